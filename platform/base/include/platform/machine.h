@@ -1,0 +1,23 @@
+// The machine folder: one per-user folder that stands for the parts of a Windows machine the
+// programs rely on (the registry store, the Windows folder and the drive map).
+#pragma once
+
+#include <string>
+
+namespace machine {
+
+// The environment variable that moves the machine folder (tests and demos point it at a scratch folder).
+inline constexpr const char* kEnvVar = "ATLAS_MACHINE_DIR";
+
+// Native path of the machine folder: $ATLAS_MACHINE_DIR, else $XDG_DATA_HOME/atlas-machine, else
+// ~/.local/share/atlas-machine. Created on first use.
+std::string Folder();
+// Native paths of its parts.
+std::string RegistryFile();   // registry.txt
+std::string WindowsFolder();  // windows/  (INI files named without a folder live here)
+std::string DriveMapFile();   // drives.ini, section [Drives], one letter=native folder a line
+
+// Forget cached locations and drive maps, so a changed environment variable takes effect (tests).
+void Reset();
+
+} // namespace machine
