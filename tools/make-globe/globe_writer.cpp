@@ -5,26 +5,20 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <memory>
 
 #include <jpeglib.h>
 #include <png.h>
+
+#include "platform/files.h"
 #include <setjmp.h>
 
 namespace globe_writer {
 
 namespace {
 
-std::optional<std::vector<uint8_t>> ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::optional<std::vector<uint8_t>> ReadBytes(const std::string& path) { return files::ReadAll(path); }
 
 // ---- PPM --------------------------------------------------------------------------------------
 
@@ -68,11 +62,11 @@ std::optional<Picture> ParsePpm(const std::vector<uint8_t>& b, std::string* erro
 
 // ---- PNG --------------------------------------------------------------------------------------
 
-std::optional<Picture> ParsePng(const std::string& path, std::string* error)
+std::optional<Picture> ParsePng(const std::vector<uint8_t>& bytes, std::string* error)
 {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
         *error = image.message;
         return std::nullopt;
     }
@@ -149,7 +143,7 @@ std::optional<Picture> ReadPicture(const std::string& path, std::string* error)
     if (b.size() >= 2 && b[0] == 'P' && b[1] == '6')
         return ParsePpm(b, error);
     if (b.size() >= 8 && b[0] == 0x89 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G')
-        return ParsePng(path, error);
+        return ParsePng(b, error);
     if (b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8)
         return ParseJpeg(b, error);
     *error = "not a PPM, PNG or JPEG picture: " + path;
@@ -163,7 +157,14 @@ bool WritePng(const std::string& path, const Picture& picture)
     image.width = png_uint_32(picture.width);
     image.height = png_uint_32(picture.height);
     image.format = PNG_FORMAT_RGB;
-    return png_image_write_to_file(&image, path.c_str(), 0, picture.rgb.data(), 0, nullptr) != 0;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_get_memory_size(image, size, 0, picture.rgb.data(), 0, nullptr))
+        return false;
+    std::vector<uint8_t> out(size);
+    if (!png_image_write_to_memory(&image, out.data(), &size, 0, picture.rgb.data(), 0, nullptr))
+        return false;
+    out.resize(size);
+    return WriteFile(path, out);
 }
 
 std::vector<uint8_t> EncodeJpeg(const Picture& picture, const JpegOptions& options)
@@ -266,9 +267,7 @@ std::vector<uint8_t> Serialize(const Model& model)
 
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return bool(out);
+    return files::WriteAll(path, bytes.data(), bytes.size());
 }
 
 // ---- globes -----------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 
 #include <png.h>
 
+#include "platform/files.h"
 #include "zeq/camera.h"
 #include "zeq/zeqlib.h"
 
@@ -49,7 +50,13 @@ bool WritePng(const std::string& path, int w, int h, const std::vector<uint8_t>&
     image.width = png_uint_32(w);
     image.height = png_uint_32(h);
     image.format = PNG_FORMAT_RGB;
-    return png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_get_memory_size(image, size, 0, rgb.data(), 0, nullptr))
+        return false;
+    std::vector<uint8_t> out(size);
+    if (!png_image_write_to_memory(&image, out.data(), &size, 0, rgb.data(), 0, nullptr))
+        return false;
+    return files::WriteAll(path, out.data(), size);
 }
 
 } // namespace
