@@ -47,7 +47,9 @@ protected:
     }
     GlobeModel* Load(const Model& model)
     {
-        GlobeModel* m = zeq_test::LoadBytes(dir_, globe_writer::Serialize(model), "m" + std::to_string(models_.size()));
+        std::string name = "m";
+        name += std::to_string(models_.size());
+        GlobeModel* m = zeq_test::LoadBytes(dir_, globe_writer::Serialize(model), name);
         EXPECT_NE(m, nullptr);
         if (m)
             models_.push_back(m);

@@ -220,9 +220,9 @@ namespace {
 template <typename T>
 void Put(std::vector<uint8_t>& out, T value)
 {
-    uint8_t b[sizeof(T)];
-    std::memcpy(b, &value, sizeof(T));
-    out.insert(out.end(), b, b + sizeof(T));
+    const size_t at = out.size();
+    out.resize(at + sizeof(T));
+    std::memcpy(out.data() + at, &value, sizeof(T));
 }
 
 } // namespace
@@ -230,7 +230,7 @@ void Put(std::vector<uint8_t>& out, T value)
 std::vector<uint8_t> Serialize(const Model& model)
 {
     std::vector<uint8_t> out;
-    out.insert(out.end(), {'F', 'q', 'e', 'Z'});
+    Put<uint32_t>(out, 0x5A657146); // "FqeZ"
     Put<uint32_t>(out, model.headerReserved);
     Put<int32_t>(out, model.vertexCountOverride.value_or(int32_t(model.vertices.size())));
     Put<int32_t>(out, model.faceCountOverride.value_or(int32_t(model.faces.size())));
@@ -260,8 +260,12 @@ std::vector<uint8_t> Serialize(const Model& model)
         Put<uint32_t>(out, t.sizeOverride.value_or(uint32_t(t.jpeg.size())));
         offset += uint32_t(t.jpeg.size());
     }
-    for (const Tile& t : model.tiles)
-        out.insert(out.end(), t.jpeg.begin(), t.jpeg.end());
+    for (const Tile& t : model.tiles) {
+        const size_t at = out.size();
+        out.resize(at + t.jpeg.size());
+        if (!t.jpeg.empty())
+            std::memcpy(out.data() + at, t.jpeg.data(), t.jpeg.size());
+    }
     return out;
 }
 
