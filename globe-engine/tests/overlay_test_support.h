@@ -68,18 +68,21 @@ inline ViewTransform OrthoFromLongitude(double lon, double s = 1.1)
 }
 
 // Orthographic view looking from the direction at (lat0, lon0), north up; same depth mapping.
-inline ViewTransform OrthoFrom(double lat0, double lon0, double s = 1.1)
+// `s` is the half width of the window in model units, `sy` its half height (0: the same).
+inline ViewTransform OrthoFrom(double lat0, double lon0, double s = 1.1, double sy = 0)
 {
+    if (sy == 0)
+        sy = s;
     const double view[3] = {std::cos(lat0) * std::cos(lon0), std::cos(lat0) * std::sin(lon0), std::sin(lat0)};
     const double east[3] = {-std::sin(lon0), std::cos(lon0), 0};
     const double north[3] = {-std::sin(lat0) * std::cos(lon0), -std::sin(lat0) * std::sin(lon0), std::cos(lat0)};
     ViewTransform v{};
     for (int i = 0; i < 3; ++i) {
         v.m[i] = east[i] / s;
-        v.m[4 + i] = north[i] / s;
+        v.m[4 + i] = north[i] / sy;
         v.m[8 + i] = 0.1 * view[i];
         v.inverse[4 * i] = east[i] * s;
-        v.inverse[4 * i + 1] = north[i] * s;
+        v.inverse[4 * i + 1] = north[i] * sy;
         v.inverse[4 * i + 2] = 10 * view[i];
         v.inverse[4 * i + 3] = 5 * view[i];
     }
