@@ -188,6 +188,10 @@ void TileJpegErrorExit(j_common_ptr cinfo)
     longjmp(reinterpret_cast<TileErrorManager*>(cinfo->err)->jump, 1);
 }
 
+// Warnings go through the library's standard emit_message, which would print the first one; the
+// engine shows nothing.
+void SilentOutputMessage(j_common_ptr) {}
+
 void DestroyDecoder()
 {
     if (g_decoder.cinfo) {
@@ -220,6 +224,7 @@ int AcquireTileDecoder()
     }
     g_decoder.cinfo->err = jpeg_std_error(&g_decoder.error.pub);
     g_decoder.error.pub.error_exit = TileJpegErrorExit;
+    g_decoder.error.pub.output_message = SilentOutputMessage;
     jpeg_create_decompress(g_decoder.cinfo);
     InstallTileMemorySource(g_decoder.cinfo);
     return 0;

@@ -421,4 +421,76 @@ TEST(Rasterisers, ShadedAffineWalksEdgesExactly)
     }
 }
 
+struct Choice {
+    char filler;
+    int x0, x1;
+};
+std::vector<Choice> g_choices;
+template <char C>
+void Pick(uint8_t*, int x0, int x1, int, int, int, int, int, int, zeq::RowTable)
+{
+    g_choices.push_back({C, x0, x1});
+}
+
+std::string Filled()
+{
+    std::string out;
+    for (const Choice& c : g_choices)
+        out += c.filler;
+    return out;
+}
+
+// The shaded rasterisers pick a filler per row (affine) or per run (perspective) from the shades
+// at the span's ends: Gouraud inside the range, plain below, full shade above, clamped across;
+// the no-clamp flag means Gouraud throughout.
+TEST(Rasterisers, ShadedFillerChoice)
+{
+    zeq_test::TestTile tile(8, 8, 1);
+    RawSurface s(128, 16, 16);
+    SurfaceLockInfo lock = s.Lock();
+    const zeq::RasterTarget target{lock.topRow, lock.pitch, lock.width, lock.height, nullptr};
+    const TextureBlock block = tile.Block();
+    const zeq::FillerSet set{Pick<'p'>, Pick<'f'>, Pick<'g'>, Pick<'c'>};
+    auto rect = [](double top, double bottom, double left, double right, double w) {
+        std::vector<zeq::ScreenVertex> v = {{0.5, 0.5, 0, 0, w, top * w},
+                                            {0.5, 4.5, 0, 0, w, bottom * w},
+                                            {100.5, 4.5, 0, 0, w, bottom * w},
+                                            {100.5, 0.5, 0, 0, w, top * w}};
+        v[0].s = v[1].s = left * w; // left column
+        v[2].s = v[3].s = right * w;
+        return v;
+    };
+    const double below = -300, inside = 0x400000, above = 0x1800000;
+    for (bool perspective : {false, true}) {
+        const double w = perspective ? -2 : 1;
+        const auto run = [&](const std::vector<zeq::ScreenVertex>& v, bool noClamp) {
+            g_choices.clear();
+            if (perspective)
+                zeq::RasterizeShadedPerspective(v.data(), 4, target, block, set, noClamp);
+            else
+                zeq::RasterizeShadedAffine(v.data(), 4, target, block, set, noClamp);
+            return Filled();
+        };
+        // Per row: 4 rows of 100 pixels; per run in perspective: 6 runs of 16 and one of 4 a row.
+        const std::string unit = perspective ? "xxxxxxx" : "x";
+        auto rows = [&](char c) {
+            std::string r;
+            for (int i = 0; i < 4; ++i)
+                for (size_t k = 0; k < unit.size(); ++k)
+                    r += c;
+            return r;
+        };
+        EXPECT_EQ(run(rect(0, 0, below, below, w), false), rows('p'));
+        EXPECT_EQ(run(rect(0, 0, above, above, w), false), rows('f'));
+        EXPECT_EQ(run(rect(0, 0, inside, inside, w), false), rows('g'));
+        EXPECT_EQ(run(rect(0, 0, below, above, w), false).substr(0, 1), "c");
+        EXPECT_EQ(run(rect(0, 0, below, above, w), true), rows('g'));
+        if (perspective) {
+            // Runs inside one row: the left runs stay below the range, the right ones rise above it.
+            const std::string row = run(rect(0, 0, -double(0x800000), double(0x1800000), w), false).substr(0, 7);
+            EXPECT_EQ(row, "pcggcff");
+        }
+    }
+}
+
 } // namespace

@@ -168,3 +168,68 @@ TEST_F(Surfaces, InvalidHandlesAreRefused)
 }
 
 } // namespace
+
+#include "render.h"
+#include "test_support.h"
+
+namespace {
+
+// Drawing through the exported functions into a real surface gives the pixels of the core on plain
+// memory of the same layout, for every depth the renderer draws.
+TEST_F(Surfaces, ExportedRenderMatchesTheCore)
+{
+    zeq_test::TempDir dir;
+    GlobeModel* m = zeq_test::LoadBytes(dir, globe_writer::Serialize(globe_writer::Octahedron()));
+    ASSERT_NE(m, nullptr);
+    const double view[12] = {0.7, 0.3, 0, 0, -0.2, 0.4, 0.6, 0, 0.2, -0.3, 0.4, -0.5};
+    ViewTransform v{};
+    std::copy(view, view + 12, v.m);
+    const struct {
+        int type, bpp;
+    } depths[] = {{1, 15}, {2, 16}, {3, 24}, {4, 32}};
+    for (const auto& d : depths) {
+        Surface* s = zeqlibCreateSurface(37, 23, d.type, nullptr);
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(zeqlibClearSurface(s), 1);
+        std::vector<RowExtents> ext(25, RowExtents{1000, -1000});
+        ASSERT_EQ(zeqlibRenderModel2(m, s, nullptr, &v, 0, -0.01, ext.data()), 1) << d.bpp;
+        zeq_test::RawSurface raw(37, 23, d.bpp);
+        SurfaceLockInfo rawLock = raw.Lock();
+        std::vector<RowExtents> rawExt(25, RowExtents{1000, -1000});
+        ASSERT_EQ(zeq::RenderModelLocked(m, rawLock, nullptr, &v, 0, -0.01, rawExt.data()), 1);
+        SurfaceLockInfo lock{};
+        zeqlibLockSurface(s, &lock);
+        ASSERT_EQ(lock.pitch, rawLock.pitch);
+        int differ = 0, drawn = 0;
+        for (int y = 0; y < 23; ++y) {
+            differ += std::memcmp(lock.topRow + y * lock.pitch, rawLock.topRow + y * rawLock.pitch, size_t(-lock.pitch)) != 0;
+            drawn += ext[size_t(y)].right > ext[size_t(y)].left;
+            EXPECT_EQ(ext[size_t(y)].left, rawExt[size_t(y)].left);
+            EXPECT_EQ(ext[size_t(y)].right, rawExt[size_t(y)].right);
+        }
+        EXPECT_EQ(differ, 0) << d.bpp;
+        EXPECT_GT(drawn, 10);
+        zeqlibUnlockSurface(s);
+        // zeqlibRenderModel is the same without extents.
+        ASSERT_EQ(zeqlibClearSurface(s), 1);
+        ASSERT_EQ(zeqlibRenderModel(m, s, nullptr, &v, 0, -0.01), 1);
+        for (int y = 0; y < 23; ++y)
+            ASSERT_EQ(std::memcmp(lock.topRow + y * lock.pitch, rawLock.topRow + y * rawLock.pitch, size_t(-lock.pitch)), 0);
+        zeqlibDestroySurface(s);
+    }
+    // An 8-bit palette surface is refused and left as it was.
+    std::vector<COLORREF> palette(256, RGB(1, 2, 3));
+    Surface* s8 = zeqlibCreateSurface(16, 16, 0, palette.data());
+    ASSERT_NE(s8, nullptr);
+    zeqlibClearSurface(s8);
+    EXPECT_EQ(zeqlibRenderModel2(m, s8, nullptr, &v, 0, -0.01, nullptr), 0);
+    SurfaceLockInfo lock8{};
+    zeqlibLockSurface(s8, &lock8);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            ASSERT_EQ(lock8.topRow[y * lock8.pitch + x], 0);
+    zeqlibDestroySurface(s8);
+    zeqlibDestroy(m);
+}
+
+} // namespace
