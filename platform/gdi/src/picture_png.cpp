@@ -49,4 +49,16 @@ bool SavePngFile(std::string_view path, const Dib& dib)
     return files::WriteAll(path, png.data(), png.size());
 }
 
+bool SavePngFile(std::string_view path, HBITMAP bitmap)
+{
+    std::optional<Dib> dib = CopyBitmap(bitmap);
+    return dib && SavePngFile(path, *dib);
+}
+
+bool SavePngFile(std::string_view path, HDC dc)
+{
+    std::optional<Dib> dib = CopyBitmap(dc);
+    return dib && SavePngFile(path, *dib);
+}
+
 } // namespace pictures

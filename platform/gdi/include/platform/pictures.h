@@ -113,10 +113,46 @@ struct JpegWriteOptions {
 // Baseline (or progressive) JPEG of any bitmap; empty on failure. For tools and tests.
 std::vector<uint8_t> EncodeJpeg(const Dib& dib, const JpegWriteOptions& options = {});
 
+// ---- bitmaps of the layer ---------------------------------------------------------------------
+
+// A DIB section holding a copy of the bitmap (same depth, colour table, masks and row order);
+// null when it cannot be made.
+HBITMAP CreateDibSection(const Dib& dib);
+// A copy of a bitmap's pixels, or of the bitmap selected into a device context (a window DC's
+// whole target bitmap); nothing for the screen DC or a DC without a bitmap.
+std::optional<Dib> CopyBitmap(HBITMAP bitmap);
+std::optional<Dib> CopyBitmap(HDC dc);
+
 // ---- PNG -------------------------------------------------------------------------------------
 
 // An 8-bit RGB PNG image of any bitmap; empty on failure. For tests and for looking at results.
 std::vector<uint8_t> EncodePng(const Dib& dib);
 bool SavePngFile(std::string_view path, const Dib& dib);
+// Dumps of a bitmap or of what a device context shows.
+bool SavePngFile(std::string_view path, HBITMAP bitmap);
+bool SavePngFile(std::string_view path, HDC dc);
 
 } // namespace pictures
+
+// ---- loading pictures by name ----------------------------------------------------------------
+
+struct HINSTANCE__;
+using HINSTANCE = HINSTANCE__*;
+
+constexpr UINT IMAGE_BITMAP = 0;
+constexpr UINT LR_DEFAULTCOLOR = 0x0000;
+constexpr UINT LR_LOADFROMFILE = 0x0010;
+constexpr UINT LR_DEFAULTSIZE = 0x0040;
+constexpr UINT LR_CREATEDIBSECTION = 0x2000;
+
+// Loads a BMP file (LR_LOADFROMFILE; name is a path through the path mapper) as a DIB section of
+// the file's depth, or stretched to cx x cy when they are not 0. Programs carry no bitmap
+// resources, so a name without LR_LOADFROMFILE, and any other image type, fail. Null on failure
+// with the last error set: the file's error, ERROR_INVALID_PARAMETER for a file that is no usable
+// bitmap, ERROR_NOT_ENOUGH_MEMORY for one too large to hold.
+HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags);
+inline HANDLE LoadImage(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags)
+{
+    return LoadImageA(instance, name, type, cx, cy, flags);
+}
+
