@@ -24,14 +24,14 @@ struct JumpingErrors {
     std::jmp_buf jump;
 };
 
-extern "C" void JumpOnError(j_common_ptr info)
+void JumpOnError(j_common_ptr info)
 {
     auto* errors = reinterpret_cast<JumpingErrors*>(info->err);
     std::longjmp(errors->jump, 1);
 }
 
 // Nothing is shown: warnings and the text of an error stay inside.
-extern "C" void KeepMessage(j_common_ptr) {}
+void KeepMessage(j_common_ptr) {}
 
 void InstallErrors(JumpingErrors& errors)
 {
