@@ -256,6 +256,11 @@ bool ReadBmpInto(std::span<const uint8_t> file, size_t maxPixelBytes, Dib& dib, 
     if (offBits == 0) bitsStart = tableStart + tableEntries * entrySize;
     if (bitsStart < tableStart || bitsStart > file.size()) return Fail(error, bad);
 
+    // Size and, for plain bits, presence of the rows are settled before anything is allocated.
+    const size_t stride = Dib::StrideFor(int32_t(h.width), int(bc));
+    if (stride > maxPixelBytes / size_t(rows)) return Fail(error, PictureError::tooLarge);
+    std::span<const uint8_t> data = file.subspan(size_t(bitsStart));
+    if (!rle && data.size() / size_t(rows) < stride) return Fail(error, bad);
     std::optional<Dib> made = Dib::Create(int32_t(h.width), int32_t(rows), int(bc), topDown, maxPixelBytes);
     if (!made) return Fail(error, PictureError::tooLarge);
     dib = std::move(*made);
@@ -269,12 +274,10 @@ bool ReadBmpInto(std::span<const uint8_t> file, size_t maxPixelBytes, Dib& dib, 
         }
     }
 
-    std::span<const uint8_t> data = file.subspan(size_t(bitsStart));
     if (rle) {
         if (h.sizeImage != 0 && h.sizeImage < data.size()) data = data.first(h.sizeImage);
         if (!ExpandRunLength(data, dib)) return Fail(error, bad);
     } else {
-        if (data.size() < dib.bits.size()) return Fail(error, bad);
         std::memcpy(dib.bits.data(), data.data(), dib.bits.size());
     }
 

@@ -274,6 +274,7 @@ TEST(PicturesBmp, RejectsBrokenFiles)
         {"offset inside the header", with(good24, 10, 20)},
         {"bits cut short", std::vector<uint8_t>(good24.begin(), good24.end() - 1)},
         {"more rows than bits", with(good24, 22, 4)},
+        {"a large picture in a few bytes", with(with(good24, 18, 4000), 22, 4000)},
         {"colour table past the end", with(with(good24, 28, 8, 2), 46, 256)},
         {"colour count overflows the offset", with(with(with(good8, 46, 0xFFFFFFFF), 10, 0), 2, 0)},
         {"unknown compression", with(good24, 30, 99)},
