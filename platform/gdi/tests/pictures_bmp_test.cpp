@@ -71,9 +71,10 @@ void ExpectSameBitmap(const Dib& expected, const Dib& got)
 
 TEST(PicturesBmp, ReadsBackEveryVariantTheWriterWrites)
 {
-    // 37 columns leave a partial byte and row padding at every depth; 600 columns need runs and
-    // literal stretches longer than one packet holds.
-    for (int32_t width : {37, 600})
+    // Rows of one to three pixels are shorter than a literal stretch; 37 columns leave a partial
+    // byte and row padding at every depth; 600 columns need runs and literal stretches longer
+    // than one packet holds.
+    for (int32_t width : {1, 2, 3, 37, 600})
         for (const Variant& v : WritableVariants()) {
             SCOPED_TRACE(Describe(v) + ", width " + std::to_string(width));
             Dib dib = PatternDib(width, 5, v.bitCount, v.topDown, uint32_t(width + v.bitCount), v.greenMask);
