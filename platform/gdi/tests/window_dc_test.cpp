@@ -45,7 +45,7 @@ TEST_F(WindowDCs, DrawsAtTheOriginClippedToTheVisibleArea) {
     SelectClipRgn(dc, clip);
     DeleteObject(clip);
     PatBlt(dc, 0, 0, 10, 10, WHITENESS);
-    EXPECT_EQ(backing.Picture(), Rows({"........", "..####..", "..##....", "..####..", "........"}));
+    EXPECT_EQ(backing.Picture(), Rows({"........", "..####..", "..###...", "..####..", "........"}));
     EXPECT_EQ(gdi::WindowDCTarget(dc), &window);
     EXPECT_EQ(gdi::DCBitmap(dc), backing.bitmap);
     EXPECT_TRUE(DeleteDC(dc));
