@@ -171,8 +171,10 @@ namespace {
 // Coordinates beyond this are refused so that offsets and sizes cannot overflow.
 constexpr LONG kCoordinateLimit = 1 << 27;
 bool SaneRect(const RECT& r) {
-    return r.left > -kCoordinateLimit && r.right < kCoordinateLimit && r.top > -kCoordinateLimit &&
-           r.bottom < kCoordinateLimit;
+    for (LONG v : {r.left, r.top, r.right, r.bottom})
+        if (v <= -kCoordinateLimit || v >= kCoordinateLimit)
+            return false;
+    return true;
 }
 RECT Ordered(int left, int top, int right, int bottom) {
     return RECT{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
