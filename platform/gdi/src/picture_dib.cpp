@@ -33,6 +33,14 @@ BYTE Widen(uint32_t value, DWORD mask)
     return BYTE(gdi::WidenChannel((value & mask) >> c.shift, c.bits));
 }
 
+// A depth the pixel calls know and enough bits for the geometry.
+bool Sound(const Dib& dib)
+{
+    const int b = dib.bitCount;
+    return (b == 1 || b == 4 || b == 8 || b == 16 || b == 24 || b == 32) &&
+           dib.bits.size() >= dib.Stride() * size_t(dib.height);
+}
+
 } // namespace
 
 std::optional<Dib> Dib::Create(int32_t width, int32_t height, int bitCount, bool topDown, size_t maxPixelBytes)
@@ -69,13 +77,13 @@ std::optional<Dib> Dib::Create(int32_t width, int32_t height, int bitCount, bool
 
 uint32_t Dib::RawPixel(int32_t x, int32_t y) const
 {
-    if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+    if (x < 0 || y < 0 || x >= width || y >= height || !Sound(*this)) return 0;
     return gdi::ReadRaw(Row(y), x, bitCount);
 }
 
 void Dib::SetRawPixel(int32_t x, int32_t y, uint32_t value)
 {
-    if (x < 0 || y < 0 || x >= width || y >= height) return;
+    if (x < 0 || y < 0 || x >= width || y >= height || !Sound(*this)) return;
     gdi::WriteRaw(Row(y), x, bitCount, value);
 }
 

@@ -43,6 +43,20 @@ TEST(PicturesDib, ColoursThroughEveryDepth)
     EXPECT_EQ(grey.Pixel(5, 0), 0u);    // outside
 }
 
+TEST(PicturesDib, PixelCallsStayInsideABrokenBitmap)
+{
+    Dib shortBits = *Dib::Create(4, 4, 32);
+    shortBits.SetRawPixel(0, 0, 0x123456);
+    shortBits.bits.resize(4 * 4 * 3);
+    EXPECT_EQ(shortBits.RawPixel(0, 0), 0u);
+    shortBits.SetRawPixel(3, 0, 1);
+    Dib oddDepth = *Dib::Create(4, 1, 8);
+    oddDepth.bitCount = 2;
+    EXPECT_EQ(oddDepth.Pixel(3, 0), 0u);
+    oddDepth.SetPixel(3, 0, RGB(1, 2, 3));
+    EXPECT_EQ(oddDepth.bits, std::vector<uint8_t>(4, 0));
+}
+
 TEST(PicturesDib, RowsFollowTheOrientation)
 {
     Dib bottomUp = *Dib::Create(1, 3, 8, false);

@@ -64,7 +64,8 @@ struct Dib {
     uint8_t* Row(int32_t y) { return bits.data() + RowOffset(y); }
     const uint8_t* Row(int32_t y) const { return bits.data() + RowOffset(y); }
 
-    // Colour of the pixel at (x, y), y counted from the top; 0 outside the bitmap.
+    // Colour of the pixel at (x, y), y counted from the top; 0 outside the bitmap. The pixel calls
+    // touch nothing when the depth is unknown or bits is shorter than the geometry says.
     COLORREF Pixel(int32_t x, int32_t y) const;
     // Sets the pixel: the nearest colour-table entry for 1 to 8 bits, the masks' precision for 16.
     void SetPixel(int32_t x, int32_t y, COLORREF color);
