@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const int64_t memberSize = stream.Seek(0, soFromEnd);
         Check(memberSize >= 0 && memberSize <= int64_t(archiveSize));
         Check(stream.Seek(0, soFromBeginning) == 0);
-        char buffer[64];
+        char buffer[128];
         int64_t total = 0;
         for (int64_t piece = 1;; piece = piece % 61 + 7) {
             int64_t n = stream.Read(buffer, piece);

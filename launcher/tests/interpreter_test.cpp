@@ -367,3 +367,33 @@ TEST_F(ScriptTest, ProcedureLineOutsideTheBodyRaises)
     }
     EXPECT_THROW(GetProcedureLine(*p, -1), EInternalInterpretterError);
 }
+
+TEST_F(ScriptTest, CallLineIgnoresTextAfterADot)
+{
+    Load("[Start]\nHELPER.WHATEVER\nNEWAPPLICATION APP\nO=APP\nO.FLY\n[Helper]\nMESSAGE \"helper\"\n");
+    EXPECT_FALSE(RunProc("Start"));
+    EXPECT_EQ(Texts(), (Strings{"helper", "Specified method or procedure not supported in line 4 of procedure \"Start\"."}));
+}
+
+TEST_F(ScriptTest, NameListIsSortedWithoutRegardToCase)
+{
+    Load("[zeta]\n[Alpha]\n[beta]\n[ALPHA2]\n");
+    std::vector<std::string> names;
+    for (int i = 0; i < interpreter.Count(); ++i) names.push_back(interpreter.NameAt(i));
+    EXPECT_EQ(names, (Strings{"Alpha", "ALPHA2", "beta", "zeta"}));
+    EXPECT_EQ(interpreter.IndexOf("BETA"), 2);
+    EXPECT_EQ(interpreter.IndexOf("gamma"), -1);
+    EXPECT_EQ(interpreter.FindProcedure("Zeta")->Name, "zeta");
+    interpreter.DeleteObject(0);
+    EXPECT_EQ(interpreter.IndexOf("alpha"), -1);
+    EXPECT_THROW(interpreter.DeleteObject(5), EStringListError);
+}
+
+TEST_F(ScriptTest, ObjectsMadeBeforeAFailureStay)
+{
+    Load("[Start]\nA=1\nNEWAPPLICATION APP\nB=1.5\nC=1\n");
+    EXPECT_THROW(RunProc("Start"), EStringListError); // "1.5" reads property "5" of an object "1"
+    EXPECT_NE(interpreter.Find("APP"), nullptr);
+    EXPECT_EQ(Number("A"), 1);
+    EXPECT_EQ(interpreter.Find("C"), nullptr);
+}
