@@ -36,13 +36,7 @@ void TInterpreter::LoadFromFile(const std::string& fileName)
     if (!files::Exists(fileName) || files::IsDirectory(fileName))
         throw EFOpenError("Cannot open file \"" + fileName + "\". No such file");
     auto bytes = files::ReadAll(fileName, kMaxScriptBytes);
-    if (!bytes) {
-        if (files::Exists(fileName) && !files::IsDirectory(fileName)) {
-            // Readable as a file but refused: too large or unreadable.
-            throw EReadError("Cannot read file \"" + fileName + "\"");
-        }
-        throw EFOpenError("Cannot open file \"" + fileName + "\"");
-    }
+    if (!bytes) throw EReadError("Cannot read file \"" + fileName + "\""); // unreadable or too large
     LoadFromText(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
 }
 
