@@ -274,3 +274,88 @@ TEST(SpriteRectList, KeepsCopiesAndChecksIndices)
     EXPECT_THROW(list.Sprite(1), EListError);
     EXPECT_THROW(list.Rect(-1), EListError);
 }
+
+namespace {
+
+// The stepping walked one step at a time with nothing skipped: the oracle for the real one,
+// which skips whole cycles. Only for cycles that take time.
+struct NaiveWalk {
+    int step = 0, direction = 1;
+    bool turned = false, playing = true;
+    int64_t stepStart = 0;
+
+    void Advance(const TAnimation& a, int64_t t)
+    {
+        if (!playing) return;
+        int64_t remaining = t - stepStart;
+        int i = step;
+        const int n = a.StepCount();
+        while (a.Durations(i) < remaining) {
+            stepStart += a.Durations(i);
+            remaining -= a.Durations(i);
+            i += direction;
+            if (i >= n) {
+                if (a.Mode == amNone) {
+                    i = n - 1;
+                    playing = false;
+                    break;
+                }
+                turned = true;
+                if (a.Mode == amForward) {
+                    i = a.LoopStart;
+                } else {
+                    direction = -1;
+                    i = n - 1;
+                    if (n - 2 >= 0 && n - 2 >= a.LoopStart) i = n - 2;
+                }
+            } else if (turned && a.Mode != amForward && i < a.LoopStart) {
+                if (a.Mode == amBackward) {
+                    i = n - 1;
+                    direction = -1;
+                } else {
+                    direction = 1;
+                    i = i + 1;
+                    if (n > i + 1) i = i + 1;
+                }
+            }
+        }
+        step = i;
+    }
+};
+
+} // namespace
+
+TEST(Animation, SkippingCyclesMatchesTheStepByStepWalk)
+{
+    uint32_t seed = 12345;
+    auto next = [&seed](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % uint32_t(range));
+    };
+    for (int round = 0; round < 300; ++round) {
+        const int count = 1 + next(6);
+        std::vector<int32_t> durations;
+        for (int k = 0; k < count; ++k) durations.push_back(next(4) == 0 ? 0 : 1 + next(60));
+        durations[size_t(next(count))] = 1 + next(60); // every cycle below takes time
+        TAnimation a;
+        Build(a, uint8_t(next(4)), next(count), durations);
+        // Cycles made only of zero steps are the other test's business.
+        int64_t cycleSum = 0;
+        for (int k = a.LoopStart; k < count; ++k) cycleSum += durations[size_t(k)];
+        if (a.Mode != amNone && cycleSum == 0) continue;
+
+        TAnimationPlayback real;
+        real.Animation = &a;
+        real.SetPlaying(true, 0);
+        NaiveWalk naive;
+        int64_t t = 0;
+        for (int draw = 0; draw < 40; ++draw) {
+            t += next(3) == 0 ? 1 + next(5000) : next(50);
+            real.StepAnimation(t);
+            naive.Advance(a, t);
+            ASSERT_EQ(real.Step, naive.step) << "round " << round << " draw " << draw;
+            ASSERT_EQ(real.StepStart, naive.stepStart) << "round " << round << " draw " << draw;
+            ASSERT_EQ(real.Playing(), naive.playing) << "round " << round;
+        }
+    }
+}
