@@ -94,8 +94,9 @@ std::optional<int32_t> TAnimationPlayback::StepAnimation(int64_t t)
                     playing_ = false;
                     break;
                 }
-                // Every cycle passes whole while the time left at its start exceeds the reach.
-                const int64_t cycles = (anchor.remaining - anchor.reach - 1) / cycle - 1;
+                // Cycle m (from 0, the one just walked) passes whole while anchor.remaining - m * cycle
+                // exceeds the reach; skip every further one that does.
+                const int64_t cycles = (anchor.remaining - anchor.reach - 1) / cycle;
                 if (cycles > 0) {
                     remaining -= cycles * cycle;
                     StepStart += cycles * cycle;
