@@ -1,5 +1,6 @@
 #include "launcher/interpreter.h"
 
+#include "launcher/app_launch.h"
 #include "launcher/script_application.h"
 #include "launcher/text_utils.h"
 
@@ -22,6 +23,7 @@ const std::string& GetProcedureLine(const TScriptProcedure& procedure, int i)
 TInterpreter::TInterpreter(IMessageDialogs& dialogs) : dialogs_(dialogs)
 {
     RegisterCoreStatements(commands_);
+    RegisterApplicationLaunching(commands_);
     RegisterApplicationProperties(properties_);
 }
 
