@@ -2,6 +2,7 @@
 
 #include "launcher/app_launch.h"
 #include "launcher/script_application.h"
+#include "launcher/script_sound.h"
 #include "launcher/text_utils.h"
 
 #include "platform/ansi.h"
@@ -24,6 +25,7 @@ TInterpreter::TInterpreter(IMessageDialogs& dialogs) : dialogs_(dialogs)
 {
     RegisterCoreStatements(commands_);
     RegisterApplicationLaunching(commands_);
+    RegisterSoundCommands(commands_);
     RegisterApplicationProperties(properties_);
 }
 
