@@ -51,19 +51,21 @@ public:
         if (request.file.empty()) return SE_ERR_FNF;
 
         std::string folder;
+        bool folderMissing = false;
         if (!request.directory.empty()) {
             std::optional<std::string> native = paths::ToNative(request.directory);
             struct stat st {};
-            if (!native || stat(native->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return SE_ERR_PNF;
-            folder = Absolute(*native);
+            if (!native || stat(native->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) folderMissing = true;
+            else folder = Absolute(*native);
         }
 
         // An address is passed whole, but only the web's schemes: anything else could name a handler
-        // that runs commands.
+        // that runs commands. An address needs no working folder, so a missing one does not matter.
         if (HasAddressScheme(request.file)) {
             if (!IsWebAddress(request.file)) return SE_ERR_NOASSOC;
             return OpenWithDesktop(ansi::ToUtf8(request.file), folder);
         }
+        if (folderMissing) return SE_ERR_PNF;
 
         std::optional<std::string> mapped = paths::ToNative(request.file);
         if (!mapped) return SE_ERR_FNF;

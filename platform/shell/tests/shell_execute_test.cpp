@@ -80,6 +80,10 @@ TEST_F(FakeOpener, WebAddressesArePassedWhole) {
         ASSERT_GT(ShellExecuteA(nullptr, "open", address, nullptr, nullptr, SW_SHOWNORMAL), 32) << address;
         EXPECT_EQ(Received(), Operands{address});
     }
+    // An address needs no working folder: a missing one is passed over.
+    const std::string noFolder = scratch / "no folder";
+    ASSERT_GT(ShellExecuteA(nullptr, "open", addresses[0], nullptr, noFolder.c_str(), SW_SHOWNORMAL), 32);
+    EXPECT_EQ(Received(), Operands{addresses[0]});
 }
 
 TEST_F(FakeOpener, OtherSchemesAndVerbsAreRefused) {
