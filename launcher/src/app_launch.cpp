@@ -256,7 +256,7 @@ std::vector<std::string> ExpandedArguments(std::string_view programPath, std::st
     const std::vector<Macro> macros = MacroTable(programPath);
     char mark = 0;
     for (char c = 1; c < 32 && !mark; ++c)
-        if (parameters.find(c) == std::string_view::npos) mark = c;
+        if (c != '\t' && parameters.find(c) == std::string_view::npos) mark = c;  // a tab separates
     if (!mark) {  // every control character is in use: expand per argument of the plain split
         std::vector<std::string> args = shell::SplitCommandLine(parameters);
         for (std::string& a : args) a = ExpandMacros(programPath, a);

@@ -279,6 +279,16 @@ TEST_F(InstalledTest, MacrosAreExpandedInEachArgumentAfterSplitting) {
     // A folder with a space stays one argument, because the split comes first.
     EXPECT_EQ(spawner.requests[0].arguments,
               (Strings{"D:\\x", folder + "data", "D: and ", "D:\\LAUNCHER.EXE", exe + "," + exe, "D:\\"}));
+
+    // Control characters in the parameters do not disturb the expansion.
+    TScriptApplication application;
+    application.Interpreter = &interpreter;
+    std::string controls;
+    for (char c = 1; c < 9; ++c) controls += c;
+    spawner.requests.clear();
+    ASSERT_EQ(ShellOpen(application, installed + "/bin/atlas.exe", controls + " !!launcher drive!!x", true), soStarted);
+    ASSERT_EQ(spawner.requests.size(), 1u);
+    EXPECT_EQ(spawner.requests[0].arguments, (Strings{controls, "D:x"}));
 }
 
 TEST(ExpandMacros, OnePassLeftToRight) {
