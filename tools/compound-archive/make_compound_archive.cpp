@@ -52,7 +52,7 @@ int main(int argc, char** argv)
     }
     std::string output = argv[1];
     if (output == "-") {
-        std::fwrite(archive.data(), 1, archive.size(), stdout);
+        if (!archive.empty()) std::fwrite(archive.data(), 1, archive.size(), stdout);
         return 0;
     }
     std::ofstream out(output, std::ios::binary);
