@@ -326,6 +326,11 @@ TEST_F(InstalledTest, SearchFollowsNoLinksSkipsWorldWritableFoldersAndForeignFil
     // A folder anybody can write into.
     Touch(disk + "/shared/atlas.id");
     chmod((disk + "/shared").c_str(), 0777);
+    // Folders whose names could not be written back as a path of the programs, or would break the
+    // INI line that remembers the place.
+    Touch(disk + "/line\nbreak/atlas.id");
+    Touch(disk + "/back\\slash/atlas.id");
+    Touch(disk + "/co:lon/atlas.id");
     EXPECT_EQ(FindFileRecursive(application, disk), std::nullopt);
 
     // A world-writable root is not searched either.
