@@ -1,6 +1,8 @@
 #include "launcher/interpreter.h"
 
+#include "launcher/app_launch.h"
 #include "launcher/script_application.h"
+#include "launcher/script_sound.h"
 #include "launcher/text_utils.h"
 
 #include "platform/ansi.h"
@@ -22,6 +24,8 @@ const std::string& GetProcedureLine(const TScriptProcedure& procedure, int i)
 TInterpreter::TInterpreter(IMessageDialogs& dialogs) : dialogs_(dialogs)
 {
     RegisterCoreStatements(commands_);
+    RegisterApplicationLaunching(commands_);
+    RegisterSoundCommands(commands_);
     RegisterApplicationProperties(properties_);
 }
 
