@@ -14,7 +14,9 @@ namespace {
 // Maps one source pixel value to a destination pixel value.
 class SourceConverter {
 public:
-    SourceConverter(const Bitmap& src, const DeviceContext* srcDC, const Bitmap& dst, const DeviceContext& dstDC)
+    // `pixels`: how many pixels the transfer may convert, to judge whether a lookup table pays.
+    SourceConverter(const Bitmap& src, const DeviceContext* srcDC, const Bitmap& dst, const DeviceContext& dstDC,
+                    int64_t pixels)
         : src_(src.Format()), dst_(dst.Format()) {
         const PixelFormat& s = src.Format();
         const PixelFormat& d = dst.Format();
@@ -30,7 +32,8 @@ public:
                    s.GreenMask() == d.GreenMask() && s.BlueMask() == d.BlueMask() &&
                    (s.BitsPerPixel() > 8 || SamePalette(s, d))) {
             mode_ = Mode::Same;
-        } else if (s.Indexed()) {
+        } else if (s.Indexed() || (s.BitsPerPixel() == 16 && pixels >= (int64_t(1) << 16))) {
+            // Palette indices, and 16-bit pixels of a large transfer, go through a table.
             mode_ = Mode::Table;
             table_.resize(size_t(1) << s.BitsPerPixel());
             for (size_t i = 0; i < table_.size(); ++i)
@@ -150,7 +153,7 @@ BOOL Run(const Transfer& t) {
         ranges = t.stretchMode == BLACKONWHITE || t.stretchMode == WHITEONBLACK;
         xs = MapAxis(w, t.srcX + t.srcOrigin.x, t.srcW, t.mirrorX, ranges);
         ys = MapAxis(h, t.srcY + t.srcOrigin.y, t.srcH, t.mirrorY, ranges);
-        convert = std::make_unique<SourceConverter>(*src, t.srcDC, dst, *t.dst);
+        convert = std::make_unique<SourceConverter>(*src, t.srcDC, dst, *t.dst, int64_t(w) * h);
     }
     const bool plainCopy = src && code == 0xCC && convert->Identity() && t.srcW == w && t.srcH == h && !t.mirrorX &&
                            !t.mirrorY && bpp >= 8;
