@@ -155,6 +155,8 @@ BOOL Run(const Transfer& t) {
         ys = MapAxis(h, t.srcY + t.srcOrigin.y, t.srcH, t.mirrorY, ranges);
         convert = std::make_unique<SourceConverter>(*src, t.srcDC, dst, *t.dst, int64_t(w) * h);
     }
+    const bool usesDest = ((code >> 1) ^ code) & 0x55;
+    const uint32_t constant = Rop3(code, pattern, 0, 0) & mask;
     const bool plainCopy = src && code == 0xCC && convert->Identity() && t.srcW == w && t.srcH == h && !t.mirrorX &&
                            !t.mirrorY && bpp >= 8;
 
@@ -204,6 +206,10 @@ BOOL Run(const Transfer& t) {
                     uint32_t d = ReadRaw(row, bx, bpp);
                     WriteRaw(row, bx, bpp, Rop3(code, pattern, (*convert)(s), d) & mask);
                 }
+            } else if (!usesDest) {
+                // The result does not depend on the destination: one value for the whole area.
+                for (int bx = area.left; bx < area.right; ++bx)
+                    WriteRaw(row, bx, bpp, constant);
             } else {
                 for (int bx = area.left; bx < area.right; ++bx) {
                     uint32_t d = ReadRaw(row, bx, bpp);
