@@ -225,6 +225,31 @@ TEST_F(Text, HeightsInPixelsAndCells) {
     EXPECT_GT(bold.cx, regular.cx);
 }
 
+TEST_F(Text, FontsOfOneFamilyKeepTheirOwnSizeAndStyle) {
+    if (!Installed("liberation2/LiberationSans-Regular.ttf"))
+        GTEST_SKIP() << "Liberation Sans is not installed";
+    DibDC d(1, 1, 32);
+    auto metrics = [&](LONG height, LONG weight, bool italic) {
+        FontIn font(d.dc, MakeFont("Arial", height, weight, italic));
+        TEXTMETRIC tm;
+        GetTextMetrics(d.dc, &tm);
+        return tm;
+    };
+    TEXTMETRIC small = metrics(-12, FW_NORMAL, false);
+    TEXTMETRIC large = metrics(-30, FW_NORMAL, false);
+    TEXTMETRIC italic = metrics(-12, FW_NORMAL, true);
+    TEXTMETRIC again = metrics(-12, FW_NORMAL, false);
+    EXPECT_LT(small.tmHeight, large.tmHeight);
+    EXPECT_EQ(italic.tmItalic, 1);
+    EXPECT_EQ(small.tmItalic, 0);
+    EXPECT_EQ(again.tmHeight, small.tmHeight);
+    EXPECT_EQ(again.tmAveCharWidth, small.tmAveCharWidth);
+    HFONT a = MakeFont("Arial", -12, FW_NORMAL, true), b = MakeFont("Arial", -12, FW_BOLD);
+    EXPECT_NE(gdi::FontFileFor(a), gdi::FontFileFor(b));
+    DeleteObject(a);
+    DeleteObject(b);
+}
+
 TEST_F(Text, UnderlineDrawsBelowTheBaseline) {
     DibDC plain(40, 20, 32), underlined(40, 20, 32);
     for (DibDC* d : {&plain, &underlined}) {
