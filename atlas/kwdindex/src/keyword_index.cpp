@@ -130,9 +130,10 @@ bool RootOffset(const uint8_t* page0, size_t& offset)
     return true;
 }
 
-int Clamp(int64_t v)
+// Damaged subtree counts cannot push an ordinal outside 0..count.
+int Clamp(int64_t v, int count)
 {
-    return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
+    return static_cast<int>(std::clamp<int64_t>(v, 0, count));
 }
 
 } // namespace
@@ -312,13 +313,13 @@ int KWDIndexQuery::LowerBound(const char* text)
     for (;;) {
         Record record;
         if (ReadRecord(page, offset, record) != Step::Record)
-            return Clamp(sum);
+            return Clamp(sum, Count());
         if (record.valueCount != 0)
             break;
         for (;;) {
             Step step = ReadRecord(page, offset, record);
             if (step != Step::Record || !ValidBranch(record))
-                return Clamp(sum);
+                return Clamp(sum, Count());
             if (FoldCompare(text, BranchKey(record)) <= 0)
                 break;
             sum += I32(record.data + 4);
@@ -326,10 +327,10 @@ int KWDIndexQuery::LowerBound(const char* text)
         }
         int32_t child = I32(record.data + 8);
         if (!path.Enter(child))
-            return Clamp(sum);
+            return Clamp(sum, Count());
         page = file_.GetPage(child);
         if (!page)
-            return Clamp(sum);
+            return Clamp(sum, Count());
         offset = 0;
     }
     for (;;) {
@@ -343,5 +344,5 @@ int KWDIndexQuery::LowerBound(const char* text)
         }
         offset += record.size;
     }
-    return Clamp(sum);
+    return Clamp(sum, Count());
 }
