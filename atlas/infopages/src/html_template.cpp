@@ -85,30 +85,42 @@ bool CHtmlTemplate::ReplaceAll(HtmlBlock& block, std::string_view name, std::str
     return true;
 }
 
-HtmlBlock CHtmlTemplate::FillText(std::string_view templateText, const HtmlTemplatePair* pairs, int count)
+namespace {
+
+// The page is a NUL-terminated text: a NUL in the template ends it.
+std::string_view UpToNul(std::string_view text)
 {
-    // The page is a NUL-terminated text: a NUL in the template ends it.
-    size_t end = templateText.find('\0');
-    if (end != std::string_view::npos)
-        templateText = templateText.substr(0, end);
-    HtmlBlock block = CopyBlock(templateText);
-    if (!block)
-        return nullptr;
-    for (int k = 0; pairs && k < count; ++k) {
-        if (!ReplaceAll(block, pairs[k].name, pairs[k].value))
+    size_t end = text.find('\0');
+    return end == std::string_view::npos ? text : text.substr(0, end);
+}
+
+HtmlBlock ApplyPairs(HtmlBlock block, const HtmlTemplatePair* pairs, int count)
+{
+    for (int k = 0; block && pairs && k < count; ++k) {
+        if (!CHtmlTemplate::ReplaceAll(block, pairs[k].name, pairs[k].value))
             return nullptr;
     }
     return block;
 }
 
+} // namespace
+
+HtmlBlock CHtmlTemplate::FillText(std::string_view templateText, const HtmlTemplatePair* pairs, int count)
+{
+    return ApplyPairs(CopyBlock(UpToNul(templateText)), pairs, count);
+}
+
 HtmlBlock CHtmlTemplate::Fill(const HtmlTemplatePair* pairs, int count) const
 {
+    // A template that cannot be read, or not held in memory, gives the failure page.
     auto bytes = files::ReadAll(path_);
-    if (!bytes) {
+    HtmlBlock block;
+    if (bytes)
+        block = CopyBlock(UpToNul(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size())));
+    if (!block) {
         std::string page(kFailurePage);
         page.replace(page.find("%s"), 2, path_);
         return CopyBlock(page);
     }
-    std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-    return FillText(text, pairs, count);
+    return ApplyPairs(std::move(block), pairs, count);
 }

@@ -94,6 +94,14 @@ TEST(HtmlTemplate, UnreadableTemplateGivesTheFailurePage)
     HtmlBlock page = CHtmlTemplate("D:\\html\\missing.htm").Fill(pairs.data(), 1);
     ASSERT_TRUE(page);
     EXPECT_STREQ(page.get(), "<HTML><BODY BGCOLOR = \"#FF5544\">Failed to read template file : D:\\html\\missing.htm</BODY></HTML>");
+
+    // No memory for the template's text is a failed read too.
+    machine.write("t.htm", "Failed");
+    faults::Arm("HeapAlloc");
+    page = CHtmlTemplate("D:\\t.htm").Fill(pairs.data(), 1);
+    faults::DisarmAll();
+    ASSERT_TRUE(page);
+    EXPECT_STREQ(page.get(), "<HTML><BODY BGCOLOR = \"#FF5544\">Failed to read template file : D:\\t.htm</BODY></HTML>");
 }
 
 TEST(HtmlTemplate, NoMemoryGivesNull)
