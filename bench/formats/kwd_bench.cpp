@@ -53,7 +53,16 @@ Fixture& Get(int keys)
         slot->sorted.push_back(e.keyword);
     std::stable_sort(slot->sorted.begin(), slot->sorted.end(),
                      [](const std::string& a, const std::string& b) { return FoldCompare(a, b) < 0; });
-    std::string dir = std::filesystem::temp_directory_path() / ("atlas-kwd-bench-" + std::to_string(::getpid()));
+    static const std::string dir =
+        std::filesystem::temp_directory_path() / ("atlas-kwd-bench-" + std::to_string(::getpid()));
+    static bool cleanup = [] {
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(dir, ec);
+        });
+        return true;
+    }();
+    (void)cleanup;
     std::filesystem::create_directories(dir);
     slot->path = dir + "/index" + std::to_string(keys) + ".kwd";
     files::WriteAll(slot->path, slot->bytes.data(), slot->bytes.size());
