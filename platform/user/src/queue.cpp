@@ -727,12 +727,10 @@ LRESULT DispatchMessage(const MSG* msg)
         return 0;
     if (msg->message == WM_TIMER && msg->lParam) {
         // A timer with a callback: only while the timer still exists.
-        for (const Timer& t : S().timers)
-            if (t.hwnd == msg->hwnd && t.id == msg->wParam) {
-                auto proc = reinterpret_cast<TIMERPROC>(msg->lParam);
-                proc(msg->hwnd, WM_TIMER, msg->wParam, msg->time);
-                return 0;
-            }
+        bool alive = std::any_of(S().timers.begin(), S().timers.end(),
+                                 [&](const Timer& t) { return t.hwnd == msg->hwnd && t.id == msg->wParam; });
+        if (alive)
+            reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam, msg->time);
         return 0;
     }
     Window* w = W(msg->hwnd);
@@ -947,4 +945,11 @@ HWND ChildWindowFromPoint(HWND parent, POINT client)
             return child->handle;
     }
     return parent;
+}
+
+LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!proc)
+        return 0;
+    return proc(hwnd, message, wParam, lParam);
 }
