@@ -98,6 +98,26 @@ void ClearClipboardData()
     s.clipText = nullptr;
     s.clipBitmap = nullptr;
 }
+std::string ClipboardTextNow()
+{
+    State& s = S();
+    return s.clipText ? std::string(static_cast<const char*>(s.clipText)) : std::string();
+}
+
+HBITMAP ClipboardBitmapNow() { return S().clipBitmap; }
+
+void TakeSystemClipboardText(const std::string& text)
+{
+    State& s = S();
+    if (text.empty() || text == ClipboardTextNow())
+        return;
+    HGLOBAL copy = GlobalAlloc(GMEM_FIXED, text.size() + 1);
+    if (!copy)
+        return;
+    std::memcpy(copy, text.c_str(), text.size() + 1);
+    ClearClipboardData();
+    s.clipText = copy;
+}
 } // namespace user
 
 BOOL EmptyClipboard()

@@ -87,6 +87,19 @@ std::vector<HWND> TopLevelsBottomToTop();
 // rest of the queue.
 void PaintAll();
 
+// The clipboard as the window manager holds it, for a backend that mirrors it; and text that the
+// system's clipboard holds, taken in when the application looks (only when it differs).
+std::string ClipboardTextNow();
+HBITMAP ClipboardBitmapNow();
+void TakeSystemClipboardText(const std::string& cp1252);
+
+// A message box as a window of the window manager with its own modal loop: for backends that show
+// message boxes on screen.
+int RunMessageBoxWindow(HWND owner, const std::string& text, const std::string& caption, UINT type);
+
+// Standard cursors: a cursor handle is the resource number of IDC_ARROW, IDC_WAIT and the others.
+inline uintptr_t StandardCursorId(HCURSOR cursor) { return reinterpret_cast<uintptr_t>(cursor); }
+
 // Tests: destroys every window, forgets classes, the queue, timers, capture, focus, key states,
 // the clipboard and the cursor. The backend stays.
 void Reset();
