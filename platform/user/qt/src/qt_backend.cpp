@@ -323,6 +323,8 @@ private:
 
     void Restack()
     {
+        if (QGuiApplication::platformName() == "offscreen")
+            return; // nothing is stacked there
         for (HWND h : TopLevelsBottomToTop())
             if (QWidget* w = Widget(h); w && w->isVisible())
                 w->raise();
@@ -333,14 +335,15 @@ private:
 };
 
 QtBackend* g_backend = nullptr;
-std::unique_ptr<QApplication> g_app;
+// Made once and never destroyed: Qt's platform plugins must not be torn down during exit.
+QApplication* g_app = nullptr;
 
 } // namespace
 
 void Start(int& argc, char** argv)
 {
     if (!QApplication::instance())
-        g_app = std::make_unique<QApplication>(argc, argv);
+        g_app = new QApplication(argc, argv);
     platform_clock::UseReal();
     gdi::ScreenSettings screen = gdi::Screen();
     auto backend = std::make_unique<QtBackend>();
