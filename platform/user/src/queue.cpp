@@ -291,23 +291,29 @@ RawInput* DueInput()
     State& s = S();
     uint64_t now = NowMs();
     while (!s.input.empty()) {
-        RawInput& in = s.input.front();
-        if (in.atMs > now)
+        RawInput& front = s.input.front();
+        if (front.atMs > now)
             return nullptr;
-        if (!in.routed && !in.dropped) {
-            if (in.kind == RawInput::MouseMove || in.kind == RawInput::MouseButton || in.kind == RawInput::Wheel)
-                s.cursor = in.pt;
-            if (!Route(in))
-                in.dropped = true;
+        if (!front.routed && !front.dropped) {
+            if (front.kind == RawInput::MouseMove || front.kind == RawInput::MouseButton || front.kind == RawInput::Wheel)
+                s.cursor = front.pt;
+            // Routing runs window procedures, which may queue input: work on a copy and put the
+            // result back into the entry if it is still there.
+            RawInput copy = front;
+            bool routed = Route(copy);
+            auto it = std::find_if(s.input.begin(), s.input.end(), [&](const RawInput& x) { return x.serial == copy.serial; });
+            if (it == s.input.end())
+                continue;
+            it->routed = copy.routed;
+            it->dropped = !routed;
+            continue; // look at the front again
         }
-        if (s.input.empty() || &s.input.front() != &in)
-            continue; // routing sent messages that consumed the queue
-        if (in.dropped) {
-            std::copy(std::begin(in.keysAfter), std::end(in.keysAfter), std::begin(s.keys));
+        if (front.dropped) {
+            std::copy(std::begin(front.keysAfter), std::end(front.keysAfter), std::begin(s.keys));
             s.input.pop_front();
             continue;
         }
-        return &in;
+        return &front;
     }
     return nullptr;
 }
@@ -495,6 +501,7 @@ RawInput& NewInput(RawInput::Kind kind, uint64_t atMs)
     RawInput in;
     in.kind = kind;
     in.atMs = atMs;
+    in.serial = ++s.inputSerial;
     // Delayed input keeps its place behind input already queued.
     auto it = s.input.end();
     while (it != s.input.begin() && (it - 1)->atMs > atMs)
