@@ -75,7 +75,7 @@ struct Window {
 };
 
 struct RawInput {
-    enum Kind { MouseMove, MouseButton, Wheel, Key, Char, Close } kind = MouseMove;
+    enum Kind { MouseMove, MouseButton, Wheel, Key, Char, Close, AppActivation } kind = MouseMove;
     uint64_t atMs = 0;                 // not delivered before
     POINT pt{};
     user::MouseButton button = user::MouseButton::Left;

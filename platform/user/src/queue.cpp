@@ -156,6 +156,23 @@ bool Route(RawInput& in)
     m.time = DWORD(in.atMs ? in.atMs : NowMs());
     m.pt = in.pt;
     switch (in.kind) {
+    case RawInput::AppActivation:
+        // Carried out when reached, in order with the input around it; no message remains.
+        if (in.down) {
+            if (Window* top = TopLevelOf(W(in.hwnd)); top && !s.active)
+                ActivateWindow(top, WA_ACTIVE);
+        } else {
+            HWND old = s.active;
+            s.active = nullptr;
+            if (Window* o = W(old)) {
+                Send(o, WM_NCACTIVATE, FALSE, 0);
+                if ((o = W(old)))
+                    Send(o, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), 0);
+            }
+            if (s.focus)
+                SetFocus(nullptr);
+        }
+        return false;
     case RawInput::Close:
         if (!W(in.hwnd))
             return false;
@@ -558,6 +575,15 @@ void QueueChar(unsigned char ch)
 {
     RawInput& in = NewInput(RawInput::Char, 0);
     in.text = std::string(1, char(ch));
+    SnapshotKeys(in);
+}
+
+void QueueAppActivation(bool active, HWND topLevel)
+{
+    RawInput& in = NewInput(RawInput::AppActivation, 0);
+    in.down = active;
+    in.hwnd = topLevel;
+    in.pt = S().cursor;
     SnapshotKeys(in);
 }
 

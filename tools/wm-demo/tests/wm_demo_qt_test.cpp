@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QWheelEvent>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -124,6 +126,36 @@ TEST_F(DemoOnQt, TheTimerRunsOnTheRealClock)
         PumpFor(std::chrono::milliseconds(20));
     EXPECT_GE(state->ticks, 3);
     EXPECT_GT(state->markerX, 0);
+}
+
+std::vector<std::pair<UINT, WPARAM>> g_seen;
+WNDPROC g_frameProc = nullptr;
+LRESULT Recorder(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    if (m == WM_KEYDOWN || m == WM_KEYUP || m == WM_CHAR || m == WM_MOUSEWHEEL)
+        g_seen.push_back({m, m == WM_MOUSEWHEEL ? WPARAM(GET_WHEEL_DELTA_WPARAM(w)) : w});
+    return CallWindowProc(g_frameProc, h, m, w, l);
+}
+
+TEST_F(DemoOnQt, KeysAndTheWheelReachTheFocusWindow)
+{
+    ASSERT_EQ(GetFocus(), state->frame);
+    g_seen.clear();
+    g_frameProc = reinterpret_cast<WNDPROC>(SetWindowLongPtr(state->frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Recorder)));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, "a");
+    QKeyEvent eacute(QEvent::KeyPress, Qt::Key_Eacute, Qt::NoModifier, QString::fromUtf8("\xC3\xA9"));
+    QApplication::sendEvent(widget, &press);
+    QApplication::sendEvent(widget, &release);
+    QApplication::sendEvent(widget, &eacute);
+    POINT at = CanvasToScreen(10, 10);
+    QWheelEvent wheel(QPointF(10, 10), QPointF(at.x, at.y), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &wheel);
+    PumpFor(std::chrono::milliseconds(30));
+    SetWindowLongPtr(state->frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_frameProc));
+    EXPECT_EQ(g_seen, (std::vector<std::pair<UINT, WPARAM>>{
+                          {WM_KEYDOWN, 'A'}, {WM_CHAR, 'a'}, {WM_KEYUP, 'A'}, {WM_CHAR, 0xE9}, {WM_MOUSEWHEEL, WPARAM(-120)}}));
 }
 
 TEST_F(DemoOnQt, ClosingTheWidgetClosesTheWindowAndEndsTheLoop)

@@ -61,6 +61,9 @@ void QueueMouseWheel(int delta, POINT screen);
 void QueueKey(int virtualKey, bool down, const std::string& text = {});
 // Typed text without a key (input methods).
 void QueueChar(unsigned char ch);
+// The application as a whole lost the user's attention (another program's window became active):
+// the active window and the focus go. When it comes back, `topLevel` becomes active again.
+void QueueAppActivation(bool active, HWND topLevel = nullptr);
 // A backend closes a top-level window on the user's request (title bar close button).
 void QueueClose(HWND hwnd);
 

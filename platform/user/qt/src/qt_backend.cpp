@@ -215,6 +215,31 @@ public:
             it->second->update(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
     }
 
+    void CaptureChanged(HWND h) override
+    {
+        // Qt grabs the mouse for a press by itself; a capture taken without a button held (a tip
+        // that follows the mouse) needs the grab to see moves outside its window.
+        if (grabbed_)
+            grabbed_->releaseMouse();
+        grabbed_ = nullptr;
+        while (h && (GetWindowLong(h, GWL_STYLE) & WS_CHILD))
+            h = GetParent(h);
+        if (QWidget* w = Widget(h); w && w->isVisible()) {
+            w->grabMouse();
+            grabbed_ = w;
+        }
+    }
+
+    void AppStateChanged(Qt::ApplicationState state)
+    {
+        if (state == Qt::ApplicationActive) {
+            auto* w = dynamic_cast<TopWidget*>(QApplication::activeWindow());
+            QueueAppActivation(true, w ? w->hwnd() : nullptr);
+        } else if (state == Qt::ApplicationInactive) {
+            QueueAppActivation(false);
+        }
+    }
+
     void CursorChanged(HCURSOR c) override
     {
         for (auto& [h, w] : widgets_)
@@ -331,6 +356,7 @@ private:
     }
 
     std::map<HWND, QPointer<TopWidget>> widgets_;
+    QPointer<QWidget> grabbed_;
     std::map<HWND, Qt::WindowFlags> flags_;
 };
 
@@ -354,6 +380,14 @@ void Start(int& argc, char** argv)
     g_backend = backend.get();
     SetBackend(std::move(backend));
     Reset();
+    static bool connected = false;
+    if (!connected) {
+        connected = true;
+        QObject::connect(qApp, &QGuiApplication::applicationStateChanged, [](Qt::ApplicationState state) {
+            if (g_backend)
+                g_backend->AppStateChanged(state);
+        });
+    }
 }
 
 void Stop()
