@@ -218,3 +218,31 @@ TEST_F(QtClipboard, OursGoesToQtAndQtsComesBack)
 }
 
 } // namespace
+
+namespace {
+
+using QtWindows = DemoOnQt;
+
+TEST_F(QtWindows, RegionsBecomeMasksAndExtendedStylesBecomeFlags)
+{
+    HWND tip = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "WmDemoCanvas", "", WS_POPUP | WS_VISIBLE, 300, 200, 60, 40,
+                              nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(tip);
+    HRGN shape = CreateRectRgn(0, 0, 30, 40);
+    SetWindowRgn(tip, shape, TRUE);
+    PumpFor(std::chrono::milliseconds(20));
+    QWidget* w = user::qt::WidgetOf(tip);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(w->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+    EXPECT_EQ(w->mask(), QRegion(0, 0, 30, 40));
+    EXPECT_EQ(w->geometry(), QRect(300, 200, 60, 40));
+    SetWindowRgn(tip, nullptr, TRUE);
+    EXPECT_TRUE(w->mask().isEmpty());
+    ShowWindow(tip, SW_HIDE);
+    EXPECT_FALSE(w->isVisible());
+    DestroyWindow(tip);
+    EXPECT_EQ(user::qt::WidgetOf(tip), nullptr);
+}
+
+} // namespace
