@@ -293,6 +293,16 @@ TEST_F(Paint, BackgroundIsErasedWithTheClassBrushUnlessTheWindowAnswers)
     EXPECT_EQ(erased, 1);
 }
 
+TEST_F(Paint, ASystemColourBrushDeletedByMistakeComesBack)
+{
+    DeleteObject(GetSysColorBrush(COLOR_WINDOW));
+    LOGBRUSH lb;
+    ASSERT_EQ(GetObject(GetSysColorBrush(COLOR_WINDOW), sizeof lb, &lb), int(sizeof lb));
+    EXPECT_EQ(lb.lbColor, GetSysColor(COLOR_WINDOW));
+    Top(0, 0, 40, 40, WS_POPUP | WS_VISIBLE);
+    EXPECT_EQ(hl::ScreenPixel(20, 20), GetSysColor(COLOR_WINDOW));
+}
+
 TEST_F(Paint, ScrollWindowMovesPixelsAndInvalidatesWhatItUncovers)
 {
     HWND h = Top(0, 0, 40, 40, WS_POPUP | WS_VISIBLE);

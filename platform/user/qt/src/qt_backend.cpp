@@ -328,9 +328,7 @@ private:
         QRect geometry(r.left, r.top, std::max<LONG>(1, r.right - r.left), std::max<LONG>(1, r.bottom - r.top));
         if (w->geometry() != geometry)
             w->setGeometry(geometry);
-        char title[256];
-        int n = int(SendMessage(h, WM_GETTEXT, sizeof title, reinterpret_cast<LPARAM>(title)));
-        QString t = QString::fromStdString(ansi::ToUtf8(std::string(title, size_t(std::max(0, n)))));
+        QString t = QString::fromStdString(ansi::ToUtf8(WindowTextNow(h)));
         if (w->windowTitle() != t)
             w->setWindowTitle(t);
         if (HRGN region = WindowRegion(h)) {
