@@ -246,3 +246,40 @@ TEST_F(QtWindows, RegionsBecomeMasksAndExtendedStylesBecomeFlags)
 }
 
 } // namespace
+
+namespace {
+
+using QtMessageBox = DemoOnQt;
+
+HWND g_box = nullptr;
+bool g_boxShown = false;
+
+// Runs inside the message box's loop: presses the right arrow (to "No") and Return on its widget.
+void AnswerFromInside(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    g_box = GetTopWindow(nullptr);
+    QWidget* w = user::qt::WidgetOf(g_box);
+    g_boxShown = w && w->isVisible();
+    if (!w)
+        return;
+    for (int key : {int(Qt::Key_Right), int(Qt::Key_Return)}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(w, &press);
+    }
+}
+
+TEST_F(QtMessageBox, IsAWindowOfOursOnScreenAnsweredByKeys)
+{
+    g_box = nullptr;
+    g_boxShown = false;
+    SetTimer(nullptr, 0, 50, &AnswerFromInside);
+    EXPECT_EQ(MessageBox(state->frame, "Keep the changes?", "Demo", MB_YESNO), IDNO);
+    EXPECT_TRUE(g_boxShown);
+    EXPECT_NE(g_box, state->frame);
+    EXPECT_FALSE(IsWindow(g_box));
+    EXPECT_TRUE(IsWindowEnabled(state->frame));
+    EXPECT_EQ(GetActiveWindow(), state->frame);
+}
+
+} // namespace
