@@ -188,6 +188,36 @@ TEST_F(ScrollByMouse, DraggingTheThumbTracksThenSetsThePosition)
     EXPECT_EQ(si.nTrackPos, 90);
 }
 
+TEST_F(Frame, TheHorizontalBarWorksAlongItsOwnAxis)
+{
+    HWND h = Top(0, 0, 116, 100, WS_POPUP | WS_VISIBLE | WS_HSCROLL);
+    SCROLLINFO si;
+    si.fMask = SIF_RANGE | SIF_PAGE;
+    si.nMin = 0;
+    si.nMax = 9;
+    si.nPage = 5; // thumb: half the 84-pixel track
+    SetScrollInfo(h, SB_HORZ, &si, TRUE);
+    std::vector<std::pair<WORD, int>> codes;
+    handlers[WM_HSCROLL] = [&](HWND, UINT, WPARAM w, LPARAM) -> std::optional<LRESULT> {
+        codes.push_back({LOWORD(w), HIWORD(w)});
+        if (LOWORD(w) == SB_PAGERIGHT)
+            SetScrollPos(h, SB_HORZ, 5, TRUE);
+        return 0;
+    };
+    handlers[WM_VSCROLL] = [&](HWND, UINT, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        ADD_FAILURE() << "a horizontal bar sent WM_VSCROLL";
+        return 0;
+    };
+    user::headless::Pump();
+    user::headless::Click(MouseButton::Left, 90, 92);  // right of the thumb
+    user::headless::Click(MouseButton::Left, 110, 92); // the right arrow
+    user::headless::Click(MouseButton::Left, 5, 92);   // the left arrow
+    user::headless::Pump();
+    EXPECT_EQ(codes, (std::vector<std::pair<WORD, int>>{{SB_PAGERIGHT, 0}, {SB_ENDSCROLL, 0}, {SB_LINERIGHT, 0},
+                                                        {SB_ENDSCROLL, 0}, {SB_LINELEFT, 0}, {SB_ENDSCROLL, 0}}));
+    EXPECT_EQ(GetScrollPos(h, SB_HORZ), 5);
+}
+
 class Paint : public WmTest {
 protected:
     std::map<HWND, COLORREF> colours;
