@@ -323,6 +323,35 @@ TEST_F(Paint, BackgroundIsErasedWithTheClassBrushUnlessTheWindowAnswers)
     EXPECT_EQ(erased, 1);
 }
 
+TEST_F(Paint, UpdateWindowPaintsAtOnceAndRedrawOffKeepsInvalidationOut)
+{
+    HWND h = Top(0, 0, 40, 40, WS_POPUP | WS_VISIBLE);
+    user::headless::Pump();
+    watch = {WM_PAINT};
+    log.clear();
+    RECT part{5, 5, 10, 10};
+    InvalidateRect(h, &part, FALSE);
+    RECT update;
+    EXPECT_TRUE(GetUpdateRect(h, &update, FALSE));
+    EXPECT_EQ(update, part);
+    EXPECT_TRUE(UpdateWindow(h)); // synchronously, without the queue
+    EXPECT_EQ(log.size(), 1u);
+    EXPECT_FALSE(GetUpdateRect(h, &update, FALSE));
+    EXPECT_TRUE(UpdateWindow(h)); // nothing to do now
+    EXPECT_EQ(log.size(), 1u);
+
+    SendMessage(h, WM_SETREDRAW, FALSE, 0);
+    InvalidateRect(h, nullptr, TRUE);
+    EXPECT_FALSE(GetUpdateRect(h, &update, FALSE));
+    SendMessage(h, WM_SETREDRAW, TRUE, 0);
+    RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_EQ(log.size(), 2u);
+    ValidateRect(h, nullptr);
+    InvalidateRect(h, nullptr, FALSE);
+    ValidateRect(h, nullptr);
+    EXPECT_EQ(user::headless::Pump(), 0);
+}
+
 TEST_F(Paint, ASystemColourBrushDeletedByMistakeComesBack)
 {
     DeleteObject(GetSysColorBrush(COLOR_WINDOW));
