@@ -62,7 +62,9 @@ void DrawArcPath(const OverlayView& view, double lon1, double lat1, double lon2,
     double step[12];
     Mat34RotateAxis(Mat34Identity(step), &axis, 0.017453292519943295);
 
-    const int segments = int(std::ceil(theta * 57.29577951308232));
+    // Angles that are not numbers give no arc at all.
+    const double degrees = std::ceil(theta * 57.29577951308232);
+    const int segments = degrees >= 0 && degrees <= 360 ? int(degrees) : 0;
     PolylineBuffer buffer(sink);
     double current[3] = {p1.x, p1.y, p1.z};
     OverlayPoint currentPoint = MakeOverlayPoint(view, current);

@@ -1,5 +1,6 @@
 // The latitude/longitude graticule over a rendered globe.
 #include <cmath>
+#include <cstdint>
 
 #include "model.h"
 #include "overlay.h"
@@ -71,7 +72,7 @@ void DrawGraticule(const OverlayView& view, const double* tables, double g, cons
     double points[kPoints][3];
 
     for (int line = 0; line < parallels; ++line) {
-        const double lat = (line + 1) * kPi / (parallels + 1) - kPi / 2;
+        const double lat = (line + 1) * kPi / (double(parallels) + 1) - kPi / 2;
         const double cosLat = std::cos(lat), sinLat = std::sin(lat);
         for (int k = 0; k < kPoints; ++k)
             Place(points[k], cosLat, sinLat, lonCos[k], lonSin[k], lat, (2 * k) * kPi / 100, model, index);
@@ -85,9 +86,9 @@ void DrawGraticule(const OverlayView& view, const double* tables, double g, cons
 
     if (perQuadrant <= 0)
         return;
-    const int meridians = 4 * perQuadrant;
-    for (int i = 0; i < meridians; ++i) {
-        const double lon = 2 * kPi * i / meridians;
+    const int64_t meridians = 4 * int64_t(perQuadrant);
+    for (int64_t i = 0; i < meridians; ++i) {
+        const double lon = 2 * kPi * double(i) / double(meridians);
         const double cosLon = std::cos(lon), sinLon = std::sin(lon);
         const bool major = i % perQuadrant == 0;
         const double* latCos = tables + (major ? 2 : 4) * kPoints;

@@ -47,8 +47,10 @@ TEST(ArcPath, SegmentCountsAndEndPoints)
         for (size_t i = 1; i + 1 < pts.size(); ++i)
             EXPECT_TRUE(Same(pts[i], zeq_test::ScreenOf(view, 0, lon1 + Deg(double(i))))) << i;
     }
-    // Equal points draw nothing.
+    // Equal points draw nothing, nor do angles that are not numbers.
     EXPECT_TRUE(RecordArc(view, 0.1, 0.2, 0.1, 0.2).polylines.empty());
+    EXPECT_TRUE(RecordArc(view, std::nan(""), 0.2, 0.1, 0.2).polylines.empty());
+    EXPECT_TRUE(RecordArc(view, 0.1, 0.2, 0.1, HUGE_VAL).polylines.empty());
 }
 
 TEST(ArcPath, FollowsTheGreatCircleNotTheParallel)
