@@ -135,6 +135,19 @@ TEST(ArcPath, PerspectiveArcClipsAtTheWindow)
     EXPECT_EQ(sink.polylines[0].points.back().x, 200);
 }
 
+TEST(ArcPath, FrontTestHonoursTheModelScaleOfTheViewBlock)
+{
+    // A globe of radius 3 (the view block scales the unit sphere) seen from x = 5: the eye sees
+    // the cap cos(lon) > 3/5, up to 53.1 degrees along the equator, not the unit sphere's 78.5.
+    ViewTransform view = zeq_test::PerspectiveFromPlusX(5.0, 0.5);
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col)
+            view.m[4 * row + col] *= 3;
+    const RecordingSink sink = RecordArc(view, 0, 0, Deg(80), 0, 1, -0.0001);
+    ASSERT_EQ(sink.polylines.size(), 1u);
+    EXPECT_EQ(sink.polylines[0].points.size(), 54u);
+}
+
 // ---- the exported function ----------------------------------------------------------------------
 
 class ArcSurface : public testing::Test {
