@@ -5,19 +5,23 @@ import os
 import sys
 
 
-def load(folder, name):
+def load(folder, name, clock="cpu_time"):
     path = os.path.join(folder, name + ".json")
     if not os.path.exists(path):
         return {}
     with open(path) as f:
         data = json.load(f)
     out = {}
-    for b in data.get("benchmarks", []):
+    entries = data.get("benchmarks", [])
+    # With repetitions, the median of each case stands for it.
+    if any(b.get("aggregate_name") == "median" for b in entries):
+        entries = [b for b in entries if b.get("aggregate_name") == "median"]
+    for b in entries:
         if b.get("error_occurred"):
             continue
-        key = b["name"].split("/min_time:")[0].split("/iterations:")[0]
+        key = b.get("run_name", b["name"]).split("/min_time:")[0].split("/iterations:")[0]
         unit = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ns")]
-        b["ms"] = b["real_time"] * unit
+        b["ms"] = b[clock] * unit
         out[key] = b
     return out
 
@@ -38,7 +42,9 @@ def main():
     folder = sys.argv[1]
     ours = load(folder, "ours")
     lp1 = load(folder, "llvmpipe1")
-    lpn = load(folder, "llvmpipeN")
+    # Single-threaded sides are timed by the CPU time of their thread, which a busy machine
+    # disturbs far less than wall time; llvmpipe with all its threads by wall time.
+    lpn = load(folder, "llvmpipeN", "real_time")
     sp = load(folder, "softpipe")
     jpeg = load(folder, "libjpeg")
 
@@ -46,7 +52,8 @@ def main():
         b = table.get(key)
         return b["ms"] if b else None
 
-    print("Frames (RGB565, steady state). Ratios are peer time / our time: above 1 we are faster.")
+    print("Frames (RGB565, steady state; medians of %s runs where repeated)." % os.environ.get("BENCH_REPS", "3"))
+    print("Thread CPU time, except lp-N (wall time). Ratios are peer time / our time: above 1 we are faster.")
     print("%-46s %9s %6s %9s %7s %9s %7s %9s %7s %12s" % (
         "case", "ours ms", "fps", "lp-1 ms", "lp-1 x", "lp-N ms", "lp-N x", "soft ms", "soft x", "Mpix/s"))
     for key in [k for k in ours if k.startswith("frame/")]:
