@@ -193,6 +193,7 @@ TEST_F(SpriteDrawing, ChildrenComposeThroughTheirParentsRule)
     const Case parents[] = {
         {"opaque parent", 10, 8, 1, 0, 12, 9, 4, 3},
         {"masked parent", 10, 8, 1, 1, 12, 9, 4, 3, 0, 1, 1},
+        {"masked parent scrolled left", 10, 8, 1, 1, 12, 9, 4, 3, 0, -2, -1},
         {"mask without frame", 10, 8, 1, 1, 12, 9, 4, 3, 2, 1, 0},
         {"transparent parent", 10, 8, 1, 0, 12, 9, 4, 3, 0, 0, 0, false, true},
         {"stretched masked parent", 5, 4, 1, 1, 12, 9, 4, 3, 0, 0, 0, true},
@@ -201,11 +202,12 @@ TEST_F(SpriteDrawing, ChildrenComposeThroughTheirParentsRule)
     };
     for (const Case& p : parents) {
         TSprite& parent = Make(p);
-        // Child 0 is cut at the parent's right and bottom edges; child 1 (drawn first, z order 0
-        // after the swap) lies under child 0 and is transparent; child 2 is hidden with its own child.
+        // The first child is cut at the parent's right and bottom edges; the transparent one is
+        // moved under it; the hidden one hides its own child too.
         Make({"cut child", 6, 5, 1, 0, 6, 5, 8, 6}, &parent);
         TSprite& under = Make({"transparent child", 5, 5, 1, 0, 5, 5, 6, 2, 0, 0, 0, false, true}, &parent);
         under.SetZOrder(0);
+        Make({"corner child", 3, 3, 1, 0, 3, 3, 0, 0}, &parent); // over any scrolled-away edge
         TSprite& hidden = Make({"hidden child", 4, 4, 1, 0, 4, 4, 0, 0}, &parent);
         Make({"grandchild", 3, 3, 1, 0, 3, 3, 1, 1}, &hidden);
         hidden.SetVisible(false);

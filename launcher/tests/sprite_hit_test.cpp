@@ -38,6 +38,16 @@ protected:
         s.SetHeight(6);
         s.SetScrollX(2);
         s.SetScrollY(1);
+        // T: a 4 x 4 all-white mask stretched to 8 x 8 and scrolled to (2, 1); its child U covers
+        // T's whole rectangle but shows only inside T's frame area.
+        TSprite& t = Place(*view->NewSprite(), "T", 30, 14, 4, 4, 1, 0, 0);
+        t.LoadPicture(TSprite::Slot::mask, 0, Picture(4, 4, [](int, int) { return kWhite; }));
+        t.SetWidth(8);
+        t.SetHeight(8);
+        t.SetStretch(true);
+        t.SetScrollX(2);
+        t.SetScrollY(1);
+        Place(*t.NewChild(), "U", 0, 0, 8, 8, 1, 0, 0);
         // H: on top of everything, invisible.
         TSprite& h = Place(*view->NewSprite(), "H", 0, 0, 40, 30, 1, 0, 0);
         h.SetVisible(false);
@@ -90,6 +100,10 @@ TEST_F(HitTest, PointsGiveSpriteFlagAndColour)
         {16, 17, "S", false, 0},
         {18, 19, "S", false, 0},
         {19, 20, "background", false, 0},
+        {30, 14, "background", false, 0},   // U outside T's frame area
+        {31, 15, "background", false, 0},   // one pixel left of it: still outside
+        {32, 15, "U", false, 0},
+        {37, 21, "U", false, 0},
         {-1, 5, "", false, 0},              // outside the view
         {40, 5, "", false, 0},
     };
