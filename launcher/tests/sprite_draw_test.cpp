@@ -4,6 +4,7 @@
 
 #include <map>
 #include <sstream>
+#include <string>
 
 using namespace launcher;
 using namespace scenetest;
@@ -200,20 +201,49 @@ TEST_F(SpriteDrawing, ChildrenComposeThroughTheirParentsRule)
         {"colour parent", 10, 8, 1, 0, 12, 9, 4, 3, 3, 0, 0, false, false, false, true, kFill},
         {"no frame, no colour", 10, 8, 1, 0, 12, 9, 4, 3, 3, 0, 0, false, false, false, true, clNone},
     };
-    for (const Case& p : parents) {
-        TSprite& parent = Make(p);
-        // The first child is cut at the parent's right and bottom edges; the transparent one is
-        // moved under it; the hidden one hides its own child too.
-        Make({"cut child", 6, 5, 1, 0, 6, 5, 8, 6}, &parent);
-        TSprite& under = Make({"transparent child", 5, 5, 1, 0, 5, 5, 6, 2, 0, 0, 0, false, true}, &parent);
-        under.SetZOrder(0);
-        Make({"corner child", 3, 3, 1, 0, 3, 3, 0, 0}, &parent); // over any scrolled-away edge
-        TSprite& hidden = Make({"hidden child", 4, 4, 1, 0, 4, 4, 0, 0}, &parent);
-        Make({"grandchild", 3, 3, 1, 0, 3, 3, 1, 1}, &hidden);
-        hidden.SetVisible(false);
-        ExpectMatchesReference(p.name);
-        view->DeleteSprite(view->SpriteCount() - 1);
-    }
+    // Inside the view, and cut by each edge of it.
+    const POINT places[] = {{4, 3}, {-5, -3}, {16, 12}};
+    for (const Case& p : parents)
+        for (const POINT at : places) {
+            Case placed = p;
+            placed.left = at.x;
+            placed.top = at.y;
+            TSprite& parent = Make(placed);
+            // The first child is cut at the parent's right and bottom edges, the second at its left
+            // edge; the transparent one is moved under them; the hidden one hides its own child.
+            Make({"cut child", 6, 5, 1, 0, 6, 5, 8, 6}, &parent);
+            Make({"left child", 4, 4, 1, 1, 4, 4, -2, 3}, &parent);
+            TSprite& under = Make({"transparent child", 5, 5, 1, 0, 5, 5, 6, 2, 0, 0, 0, false, true}, &parent);
+            under.SetZOrder(0);
+            Make({"corner child", 3, 3, 1, 0, 3, 3, 0, 0}, &parent); // over any scrolled-away edge
+            TSprite& hidden = Make({"hidden child", 4, 4, 1, 0, 4, 4, 0, 0}, &parent);
+            Make({"grandchild", 3, 3, 1, 0, 3, 3, 1, 1}, &hidden);
+            hidden.SetVisible(false);
+            ExpectMatchesReference((std::string(p.name) + " at " + std::to_string(at.x) + "," + std::to_string(at.y)).c_str());
+            view->DeleteSprite(view->SpriteCount() - 1);
+        }
+}
+
+TEST_F(SpriteDrawing, HugeSpritesCostOnlyTheirPartOnTheTarget)
+{
+    TSprite& s = *view->NewSprite();
+    s.SetLeft(-1000000);
+    s.SetTop(-1000000);
+    s.SetWidth(1000000 + 5);
+    s.SetHeight(2000000);
+    s.SetFrameWidth(2000000);
+    s.SetFrameHeight(1000000 + 4);
+    s.SetCurrentFrame(1); // no frame: the colour fills the frame area
+    s.SetColor(kFill);
+    TSprite& child = *s.NewChild();
+    child.SetLeft(1000000 + 2);
+    child.SetTop(1000000 + 1);
+    child.SetColor(RGB(5, 5, 5));
+    ExpectMatchesReference("huge sprite");
+    EXPECT_EQ(view->BackBuffer().Pixel(1, 0), kFill);
+    EXPECT_EQ(view->BackBuffer().Pixel(2, 1), RGB(5, 5, 5));
+    EXPECT_EQ(view->BackBuffer().Pixel(1, 4), BackgroundPixel(1, 4)); // below the frame area
+    EXPECT_EQ(view->BackBuffer().Pixel(5, 0), BackgroundPixel(5, 0)); // right of the sprite
 }
 
 TEST_F(SpriteDrawing, NewSpriteIsABlackSquare)

@@ -168,8 +168,9 @@ public:
     void StepAnimation(int64_t t);
 
     // Draws the sprite and its subtree into the target (the back buffer, or the parent's work
-    // bitmap), stepping its animation to the view's frame time first.
-    void Draw(Bitmap32& target);
+    // bitmap), stepping its animation to the view's frame time first. The target's pixel (0, 0)
+    // shows the point (originX, originY) of the sprite's container.
+    void Draw(Bitmap32& target, int64_t originX = 0, int64_t originY = 0);
 
 private:
     friend class TSpriteView;
@@ -181,12 +182,20 @@ private:
     void DiscardSlots();
     RECT FrameSource() const;
     RECT MaskSource(int m) const;
-    void DrawChildren(Bitmap32& work);
-    void BlackenOutsideFrameArea(Bitmap32& g) const;
-    void DrawOpaque(Bitmap32& target, const RECT& self);
-    void DrawMasked(Bitmap32& target, const RECT& self);
-    void DrawChildrenMasked(Bitmap32& target, const RECT& self);
-    void DrawKeyed(Bitmap32& target, const RECT& self);
+    // The part of the sprite a draw works on: its place on the target, and where that part starts
+    // inside the sprite.
+    struct Part {
+        RECT onTarget;
+        int64_t x = 0, y = 0;
+        // A rectangle in sprite coordinates moved into the work bitmap of this part.
+        RECT Local(const RECT& r) const;
+    };
+    void DrawChildren(Bitmap32& work, const Part& part);
+    void BlackenOutsideFrameArea(Bitmap32& g, const Part& part) const;
+    void DrawOpaque(Bitmap32& target, const Part& part);
+    void DrawMasked(Bitmap32& target, const Part& part);
+    void DrawChildrenMasked(Bitmap32& target, const Part& part);
+    void DrawKeyed(Bitmap32& target, const Part& part);
 
     TSpriteView& view_;
     TSprite* parent_;
