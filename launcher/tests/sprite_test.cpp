@@ -361,3 +361,34 @@ TEST_F(Sprites, AnimationSetsTheFrameAtEachDrawEvenWhenHidden)
     view->Render();
     EXPECT_EQ(s.CurrentFrame(), 1);
 }
+
+TEST_F(Sprites, WhatAsksForARender)
+{
+    TSprite& s = *view->NewSprite();
+    EXPECT_TRUE(view->NeedsRender()); // creation
+    Fill(s, 4, 4, 1, 0, 0);
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        bool renders;
+    };
+    const Change changes[] = {
+        {"left", [&] { s.SetLeft(3); }, true},
+        {"same left", [&] { s.SetLeft(3); }, false},
+        {"colour", [&] { s.SetColor(RGB(1, 1, 1)); }, true},
+        {"current frame", [&] { s.SetCurrentFrame(1); }, true},
+        {"frame count", [&] { s.SetFrameCount(2); }, true},
+        {"hot-spot count", [&] { s.SetHotSpotCount(1); }, false},
+        {"replacing a frame", [&] { s.LoadPicture(Slot::frame, 0, Solid(4, 4, kWhite)); }, false},
+        {"name and single mask", [&] { s.Name = "x"; s.SingleMask = true; }, false},
+        {"z order", [&] { view->NewSprite(); view->Render(); s.SetZOrder(1); }, true},
+        {"view colour", [&] { view->SetColor(RGB(2, 2, 2)); }, true},
+        {"scroll started", [&] { s.StartScroll(1, 1, 0); }, true},
+    };
+    for (const Change& c : changes) {
+        view->Render();
+        ASSERT_FALSE(view->NeedsRender()) << c.what;
+        c.apply();
+        EXPECT_EQ(view->NeedsRender(), c.renders) << c.what;
+    }
+}
