@@ -267,6 +267,7 @@ void TSprite::LoadPicture(Slot kind, int i, const Bitmap32& picture)
 {
     CheckSlotIndex(kind, i);
     if (picture.Width() <= 0 || picture.Height() <= 0) throw EInvalidGraphic("Bitmap image is not valid");
+    if (i == INT32_MAX) throw EOutOfResources(); // a count of i + 1 slots could never be held
     if (SlotCount() == 0) {
         SetFrameWidth(picture.Width());
         SetFrameHeight(picture.Height());

@@ -134,6 +134,8 @@ TEST_F(Sprites, IndexErrorsChangeNothing)
     }
     // A strip that could never be held fails cleanly.
     EXPECT_THROW(s.LoadPicture(Slot::frame, 200000000, Solid(4, 3, kWhite)), EOutOfResources);
+    EXPECT_THROW(s.LoadPicture(Slot::hotSpot, INT32_MAX, Solid(4, 3, kWhite)), EOutOfResources);
+    EXPECT_THROW(s.SetMaskCount(INT32_MAX), EOutOfResources);
     EXPECT_EQ(s.Strip(), before);
 }
 
