@@ -25,10 +25,15 @@ RECT SpriteRect(int64_t left, int64_t top, int64_t width, int64_t height)
 
 void ForEachInZOrder(const SpriteList& sprites, const std::function<void(TSprite&)>& fn)
 {
-    const int count = int(sprites.size());
-    for (int z = 0; z < count; ++z)
-        for (const auto& s : sprites)
-            if (s->ZOrder() == z) fn(*s);
+    // For z = 0 to count - 1, every sprite with that z order in list order: a stable sort of the
+    // sprites whose order lies in that range.
+    const int32_t count = int32_t(sprites.size());
+    std::vector<TSprite*> ordered;
+    ordered.reserve(sprites.size());
+    for (const auto& s : sprites)
+        if (s->ZOrder() >= 0 && s->ZOrder() < count) ordered.push_back(s.get());
+    std::stable_sort(ordered.begin(), ordered.end(), [](TSprite* a, TSprite* b) { return a->ZOrder() < b->ZOrder(); });
+    for (TSprite* s : ordered) fn(*s);
 }
 
 // ---- tree ---------------------------------------------------------------------------------------
