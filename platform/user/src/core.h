@@ -55,6 +55,7 @@ struct Window {
     HRGN region = nullptr;             // window coordinates; owned
     ScrollBar hbar, vbar;
     bool maximized = false;
+    RECT restore{};                    // where a maximized window goes back to
     bool minimized = false;
 
     // Painting.
@@ -74,7 +75,7 @@ struct Window {
 };
 
 struct RawInput {
-    enum Kind { MouseMove, MouseButton, Wheel, Key, Char, Close } kind = MouseMove;
+    enum Kind { MouseMove, MouseButton, Wheel, Key, Char, Close, AppActivation } kind = MouseMove;
     uint64_t atMs = 0;                 // not delivered before
     POINT pt{};
     user::MouseButton button = user::MouseButton::Left;
@@ -85,6 +86,7 @@ struct RawInput {
     HWND hwnd = nullptr;               // Close
     BYTE keysAfter[256]{};             // key state once this input is taken
     std::optional<MSG> routed;         // the message it became, once routed
+    uint64_t serial = 0;               // identity while handlers run during routing
     bool dropped = false;              // routed to nothing (or eaten by activation)
 };
 
@@ -114,6 +116,7 @@ struct State {
 
     std::deque<MSG> posted;
     std::deque<RawInput> input;
+    uint64_t inputSerial = 0;
     bool quit = false;
     int quitCode = 0;
     std::vector<Timer> timers;

@@ -180,6 +180,7 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     if (!s.backend)
         return 0;
     HWND top = H(TopLevelOf(W(owner)));
+    HWND wasActive = GetActiveWindow();
     bool disabled = top && IsWindowEnabled(top);
     if (disabled)
         EnableWindow(top, FALSE);
@@ -189,6 +190,9 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     int answer = s.backend->MessageBox(top, text ? text : "", caption ? caption : "Error", type);
     if (disabled && W(top))
         EnableWindow(top, TRUE);
+    // The box went while its owner was still disabled: the owner's window becomes active again.
+    if (W(wasActive) && GetActiveWindow() != wasActive)
+        SetActiveWindow(wasActive);
     return answer;
 }
 

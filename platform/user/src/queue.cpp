@@ -156,6 +156,23 @@ bool Route(RawInput& in)
     m.time = DWORD(in.atMs ? in.atMs : NowMs());
     m.pt = in.pt;
     switch (in.kind) {
+    case RawInput::AppActivation:
+        // Carried out when reached, in order with the input around it; no message remains.
+        if (in.down) {
+            if (Window* top = TopLevelOf(W(in.hwnd)); top && !s.active)
+                ActivateWindow(top, WA_ACTIVE);
+        } else {
+            HWND old = s.active;
+            s.active = nullptr;
+            if (Window* o = W(old)) {
+                Send(o, WM_NCACTIVATE, FALSE, 0);
+                if ((o = W(old)))
+                    Send(o, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), 0);
+            }
+            if (s.focus)
+                SetFocus(nullptr);
+        }
+        return false;
     case RawInput::Close:
         if (!W(in.hwnd))
             return false;
@@ -291,23 +308,29 @@ RawInput* DueInput()
     State& s = S();
     uint64_t now = NowMs();
     while (!s.input.empty()) {
-        RawInput& in = s.input.front();
-        if (in.atMs > now)
+        RawInput& front = s.input.front();
+        if (front.atMs > now)
             return nullptr;
-        if (!in.routed && !in.dropped) {
-            if (in.kind == RawInput::MouseMove || in.kind == RawInput::MouseButton || in.kind == RawInput::Wheel)
-                s.cursor = in.pt;
-            if (!Route(in))
-                in.dropped = true;
+        if (!front.routed && !front.dropped) {
+            if (front.kind == RawInput::MouseMove || front.kind == RawInput::MouseButton || front.kind == RawInput::Wheel)
+                s.cursor = front.pt;
+            // Routing runs window procedures, which may queue input: work on a copy and put the
+            // result back into the entry if it is still there.
+            RawInput copy = front;
+            bool routed = Route(copy);
+            auto it = std::find_if(s.input.begin(), s.input.end(), [&](const RawInput& x) { return x.serial == copy.serial; });
+            if (it == s.input.end())
+                continue;
+            it->routed = copy.routed;
+            it->dropped = !routed;
+            continue; // look at the front again
         }
-        if (s.input.empty() || &s.input.front() != &in)
-            continue; // routing sent messages that consumed the queue
-        if (in.dropped) {
-            std::copy(std::begin(in.keysAfter), std::end(in.keysAfter), std::begin(s.keys));
+        if (front.dropped) {
+            std::copy(std::begin(front.keysAfter), std::end(front.keysAfter), std::begin(s.keys));
             s.input.pop_front();
             continue;
         }
-        return &in;
+        return &front;
     }
     return nullptr;
 }
@@ -495,6 +518,7 @@ RawInput& NewInput(RawInput::Kind kind, uint64_t atMs)
     RawInput in;
     in.kind = kind;
     in.atMs = atMs;
+    in.serial = ++s.inputSerial;
     // Delayed input keeps its place behind input already queued.
     auto it = s.input.end();
     while (it != s.input.begin() && (it - 1)->atMs > atMs)
@@ -551,6 +575,15 @@ void QueueChar(unsigned char ch)
 {
     RawInput& in = NewInput(RawInput::Char, 0);
     in.text = std::string(1, char(ch));
+    SnapshotKeys(in);
+}
+
+void QueueAppActivation(bool active, HWND topLevel)
+{
+    RawInput& in = NewInput(RawInput::AppActivation, 0);
+    in.down = active;
+    in.hwnd = topLevel;
+    in.pt = S().cursor;
     SnapshotKeys(in);
 }
 

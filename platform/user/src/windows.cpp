@@ -110,6 +110,20 @@ void Reorder(Window* w, HWND after)
 
 int g_defaultPlacement = 0;
 
+// Reads (into `get`) and then writes (from `put`) `size` bytes of the class's extra window bytes at
+// `index`; false when they do not lie inside them.
+bool ExtraBytes(Window* w, int index, size_t size, void* get, const void* put)
+{
+    if (index < 0 || size_t(index) + size > size_t(w->cls->wc.cbWndExtra))
+        return false;
+    char* at = reinterpret_cast<char*>(w->extra.data()) + index;
+    if (get)
+        std::memcpy(get, at, size);
+    if (put)
+        std::memcpy(at, put, size);
+    return true;
+}
+
 } // namespace
 
 State& S()
@@ -736,11 +750,10 @@ BOOL ShowWindow(HWND hwnd, int command)
         if (!(w = W(hwnd)))
             return FALSE;
     }
-    static std::map<HWND, RECT> restoreRects;
     UINT flags = SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | (activate ? 0 : SWP_NOACTIVATE | SWP_NOZORDER);
     RECT target = w->rect;
     if (wantMax && !w->maximized && IsTopLevel(w)) {
-        restoreRects[hwnd] = w->rect;
+        w->restore = w->rect;
         w->maximized = true;
         w->style |= WS_MAXIMIZE;
         SIZE sz = S().backend ? S().backend->ScreenSize() : SIZE{1024, 768};
@@ -749,12 +762,8 @@ BOOL ShowWindow(HWND hwnd, int command)
     } else if ((wantRestore || wantMin) && w->maximized && !wantMin) {
         w->maximized = false;
         w->style &= ~WS_MAXIMIZE;
-        auto it = restoreRects.find(hwnd);
-        if (it != restoreRects.end()) {
-            target = it->second;
-            restoreRects.erase(it);
-            flags &= ~(SWP_NOMOVE | SWP_NOSIZE);
-        }
+        target = w->restore;
+        flags &= ~(SWP_NOMOVE | SWP_NOSIZE);
     }
     if (wantMin != w->minimized) {
         w->minimized = wantMin;
@@ -1006,15 +1015,13 @@ LONG_PTR GetWindowLongPtr(HWND hwnd, int index)
         return LONG_PTR(LONG(w->exStyle));
     case GWLP_USERDATA:
         return w->userData;
-    default:
-        if (index >= 0 && size_t(index) + sizeof(LONG_PTR) <= size_t(w->cls->wc.cbWndExtra) + sizeof(LONG_PTR) - 1 &&
-            size_t(index) + sizeof(LONG_PTR) <= w->extra.size() * sizeof(LONG_PTR)) {
-            LONG_PTR v;
-            std::memcpy(&v, reinterpret_cast<const char*>(w->extra.data()) + index, sizeof v);
+    default: {
+        LONG_PTR v = 0;
+        if (ExtraBytes(w, index, sizeof(LONG_PTR), &v, nullptr))
             return v;
-        }
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
+    }
     }
 }
 
@@ -1056,19 +1063,39 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value)
         w->userData = value;
         break;
     default:
-        if (index >= 0 && size_t(index) + sizeof(LONG_PTR) <= w->extra.size() * sizeof(LONG_PTR) &&
-            index <= w->cls->wc.cbWndExtra - int(sizeof(LONG))) {
-            std::memcpy(reinterpret_cast<char*>(w->extra.data()) + index, &value, sizeof value);
+        if (ExtraBytes(w, index, sizeof(LONG_PTR), nullptr, &value))
             break;
-        }
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     return old;
 }
 
-LONG GetWindowLong(HWND hwnd, int index) { return LONG(GetWindowLongPtr(hwnd, index)); }
-LONG SetWindowLong(HWND hwnd, int index, LONG value) { return LONG(SetWindowLongPtr(hwnd, index, value)); }
+LONG GetWindowLong(HWND hwnd, int index)
+{
+    Window* w = W(hwnd);
+    if (w && index >= 0) { // a 32-bit slot of the extra bytes
+        LONG v = 0;
+        if (ExtraBytes(w, index, sizeof(LONG), &v, nullptr))
+            return v;
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    return LONG(GetWindowLongPtr(hwnd, index));
+}
+
+LONG SetWindowLong(HWND hwnd, int index, LONG value)
+{
+    Window* w = W(hwnd);
+    if (w && index >= 0) {
+        LONG old = 0;
+        if (ExtraBytes(w, index, sizeof(LONG), &old, &value))
+            return old;
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    return LONG(SetWindowLongPtr(hwnd, index, value));
+}
 
 BOOL SetWindowText(HWND hwnd, LPCSTR text)
 {
@@ -1127,6 +1154,12 @@ HRGN WindowRegion(HWND hwnd)
 {
     Window* w = W(hwnd);
     return w ? w->region : nullptr;
+}
+
+std::string WindowTextNow(HWND hwnd)
+{
+    Window* w = W(hwnd);
+    return w ? w->text : std::string();
 }
 
 HBITMAP BackingBitmap(HWND topLevel)

@@ -317,3 +317,30 @@ TEST_F(Input, TheClassCursorIsSetOverTheClientAreaAndParentsMayOverride)
 }
 
 } // namespace
+
+namespace {
+
+class AppActivation : public WmTest {};
+
+TEST_F(AppActivation, LosingTheUserTakesActivationAndFocusAndComingBackRestoresThem)
+{
+    HWND top = Top(0, 0, 100, 100);
+    HWND child = Child(top, 0, 0, 10, 10);
+    SetFocus(child);
+    watch = {WM_ACTIVATE, WM_KILLFOCUS, WM_SETFOCUS};
+    log.clear();
+    user::QueueAppActivation(false);
+    hl::Pump();
+    EXPECT_EQ(GetActiveWindow(), nullptr);
+    EXPECT_EQ(GetFocus(), nullptr);
+    EXPECT_EQ(log, (std::vector<Entry>{{top, WM_ACTIVATE}, {child, WM_KILLFOCUS}}));
+    EXPECT_EQ(LOWORD(log[0].wParam), WA_INACTIVE);
+    log.clear();
+    user::QueueAppActivation(true, top);
+    hl::Pump();
+    EXPECT_EQ(GetActiveWindow(), top);
+    EXPECT_EQ(GetFocus(), top);
+    EXPECT_EQ(log, (std::vector<Entry>{{top, WM_ACTIVATE}, {top, WM_SETFOCUS}}));
+}
+
+} // namespace

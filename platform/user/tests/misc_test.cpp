@@ -2,6 +2,7 @@
 #include "wm_fixture.h"
 
 #include "platform/memory.h"
+#include "platform/winerror.h"
 
 #include <cstring>
 
@@ -141,6 +142,51 @@ TEST_F(BoxWindow, TheOnScreenMessageBoxAnswersKeysAndGivesTheOwnerBack)
     EXPECT_EQ(answer, IDOK);
     EXPECT_NE(seen, nullptr);
     EXPECT_FALSE(IsWindow(seen));
+}
+
+} // namespace
+
+namespace {
+
+class Data : public WmTest {};
+
+TEST_F(Data, ExtraWindowBytesKeepTheirSlotsApartAndRefuseIndexesOutside)
+{
+    WNDCLASS wc;
+    wc.lpfnWndProc = &WmTest::Proc;
+    wc.cbWndExtra = 12;
+    wc.lpszClassName = "Extra";
+    ASSERT_TRUE(RegisterClass(&wc));
+    HWND h = Top(0, 0, 10, 10, WS_POPUP, 0, "Extra");
+    SetWindowLong(h, 4, -1);
+    SetWindowLong(h, 0, 7);
+    EXPECT_EQ(GetWindowLong(h, 4), -1);
+    EXPECT_EQ(GetWindowLong(h, 0), 7);
+    SetWindowLong(h, 8, 9);
+    EXPECT_EQ(GetWindowLong(h, 8), 9);
+    EXPECT_EQ(SetWindowLongPtr(h, 8, 1), 0); // 8 bytes at 8 run past the 12
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(GetWindowLong(h, 8), 9);
+    EXPECT_EQ(GetWindowLong(h, 12), 0);
+    SetWindowLongPtr(h, 0, LONG_PTR(0x1122334455667788));
+    EXPECT_EQ(GetWindowLongPtr(h, 0), LONG_PTR(0x1122334455667788));
+}
+
+TEST_F(Data, MaximizingFillsTheScreenAndRestoringGoesBack)
+{
+    HWND h = Top(10, 10, 100, 80, WS_OVERLAPPEDWINDOW);
+    watch = {WM_SIZE};
+    ShowWindow(h, SW_SHOWMAXIMIZED);
+    RECT r;
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r, (RECT{0, 0, 320, 240}));
+    EXPECT_TRUE(IsZoomed(h));
+    ASSERT_FALSE(Of(WM_SIZE).empty());
+    EXPECT_EQ(Of(WM_SIZE).back().wParam, SIZE_MAXIMIZED);
+    ShowWindow(h, SW_RESTORE);
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r, (RECT{10, 10, 110, 90}));
+    EXPECT_FALSE(IsZoomed(h));
 }
 
 } // namespace

@@ -61,6 +61,9 @@ void QueueMouseWheel(int delta, POINT screen);
 void QueueKey(int virtualKey, bool down, const std::string& text = {});
 // Typed text without a key (input methods).
 void QueueChar(unsigned char ch);
+// The application as a whole lost the user's attention (another program's window became active):
+// the active window and the focus go. When it comes back, `topLevel` becomes active again.
+void QueueAppActivation(bool active, HWND topLevel = nullptr);
 // A backend closes a top-level window on the user's request (title bar close button).
 void QueueClose(HWND hwnd);
 
@@ -79,8 +82,10 @@ void SetIdleHook(IdleHook hook, void* context);
 
 // The backing bitmap of a top-level window (32 bits per pixel, top-down, window-sized).
 HBITMAP BackingBitmap(HWND topLevel);
-// The screen point of the window rectangle of a top-level window, and its region (null: none).
+// A window's region (null: none), and its text as the window manager holds it (read without
+// sending WM_GETTEXT, so a backend may ask before the window has answered WM_NCCREATE).
 HRGN WindowRegion(HWND hwnd);
+std::string WindowTextNow(HWND hwnd);
 // Top-level windows from the bottom of the z order to the top.
 std::vector<HWND> TopLevelsBottomToTop();
 // Shows every pending paint at once (WM_NCPAINT, WM_ERASEBKGND, WM_PAINT) without touching the

@@ -9,6 +9,7 @@
 #include <QCursor>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -215,6 +216,31 @@ public:
             it->second->update(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
     }
 
+    void CaptureChanged(HWND h) override
+    {
+        // Qt grabs the mouse for a press by itself; a capture taken without a button held (a tip
+        // that follows the mouse) needs the grab to see moves outside its window.
+        if (grabbed_)
+            grabbed_->releaseMouse();
+        grabbed_ = nullptr;
+        while (h && (GetWindowLong(h, GWL_STYLE) & WS_CHILD))
+            h = GetParent(h);
+        if (QWidget* w = Widget(h); w && w->isVisible()) {
+            w->grabMouse();
+            grabbed_ = w;
+        }
+    }
+
+    void AppStateChanged(Qt::ApplicationState state)
+    {
+        if (state == Qt::ApplicationActive) {
+            auto* w = dynamic_cast<TopWidget*>(QApplication::activeWindow());
+            QueueAppActivation(true, w ? w->hwnd() : nullptr);
+        } else if (state == Qt::ApplicationInactive) {
+            QueueAppActivation(false);
+        }
+    }
+
     void CursorChanged(HCURSOR c) override
     {
         for (auto& [h, w] : widgets_)
@@ -246,16 +272,24 @@ public:
         QClipboard* cb = QGuiApplication::clipboard();
         if (!cb)
             return;
+        auto* data = new QMimeData;
+        std::string text = ClipboardTextNow();
+        if (!text.empty())
+            data->setText(QString::fromStdString(ansi::ToUtf8(text)));
         if (HBITMAP b = ClipboardBitmapNow()) {
+            // Any depth and row order: read pixel by pixel through the graphics layer.
             gdi::BitmapInfo info;
-            if (gdi::DescribeBitmap(b, &info) && info.bitsPerPixel == 32) {
-                QImage image(info.bits, info.width, info.height, info.stride, QImage::Format_RGB32);
-                cb->setImage(info.topDown ? image.copy() : image.mirrored());
-                return;
+            if (gdi::DescribeBitmap(b, &info) && info.width > 0 && info.height > 0) {
+                QImage image(info.width, info.height, QImage::Format_RGB32);
+                for (int y = 0; y < info.height; ++y)
+                    for (int x = 0; x < info.width; ++x) {
+                        COLORREF c = gdi::BitmapPixel(b, x, y);
+                        image.setPixel(x, y, qRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
+                    }
+                data->setImageData(image);
             }
         }
-        std::string text = ClipboardTextNow();
-        cb->setText(QString::fromStdString(ansi::ToUtf8(text)));
+        cb->setMimeData(data); // Qt owns it now
     }
 
     void ClipboardRefresh() override
@@ -294,9 +328,7 @@ private:
         QRect geometry(r.left, r.top, std::max<LONG>(1, r.right - r.left), std::max<LONG>(1, r.bottom - r.top));
         if (w->geometry() != geometry)
             w->setGeometry(geometry);
-        char title[256];
-        int n = int(SendMessage(h, WM_GETTEXT, sizeof title, reinterpret_cast<LPARAM>(title)));
-        QString t = QString::fromStdString(ansi::ToUtf8(std::string(title, size_t(std::max(0, n)))));
+        QString t = QString::fromStdString(ansi::ToUtf8(WindowTextNow(h)));
         if (w->windowTitle() != t)
             w->setWindowTitle(t);
         if (HRGN region = WindowRegion(h)) {
@@ -331,6 +363,7 @@ private:
     }
 
     std::map<HWND, QPointer<TopWidget>> widgets_;
+    QPointer<QWidget> grabbed_;
     std::map<HWND, Qt::WindowFlags> flags_;
 };
 
@@ -354,6 +387,14 @@ void Start(int& argc, char** argv)
     g_backend = backend.get();
     SetBackend(std::move(backend));
     Reset();
+    static bool connected = false;
+    if (!connected) {
+        connected = true;
+        QObject::connect(qApp, &QGuiApplication::applicationStateChanged, [](Qt::ApplicationState state) {
+            if (g_backend)
+                g_backend->AppStateChanged(state);
+        });
+    }
 }
 
 void Stop()
