@@ -86,9 +86,8 @@ int DrawGrid(HDC dc, const double* modelView, const double* projection, const do
         return 0;
     double mvr[16];
     std::copy(modelView, modelView + 16, mvr);
-    for (int i = 0; i < 12; ++i)
-        if (i % 4 != 3)
-            mvr[i] *= radius;
+    for (int i = 0; i < 12; ++i) // the three linear columns
+        mvr[i] *= radius;
     const View view(mvr, projection, width, height);
     if (!view.Valid())
         return 0;

@@ -59,7 +59,8 @@ inline void Projection(double* out, double w, double h, double c, double n, doub
 // w x h drawn on a surface of (w + 2) x (h + 2) whose full height spans the screen.
 struct Camera {
     int w = 0, h = 0;
-    double mv[16], p[16], viewport[4];
+    static constexpr double kRadius = 6378000; // metres, as the atlas draws
+    double mv[16], mvUnscaled[16], p[16], viewport[4];
     ViewTransform block{};
     double nearValue = 0;
     bool perspective = true;
@@ -68,17 +69,27 @@ struct Camera {
         : w(width), h(height), perspective(persp)
     {
         const double projDistance = 0.05, screenSpan = 0.035;
-        const double k = persp ? screenSpan / h : eyeHeight / projDistance * screenSpan / h;
+        const double k = persp ? screenSpan / h : eyeHeight * kRadius / projDistance * screenSpan / h;
         const double winW = w * k, winH = h * k;
         const Vec3 dir{std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat)};
-        const Vec3 eye{dir.x * (1 + eyeHeight), dir.y * (1 + eyeHeight), dir.z * (1 + eyeHeight)};
+        const double e = (1 + eyeHeight) * kRadius;
+        const Vec3 eye{dir.x * e, dir.y * e, dir.z * e};
         Vec3 z{0, 0, 1}, up;
         Vec3 east;
         Vec3Cross(&east, &dir, &z);
         Vec3Cross(&up, &east, &dir);
         BuildViewTransformCentered(block.m, block.inverse, &eye, &dir, &up, winW, winH, projDistance, -300, -200000000,
                                    persp ? 1 : 0);
-        LookAt(mv, eye, dir, up, projDistance);
+        // The frame's model transform scales the unit globe by the radius; the inverse half maps
+        // back to the unit globe.
+        for (int r = 0; r < 3; ++r)
+            for (int col = 0; col < 3; ++col)
+                block.m[4 * r + col] *= kRadius;
+        for (double& v : block.inverse)
+            v /= kRadius;
+        LookAt(mvUnscaled, eye, dir, up, projDistance);
+        for (int i = 0; i < 16; ++i)
+            mv[i] = i < 12 ? mvUnscaled[i] * kRadius : mvUnscaled[i];
         Projection(p, winW, winH, projDistance, -300, -200000000, persp);
         viewport[0] = 0, viewport[1] = 0, viewport[2] = w, viewport[3] = h;
         nearValue = -150 * (projDistance + 300) / (projDistance + 200000000);
