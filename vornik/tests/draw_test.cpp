@@ -2,6 +2,7 @@
 // library loaded beside the engine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <dlfcn.h>
@@ -142,6 +143,95 @@ TEST(Labels, DrawAtTheEnginePixelAndLocateHitsOnlyThere)
 
     zeqlibLabelVolumeDestroy(g);
     zeqlibIconVolumeDestroy(icons);
+    zeqlibFontStyleVolumeDestroy(fonts);
+}
+
+// Counts the pixels of a colour inside a box of the surface.
+int CountColour(Target& t, const RECT& r, uint16_t colour)
+{
+    int n = 0;
+    for (int y = std::max<int>(r.top, 0); y < std::min<int>(r.bottom, kH + 2); ++y)
+        for (int x = std::max<int>(r.left, 0); x < std::min<int>(r.right, kW + 2); ++x)
+            n += t.At(x, y) == colour;
+    return n;
+}
+
+TEST(Labels, HighlightedIdsUseTheirHighlightStyle)
+{
+    Target t;
+    const Camera cam(kW, kH, 0, 0, 3.0);
+    FontStyleVolume* fonts = zeqlibFontStyleVolumeCreateFromTextFile(WriteText("hf.txt", "1 16 1 #FFFFFF 0 DejaVu Sans\n").c_str());
+    ASSERT_NE(fonts, nullptr);
+    LabelVolume* g = zeqlibLabelVolumeCreate(nullptr);
+    zeqlibLabelVolumeAddLabel(g, 0, 0, 0, 0, 0, 5, 1, "Mmmm", 0, nullptr, 0, nullptr, 0, nullptr);
+    const int id = 1;
+    auto draw = [&](const int* ids, int count) {
+        zeqlibClearSurface(t.s);
+        LabelCanvas c = t.Begin();
+        zeqlibDrawLabels(&c, cam.mv, cam.p, cam.viewport, g, nullptr, 0, fonts, nullptr, nullptr, nullptr, ids, count, 32,
+                         nullptr, 1.0, nullptr);
+        t.End();
+        EXPECT_EQ(g->data.lastDraw.drawn.size(), 1u);
+        return g->data.lastDraw.drawn.empty() ? RECT{} : g->data.lastDraw.drawn[0].text;
+    };
+    const uint16_t white = 0xFFFF, red = Rgb565(RGB(255, 0, 0));
+    // Listed, but no highlight style yet: the label's own style.
+    RECT box = draw(&id, 1);
+    EXPECT_GT(CountColour(t, box, white), 10);
+    ASSERT_EQ(zeqlibFontStyleVolumeAddFontStyle(fonts, "DejaVu Sans", 16, 3, RGB(255, 0, 0), 0, 1 + 0x10000), 1);
+    box = draw(&id, 1);
+    EXPECT_GT(CountColour(t, box, red), 10);
+    EXPECT_EQ(CountColour(t, box, white), 0);
+    // Not listed: drawn plainly even while the highlight style exists.
+    box = draw(nullptr, 0);
+    EXPECT_GT(CountColour(t, box, white), 10);
+    EXPECT_EQ(CountColour(t, box, red), 0);
+    zeqlibLabelVolumeDestroy(g);
+    zeqlibFontStyleVolumeDestroy(fonts);
+}
+
+TEST(Labels, UserVolumesComeAfterTheGazetteerAndAnswerThroughTheirTextBoxes)
+{
+    Target t;
+    zeqlibClearSurface(t.s);
+    const Camera cam(kW, kH, 0, 0, 3.0);
+    FontStyleVolume* fonts = zeqlibFontStyleVolumeCreateFromTextFile(WriteText("uf.txt", "1 12 0 #FFFFFF 0 DejaVu Sans\n").c_str());
+    LabelVolume* g = zeqlibLabelVolumeCreate(nullptr);
+    LabelVolume* u1 = zeqlibLabelVolumeCreate(nullptr);
+    LabelVolume* u2 = zeqlibLabelVolumeCreate(nullptr);
+    zeqlibLabelVolumeAddLabel(g, 0, 0, 0, 0, 0, 5, 1, "Gazetteer", 0, nullptr, 0, nullptr, 0, nullptr);
+    zeqlibLabelVolumeAddLabel(u1, 0, 0.001, 0, 0, 0, 5, 1, "Covered", 0, nullptr, 0, nullptr, 0, nullptr);
+    zeqlibLabelVolumeAddLabel(u2, -0.2, -0.1, 0, 0, 0, 5, 1, "Mine", 0, nullptr, 0, nullptr, 0, nullptr);
+    LabelVolume* users[2] = {u1, u2};
+    LabelCanvas c = t.Begin();
+    zeqlibDrawLabels(&c, cam.mv, cam.p, cam.viewport, g, users, 2, fonts, nullptr, nullptr, nullptr, nullptr, 0, 32,
+                     nullptr, 1.0, nullptr);
+    t.End();
+    EXPECT_EQ(g->data.lastDraw.drawn.size(), 1u);
+    EXPECT_TRUE(u1->data.lastDraw.drawn.empty()) << "overlaps the gazetteer label";
+    ASSERT_EQ(u2->data.lastDraw.drawn.size(), 1u);
+    // The overlapped label was not drawn: near its point the fallback still finds it.
+    EXPECT_EQ(zeqlibLabelVolumeLocateLabel(u1, 0, 0.001), 1);
+    // A point on the right end of the drawn text box, away from the label's own point.
+    const RECT box = u2->data.lastDraw.drawn[0].text;
+    double ex = 0, ey = 0;
+    cam.EnginePixel(-0.2, -0.1, &ex, &ey);
+    ASSERT_GT(box.right - 3, int(ex) + 10);
+    // Walk along the label's row in longitude until the projected pixel falls inside the box end.
+    double lonHit = -0.1;
+    for (double lon = -0.1; lon < 0.3; lon += 0.0005) {
+        double x = 0, y = 0;
+        cam.EnginePixel(-0.2, lon, &x, &y);
+        if (int(x) == box.right - 2) {
+            lonHit = lon;
+            break;
+        }
+    }
+    ASSERT_NE(lonHit, -0.1);
+    EXPECT_EQ(zeqlibLabelVolumeLocateLabel(u2, -0.2, lonHit), 1);
+    EXPECT_EQ(zeqlibLabelVolumeLocateLabel(u2, -0.2, lonHit + 0.05), 0);
+    for (LabelVolume* v : {g, u1, u2})
+        zeqlibLabelVolumeDestroy(v);
     zeqlibFontStyleVolumeDestroy(fonts);
 }
 
