@@ -415,6 +415,11 @@ TEST(Library, LoadsBesideTheEngineWithoutClashes)
     ASSERT_TRUE(zCreate && vCreate && vClear && vSetClear && vLock && zDestroy && vDestroy);
     EXPECT_NE(reinterpret_cast<void*>(zCreate), reinterpret_cast<void*>(vCreate));
     EXPECT_EQ(dlsym(zeq, "zeqlibLabelVolumeCreate"), nullptr);
+    // Only the calls the atlas makes leave the library, the engine's others stay inside.
+    EXPECT_EQ(dlsym(vornik, "zeqlibGetMem"), nullptr);
+    EXPECT_EQ(dlsym(vornik, "zeqlibRenderModel"), nullptr);
+    EXPECT_NE(dlsym(vornik, "zeqlibRenderModel2"), nullptr);
+    EXPECT_NE(dlsym(vornik, "zeqlibInitShade"), nullptr);
     EXPECT_EQ(dlsym(vornik, "_ZN6vornik15ReadLabelVolumeESt4spanIKhLm18446744073709551615EE"), nullptr);
     // Each library keeps its own surfaces: one's handle is refused by the other.
     Surface* zs = zCreate(4, 4, ZEQ_SURFACE_565, nullptr);
