@@ -87,33 +87,27 @@ struct FloatEdge {
     double value[K];
     double inc[K];
 
-    // Advances while the end row is at or above y; false if the polygon is malformed.
+    // Leaves every vertex whose row is at or above y, then sets the per-row increments toward the
+    // vertex reached. False if the polygon is malformed (no vertex below y).
     template <class Get>
-    bool Advance(int y, int n, Get get)
+    bool Advance(int y, const ScreenVertex* v, int n, Get get)
     {
+        double next[K] = {};
         int guard = 0;
         while (endRow <= y) {
             if (++guard > n)
                 return false;
             get(index, value);
             index = (index + step + n) % n;
-            double next[K];
             get(index, next);
-            endRow = Trunc(nextY(index));
-            for (int k = 0; k < K; ++k)
-                inc[k] = next[k];
+            endRow = Trunc(v[index].y);
         }
         const double dy = double(endRow - y);
         for (int k = 0; k < K; ++k)
-            inc[k] = (inc[k] - value[k]) / dy;
+            inc[k] = (next[k] - value[k]) / dy;
         return true;
     }
-    double (*nextYFn)(const void*, int) = nullptr;
-    const void* ctx = nullptr;
-    double nextY(int i) const { return nextYFn(ctx, i); }
 };
-
-double VertexY(const void* ctx, int i) { return static_cast<const ScreenVertex*>(ctx)[i].y; }
 
 std::vector<const uint8_t*> g_rowTable;
 const uint16_t* g_rowTableTexels = nullptr;
@@ -156,14 +150,12 @@ void WalkRows(const ScreenVertex* v, int n, const RasterTarget& target, Get get,
     left.step = 1;
     right.step = -1;
     left.endRow = right.endRow = ext.yTop;
-    left.nextYFn = right.nextYFn = VertexY;
-    left.ctx = right.ctx = v;
     uint8_t* row = target.topRow + ptrdiff_t(ext.yTop) * target.pitch;
     int y = ext.yTop;
     while (y < ext.yBottom) {
-        if (left.endRow <= y && !left.Advance(y, n, get))
+        if (left.endRow <= y && !left.Advance(y, v, n, get))
             return;
-        if (right.endRow <= y && !right.Advance(y, n, get))
+        if (right.endRow <= y && !right.Advance(y, v, n, get))
             return;
         const int stop = left.endRow < right.endRow ? left.endRow : right.endRow;
         for (; y < stop; ++y) {

@@ -98,6 +98,24 @@ TEST_F(Models, SettingsClampAndKeepTheirLowBits)
     EXPECT_EQ(zeqlibDestroy(nullptr), 0);
 }
 
+TEST_F(Models, VertexShadesFollowNormalLightAndGain)
+{
+    globe_writer::Model model = globe_writer::Octahedron(2.0); // normals are unit whatever the radius
+    GlobeModel* m = zeq_test::LoadBytes(dir_, globe_writer::Serialize(model));
+    ASSERT_NE(m, nullptr);
+    ShadeParams p{1, 0, 0, 0.5, 1};
+    EXPECT_EQ(zeqlibCalcShadows(m, &p), 1);
+    EXPECT_EQ(m->vertices[0].shade, 16711680.0); // n = d: the top level
+    EXPECT_EQ(m->vertices[2].shade, -16711680.0); // facing away: drawn plain
+    EXPECT_EQ(m->vertices[1].shade, 0.0);
+    p = ShadeParams{0, 0.6, 0.8, 0.5, 2.5};
+    zeqlibCalcShadows(m, &p);
+    EXPECT_DOUBLE_EQ(m->vertices[1].shade, 0.6 * 2.5 * 16711680.0);
+    EXPECT_DOUBLE_EQ(m->vertices[4].shade, 0.8 * 2.5 * 16711680.0);
+    EXPECT_DOUBLE_EQ(m->vertices[5].shade, -0.8 * 2.5 * 16711680.0);
+    zeqlibDestroy(m);
+}
+
 TEST_F(Models, RecordsAsWritten)
 {
     globe_writer::Model model = globe_writer::Octahedron();
