@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <random>
 #include <sys/stat.h>
 
 #include "globe_writer.h"
@@ -29,7 +28,6 @@ TEST(Picture, GlobeWithSeveralHundredLabels)
 
     // 300 labels on a spiral over the globe, every fifth with an icon, a few layers.
     std::string list;
-    std::mt19937 rng(3);
     for (int i = 0; i < 300; ++i) {
         const double lat = std::asin(1 - 2 * (i + 0.5) / 300) / kDeg;
         const double lon = std::fmod(i * 137.508, 360) - 180;
@@ -83,8 +81,9 @@ TEST(Picture, GlobeWithSeveralHundredLabels)
     const size_t drawn = gazetteer->data.lastDraw.drawn.size();
     EXPECT_GT(drawn, 30u);
     EXPECT_LT(drawn, 150u); // the far side and overlapping labels stay out
-    if (const char* dir = std::getenv("VORNIK_PICTURE_DIR"))
+    if (const char* dir = std::getenv("VORNIK_PICTURE_DIR")) {
         EXPECT_TRUE(pictures::SavePngFile(std::string(dir) + "/globe-labels.png", dc));
+    }
     zeqlibReleaseDC(s);
     zeqlibDestroySurface(s);
     zeqlibDestroy(globe);
