@@ -165,7 +165,8 @@ std::optional<std::vector<IconLine>> ParseIconLines(std::string_view text)
         // As in the dialog that lists the same file: an empty line ends the list.
         if (line.empty())
             break;
-        if (Trim(line).front() == ';')
+        // A line of blanks alone, or a comment, is skipped.
+        if (Comment(line))
             continue;
         IconLine icon;
         int32_t frames = 0, r = 0, g = 0, b = 0;

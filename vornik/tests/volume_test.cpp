@@ -228,6 +228,12 @@ TEST(StyleFiles, MalformedFilesGiveNoHandle)
     EXPECT_EQ(zeqlibFontStyleVolumeCreateFromTextFile(nullptr), nullptr);
     EXPECT_EQ(zeqlibIconVolumeCreateFromTextFile(WriteText("badicon.txt", "1 a.bmp 0 255 0 255\n").c_str()), nullptr);
     EXPECT_EQ(zeqlibIconVolumeCreateFromTextFile(WriteText("badicon.txt", "1 a.bmp 1 256 0 255\n").c_str()), nullptr);
+    // Blank-only and comment lines are skipped; an empty line ends the list before a bad line.
+    IconVolume* icons = zeqlibIconVolumeCreateFromTextFile(
+        WriteText("blanks.txt", " \t\n; note\n2 missing.bmp 1 0 0 0\n\nnot a line at all\n").c_str());
+    ASSERT_NE(icons, nullptr);
+    EXPECT_TRUE(icons->icons.empty()) << "the picture is missing";
+    zeqlibIconVolumeDestroy(icons);
     EXPECT_EQ(zeqlibLineStyleVolumeCreateFromTextFile(WriteText("badline.txt", "1 2 0 #00000\n").c_str()), nullptr);
     EXPECT_EQ(zeqlibFillingVolumeCreateFromTextFile(WriteText("badfill.txt", "1 #000000 extra\n").c_str()), nullptr);
 
