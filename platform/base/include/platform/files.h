@@ -66,6 +66,9 @@ bool IsDirectory(std::string_view path);
 std::optional<std::vector<uint8_t>> ReadAll(std::string_view path, size_t maxBytes = size_t(1) << 31);
 // Writes through a temporary file and a rename, so a reader sees the old or the new content whole.
 bool WriteAll(std::string_view path, const void* data, size_t size);
+// The same on a native path that has been mapped already.
+std::optional<std::vector<uint8_t>> ReadAllNative(const std::string& nativePath, size_t maxBytes = size_t(1) << 31);
+bool WriteAllNative(const std::string& nativePath, const void* data, size_t size);
 // Creates the folder and every missing parent.
 bool CreateDirectories(std::string_view path);
 // Names (Windows-1252) of the entries of a folder, sorted; empty when it cannot be read.

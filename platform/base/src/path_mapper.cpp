@@ -1,0 +1,223 @@
+#include "platform/path_mapper.h"
+#include "platform/ansi.h"
+#include "platform/machine.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <mutex>
+#include <vector>
+
+namespace paths {
+namespace {
+
+struct DriveMap {
+    std::mutex mutex;
+    bool loaded = false;
+    std::array<std::string, 26> folders; // native folders, "" when unmapped
+    std::array<bool, 26> overridden{};
+};
+
+DriveMap& drives()
+{
+    static DriveMap map;
+    return map;
+}
+
+int DriveIndex(char letter)
+{
+    char up = char(ansi::Upper(BYTE(letter)));
+    return (up >= 'A' && up <= 'Z') ? up - 'A' : -1;
+}
+
+std::string Trim(const std::string& s)
+{
+    size_t b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos)
+        return {};
+    size_t e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
+
+// Reads [Drives] letter=folder lines of the machine folder's drive map. C: defaults to a folder of
+// the machine folder so programs that insist on a system drive have one.
+void LoadLocked(DriveMap& map)
+{
+    if (map.loaded)
+        return;
+    map.loaded = true;
+    std::string machineDir = machine::Folder();
+    for (int i = 0; i < 26; ++i)
+        if (!map.overridden[i])
+            map.folders[i].clear();
+    if (!map.overridden[2])
+        map.folders[2] = machineDir + "/drive_c";
+    std::ifstream in(machine::DriveMapFile());
+    std::string line;
+    bool inDrives = false;
+    while (std::getline(in, line)) {
+        line = Trim(line);
+        if (line.empty() || line[0] == ';' || line[0] == '#')
+            continue;
+        if (line.front() == '[') {
+            inDrives = ansi::EqualNoCase(Trim(line.substr(1, line.find(']') - 1)), "Drives");
+            continue;
+        }
+        size_t eq = line.find('=');
+        if (!inDrives || eq == std::string::npos)
+            continue;
+        std::string key = Trim(line.substr(0, eq));
+        std::string value = Trim(line.substr(eq + 1));
+        if (key.size() == 2 && key[1] == ':')
+            key.pop_back();
+        int idx = key.size() == 1 ? DriveIndex(key[0]) : -1;
+        if (idx >= 0 && !map.overridden[idx])
+            map.folders[idx] = value;
+    }
+}
+
+bool IsSep(char c) { return c == '\\' || c == '/'; }
+
+bool Exists(const std::string& native)
+{
+    struct stat st;
+    return ::lstat(native.c_str(), &st) == 0;
+}
+
+// The entry of `dir` whose name equals `component` without regard to case (Windows-1252 rules);
+// the first in byte order when several do. Empty when none.
+std::string FindNoCase(const std::string& dir, const std::string& componentUtf8)
+{
+    DIR* d = ::opendir(dir.empty() ? "/" : dir.c_str());
+    if (!d)
+        return {};
+    std::string wanted = ansi::ToUpper(ansi::FromUtf8(componentUtf8));
+    std::string best;
+    while (dirent* e = ::readdir(d)) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..")
+            continue;
+        if (ansi::ToUpper(ansi::FromUtf8(name)) == wanted && (best.empty() || name < best))
+            best = name;
+    }
+    ::closedir(d);
+    return best;
+}
+
+std::string CurrentFolder()
+{
+    std::vector<char> buf(4096);
+    while (!::getcwd(buf.data(), buf.size())) {
+        if (buf.size() > (1u << 20))
+            return "/";
+        buf.resize(buf.size() * 2);
+    }
+    return buf.data();
+}
+
+} // namespace
+
+std::optional<std::string> ToNative(std::string_view windowsPath)
+{
+    if (windowsPath.empty())
+        return std::nullopt;
+    std::string root; // native folder the components hang from
+    std::string_view rest = windowsPath;
+    if (windowsPath.size() >= 2 && windowsPath[1] == ':' && DriveIndex(windowsPath[0]) >= 0) {
+        auto folder = DriveFolder(windowsPath[0]);
+        if (!folder || folder->empty())
+            return std::nullopt;
+        root = *folder;
+        rest = windowsPath.substr(2);
+    } else if (IsSep(windowsPath[0])) {
+        root = "/";
+    } else {
+        // Relative: below the current folder, and ".." may climb out of it up to "/".
+        return ToNative(FromNative(CurrentFolder()) + "/" + std::string(windowsPath));
+    }
+    while (root.size() > 1 && root.back() == '/')
+        root.pop_back();
+
+    // Split into components, dropping empties and "." and climbing for "..", never above the root.
+    std::vector<std::string> parts;
+    size_t i = 0;
+    while (i < rest.size()) {
+        while (i < rest.size() && IsSep(rest[i]))
+            ++i;
+        size_t j = i;
+        while (j < rest.size() && !IsSep(rest[j]))
+            ++j;
+        if (j > i) {
+            std::string part(rest.substr(i, j - i));
+            if (part == "..") {
+                if (!parts.empty())
+                    parts.pop_back();
+            } else if (part != ".") {
+                parts.push_back(ansi::ToUtf8(part));
+            }
+        }
+        i = j;
+    }
+
+    std::string path = root == "/" ? "" : root;
+    bool matching = true; // once a component is missing, the rest cannot exist either
+    for (const auto& part : parts) {
+        std::string candidate = path + "/" + part;
+        if (matching && !Exists(candidate)) {
+            std::string found = FindNoCase(path, part);
+            if (!found.empty())
+                candidate = path + "/" + found;
+            else
+                matching = false;
+        }
+        path = candidate;
+    }
+    if (path.empty())
+        path = "/";
+    return path;
+}
+
+std::string MapPath(std::string_view windowsPath) { return ToNative(windowsPath).value_or(std::string()); }
+
+std::string FromNative(std::string_view nativePath) { return ansi::FromUtf8(nativePath); }
+
+void SetDrive(char letter, std::string_view nativeFolder)
+{
+    int idx = DriveIndex(letter);
+    if (idx < 0)
+        return;
+    auto& map = drives();
+    std::lock_guard lock(map.mutex);
+    LoadLocked(map);
+    map.folders[idx] = std::string(nativeFolder);
+    map.overridden[idx] = true;
+}
+
+std::optional<std::string> DriveFolder(char letter)
+{
+    int idx = DriveIndex(letter);
+    if (idx < 0)
+        return std::nullopt;
+    auto& map = drives();
+    std::lock_guard lock(map.mutex);
+    LoadLocked(map);
+    if (map.folders[idx].empty())
+        return std::nullopt;
+    return map.folders[idx];
+}
+
+void ResetDrives()
+{
+    auto& map = drives();
+    std::lock_guard lock(map.mutex);
+    map.loaded = false;
+    map.overridden.fill(false);
+    for (auto& f : map.folders)
+        f.clear();
+}
+
+} // namespace paths

@@ -1,0 +1,258 @@
+#include "platform/profile.h"
+#include "platform/ansi.h"
+#include "platform/files.h"
+#include "platform/machine.h"
+#include "platform/path_mapper.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct Line {
+    std::string text;     // without its line ending
+    bool isSection = false;
+    std::string name;     // section name or key, trimmed
+    std::string value;    // trimmed value of a key line
+};
+
+std::string Trim(std::string_view s)
+{
+    size_t b = s.find_first_not_of(" \t");
+    if (b == std::string_view::npos)
+        return {};
+    size_t e = s.find_last_not_of(" \t");
+    return std::string(s.substr(b, e - b + 1));
+}
+
+struct IniFile {
+    std::vector<Line> lines;
+    std::string eol = "\n";
+};
+
+IniFile Parse(const std::vector<uint8_t>& bytes)
+{
+    IniFile ini;
+    std::string_view all(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (all.find("\r\n") != std::string_view::npos)
+        ini.eol = "\r\n";
+    size_t pos = 0;
+    while (pos < all.size()) {
+        size_t end = all.find('\n', pos);
+        std::string_view raw = all.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+        pos = end == std::string_view::npos ? all.size() : end + 1;
+        if (!raw.empty() && raw.back() == '\r')
+            raw.remove_suffix(1);
+        Line line;
+        line.text = std::string(raw);
+        std::string t = Trim(raw);
+        if (!t.empty() && t.front() == '[') {
+            line.isSection = true;
+            size_t close = t.find(']');
+            line.name = Trim(std::string_view(t).substr(1, close == std::string::npos ? std::string::npos : close - 1));
+        } else if (!t.empty() && t.front() != ';') {
+            size_t eq = t.find('=');
+            line.name = Trim(std::string_view(t).substr(0, eq));
+            if (eq != std::string::npos)
+                line.value = Trim(std::string_view(t).substr(eq + 1));
+        }
+        ini.lines.push_back(std::move(line));
+    }
+    return ini;
+}
+
+IniFile Load(const std::string& native)
+{
+    auto bytes = files::ReadAllNative(native, size_t(64) << 20);
+    return bytes ? Parse(*bytes) : IniFile{};
+}
+
+// [begin, end) of the lines of the first section with this name; begin is the header line.
+bool FindSection(const IniFile& ini, std::string_view section, size_t& begin, size_t& end)
+{
+    for (size_t i = 0; i < ini.lines.size(); ++i) {
+        if (ini.lines[i].isSection && ansi::EqualNoCase(ini.lines[i].name, section)) {
+            begin = i;
+            end = i + 1;
+            while (end < ini.lines.size() && !ini.lines[end].isSection)
+                ++end;
+            return true;
+        }
+    }
+    return false;
+}
+
+size_t FindKey(const IniFile& ini, size_t begin, size_t end, std::string_view key)
+{
+    for (size_t i = begin + 1; i < end; ++i)
+        if (!ini.lines[i].name.empty() && ansi::EqualNoCase(ini.lines[i].name, key))
+            return i;
+    return std::string::npos;
+}
+
+std::string Unquote(const std::string& v)
+{
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        return v.substr(1, v.size() - 2);
+    return v;
+}
+
+DWORD CopyOut(const std::string& text, LPSTR buffer, DWORD size)
+{
+    if (!buffer || size == 0)
+        return 0;
+    DWORD n = DWORD(std::min<size_t>(text.size(), size - 1));
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+    return n;
+}
+
+// A list of NUL-terminated names with a final NUL; cut lists end in two NULs and give size - 2.
+DWORD CopyList(const std::vector<std::string>& names, LPSTR buffer, DWORD size)
+{
+    if (!buffer || size == 0)
+        return 0;
+    if (size == 1) {
+        buffer[0] = '\0';
+        return 0;
+    }
+    std::string all;
+    for (const auto& n : names) {
+        all += n;
+        all += '\0';
+    }
+    if (all.size() + 1 <= size) {
+        std::memcpy(buffer, all.data(), all.size());
+        buffer[all.size()] = '\0';
+        return DWORD(all.size() == 0 ? 0 : all.size());
+    }
+    std::memcpy(buffer, all.data(), size - 2);
+    buffer[size - 2] = '\0';
+    buffer[size - 1] = '\0';
+    return size - 2;
+}
+
+bool Save(const std::string& native, const IniFile& ini)
+{
+    std::string out;
+    for (const auto& l : ini.lines) {
+        out += l.text;
+        out += ini.eol;
+    }
+    return files::WriteAllNative(native, out.data(), out.size());
+}
+
+} // namespace
+
+namespace profile {
+std::string ResolveFile(std::string_view fileName)
+{
+    if (fileName.find_first_of("\\/:") == std::string_view::npos)
+        return paths::MapPath(paths::FromNative(machine::WindowsFolder()) + "\\" + std::string(fileName));
+    return paths::MapPath(fileName);
+}
+} // namespace profile
+
+DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size,
+                               LPCSTR fileName)
+{
+    IniFile ini = Load(profile::ResolveFile(fileName ? fileName : "win.ini"));
+    if (!section) {
+        std::vector<std::string> names;
+        for (const auto& l : ini.lines)
+            if (l.isSection)
+                names.push_back(l.name);
+        return CopyList(names, buffer, size);
+    }
+    size_t begin = 0, end = 0;
+    bool found = FindSection(ini, section, begin, end);
+    if (!key) {
+        std::vector<std::string> names;
+        for (size_t i = begin + 1; found && i < end; ++i)
+            if (!ini.lines[i].name.empty())
+                names.push_back(ini.lines[i].name);
+        return CopyList(names, buffer, size);
+    }
+    size_t at = found ? FindKey(ini, begin, end, key) : std::string::npos;
+    if (at == std::string::npos) {
+        std::string def = defaultValue ? defaultValue : "";
+        while (!def.empty() && (def.back() == ' ' || def.back() == '\t'))
+            def.pop_back();
+        return CopyOut(def, buffer, size);
+    }
+    return CopyOut(Unquote(ini.lines[at].value), buffer, size);
+}
+
+UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName)
+{
+    if (!section || !key)
+        return UINT(defaultValue);
+    IniFile ini = Load(profile::ResolveFile(fileName ? fileName : "win.ini"));
+    size_t begin = 0, end = 0;
+    if (!FindSection(ini, section, begin, end))
+        return UINT(defaultValue);
+    size_t at = FindKey(ini, begin, end, key);
+    if (at == std::string::npos)
+        return UINT(defaultValue);
+    const std::string v = Unquote(ini.lines[at].value);
+    size_t i = 0;
+    bool negative = false;
+    if (i < v.size() && (v[i] == '-' || v[i] == '+'))
+        negative = v[i++] == '-';
+    uint32_t n = 0;
+    while (i < v.size() && v[i] >= '0' && v[i] <= '9')
+        n = n * 10 + uint32_t(v[i++] - '0'); // wraps like the 32-bit original
+    return negative ? UINT(0u - n) : UINT(n);
+}
+
+BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName)
+{
+    if (!section)
+        return FALSE;
+    std::string native = profile::ResolveFile(fileName ? fileName : "win.ini");
+    if (native.empty())
+        return FALSE;
+    IniFile ini = Load(native);
+    size_t begin = 0, end = 0;
+    bool found = FindSection(ini, section, begin, end);
+    if (!key) {
+        if (found)
+            ini.lines.erase(ini.lines.begin() + long(begin), ini.lines.begin() + long(end));
+        return found ? (Save(native, ini) ? TRUE : FALSE) : TRUE;
+    }
+    size_t at = found ? FindKey(ini, begin, end, key) : std::string::npos;
+    if (!value) {
+        if (at != std::string::npos) {
+            ini.lines.erase(ini.lines.begin() + long(at));
+            return Save(native, ini) ? TRUE : FALSE;
+        }
+        return TRUE;
+    }
+    // A line break in a value would start a new line of the file: it becomes a blank.
+    std::string v = value;
+    std::replace(v.begin(), v.end(), '\r', ' ');
+    std::replace(v.begin(), v.end(), '\n', ' ');
+    Line line;
+    line.name = key;
+    line.value = Trim(v);
+    line.text = std::string(key) + "=" + v;
+    if (at != std::string::npos) {
+        ini.lines[at] = line;
+    } else if (found) {
+        size_t insert = end;
+        while (insert > begin + 1 && Trim(ini.lines[insert - 1].text).empty())
+            --insert;
+        ini.lines.insert(ini.lines.begin() + long(insert), line);
+    } else {
+        if (!ini.lines.empty() && !Trim(ini.lines.back().text).empty())
+            ini.lines.push_back(Line{});
+        Line header;
+        header.isSection = true;
+        header.name = section;
+        header.text = "[" + std::string(section) + "]";
+        ini.lines.push_back(header);
+        ini.lines.push_back(line);
+    }
+    return Save(native, ini) ? TRUE : FALSE;
+}

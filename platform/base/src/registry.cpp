@@ -1,0 +1,698 @@
+#include "platform/registry.h"
+#include "platform/ansi.h"
+#include "platform/files.h"
+#include "platform/machine.h"
+#include "platform/winerror.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <vector>
+
+namespace {
+
+struct Value {
+    std::string name; // "" for the default value
+    DWORD type = REG_NONE;
+    std::vector<BYTE> data;
+};
+
+struct Key {
+    std::string name;                                 // as first created
+    std::map<std::string, std::unique_ptr<Key>> children; // by upper-cased name: enumeration order
+    std::vector<Value> values;                        // kept sorted by upper-cased name
+
+    Value* FindValue(std::string_view n)
+    {
+        for (auto& v : values)
+            if (ansi::EqualNoCase(v.name, n))
+                return &v;
+        return nullptr;
+    }
+};
+
+constexpr const char* kHives[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE", "HKEY_USERS"};
+constexpr const char* kMagic = "ATLAS-REGISTRY 1";
+
+struct OpenKey {
+    std::vector<std::string> path; // hive name first
+};
+
+std::vector<std::string> SplitPath(std::string_view p)
+{
+    std::vector<std::string> parts;
+    size_t i = 0;
+    while (i <= p.size()) {
+        size_t j = p.find('\\', i);
+        if (j == std::string_view::npos)
+            j = p.size();
+        if (j > i)
+            parts.emplace_back(p.substr(i, j - i));
+        i = j + 1;
+    }
+    return parts;
+}
+
+// --- text form of the store -------------------------------------------------------------------
+
+std::string EscapeString(std::string_view cp1252)
+{
+    std::string out = "\"";
+    for (char c : ansi::ToUtf8(cp1252)) {
+        unsigned char u = (unsigned char)c;
+        if (c == '\\' || c == '"') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20 || u == 0x7F) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", u);
+            out += buf;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Parses a quoted string at s[pos]; pos ends after the closing quote.
+bool UnescapeString(std::string_view s, size_t& pos, std::string& out)
+{
+    if (pos >= s.size() || s[pos] != '"')
+        return false;
+    std::string utf8;
+    for (++pos; pos < s.size(); ++pos) {
+        char c = s[pos];
+        if (c == '"') {
+            ++pos;
+            out = ansi::FromUtf8(utf8);
+            return true;
+        }
+        if (c == '\\') {
+            if (++pos >= s.size())
+                return false;
+            if (s[pos] == 'x') {
+                if (pos + 2 >= s.size() || HexDigit(s[pos + 1]) < 0 || HexDigit(s[pos + 2]) < 0)
+                    return false;
+                utf8 += char(HexDigit(s[pos + 1]) * 16 + HexDigit(s[pos + 2]));
+                pos += 2;
+            } else {
+                utf8 += s[pos];
+            }
+        } else {
+            utf8 += c;
+        }
+    }
+    return false;
+}
+
+bool IsPlainString(const Value& v)
+{
+    if ((v.type != REG_SZ && v.type != REG_EXPAND_SZ) || v.data.empty() || v.data.back() != 0)
+        return false;
+    return std::find(v.data.begin(), v.data.end() - 1, BYTE(0)) == v.data.end() - 1;
+}
+
+std::string FormatValue(const Value& v)
+{
+    std::string line = v.name.empty() ? "@" : EscapeString(v.name);
+    line += '=';
+    char buf[32];
+    if (IsPlainString(v)) {
+        line += v.type == REG_SZ ? "sz:" : "expand_sz:";
+        line += EscapeString(std::string_view(reinterpret_cast<const char*>(v.data.data()), v.data.size() - 1));
+    } else if (v.type == REG_DWORD && v.data.size() == 4) {
+        DWORD d;
+        std::memcpy(&d, v.data.data(), 4);
+        std::snprintf(buf, sizeof buf, "dword:%08X", d);
+        line += buf;
+    } else {
+        std::snprintf(buf, sizeof buf, "hex(%u):", v.type);
+        line += buf;
+        for (size_t i = 0; i < v.data.size(); ++i) {
+            std::snprintf(buf, sizeof buf, i ? ",%02X" : "%02X", v.data[i]);
+            line += buf;
+        }
+    }
+    return line;
+}
+
+bool ParseValue(std::string_view line, Value& v)
+{
+    size_t pos = 0;
+    if (line.substr(0, 2) == "@=") {
+        pos = 1;
+    } else if (!UnescapeString(line, pos, v.name)) {
+        return false;
+    }
+    if (pos >= line.size() || line[pos] != '=')
+        return false;
+    std::string_view rest = line.substr(pos + 1);
+    if (rest.substr(0, 3) == "sz:" || rest.substr(0, 10) == "expand_sz:") {
+        v.type = rest[0] == 's' ? REG_SZ : REG_EXPAND_SZ;
+        size_t p = v.type == REG_SZ ? 3 : 10;
+        std::string text;
+        if (!UnescapeString(rest, p, text))
+            return false;
+        v.data.assign(text.begin(), text.end());
+        v.data.push_back(0);
+        return true;
+    }
+    if (rest.substr(0, 6) == "dword:") {
+        DWORD d = 0;
+        std::string_view hex = rest.substr(6);
+        if (hex.size() != 8)
+            return false;
+        for (char c : hex) {
+            if (HexDigit(c) < 0)
+                return false;
+            d = d * 16 + DWORD(HexDigit(c));
+        }
+        v.type = REG_DWORD;
+        v.data.resize(4);
+        std::memcpy(v.data.data(), &d, 4);
+        return true;
+    }
+    if (rest.substr(0, 4) == "hex(") {
+        size_t close = rest.find("):");
+        if (close == std::string_view::npos)
+            return false;
+        v.type = DWORD(std::strtoul(std::string(rest.substr(4, close - 4)).c_str(), nullptr, 10));
+        std::string_view bytes = rest.substr(close + 2);
+        for (size_t i = 0; i < bytes.size();) {
+            if (i + 1 >= bytes.size() || HexDigit(bytes[i]) < 0 || HexDigit(bytes[i + 1]) < 0)
+                return false;
+            v.data.push_back(BYTE(HexDigit(bytes[i]) * 16 + HexDigit(bytes[i + 1])));
+            i += 2;
+            if (i < bytes.size() && bytes[i++] != ',')
+                return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+void SortValues(Key& k)
+{
+    std::stable_sort(k.values.begin(), k.values.end(), [](const Value& a, const Value& b) {
+        return ansi::CompareNoCase(a.name, b.name) < 0;
+    });
+}
+
+void WriteKey(const Key& k, const std::string& path, std::string& out)
+{
+    out += "[" + path + "]\n";
+    for (const auto& v : k.values)
+        out += FormatValue(v) + "\n";
+    for (const auto& [upper, child] : k.children)
+        WriteKey(*child, path + "\\" + child->name, out);
+}
+
+// --- the store --------------------------------------------------------------------------------
+
+struct Store {
+    std::recursive_mutex mutex;
+    std::string file;
+    struct stat seen {};
+    bool loaded = false;
+    Key root; // children are the hives
+    std::set<OpenKey*> handles;
+    long failAfter = -1;
+
+    Key* Hive(std::string_view name)
+    {
+        auto it = root.children.find(ansi::ToUpper(name));
+        return it == root.children.end() ? nullptr : it->second.get();
+    }
+
+    void Clear()
+    {
+        root.children.clear();
+        for (const char* h : kHives) {
+            auto k = std::make_unique<Key>();
+            k->name = h;
+            root.children[h] = std::move(k);
+        }
+    }
+
+    Key* Walk(const std::vector<std::string>& path, bool create, bool* created = nullptr)
+    {
+        Key* k = &root;
+        for (size_t i = 0; i < path.size(); ++i) {
+            std::string up = ansi::ToUpper(path[i]);
+            auto it = k->children.find(up);
+            if (it == k->children.end()) {
+                if (!create || i == 0)
+                    return nullptr;
+                auto child = std::make_unique<Key>();
+                child->name = path[i];
+                it = k->children.emplace(up, std::move(child)).first;
+                if (created)
+                    *created = true;
+            }
+            k = it->second.get();
+        }
+        return k;
+    }
+
+    bool Parse(const std::vector<uint8_t>& bytes)
+    {
+        Clear();
+        std::string_view all(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        Key* current = nullptr;
+        size_t pos = 0;
+        bool first = true;
+        while (pos < all.size()) {
+            size_t end = all.find('\n', pos);
+            if (end == std::string_view::npos)
+                end = all.size();
+            std::string_view line = all.substr(pos, end - pos);
+            pos = end + 1;
+            if (first) {
+                first = false;
+                if (line != kMagic)
+                    return false;
+                continue;
+            }
+            if (line.empty())
+                continue;
+            if (line.front() == '[') {
+                size_t close = line.rfind(']');
+                if (close == std::string_view::npos || close == 0)
+                    return false;
+                current = Walk(SplitPath(line.substr(1, close - 1)), true);
+                if (!current)
+                    return false;
+            } else {
+                Value v;
+                if (!current || !ParseValue(line, v))
+                    return false;
+                current->values.push_back(std::move(v));
+            }
+        }
+        for (auto& [n, hive] : root.children)
+            SortAll(*hive);
+        return true;
+    }
+
+    static void SortAll(Key& k)
+    {
+        SortValues(k);
+        for (auto& [n, c] : k.children)
+            SortAll(*c);
+    }
+
+    // Reads the file again when it changed since we last looked (another process wrote it).
+    void Refresh()
+    {
+        std::string path = machine::RegistryFile();
+        struct stat st {};
+        bool exists = ::stat(path.c_str(), &st) == 0;
+        if (loaded && path == file && exists && st.st_ino == seen.st_ino && st.st_size == seen.st_size &&
+            st.st_mtim.tv_sec == seen.st_mtim.tv_sec && st.st_mtim.tv_nsec == seen.st_mtim.tv_nsec)
+            return;
+        if (loaded && path == file && !exists && seen.st_ino == 0)
+            return;
+        file = path;
+        loaded = true;
+        seen = exists ? st : (struct stat){};
+        auto bytes = exists ? files::ReadAllNative(path) : std::nullopt;
+        // An unreadable or damaged store reads as empty rather than failing every call.
+        if (!bytes || !Parse(*bytes))
+            Clear();
+    }
+
+    std::string Text()
+    {
+        std::string out = std::string(kMagic) + "\n";
+        for (const char* h : kHives)
+            for (auto& [upper, child] : Hive(h)->children)
+                WriteKey(*child, std::string(h) + "\\" + child->name, out);
+        return out;
+    }
+
+    LONG Save()
+    {
+        std::string text = Text();
+        if (failAfter >= 0) {
+            // Stand-in for a crash midway: part of the new store reaches the temporary file, the
+            // rename never happens.
+            long n = std::min<long>(failAfter, long(text.size()));
+            failAfter = -1;
+            std::string temp = file + ".tmp-crashed";
+            int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            if (fd >= 0) {
+                [[maybe_unused]] auto w = ::write(fd, text.data(), size_t(n));
+                ::close(fd);
+            }
+            loaded = false; // memory no longer matches the file
+            return LONG(ERROR_CANTWRITE);
+        }
+        if (!files::WriteAllNative(file, text.data(), text.size())) {
+            loaded = false;
+            return LONG(ERROR_CANTWRITE);
+        }
+        ::stat(file.c_str(), &seen);
+        return ERROR_SUCCESS;
+    }
+};
+
+Store& store()
+{
+    static Store s;
+    return s;
+}
+
+// Serialises writers of several processes around their read-modify-write of the store file.
+class FileLock {
+public:
+    explicit FileLock(const std::string& file)
+    {
+        fd_ = ::open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ >= 0)
+            ::flock(fd_, LOCK_EX);
+    }
+    ~FileLock()
+    {
+        if (fd_ >= 0) {
+            ::flock(fd_, LOCK_UN);
+            ::close(fd_);
+        }
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+bool IsPredefined(HKEY k)
+{
+    auto v = reinterpret_cast<uintptr_t>(k);
+    return v >= 0x80000000u && v <= 0x80000003u;
+}
+
+// Full path of a handle plus a subkey; false for an invalid handle.
+bool Resolve(Store& s, HKEY key, LPCSTR subKey, std::vector<std::string>& path)
+{
+    if (IsPredefined(key)) {
+        path = {kHives[reinterpret_cast<uintptr_t>(key) - 0x80000000u]};
+    } else {
+        auto* open = reinterpret_cast<OpenKey*>(key);
+        if (!key || !s.handles.count(open))
+            return false;
+        path = open->path;
+    }
+    if (subKey)
+        for (auto& part : SplitPath(subKey))
+            path.push_back(std::move(part));
+    return true;
+}
+
+HKEY NewHandle(Store& s, std::vector<std::string> path)
+{
+    auto* open = new OpenKey{std::move(path)};
+    s.handles.insert(open);
+    return reinterpret_cast<HKEY>(open);
+}
+
+} // namespace
+
+LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM, PHKEY result)
+{
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    if (!result)
+        return ERROR_INVALID_PARAMETER;
+    *result = nullptr;
+    s.Refresh();
+    std::vector<std::string> path;
+    if (!Resolve(s, key, subKey, path))
+        return ERROR_INVALID_HANDLE;
+    if (!s.Walk(path, false))
+        return ERROR_FILE_NOT_FOUND;
+    *result = NewHandle(s, std::move(path));
+    return ERROR_SUCCESS;
+}
+
+LONG RegOpenKeyA(HKEY key, LPCSTR subKey, PHKEY result) { return RegOpenKeyExA(key, subKey, 0, KEY_ALL_ACCESS, result); }
+
+LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM, void*, PHKEY result, DWORD* disposition)
+{
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    if (!result)
+        return ERROR_INVALID_PARAMETER;
+    *result = nullptr;
+    FileLock fileLock(machine::RegistryFile());
+    s.Refresh();
+    std::vector<std::string> path;
+    if (!Resolve(s, key, nullptr, path))
+        return ERROR_INVALID_HANDLE;
+    if (!s.Walk(path, false))
+        return ERROR_KEY_DELETED;
+    for (auto& part : SplitPath(subKey ? subKey : ""))
+        path.push_back(std::move(part));
+    bool created = false;
+    if (!s.Walk(path, true, &created))
+        return ERROR_BADKEY;
+    if (created) {
+        LONG rc = s.Save();
+        if (rc != ERROR_SUCCESS)
+            return rc;
+    }
+    if (disposition)
+        *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+    *result = NewHandle(s, std::move(path));
+    return ERROR_SUCCESS;
+}
+
+LONG RegCreateKeyA(HKEY key, LPCSTR subKey, PHKEY result)
+{
+    return RegCreateKeyExA(key, subKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, result, nullptr);
+}
+
+LONG RegCloseKey(HKEY key)
+{
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    if (IsPredefined(key))
+        return ERROR_SUCCESS;
+    auto* open = reinterpret_cast<OpenKey*>(key);
+    if (!key || !s.handles.erase(open))
+        return ERROR_INVALID_HANDLE;
+    delete open;
+    return ERROR_SUCCESS;
+}
+
+LONG RegQueryValueExA(HKEY key, LPCSTR valueName, DWORD*, DWORD* type, BYTE* data, DWORD* size)
+{
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    if (data && !size)
+        return ERROR_INVALID_PARAMETER;
+    s.Refresh();
+    std::vector<std::string> path;
+    if (!Resolve(s, key, nullptr, path))
+        return ERROR_INVALID_HANDLE;
+    Key* k = s.Walk(path, false);
+    if (!k)
+        return ERROR_KEY_DELETED;
+    Value* v = k->FindValue(valueName ? valueName : "");
+    if (!v)
+        return ERROR_FILE_NOT_FOUND;
+    if (type)
+        *type = v->type;
+    DWORD needed = DWORD(v->data.size());
+    if (data) {
+        if (*size < needed) {
+            *size = needed;
+            return ERROR_MORE_DATA;
+        }
+        std::memcpy(data, v->data.data(), needed);
+    }
+    if (size)
+        *size = needed;
+    return ERROR_SUCCESS;
+}
+
+LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE* data, DWORD size)
+{
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    if (!data && size)
+        return ERROR_INVALID_PARAMETER;
+    FileLock fileLock(machine::RegistryFile());
+    s.Refresh();
+    std::vector<std::string> path;
+    if (!Resolve(s, key, nullptr, path))
+        return ERROR_INVALID_HANDLE;
+    Key* k = s.Walk(path, false);
+    if (!k || path.size() < 2)
+        return k ? ERROR_ACCESS_DENIED : ERROR_KEY_DELETED;
+    std::string name = valueName ? valueName : "";
+    Value* v = k->FindValue(name);
+    if (!v) {
+        k->values.push_back(Value{name, REG_NONE, {}});
+        v = &k->values.back();
+    }
+    v->type = type;
+    v->data.assign(data, data + size);
+    SortValues(*k);
+    return s.Save();
+}
+
+LONG RegSetValueA(HKEY key, LPCSTR subKey, DWORD type, LPCSTR data, DWORD)
+{
+    if (type != REG_SZ || !data)
+        return ERROR_INVALID_PARAMETER;
+    HKEY sub = nullptr;
+    LONG rc = RegCreateKeyA(key, subKey, &sub);
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    rc = RegSetValueExA(sub, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(data), DWORD(std::strlen(data) + 1));
+    RegCloseKey(sub);
+    return rc;
+}
+
+LONG RegDeleteValueA(HKEY key, LPCSTR valueName)
+{
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    FileLock fileLock(machine::RegistryFile());
+    s.Refresh();
+    std::vector<std::string> path;
+    if (!Resolve(s, key, nullptr, path))
+        return ERROR_INVALID_HANDLE;
+    Key* k = s.Walk(path, false);
+    if (!k)
+        return ERROR_KEY_DELETED;
+    std::string name = valueName ? valueName : "";
+    auto it = std::find_if(k->values.begin(), k->values.end(), [&](const Value& v) { return ansi::EqualNoCase(v.name, name); });
+    if (it == k->values.end())
+        return ERROR_FILE_NOT_FOUND;
+    k->values.erase(it);
+    return s.Save();
+}
+
+LONG RegDeleteKeyA(HKEY key, LPCSTR subKey)
+{
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    FileLock fileLock(machine::RegistryFile());
+    s.Refresh();
+    std::vector<std::string> path;
+    if (!Resolve(s, key, subKey, path))
+        return ERROR_INVALID_HANDLE;
+    if (path.size() < 2)
+        return ERROR_ACCESS_DENIED;
+    Key* k = s.Walk(path, false);
+    if (!k)
+        return ERROR_FILE_NOT_FOUND;
+    if (!k->children.empty())
+        return ERROR_ACCESS_DENIED;
+    Key* parent = s.Walk(std::vector<std::string>(path.begin(), path.end() - 1), false);
+    parent->children.erase(ansi::ToUpper(path.back()));
+    return s.Save();
+}
+
+LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, DWORD* nameSize, DWORD*, LPSTR, DWORD*, void*)
+{
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    if (!name || !nameSize)
+        return ERROR_INVALID_PARAMETER;
+    s.Refresh();
+    std::vector<std::string> path;
+    if (!Resolve(s, key, nullptr, path))
+        return ERROR_INVALID_HANDLE;
+    Key* k = s.Walk(path, false);
+    if (!k)
+        return ERROR_KEY_DELETED;
+    if (index >= k->children.size())
+        return ERROR_NO_MORE_ITEMS;
+    auto it = std::next(k->children.begin(), long(index));
+    const std::string& n = it->second->name;
+    if (*nameSize < n.size() + 1)
+        return ERROR_MORE_DATA;
+    std::memcpy(name, n.c_str(), n.size() + 1);
+    *nameSize = DWORD(n.size());
+    return ERROR_SUCCESS;
+}
+
+LONG RegEnumValueA(HKEY key, DWORD index, LPSTR name, DWORD* nameSize, DWORD*, DWORD* type, BYTE* data, DWORD* dataSize)
+{
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    if (!name || !nameSize || (data && !dataSize))
+        return ERROR_INVALID_PARAMETER;
+    s.Refresh();
+    std::vector<std::string> path;
+    if (!Resolve(s, key, nullptr, path))
+        return ERROR_INVALID_HANDLE;
+    Key* k = s.Walk(path, false);
+    if (!k)
+        return ERROR_KEY_DELETED;
+    if (index >= k->values.size())
+        return ERROR_NO_MORE_ITEMS;
+    const Value& v = k->values[index];
+    if (*nameSize < v.name.size() + 1)
+        return ERROR_MORE_DATA;
+    if (data && *dataSize < v.data.size()) {
+        *dataSize = DWORD(v.data.size());
+        return ERROR_MORE_DATA;
+    }
+    std::memcpy(name, v.name.c_str(), v.name.size() + 1);
+    *nameSize = DWORD(v.name.size());
+    if (type)
+        *type = v.type;
+    if (data)
+        std::memcpy(data, v.data.data(), v.data.size());
+    if (dataSize)
+        *dataSize = DWORD(v.data.size());
+    return ERROR_SUCCESS;
+}
+
+namespace registry {
+
+std::string Dump()
+{
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    s.Refresh();
+    return s.Text();
+}
+
+void Reload()
+{
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    s.loaded = false;
+}
+
+void FailNextWriteAfter(long bytes)
+{
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    s.failAfter = bytes;
+}
+
+} // namespace registry

@@ -1,0 +1,101 @@
+#include "platform/files.h"
+#include "platform/test_machine.h"
+#include "platform/winerror.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+class FilesTest : public ::testing::Test {
+protected:
+    TestMachine m;
+    void SetUp() override
+    {
+        m.write("dir/a.txt", "0123456789");
+        m.write("dir/B.TXT", "b");
+        m.write("dir/c.dat", "c");
+        m.write("dir/sub/d.txt", "d");
+        paths::SetDrive('D', m.dataDir());
+    }
+};
+
+TEST_F(FilesTest, LowLevelFileFunctions)
+{
+    HFILE f = _lopen("D:\\DIR\\A.TXT", OF_READ);
+    ASSERT_NE(f, HFILE_ERROR);
+    char buf[16] = {};
+    EXPECT_EQ(_lread(f, buf, 4), 4u);
+    EXPECT_STREQ(buf, "0123");
+    EXPECT_EQ(_llseek(f, -2, FILE_END), 8);
+    EXPECT_EQ(_lread(f, buf, 16), 2u);
+    EXPECT_EQ(_llseek(f, 0, FILE_CURRENT), 10);
+    EXPECT_EQ(_llseek(f, -20, FILE_CURRENT), -1);
+    EXPECT_EQ(_lclose(f), 0);
+    EXPECT_EQ(_lclose(f), HFILE_ERROR);
+    EXPECT_EQ(_lread(-1, buf, 1), UINT(HFILE_ERROR));
+
+    EXPECT_EQ(_lopen("D:\\dir\\missing.txt", OF_READ), HFILE_ERROR);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(_lopen("D:\\dir", OF_READ), HFILE_ERROR); // a folder is not a file
+    EXPECT_EQ(_lopen("Z:\\x", OF_READ), HFILE_ERROR);
+}
+
+TEST_F(FilesTest, AttributesDirectoriesAndErrors)
+{
+    EXPECT_EQ(GetFileAttributesA("D:\\DIR") & FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(GetFileAttributesA("D:\\dir\\a.txt") & FILE_ATTRIBUTE_DIRECTORY, 0u);
+    EXPECT_EQ(GetFileAttributesA("D:\\nothing"), INVALID_FILE_ATTRIBUTES);
+
+    EXPECT_TRUE(CreateDirectoryA("D:\\newdir", nullptr));
+    EXPECT_FALSE(CreateDirectoryA("D:\\NEWDIR", nullptr)); // same folder, other case
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    EXPECT_FALSE(CreateDirectoryA("D:\\no\\such\\parent", nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+    EXPECT_TRUE(files::CreateDirectories("D:\\no\\such\\parent"));
+    EXPECT_TRUE(files::IsDirectory("D:\\NO\\SUCH\\PARENT"));
+
+    char small[2];
+    DWORD need = GetCurrentDirectoryA(sizeof small, small);
+    std::string cwd(need, '\0');
+    EXPECT_EQ(GetCurrentDirectoryA(need, cwd.data()), need - 1);
+
+    char win[MAX_PATH];
+    ASSERT_GT(GetWindowsDirectoryA(win, sizeof win), 0u);
+    EXPECT_EQ(std::string(win), m.machineDir() + "/windows");
+}
+
+TEST_F(FilesTest, FindFilesWithWildCards)
+{
+    auto find = [](const char* pattern) {
+        std::set<std::string> names;
+        WIN32_FIND_DATAA fd;
+        HFIND h = FindFirstFileA(pattern, &fd);
+        if (h == INVALID_HANDLE_VALUE)
+            return names;
+        do
+            names.insert(fd.cFileName);
+        while (FindNextFileA(h, &fd));
+        FindClose(h);
+        return names;
+    };
+    EXPECT_EQ(find("D:\\dir\\*.txt"), (std::set<std::string>{"B.TXT", "a.txt"}));
+    EXPECT_EQ(find("D:\\DIR\\?.dat"), (std::set<std::string>{"c.dat"}));
+    EXPECT_EQ(find("D:\\dir\\*.*"), (std::set<std::string>{"B.TXT", "a.txt", "c.dat", "sub"}));
+    EXPECT_TRUE(find("D:\\dir\\*.zip").empty());
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(FilesTest, WholeFileReadAndAtomicWrite)
+{
+    EXPECT_EQ(files::ReadAll("D:\\dir\\a.txt")->size(), 10u);
+    EXPECT_FALSE(files::ReadAll("D:\\dir\\a.txt", 5)); // above the caller's limit
+    EXPECT_FALSE(files::ReadAll("D:\\dir"));
+    ASSERT_TRUE(files::WriteAll("D:\\dir\\a.txt", "new", 3));
+    EXPECT_EQ(files::ReadAll("D:\\dir\\a.txt")->size(), 3u);
+    EXPECT_EQ(files::List("D:\\dir").size(), 4u); // no temporary file left behind
+    EXPECT_FALSE(files::WriteAll("D:\\missing\\x", "a", 1));
+    std::FILE* f = files::Open("D:\\DIR\\SUB\\D.TXT", "rb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(std::fgetc(f), 'd');
+    std::fclose(f);
+}

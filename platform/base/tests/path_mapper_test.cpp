@@ -1,0 +1,88 @@
+#include "platform/files.h"
+#include "platform/path_mapper.h"
+#include "platform/test_machine.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+class PathMapperTest : public ::testing::Test {
+protected:
+    TestMachine m;
+    std::string data = m.dataDir();
+    void SetUp() override
+    {
+        m.write("html/info.html", "page");
+        m.write("Html2/Sub Dir/File.TXT", "x");
+        m.write("globes/Earth/EARTH.dat", "e");
+        paths::SetDrive('D', data);
+    }
+};
+
+TEST_F(PathMapperTest, MapsDrivesSeparatorsAndCase)
+{
+    struct Case {
+        const char* in;
+        std::string out;
+    } cases[] = {
+        {"D:\\HTML\\INFO.HTML", data + "/html/info.html"},
+        {"d:/html/info.html", data + "/html/info.html"},
+        {"D:\\\\html//\\info.html", data + "/html/info.html"},
+        {"D:\\html2\\sub dir\\file.txt", data + "/Html2/Sub Dir/File.TXT"},
+        {"D:\\GLOBES\\earth\\earth.DAT", data + "/globes/Earth/EARTH.dat"},
+        {"D:\\html\\.\\..\\HTML\\info.html", data + "/html/info.html"},
+        {"D:\\..\\..\\html\\info.html", data + "/html/info.html"},  // never above the drive's root
+        {"D:\\html\\new.txt", data + "/html/new.txt"},               // missing names kept as written
+        {"D:\\NoSuch\\Deeper\\x.txt", data + "/NoSuch/Deeper/x.txt"},
+        {"D:", data},
+        {"D:\\", data},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(paths::MapPath(c.in), c.out) << c.in;
+}
+
+TEST_F(PathMapperTest, NativePathsUnmappedDrivesAndRelativePaths)
+{
+    EXPECT_EQ(paths::MapPath(data + "/HTML/Info.html"), data + "/html/info.html");
+    EXPECT_FALSE(paths::ToNative("Q:\\x").has_value());
+    EXPECT_FALSE(paths::ToNative("").has_value());
+    char before[4096];
+    ASSERT_GT(GetCurrentDirectoryA(sizeof before, before), 0u);
+    ASSERT_TRUE(SetCurrentDirectoryA(data.c_str()));
+    EXPECT_EQ(paths::MapPath("HTML\\INFO.HTML"), data + "/html/info.html");
+    EXPECT_EQ(paths::MapPath("..\\DATA\\html\\info.html"), data + "/html/info.html");
+    EXPECT_EQ(paths::MapPath("."), data);
+    SetCurrentDirectoryA(before);
+}
+
+TEST_F(PathMapperTest, FileWrittenUpperCaseIsReadLowerCase)
+{
+    HFILE f = _lcreat("D:\\save\\..\\BM.BIN", 0);
+    ASSERT_NE(f, HFILE_ERROR);
+    ASSERT_EQ(_lwrite(f, "abc", 3), 3u);
+    _lclose(f);
+    auto bytes = files::ReadAll("D:\\bm.bin");
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "abc");
+    // Writing again under another case goes to the same file rather than a twin.
+    ASSERT_TRUE(files::WriteAll("d:\\Bm.Bin", "xy", 2));
+    EXPECT_EQ(files::List("D:\\").size(), 4u); // BM.BIN, Html2, globes, html
+    EXPECT_EQ(files::ReadAll("D:\\BM.BIN")->size(), 2u);
+}
+
+TEST_F(PathMapperTest, DriveMapFileOfTheMachineFolder)
+{
+    std::ofstream(m.machineDir() + "/drives.ini") << "[Drives]\nE=" << data << "/html\nF:=" << data << "/globes\n";
+    paths::ResetDrives();
+    EXPECT_EQ(paths::MapPath("E:\\INFO.html"), data + "/html/info.html");
+    EXPECT_EQ(paths::MapPath("f:\\earth"), data + "/globes/Earth");
+    EXPECT_EQ(paths::MapPath("C:\\"), m.machineDir() + "/drive_c");
+    EXPECT_FALSE(paths::ToNative("D:\\x")); // the SetDrive entry went with the reset
+}
+
+TEST_F(PathMapperTest, NonAsciiNamesConvertBetweenCodePageAndUtf8)
+{
+    m.write("caf\xC3\xA9/men\xC3\xBC.txt", "m"); // UTF-8 on disk
+    EXPECT_EQ(paths::MapPath("D:\\CAF\xC9\\MEN\xDC.TXT"), data + "/caf\xC3\xA9/men\xC3\xBC.txt");
+    EXPECT_EQ(paths::FromNative("caf\xC3\xA9"), "caf\xE9");
+}

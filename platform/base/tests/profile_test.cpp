@@ -1,0 +1,137 @@
+#include "platform/files.h"
+#include "platform/profile.h"
+#include "platform/test_machine.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+std::string ReadText(const std::string& native)
+{
+    std::ifstream in(native, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+} // namespace
+
+class ProfileTest : public ::testing::Test {
+protected:
+    TestMachine m;
+    std::string ini;
+    void SetUp() override
+    {
+        ini = m.write("plnx.ini",
+                      "; a comment\r\n"
+                      "[Path]\r\n"
+                      "CDPATH = D:\\ \r\n"
+                      "HdPath=\"C:\\Program Files\\X\\\"\r\n"
+                      "cdpath=second\r\n"
+                      "Count=42abc\r\n"
+                      "Neg=-7\r\n"
+                      "Word=abc\r\n"
+                      "Blank=\r\n"
+                      "[ path ]\r\n"
+                      "Other=1\r\n"
+                      "[Second]\r\n"
+                      "k=v\r\n");
+    }
+    std::string get(const char* section, const char* key, const char* def = "dflt", DWORD size = 256)
+    {
+        std::string buf(size ? size : 1, '#');
+        DWORD n = GetPrivateProfileStringA(section, key, def, buf.data(), size, ini.c_str());
+        return buf.substr(0, n);
+    }
+};
+
+TEST_F(ProfileTest, ReadSemantics)
+{
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* def;
+        DWORD size;
+        std::string expected;
+    } cases[] = {
+        {"PATH", "cdpath", "x", 256, "D:\\"},                    // case-insensitive, trimmed, first wins
+        {"path", "HDPATH", "x", 256, "C:\\Program Files\\X\\"},  // one pair of quotes stripped
+        {"Path", "missing", "def  ", 256, "def"},                // default without trailing blanks
+        {"Nowhere", "k", "d", 256, "d"},
+        {"Path", "Blank", "d", 256, ""},                         // present but empty is not missing
+        {"Path", "HdPath", "x", 8, "C:\\Prog"},                  // cut to the buffer, NUL inside it
+        {"Path", "CDPATH", "x", 1, ""},
+        {"Path", "Other", "none", 256, "none"},                  // a later section of the same name is not read
+        {"second", "K", "", 256, "v"},
+        {"Path", "Count", nullptr, 256, "42abc"},
+        {"Path", "zz", nullptr, 256, ""},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(get(c.section, c.key, c.def, c.size), c.expected) << c.section << "/" << c.key << " size " << c.size;
+}
+
+TEST_F(ProfileTest, IntegersAndLists)
+{
+    EXPECT_EQ(GetPrivateProfileIntA("path", "count", 5, ini.c_str()), 42u);
+    EXPECT_EQ(int(GetPrivateProfileIntA("path", "neg", 5, ini.c_str())), -7);
+    EXPECT_EQ(GetPrivateProfileIntA("path", "word", 5, ini.c_str()), 0u);
+    EXPECT_EQ(GetPrivateProfileIntA("path", "nokey", 5, ini.c_str()), 5u);
+
+    char buf[64];
+    DWORD n = GetPrivateProfileStringA(nullptr, nullptr, "", buf, sizeof buf, ini.c_str());
+    EXPECT_EQ(std::string(buf, n), std::string("Path\0path\0Second\0", 17));
+    n = GetPrivateProfileStringA("Second", nullptr, "", buf, sizeof buf, ini.c_str());
+    EXPECT_EQ(std::string(buf, n + 1), std::string("k\0\0", 3));
+    n = GetPrivateProfileStringA(nullptr, nullptr, "", buf, 7, ini.c_str());
+    EXPECT_EQ(n, 5u); // cut list: size - 2, ending in two NULs
+    EXPECT_EQ(buf[5], '\0');
+    EXPECT_EQ(buf[6], '\0');
+}
+
+TEST_F(ProfileTest, MissingFileReadsAsEmpty)
+{
+    char buf[16];
+    EXPECT_EQ(GetPrivateProfileStringA("a", "b", "dd", buf, sizeof buf, (m.dataDir() + "/none.ini").c_str()), 2u);
+    EXPECT_STREQ(buf, "dd");
+}
+
+TEST_F(ProfileTest, WritesKeepOtherLines)
+{
+    ASSERT_TRUE(WritePrivateProfileStringA("PATH", "cdpath", "E:\\", ini.c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringA("Path", "NewKey", "new", ini.c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringA("Third", "a", "1", ini.c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringA("Second", "k", nullptr, ini.c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringA("Path", "Evil", "x\r\n[Injected]\nk=v", ini.c_str()));
+    EXPECT_EQ(ReadText(ini),
+              "; a comment\r\n"
+              "[Path]\r\n"
+              "cdpath=E:\\\r\n"
+              "HdPath=\"C:\\Program Files\\X\\\"\r\n"
+              "cdpath=second\r\n"
+              "Count=42abc\r\n"
+              "Neg=-7\r\n"
+              "Word=abc\r\n"
+              "Blank=\r\n"
+              "NewKey=new\r\n"
+              "Evil=x  [Injected] k=v\r\n"
+              "[ path ]\r\n"
+              "Other=1\r\n"
+              "[Second]\r\n"
+              "\r\n"
+              "[Third]\r\n"
+              "a=1\r\n");
+    ASSERT_TRUE(WritePrivateProfileStringA("second", nullptr, nullptr, ini.c_str()));
+    EXPECT_EQ(get("Second", nullptr, ""), "");
+    EXPECT_EQ(get("Injected", "k", "none"), "none");
+}
+
+TEST_F(ProfileTest, BareNamesLiveInTheWindowsFolder)
+{
+    ASSERT_TRUE(WritePrivateProfileStringA("Storage", "Key", "Value", "Vask_Olm.ini"));
+    EXPECT_TRUE(files::Exists(m.machineDir() + "/windows/Vask_Olm.ini"));
+    char buf[16];
+    GetPrivateProfileStringA("STORAGE", "key", "", buf, sizeof buf, "VASK_OLM.INI");
+    EXPECT_STREQ(buf, "Value");
+    EXPECT_EQ(ReadText(m.machineDir() + "/windows/Vask_Olm.ini"), "[Storage]\nKey=Value\n");
+}
