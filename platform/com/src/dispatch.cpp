@@ -27,9 +27,20 @@ bool IsMissing(const VARIANT& v)
     return v.vt == VT_ERROR && v.scode == DISP_E_PARAMNOTFOUND;
 }
 
-// Coerces one argument to its declared type.
-HRESULT Coerce(const VARIANT& in, VARTYPE declared, Variant& out)
+// Coerces one argument to its declared type; a typed object must have the declared interface.
+HRESULT Coerce(const VARIANT& in, VARTYPE declared, Variant& out, const IID& objectIid = IID_NULL)
 {
+    if ((declared == VT_DISPATCH || declared == VT_UNKNOWN) && objectIid != IID_NULL) {
+        HRESULT hr = VariantChangeType(&out, &in, 0, declared);
+        if (FAILED(hr) || !out.punkVal)
+            return hr;
+        ComPtr<IUnknown> typed;
+        if (FAILED(out.punkVal->QueryInterface(objectIid, typed.ReceiveVoid())) || !typed) {
+            out.Clear();
+            return DISP_E_TYPEMISMATCH;
+        }
+        return S_OK;
+    }
     if (declared == VT_VARIANT)
         return VariantCopyInd(&out, &in);
     if (declared == kVtOleColor) {
@@ -109,8 +120,8 @@ HRESULT DispatchInvoke(const std::vector<DispMember>& members, void* self, DISPI
             m = FindKind(members, id, DISPATCH_PROPERTYPUTREF);
         if (!m && (flags & DISPATCH_PROPERTYPUT))
             m = FindKind(members, id, DISPATCH_PROPERTYPUT);
-        if (!m && (flags & DISPATCH_PROPERTYPUTREF))
-            m = FindKind(members, id, DISPATCH_PROPERTYPUTREF);
+        if (!m && ((flags & DISPATCH_PROPERTYPUTREF) || objectValue))
+            m = FindKind(members, id, DISPATCH_PROPERTYPUTREF); // an object assigned with a plain put
     } else {
         if (flags & DISPATCH_METHOD)
             m = FindKind(members, id, DISPATCH_METHOD);
@@ -182,7 +193,7 @@ HRESULT DispatchInvoke(const std::vector<DispMember>& members, void* self, DISPI
                 return hr;
             continue;
         }
-        HRESULT hr = Coerce(params->rgvarg[at], p.vt, args[i]);
+        HRESULT hr = Coerce(params->rgvarg[at], p.vt, args[i], p.objectIid);
         if (FAILED(hr)) {
             if (argErr) *argErr = UINT(at);
             return hr == DISP_E_BADVARTYPE ? DISP_E_TYPEMISMATCH : hr;

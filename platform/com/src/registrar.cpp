@@ -128,6 +128,14 @@ std::vector<Token> Tokenize(std::string_view s)
             ++i;
         } else if (std::isspace(static_cast<unsigned char>(c))) {
             ++i;
+        } else if (c == '{' && i + 1 < s.size() && !std::isspace(static_cast<unsigned char>(s[i + 1])) &&
+                   s[i + 1] != '{' && s[i + 1] != '}') {
+            // A bare key named by a GUID in braces: "{6CB53B30-...}".
+            size_t end = s.find('}', i);
+            if (end == std::string_view::npos || s.substr(i, end - i).find_first_of(" \t\r\n") != std::string_view::npos)
+                throw ScriptError(line, "unterminated braced name");
+            out.push_back({Token::Word, std::string(s.substr(i, end + 1 - i)), line});
+            i = end + 1;
         } else if (c == '{' || c == '}' || c == '=') {
             out.push_back({c == '{' ? Token::Open : c == '}' ? Token::Close : Token::Equals, std::string(1, c), line});
             ++i;
@@ -486,12 +494,15 @@ HRESULT UnregisterTypeLibrary(const TypeLibraryDesc& lib)
     }
     if (LONG rc = DeleteTree(HKEY_CLASSES_ROOT, "TypeLib\\" + libId + "\\" + VersionKey(lib), 0); rc != ERROR_SUCCESS)
         return HRESULT_FROM_WIN32(DWORD(rc));
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, ("TypeLib\\" + libId).c_str(), 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
+    // The library key, and the two collections when nothing else is left in them.
+    for (const std::string& parent : {"TypeLib\\" + libId, std::string("TypeLib"), std::string("Interface")}) {
+        HKEY key = nullptr;
+        if (RegOpenKeyExA(HKEY_CLASSES_ROOT, parent.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+            continue;
         bool empty = !HasSubkeys(key);
         RegCloseKey(key);
         if (empty)
-            RegDeleteKeyA(HKEY_CLASSES_ROOT, ("TypeLib\\" + libId).c_str());
+            RegDeleteKeyA(HKEY_CLASSES_ROOT, parent.c_str());
     }
     return S_OK;
 }

@@ -3,6 +3,7 @@
 #include "platform/ansi.h"
 #include "platform/com/runtime.h"
 #include "platform/files.h"
+#include "platform/winerror.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

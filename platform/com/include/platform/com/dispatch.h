@@ -93,6 +93,7 @@ struct DispParam {
     VARTYPE vt = kVtDeduce;
     bool optional = false;
     Variant defaultValue; // VT_EMPTY: a missing VARIANT parameter arrives as VT_ERROR / DISP_E_PARAMNOTFOUND
+    IID objectIid{};      // for a typed object parameter: the interface the object must have
     DispParam() = default;
     DispParam(const char* n) : name(n) {}
     DispParam(const char* n, VARTYPE t) : name(n), vt(t) {}
@@ -265,16 +266,31 @@ void ReleaseResult(R& value)
 template <class... A>
 struct TypeList {};
 
+// The interface a typed object parameter asks for (IID_NULL for IUnknown, IDispatch and non-objects).
+template <class T>
+IID ObjectIid()
+{
+    using U = std::remove_cvref_t<T>;
+    if constexpr (IsInterfacePtr<U>::value) {
+        using I = std::remove_pointer_t<U>;
+        if constexpr (!std::is_same_v<I, IUnknown> && !std::is_same_v<I, IDispatch>)
+            return I::kIID;
+    }
+    return IID{};
+}
+
 template <class... A>
 std::vector<DispParam> MergeParams(std::vector<DispParam> given)
 {
     constexpr VARTYPE deduced[] = {VtOf<A>()..., VT_EMPTY};
+    const IID iids[] = {ObjectIid<A>()..., IID{}};
     std::vector<DispParam> out(sizeof...(A));
     for (size_t i = 0; i < sizeof...(A); ++i) {
         if (i < given.size())
             out[i] = given[i];
         if (out[i].vt == kVtDeduce)
             out[i].vt = deduced[i];
+        out[i].objectIid = iids[i];
     }
     return out;
 }
@@ -292,7 +308,7 @@ public:
     DispatchTable& Method(DISPID id, const char* name, HRESULT (C::*fn)(A...), std::vector<DispParam> params = {},
                          VARTYPE result = kVtDeduce)
     {
-        return AddHresult<C>(id, name, DISPATCH_METHOD, fn, std::move(params), result, detail::TypeList<A...>{});
+        return AddHresult<DISPATCH_METHOD, C>(id, name, fn, std::move(params), result, detail::TypeList<A...>{});
     }
     // Property get: HRESULT get_X([index...,] R* value).
     template <class C, class... A>
@@ -300,18 +316,18 @@ public:
                           VARTYPE result = kVtDeduce)
     {
         static_assert(sizeof...(A) >= 1, "a property get has a result parameter");
-        return AddHresult<C>(id, name, DISPATCH_PROPERTYGET, fn, std::move(params), result, detail::TypeList<A...>{});
+        return AddHresult<DISPATCH_PROPERTYGET, C>(id, name, fn, std::move(params), result, detail::TypeList<A...>{});
     }
     // Property put and putref: HRESULT put_X([index...,] V value).
     template <class C, class... A>
     DispatchTable& PropPut(DISPID id, const char* name, HRESULT (C::*fn)(A...), std::vector<DispParam> params = {})
     {
-        return AddHresult<C>(id, name, DISPATCH_PROPERTYPUT, fn, std::move(params), VT_EMPTY, detail::TypeList<A...>{});
+        return AddHresult<DISPATCH_PROPERTYPUT, C>(id, name, fn, std::move(params), VT_EMPTY, detail::TypeList<A...>{});
     }
     template <class C, class... A>
     DispatchTable& PropPutRef(DISPID id, const char* name, HRESULT (C::*fn)(A...), std::vector<DispParam> params = {})
     {
-        return AddHresult<C>(id, name, DISPATCH_PROPERTYPUTREF, fn, std::move(params), VT_EMPTY,
+        return AddHresult<DISPATCH_PROPERTYPUTREF, C>(id, name, fn, std::move(params), VT_EMPTY,
                              detail::TypeList<A...>{});
     }
     // A plain member function: its return value (if any) is the result; it cannot fail.
@@ -352,9 +368,9 @@ private:
         return S_OK;
     }
 
-    template <class C, class Fn, class... A>
-    DispatchTable& AddHresult(DISPID id, const char* name, WORD kind, Fn fn, std::vector<DispParam> params,
-                              VARTYPE result, detail::TypeList<A...>)
+    template <WORD kind, class C, class Fn, class... A>
+    DispatchTable& AddHresult(DISPID id, const char* name, Fn fn, std::vector<DispParam> params, VARTYPE result,
+                              detail::TypeList<A...>)
     {
         static_assert(std::is_base_of_v<C, T>);
         DispMember m;
@@ -363,25 +379,25 @@ private:
         m.kind = kind;
         m.fn = std::make_shared<Fn>(fn);
         using Last = std::tuple_element_t<sizeof...(A), std::tuple<void, A...>>;
-        if (kind == DISPATCH_METHOD || kind == DISPATCH_PROPERTYGET) {
-            if constexpr (sizeof...(A) > 0 && IsOut<Last>()) {
-                using R = std::remove_pointer_t<Last>;
-                m.params = MergeDropLast<A...>(std::move(params), std::make_index_sequence<sizeof...(A) - 1>{});
-                m.result = result == kVtDeduce ? detail::VtOf<R>() : result;
-                m.invoke = [](void* f, void* self, VARIANT* args, VARIANT* out) -> HRESULT {
-                    return CallWithOut<Fn, R, A...>(*static_cast<Fn*>(f), static_cast<T*>(self), args, out,
-                                                    std::make_index_sequence<sizeof...(A) - 1>{});
-                };
-                members.push_back(std::move(m));
-                return *this;
-            }
+        constexpr bool hasOut =
+            (kind == DISPATCH_METHOD || kind == DISPATCH_PROPERTYGET) && sizeof...(A) > 0 && IsOut<Last>();
+        if constexpr (hasOut) {
+            using R = std::remove_pointer_t<Last>;
+            m.params = MergeDropLast<A...>(std::move(params), std::make_index_sequence<sizeof...(A) - 1>{});
+            m.result = result == kVtDeduce ? detail::VtOf<R>() : result;
+            m.invoke = [](void* f, void* self, VARIANT* args, VARIANT* out) -> HRESULT {
+                return CallWithOut<Fn, R, A...>(*static_cast<Fn*>(f), static_cast<T*>(self), args, out,
+                                                std::make_index_sequence<sizeof...(A) - 1>{});
+            };
+        } else {
+            (void)result;
+            m.params = detail::MergeParams<A...>(std::move(params));
+            m.result = VT_EMPTY;
+            m.invoke = [](void* f, void* self, VARIANT* args, VARIANT*) -> HRESULT {
+                return CallNoOut<Fn, A...>(*static_cast<Fn*>(f), static_cast<T*>(self), args,
+                                           std::index_sequence_for<A...>{});
+            };
         }
-        m.params = detail::MergeParams<A...>(std::move(params));
-        m.result = VT_EMPTY;
-        m.invoke = [](void* f, void* self, VARIANT* args, VARIANT*) -> HRESULT {
-            return CallNoOut<Fn, A...>(*static_cast<Fn*>(f), static_cast<T*>(self), args,
-                                       std::index_sequence_for<A...>{});
-        };
         members.push_back(std::move(m));
         return *this;
     }
