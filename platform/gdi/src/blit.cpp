@@ -1,0 +1,360 @@
+// Block transfers: PatBlt, BitBlt, StretchBlt, StretchDIBits, SetDIBitsToDevice.
+#include "device_context.h"
+#include "raster_op.h"
+
+#include "platform/memory.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace gdi {
+namespace {
+
+// Maps one source pixel value to a destination pixel value.
+class SourceConverter {
+public:
+    // `pixels`: how many pixels the transfer may convert, to judge whether a lookup table pays.
+    SourceConverter(const Bitmap& src, const DeviceContext* srcDC, const Bitmap& dst, const DeviceContext& dstDC,
+                    int64_t pixels)
+        : src_(src.Format()), dst_(dst.Format()) {
+        const PixelFormat& s = src.Format();
+        const PixelFormat& d = dst.Format();
+        if (src.IsMonochrome() && !dst.IsMonochrome()) {
+            // 0 bits take the destination's text colour, 1 bits its background colour.
+            mode_ = Mode::Table;
+            table_ = {d.FromColour(dstDC.textColour), d.FromColour(dstDC.bkColour)};
+        } else if (dst.IsMonochrome() && !src.IsMonochrome()) {
+            // Pixels of the source's background colour become 1, all others 0.
+            mode_ = Mode::MatchBackground;
+            background_ = s.FromColour(srcDC ? srcDC->bkColour : RGB(255, 255, 255));
+        } else if (s.BitsPerPixel() == d.BitsPerPixel() && s.RedMask() == d.RedMask() &&
+                   s.GreenMask() == d.GreenMask() && s.BlueMask() == d.BlueMask() &&
+                   (s.BitsPerPixel() > 8 || SamePalette(s, d))) {
+            mode_ = Mode::Same;
+        } else if (s.Indexed() || (s.BitsPerPixel() == 16 && pixels >= (int64_t(1) << 16))) {
+            // Palette indices, and 16-bit pixels of a large transfer, go through a table.
+            mode_ = Mode::Table;
+            table_.resize(size_t(1) << s.BitsPerPixel());
+            for (size_t i = 0; i < table_.size(); ++i)
+                table_[i] = d.FromColour(s.ToColour(uint32_t(i)));
+        } else {
+            mode_ = Mode::Colour;
+        }
+    }
+
+    bool Identity() const { return mode_ == Mode::Same; }
+
+    uint32_t operator()(uint32_t v) const {
+        switch (mode_) {
+        case Mode::Same: return v;
+        case Mode::Table: return v < table_.size() ? table_[v] : 0;
+        case Mode::MatchBackground: return v == background_ ? 1 : 0;
+        case Mode::Colour: return dst_.FromColour(src_.ToColour(v));
+        }
+        return v;
+    }
+
+private:
+    static bool SamePalette(const PixelFormat& a, const PixelFormat& b) {
+        const auto& pa = a.Palette();
+        const auto& pb = b.Palette();
+        if (pa.size() != pb.size())
+            return false;
+        for (size_t i = 0; i < pa.size(); ++i)
+            if (pa[i].rgbRed != pb[i].rgbRed || pa[i].rgbGreen != pb[i].rgbGreen || pa[i].rgbBlue != pb[i].rgbBlue)
+                return false;
+        return true;
+    }
+    enum class Mode { Same, Table, MatchBackground, Colour };
+    Mode mode_ = Mode::Same;
+    PixelFormat src_;
+    PixelFormat dst_;
+    std::vector<uint32_t> table_;
+    uint32_t background_ = 0;
+};
+
+// One axis of a transfer: for each destination index, the source range [first, last) it takes.
+struct AxisMap {
+    std::vector<int> first;
+    std::vector<int> last;
+};
+
+// Destination span of `count` pixels taking source span [srcStart, srcStart + srcCount); mirrored
+// when `mirror`. Each destination pixel samples the source pixel under its centre; when shrinking,
+// `ranges` keeps every source pixel that falls on it (for the AND and OR stretch modes).
+AxisMap MapAxis(int count, int srcStart, int srcCount, bool mirror, bool ranges) {
+    AxisMap map;
+    map.first.resize(size_t(count));
+    map.last.resize(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        int k = mirror ? count - 1 - i : i;
+        int64_t centre = (int64_t(2 * k + 1) * srcCount) / (int64_t(2) * count);
+        int64_t lo = centre, hi = centre + 1;
+        if (ranges && srcCount > count) {
+            lo = int64_t(k) * srcCount / count;
+            hi = int64_t(k + 1) * srcCount / count;
+        }
+        map.first[size_t(i)] = srcStart + int(lo);
+        map.last[size_t(i)] = srcStart + int(hi);
+    }
+    return map;
+}
+
+uint32_t PatternValue(const DeviceContext& dc, const Bitmap& dst) {
+    const Brush* brush = dc.brush;
+    if (!brush || brush->Null())
+        return 0;
+    return dst.Format().FromColour(brush->colour);
+}
+
+struct Transfer {
+    DeviceContext* dst = nullptr;
+    RECT dstRect;              // DC coordinates, normalised
+    const Bitmap* src = nullptr; // null: no source
+    const DeviceContext* srcDC = nullptr;
+    POINT srcOrigin;           // added to source DC coordinates to reach source bitmap coordinates
+    int srcX = 0, srcY = 0, srcW = 0, srcH = 0; // source rectangle in source DC coordinates, normalised
+    bool mirrorX = false, mirrorY = false;
+    DWORD rop = SRCCOPY;
+    int stretchMode = COLORONCOLOR;
+};
+
+BOOL Run(const Transfer& t) {
+    Canvas canvas;
+    if (!t.dst->GetCanvas(&canvas))
+        return TRUE; // a DC without pixels accepts drawing and shows nothing
+    Bitmap& dst = *canvas.bitmap;
+    const int w = t.dstRect.right - t.dstRect.left;
+    const int h = t.dstRect.bottom - t.dstRect.top;
+    if (w <= 0 || h <= 0)
+        return TRUE;
+    const BYTE code = RopCode(t.rop);
+    const uint32_t mask = dst.Format().ValueMask();
+    const uint32_t pattern = PatternValue(*t.dst, dst);
+    const int bpp = dst.Bpp();
+
+    // A source that is the destination itself is read from a copy, so overlapping moves work.
+    std::unique_ptr<Bitmap, void (*)(Bitmap*)> copy(nullptr, [](Bitmap* b) { DestroyObject(b); });
+    const Bitmap* src = t.src;
+    if (src == &dst) {
+        copy.reset(Bitmap::Create(dst.Width(), dst.Height(), dst.Format(), dst.TopDown(), dst.IsDibSection(),
+                                  dst.Compression()));
+        if (!copy)
+            return FALSE;
+        std::memcpy(copy->Bits(), dst.Bits(), size_t(dst.Stride()) * size_t(dst.Height()));
+        src = copy.get();
+    }
+
+    AxisMap xs, ys;
+    std::unique_ptr<SourceConverter> convert;
+    bool ranges = false;
+    if (src) {
+        ranges = t.stretchMode == BLACKONWHITE || t.stretchMode == WHITEONBLACK;
+        xs = MapAxis(w, t.srcX + t.srcOrigin.x, t.srcW, t.mirrorX, ranges);
+        ys = MapAxis(h, t.srcY + t.srcOrigin.y, t.srcH, t.mirrorY, ranges);
+        convert = std::make_unique<SourceConverter>(*src, t.srcDC, dst, *t.dst, int64_t(w) * h);
+    }
+    const bool usesDest = ((code >> 1) ^ code) & 0x55;
+    const uint32_t constant = Rop3(code, pattern, 0, 0) & mask;
+    const bool plainCopy = src && code == 0xCC && convert->Identity() && t.srcW == w && t.srcH == h && !t.mirrorX &&
+                           !t.mirrorY && bpp >= 8;
+
+    RECT target{t.dstRect.left + canvas.origin.x, t.dstRect.top + canvas.origin.y, t.dstRect.right + canvas.origin.x,
+                t.dstRect.bottom + canvas.origin.y};
+    for (const RECT& clip : canvas.clip) {
+        RECT area;
+        if (!IntersectRect(&area, &clip, &target))
+            continue;
+        for (int by = area.top; by < area.bottom; ++by) {
+            const int j = by - target.top;
+            BYTE* row = dst.Row(by);
+            if (src) {
+                int sy0 = ys.first[size_t(j)], sy1 = ys.last[size_t(j)];
+                if (sy0 < 0 || sy1 > src->Height())
+                    continue; // rows outside the source are not drawn
+                if (plainCopy) {
+                    // Columns whose source lies inside the source bitmap, copied as bytes.
+                    int x0 = area.left, x1 = area.right;
+                    int s0 = xs.first[size_t(x0 - target.left)];
+                    if (s0 < 0) {
+                        x0 -= s0;
+                        s0 = 0;
+                    }
+                    if (x1 - x0 > src->Width() - s0)
+                        x1 = x0 + (src->Width() - s0);
+                    if (x1 > x0) {
+                        int bytes = bpp / 8;
+                        std::memcpy(row + ptrdiff_t(x0) * bytes, src->Row(sy0) + ptrdiff_t(s0) * bytes,
+                                    size_t(x1 - x0) * size_t(bytes));
+                    }
+                    continue;
+                }
+                for (int bx = area.left; bx < area.right; ++bx) {
+                    const int i = bx - target.left;
+                    int sx0 = xs.first[size_t(i)], sx1 = xs.last[size_t(i)];
+                    if (sx0 < 0 || sx1 > src->Width())
+                        continue;
+                    uint32_t s = src->Get(sx0, sy0);
+                    if (ranges) {
+                        for (int sy = sy0; sy < sy1; ++sy)
+                            for (int sx = sx0; sx < sx1; ++sx) {
+                                uint32_t v = src->Get(sx, sy);
+                                s = t.stretchMode == BLACKONWHITE ? (s & v) : (s | v);
+                            }
+                    }
+                    uint32_t d = ReadRaw(row, bx, bpp);
+                    WriteRaw(row, bx, bpp, Rop3(code, pattern, (*convert)(s), d) & mask);
+                }
+            } else if (!usesDest) {
+                // The result does not depend on the destination: one value for the whole area.
+                for (int bx = area.left; bx < area.right; ++bx)
+                    WriteRaw(row, bx, bpp, constant);
+            } else {
+                for (int bx = area.left; bx < area.right; ++bx) {
+                    uint32_t d = ReadRaw(row, bx, bpp);
+                    WriteRaw(row, bx, bpp, Rop3(code, pattern, 0, d) & mask);
+                }
+            }
+        }
+    }
+    canvas.Changed(t.dstRect);
+    return TRUE;
+}
+
+RECT Normalised(int x, int y, int w, int h) {
+    return RECT{std::min(x, x + w), std::min(y, y + h), std::max(x, x + w), std::max(y, y + h)};
+}
+
+// Source bitmap of a DC and the offset from its DC coordinates to bitmap coordinates.
+bool SourceOf(DeviceContext* dc, const Bitmap** bitmap, POINT* origin) {
+    Canvas canvas;
+    if (!dc->GetCanvas(&canvas))
+        return false;
+    *bitmap = canvas.bitmap;
+    *origin = canvas.origin;
+    return true;
+}
+
+// Coordinates beyond this are refused so that sums cannot overflow.
+constexpr int kLimit = 1 << 27;
+bool Sane(int v) { return v > -kLimit && v < kLimit; }
+
+} // namespace
+
+BOOL StretchTransfer(HDC dest, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, int srcWidth,
+                     int srcHeight, DWORD rop, bool stretch) {
+    DeviceContext* d = Lookup<DeviceContext>(dest);
+    if (!d)
+        return FALSE;
+    for (int v : {x, y, width, height, xSrc, ySrc, srcWidth, srcHeight})
+        if (!Sane(v))
+            return FALSE;
+    Transfer t;
+    t.dst = d;
+    t.rop = rop;
+    t.dstRect = Normalised(x, y, width, height);
+    t.stretchMode = stretch ? d->stretchMode : COLORONCOLOR;
+    if (RopUsesSource(rop)) {
+        DeviceContext* s = Lookup<DeviceContext>(source);
+        if (!s)
+            return FALSE;
+        if (!SourceOf(s, &t.src, &t.srcOrigin))
+            return FALSE;
+        t.srcDC = s;
+        RECT sr = Normalised(xSrc, ySrc, srcWidth, srcHeight);
+        t.srcX = sr.left;
+        t.srcY = sr.top;
+        t.srcW = sr.right - sr.left;
+        t.srcH = sr.bottom - sr.top;
+        if (t.srcW == 0 || t.srcH == 0)
+            return FALSE;
+        t.mirrorX = (width < 0) != (srcWidth < 0);
+        t.mirrorY = (height < 0) != (srcHeight < 0);
+    }
+    return Run(t);
+}
+
+} // namespace gdi
+
+using gdi::DeviceContext;
+using gdi::Lookup;
+
+BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
+    if (gdi::RopUsesSource(rop))
+        return FALSE;
+    return gdi::StretchTransfer(dc, x, y, width, height, nullptr, 0, 0, 0, 0, rop, false);
+}
+
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, DWORD rop) {
+    if (width < 0 || height < 0)
+        return FALSE;
+    return gdi::StretchTransfer(dest, x, y, width, height, src, xSrc, ySrc, width, height, rop, false);
+}
+
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int srcWidth,
+                int srcHeight, DWORD rop) {
+    return gdi::StretchTransfer(dest, x, y, width, height, src, xSrc, ySrc, srcWidth, srcHeight, rop, true);
+}
+
+namespace {
+// A memory DC holding a copy of a caller's DIB: the source of StretchDIBits and SetDIBitsToDevice.
+struct DibSource {
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    ~DibSource() {
+        if (dc)
+            DeleteDC(dc);
+        if (bitmap)
+            DeleteObject(bitmap);
+    }
+    bool Load(const void* bits, const BITMAPINFO* info, UINT usage) {
+        if (!bits || !info || usage != DIB_RGB_COLORS)
+            return false;
+        void* pixels = nullptr;
+        bitmap = CreateDIBSection(nullptr, info, usage, &pixels, nullptr, 0);
+        if (!bitmap)
+            return false;
+        gdi::Bitmap* b = Lookup<gdi::Bitmap>(bitmap);
+        std::memcpy(pixels, bits, size_t(b->Stride()) * size_t(b->Height()));
+        dc = CreateCompatibleDC(nullptr);
+        return dc && SelectObject(dc, bitmap);
+    }
+};
+} // namespace
+
+int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc, int srcWidth,
+                  int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop) {
+    DeviceContext* d = Lookup<DeviceContext>(dc);
+    if (!d)
+        return 0;
+    DibSource source;
+    if (!source.Load(bits, info, usage))
+        return 0;
+    gdi::Bitmap* b = Lookup<gdi::Bitmap>(source.bitmap);
+    // For a bottom-up picture the source rectangle is measured from its lower-left corner.
+    int top = b->TopDown() ? ySrc : b->Height() - ySrc - srcHeight;
+    if (!gdi::StretchTransfer(dc, xDest, yDest, destWidth, destHeight, source.dc, xSrc, top, srcWidth, srcHeight, rop,
+                              true))
+        return 0;
+    return srcHeight < 0 ? -srcHeight : srcHeight;
+}
+
+int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, int xSrc, int ySrc, UINT startScan,
+                      UINT scanLines, const void* bits, const BITMAPINFO* info, UINT usage) {
+    DeviceContext* d = Lookup<DeviceContext>(dc);
+    if (!d || !info || startScan != 0)
+        return 0;
+    LONG h = info->bmiHeader.biHeight < 0 ? -info->bmiHeader.biHeight : info->bmiHeader.biHeight;
+    if (scanLines < UINT(h))
+        return 0;
+    DibSource source;
+    if (!source.Load(bits, info, usage))
+        return 0;
+    gdi::Bitmap* b = Lookup<gdi::Bitmap>(source.bitmap);
+    int top = b->TopDown() ? ySrc : b->Height() - ySrc - int(height);
+    if (!gdi::StretchTransfer(dc, xDest, yDest, int(width), int(height), source.dc, xSrc, top, int(width),
+                              int(height), SRCCOPY, false))
+        return 0;
+    return int(scanLines);
+}

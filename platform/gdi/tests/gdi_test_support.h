@@ -1,0 +1,120 @@
+// Small fixtures for the graphics tests: DIB sections in a memory DC, and pictures of their pixels
+// as text so that expected results read as pixel tables.
+#pragma once
+
+#include "platform/gdi.h"
+#include "platform/memory.h"
+#include "platform/wingdi.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace gdi_test {
+
+// A DIB section of the given depth selected into its own memory DC, released at the end.
+class DibDC {
+public:
+    DibDC(int width, int height, int bpp, bool topDown = false, std::vector<RGBQUAD> palette = {},
+          std::vector<DWORD> masks = {}) {
+        std::vector<BYTE> storage(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
+        auto* info = reinterpret_cast<BITMAPINFO*>(storage.data());
+        info->bmiHeader = BITMAPINFOHEADER{};
+        info->bmiHeader.biWidth = width;
+        info->bmiHeader.biHeight = topDown ? -height : height;
+        info->bmiHeader.biBitCount = WORD(bpp);
+        info->bmiHeader.biCompression = masks.empty() ? BI_RGB : BI_BITFIELDS;
+        if (!masks.empty())
+            std::memcpy(storage.data() + sizeof(BITMAPINFOHEADER), masks.data(), masks.size() * sizeof(DWORD));
+        if (bpp <= 8) {
+            if (palette.empty()) {
+                for (int i = 0; i < (1 << bpp); ++i) {
+                    BYTE v = BYTE(i * 255 / ((1 << bpp) - 1));
+                    palette.push_back(RGBQUAD{v, v, v, 0});
+                }
+            }
+            info->bmiHeader.biClrUsed = DWORD(palette.size());
+            std::memcpy(storage.data() + sizeof(BITMAPINFOHEADER), palette.data(), palette.size() * sizeof(RGBQUAD));
+        }
+        bitmap = CreateDIBSection(nullptr, info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        dc = CreateCompatibleDC(nullptr);
+        previous = SelectObject(dc, bitmap);
+        stride = DibRowBytes(width, bpp);
+        this->height = height;
+        this->width = width;
+    }
+    ~DibDC() {
+        SelectObject(dc, previous);
+        DeleteDC(dc);
+        DeleteObject(bitmap);
+    }
+    DibDC(const DibDC&) = delete;
+    DibDC& operator=(const DibDC&) = delete;
+
+    COLORREF At(int x, int y) const { return gdi::BitmapPixel(bitmap, x, y); }
+    void Fill(COLORREF c) {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                SetPixel(dc, x, y, c);
+    }
+    std::vector<BYTE> Bytes() const {
+        const BYTE* p = static_cast<const BYTE*>(bits);
+        return std::vector<BYTE>(p, p + size_t(stride) * size_t(height));
+    }
+    // One character a pixel, rows separated by '\n': the colour's letter from `legend`, '?' otherwise.
+    std::string Picture(const std::map<COLORREF, char>& legend) const {
+        std::string out;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                auto it = legend.find(At(x, y));
+                out += it == legend.end() ? '?' : it->second;
+            }
+            out += '\n';
+        }
+        return out;
+    }
+    // Black '.', white '#', red 'r', green 'g', blue 'b'.
+    std::string Picture() const {
+        return Picture({{RGB(0, 0, 0), '.'}, {RGB(255, 255, 255), '#'}, {RGB(255, 0, 0), 'r'},
+                        {RGB(0, 255, 0), 'g'}, {RGB(0, 0, 255), 'b'}});
+    }
+
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ previous = nullptr;
+    void* bits = nullptr;
+    LONG stride = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// Joins rows into the text Picture() gives.
+inline std::string Rows(std::initializer_list<const char*> rows) {
+    std::string out;
+    for (const char* r : rows) {
+        out += r;
+        out += '\n';
+    }
+    return out;
+}
+
+// Disarms every fault and checks that a test left no object behind.
+class GdiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        faults::DisarmAll();
+        live_ = gdi::LiveObjectCount();
+    }
+    void TearDown() override {
+        faults::DisarmAll();
+        EXPECT_EQ(gdi::LiveObjectCount(), live_) << "graphics objects leaked";
+    }
+
+private:
+    int live_ = 0;
+};
+
+} // namespace gdi_test
