@@ -4,6 +4,7 @@
 #include "platform/ansi.h"
 #include "platform/com/stream.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -11,9 +12,26 @@ namespace com {
 
 namespace {
 
+HFONT CreateWithGdi(const FontHandleRequest& r)
+{
+    LOGFONTA lf;
+    lf.lfHeight = r.height;
+    lf.lfWeight = r.weight;
+    lf.lfItalic = r.italic;
+    lf.lfUnderline = r.underline;
+    lf.lfStrikeOut = r.strikeout;
+    lf.lfCharSet = r.charset;
+    size_t n = std::min(r.face.size(), size_t(LF_FACESIZE - 1));
+    std::memcpy(lf.lfFaceName, r.face.data(), n);
+    lf.lfFaceName[n] = '\0';
+    return CreateFontIndirectA(&lf);
+}
+
+void DestroyWithGdi(HFONT font) { DeleteObject(font); }
+
 FontHandleHooks& Hooks()
 {
-    static FontHandleHooks hooks;
+    static FontHandleHooks hooks = GdiFontHandleHooks();
     return hooks;
 }
 
@@ -317,6 +335,7 @@ constexpr COLORREF kClassicColors[31] = {
 } // namespace
 
 void SetFontHandleHooks(const FontHandleHooks& hooks) { Hooks() = hooks; }
+FontHandleHooks GdiFontHandleHooks() { return {&CreateWithGdi, &DestroyWithGdi}; }
 FontHandleHooks GetFontHandleHooks() { return Hooks(); }
 
 void SetSystemColorSource(COLORREF (*source)(int)) { g_systemColors = source; }

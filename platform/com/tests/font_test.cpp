@@ -27,7 +27,7 @@ protected:
         FakeGdi::destroyed.clear();
         com::SetFontHandleHooks({&FakeGdi::Create, &FakeGdi::Destroy});
     }
-    void TearDown() override { com::SetFontHandleHooks({}); }
+    void TearDown() override { com::SetFontHandleHooks(com::GdiFontHandleHooks()); }
 
     // The control's fallback font: "MS Sans Serif", 8 points, weight 0, character set 0.
     static ComPtr<IFont> MakeDefault()
@@ -89,6 +89,23 @@ TEST_F(FontTest, HandleComesThroughTheHooksAndFollowsChanges)
     ComPtr<IFont> plain = MakeDefault();
     EXPECT_EQ(plain->get_hFont(&h), E_FAIL);
     EXPECT_EQ(h, nullptr);
+}
+
+TEST_F(FontTest, HandleIsARealFontOfTheGraphicsLayerByDefault)
+{
+    com::SetFontHandleHooks(com::GdiFontHandleHooks());
+    ComPtr<IFont> font = MakeDefault();
+    font->put_Italic(TRUE);
+    HFONT h = nullptr;
+    ASSERT_EQ(font->get_hFont(&h), S_OK);
+    ASSERT_NE(h, nullptr);
+    LOGFONTA lf;
+    ASSERT_EQ(GetObjectA(h, sizeof lf, &lf), int(sizeof lf));
+    EXPECT_EQ(lf.lfHeight, -11);
+    EXPECT_EQ(lf.lfItalic, 1);
+    EXPECT_STREQ(lf.lfFaceName, "MS Sans Serif");
+    font.Reset(); // deletes the handle
+    EXPECT_EQ(GetObjectType(h), 0u);
 }
 
 TEST_F(FontTest, CloneIsIndependentAndEqualUntilChanged)

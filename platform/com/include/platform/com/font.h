@@ -1,19 +1,16 @@
 // The OLE font object (IFont, IFontDisp), its creation from a description, and OleTranslateColor.
 //
 // A font object describes a face by name, point size, weight, character set and style. Its font handle
-// is made on demand by the font-handle hooks that the GDI layer installs (SetFontHandleHooks); with no
-// hooks installed the object works as a description and get_hFont fails with E_FAIL.
+// is made on demand through the font-handle hooks: by default CreateFontIndirect and DeleteObject of
+// the graphics layer; tests may install others, and with none the object still works as a
+// description while get_hFont fails with E_FAIL.
 #pragma once
 
 #include "platform/com/dispatch.h"
 #include "platform/com/object.h"
+#include "platform/wingdi.h"
 
 #include <string>
-
-struct HFONT__;
-using HFONT = HFONT__*;
-struct HPALETTE__;
-using HPALETTE = HPALETTE__*;
 
 struct FONTDESC {
     UINT cbSizeofstruct = sizeof(FONTDESC);
@@ -102,9 +99,12 @@ struct FontHandleHooks {
     HFONT (*create)(const FontHandleRequest& request) = nullptr;
     void (*destroy)(HFONT font) = nullptr;
 };
-// Installed by the GDI layer; existing font objects make their next handle through the new hooks.
+// Existing font objects make their next handle through the new hooks (a handle already made is
+// destroyed through the hooks that made it).
 void SetFontHandleHooks(const FontHandleHooks& hooks);
 FontHandleHooks GetFontHandleHooks();
+// The graphics layer's: CreateFontIndirectA with the request as a LOGFONT, and DeleteObject.
+FontHandleHooks GdiFontHandleHooks();
 
 // The system colours behind OleTranslateColor: a fixed table of the classic scheme unless the window
 // layer installs its own source.
