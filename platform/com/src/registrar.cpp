@@ -116,6 +116,20 @@ public:
     std::string message;
 };
 
+// Length of "{name}" at i when the braces enclose a bare name (no blank, quote, '=' or brace inside),
+// else 0: then the brace opens a body.
+size_t BracedNameLength(std::string_view s, size_t i)
+{
+    size_t j = i + 1;
+    while (j < s.size() && s[j] != '}') {
+        char c = s[j];
+        if (std::isspace(static_cast<unsigned char>(c)) || c == '{' || c == '=' || c == '\'')
+            return 0;
+        ++j;
+    }
+    return j < s.size() && j > i + 1 ? j + 1 - i : 0;
+}
+
 std::vector<Token> Tokenize(std::string_view s)
 {
     std::vector<Token> out;
@@ -128,14 +142,11 @@ std::vector<Token> Tokenize(std::string_view s)
             ++i;
         } else if (std::isspace(static_cast<unsigned char>(c))) {
             ++i;
-        } else if (c == '{' && i + 1 < s.size() && !std::isspace(static_cast<unsigned char>(s[i + 1])) &&
-                   s[i + 1] != '{' && s[i + 1] != '}') {
+        } else if (c == '{' && BracedNameLength(s, i) > 0) {
             // A bare key named by a GUID in braces: "{6CB53B30-...}".
-            size_t end = s.find('}', i);
-            if (end == std::string_view::npos || s.substr(i, end - i).find_first_of(" \t\r\n") != std::string_view::npos)
-                throw ScriptError(line, "unterminated braced name");
-            out.push_back({Token::Word, std::string(s.substr(i, end + 1 - i)), line});
-            i = end + 1;
+            size_t n = BracedNameLength(s, i);
+            out.push_back({Token::Word, std::string(s.substr(i, n)), line});
+            i += n;
         } else if (c == '{' || c == '}' || c == '=') {
             out.push_back({c == '{' ? Token::Open : c == '}' ? Token::Close : Token::Equals, std::string(1, c), line});
             ++i;
@@ -294,6 +305,14 @@ private:
     }
     std::vector<Node> Body()
     {
+        if (++depth_ > kMaxDepth)
+            throw ScriptError(pos_ ? t_[pos_ - 1].line : 1, "keys nested too deeply");
+        std::vector<Node> items = BodyItems();
+        --depth_;
+        return items;
+    }
+    std::vector<Node> BodyItems()
+    {
         std::vector<Node> items;
         for (;;) {
             const Token& tok = Next();
@@ -330,9 +349,11 @@ private:
         }
     }
 
+    static constexpr int kMaxDepth = 32;
     std::vector<Token> t_;
     const ScriptReplacements& table_;
     size_t pos_ = 0;
+    int depth_ = 0;
 };
 
 // ---- execution ----
@@ -396,9 +417,8 @@ LONG Unregister(HKEY parent, const Node& n)
     return keep ? ERROR_SUCCESS : RegDeleteKeyA(parent, n.name.c_str());
 }
 
-HRESULT Run(std::string_view script, const ScriptReplacements& table, bool registering, std::string* error)
+HRESULT Parse(std::string_view script, const ScriptReplacements& table, std::vector<Root>& roots, std::string* error)
 {
-    std::vector<Root> roots;
     try {
         roots = Parser(Tokenize(script), table).Parse();
     } catch (const ScriptError& e) {
@@ -406,6 +426,14 @@ HRESULT Run(std::string_view script, const ScriptReplacements& table, bool regis
             *error = "line " + std::to_string(e.line) + ": " + e.message;
         return E_INVALIDARG;
     }
+    return S_OK;
+}
+
+HRESULT Run(std::string_view script, const ScriptReplacements& table, bool registering, std::string* error)
+{
+    std::vector<Root> roots;
+    if (HRESULT hr = Parse(script, table, roots, error); FAILED(hr))
+        return hr;
     for (const Root& r : roots)
         for (const Node& n : r.children) {
             LONG rc = registering ? Register(r.key, n) : Unregister(r.key, n);
@@ -426,6 +454,12 @@ std::string VersionKey(const TypeLibraryDesc& lib)
 }
 
 } // namespace
+
+HRESULT CheckRegistryScript(std::string_view script, const ScriptReplacements& replacements, std::string* error)
+{
+    std::vector<Root> roots;
+    return Parse(script, replacements, roots, error);
+}
 
 LONG DeleteKeyTree(HKEY root, std::string_view subKey) { return DeleteTree(root, std::string(subKey), 0); }
 

@@ -1,6 +1,7 @@
 #include "platform/com/stream.h"
 
 #include "platform/ansi.h"
+#include "platform/com/font.h"
 #include "platform/com/runtime.h"
 #include "platform/files.h"
 #include "platform/winerror.h"
@@ -264,26 +265,23 @@ size_t PayloadSize(VARTYPE vt)
     }
 }
 
+// Objects travel in streams by class: the only class a stream may name is the font object's, so that
+// persisted data cannot make this layer create and load any other class that happens to be registered.
+bool StreamableClass(REFCLSID clsid) { return clsid == CLSID_StdFont; }
+
 // Saves an object's persistent state: CLSID then its own stream form.
 HRESULT SaveObject(IStream* s, IUnknown* obj)
 {
     if (!obj)
         return WriteExact(s, &CLSID_NULL, sizeof(CLSID));
-    if (ComPtr<IPersistStream> p = ComPtr<IUnknown>(obj).As<IPersistStream>()) {
-        CLSID c{};
-        HRESULT hr = p->GetClassID(&c);
-        if (SUCCEEDED(hr)) hr = WriteExact(s, &c, sizeof c);
-        if (SUCCEEDED(hr)) hr = p->Save(s, FALSE);
-        return hr;
-    }
-    if (ComPtr<IPersistStreamInit> p = ComPtr<IUnknown>(obj).As<IPersistStreamInit>()) {
-        CLSID c{};
-        HRESULT hr = p->GetClassID(&c);
-        if (SUCCEEDED(hr)) hr = WriteExact(s, &c, sizeof c);
-        if (SUCCEEDED(hr)) hr = p->Save(s, FALSE);
-        return hr;
-    }
-    return DISP_E_BADVARTYPE;
+    ComPtr<IPersistStream> p = ComPtr<IUnknown>(obj).As<IPersistStream>();
+    CLSID c{};
+    if (!p || FAILED(p->GetClassID(&c)) || !StreamableClass(c))
+        return DISP_E_BADVARTYPE;
+    HRESULT hr = WriteExact(s, &c, sizeof c);
+    if (SUCCEEDED(hr))
+        hr = p->Save(s, FALSE);
+    return hr;
 }
 
 HRESULT LoadObject(IStream* s, IUnknown** out)
@@ -293,14 +291,14 @@ HRESULT LoadObject(IStream* s, IUnknown** out)
     HRESULT hr = ReadExact(s, &c, sizeof c);
     if (FAILED(hr) || c == CLSID_NULL)
         return hr;
+    if (!StreamableClass(c))
+        return DISP_E_BADVARTYPE;
     ComPtr<IUnknown> obj;
     hr = CoCreateInstance(c, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, obj.ReceiveVoid());
     if (FAILED(hr))
         return hr;
     if (ComPtr<IPersistStream> p = obj.As<IPersistStream>())
         hr = p->Load(s);
-    else if (ComPtr<IPersistStreamInit> pi = obj.As<IPersistStreamInit>())
-        hr = pi->Load(s);
     else
         hr = E_NOINTERFACE;
     if (SUCCEEDED(hr))

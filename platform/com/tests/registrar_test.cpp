@@ -135,6 +135,7 @@ TEST_F(RegistrarTest, MalformedScriptsChangeNothing)
         {"HKCR { A = q 'x' }", "line 2: a value type (s, d or b) expected"},
         {"HKCR { val = s 'x' }", "line 2: a name expected"},
         {"HKCR { A = s 'x' } }", "line 2: a root key expected"},
+        {"HKCR { {6CB53B30-3BF1 = s 'x' }", "line 2: a name expected"},
     };
     std::string before = registry::Dump();
     for (const auto& c : cases) {
@@ -144,6 +145,22 @@ TEST_F(RegistrarTest, MalformedScriptsChangeNothing)
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
         EXPECT_EQ(registry::Dump(), before) << c.script;
     }
+}
+
+TEST_F(RegistrarTest, DeepNestingIsRefusedWithoutRecursingForEver)
+{
+    std::string deep = "HKCR {";
+    for (int i = 0; i < 100000; ++i)
+        deep += " K {";
+    std::string error;
+    EXPECT_EQ(com::CheckRegistryScript(deep, table_, &error), E_INVALIDARG);
+    EXPECT_NE(error.find("nested too deeply"), std::string::npos) << error;
+    std::string fine = "HKCR {";
+    for (int i = 0; i < 20; ++i)
+        fine += " K {";
+    fine += std::string(21, '}');
+    EXPECT_EQ(com::CheckRegistryScript(fine, table_, &error), S_OK) << error;
+    EXPECT_EQ(registry::Dump(), "ATLAS-REGISTRY 1\n"); // checking writes nothing
 }
 
 TEST_F(RegistrarTest, ReplacedTextCannotChangeTheScript)

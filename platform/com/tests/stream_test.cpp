@@ -105,6 +105,10 @@ TEST(VariantStream, ValuesRoundTripAndDamageIsRefused)
         {VT_BSTR, 0, 3, 0, 0, 0, 'a', 0, 'b'},
         {0x40, 0},
         {VT_R8, 0, 1, 2, 3},
+        // an object of any class but the font's
+        {VT_DISPATCH, 0, 0x10, 0x2A, 0x1C, 0x3F, 0x7E, 0x5B, 0x2D, 0x4C, 0x9E, 0x4F, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E, 0x60},
+        // a font whose own data is cut
+        {VT_DISPATCH, 0, 0x03, 0x52, 0xE3, 0x0B, 0x91, 0x8F, 0xCE, 0x11, 0x9D, 0xE3, 0x00, 0xAA, 0x00, 0x4B, 0xB8, 0x51, 1, 0},
     };
     for (const auto& bytes : damaged) {
         ComPtr<IStream> d;
@@ -113,6 +117,15 @@ TEST(VariantStream, ValuesRoundTripAndDamageIsRefused)
         EXPECT_TRUE(FAILED(com::ReadVariant(d.Get(), &out)));
         EXPECT_EQ(comtest::Describe(out), "I4:5"); // left as it was
     }
+}
+
+TEST(VariantStream, OnlyFontObjectsAreWritten)
+{
+    ComPtr<IStream> s;
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, s.Receive()), S_OK);
+    auto bag = com::PropertyBag::Make(); // persistable, but not a font
+    EXPECT_EQ(com::WriteVariant(s.Get(), Variant::Unknown(bag.Get())), DISP_E_BADVARTYPE);
+    EXPECT_EQ(com::WriteVariant(s.Get(), Variant::Unknown(nullptr)), S_OK); // a null object is fine
 }
 
 TEST(PropertyBag, NamesIgnoreCaseAndReadsCoerce)

@@ -47,6 +47,10 @@ HRESULT RegisterScript(std::string_view script, const ScriptReplacements& replac
 HRESULT UnregisterScript(std::string_view script, const ScriptReplacements& replacements,
                          std::string* error = nullptr);
 
+// Parses a script (with its replacements) without touching the registry: S_OK or E_INVALIDARG.
+HRESULT CheckRegistryScript(std::string_view script, const ScriptReplacements& replacements,
+                            std::string* error = nullptr);
+
 // Deletes a key with everything below it; ERROR_SUCCESS also when it did not exist.
 LONG DeleteKeyTree(HKEY root, std::string_view subKey);
 

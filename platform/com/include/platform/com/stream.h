@@ -154,13 +154,16 @@ std::vector<uint8_t> StreamContent(IStream* stream);
 
 // Stream form of a value (little-endian): VARTYPE, then the payload: fixed-size numbers by their size;
 // a BSTR as a 32-bit byte count (0xFFFFFFFF for null) and its UTF-16 units; an object (VT_UNKNOWN or
-// VT_DISPATCH) as its CLSID (CLSID_NULL for null) followed by what its IPersistStream(Init)::Save
-// writes, loaded back through CoCreateInstance. Readers check every length against the stream.
+// VT_DISPATCH) as its CLSID (CLSID_NULL for null) followed by what its IPersistStream::Save writes.
+// The only object class a stream carries is the font object (CLSID_StdFont): any other is
+// DISP_E_BADVARTYPE, writing and reading, so stored data never makes the layer create another class.
+// Readers check every length against the stream and leave *value unchanged on failure.
 HRESULT WriteVariant(IStream* stream, const VARIANT& value);
 HRESULT ReadVariant(IStream* stream, VARIANT* value);
 
-// A property bag in memory: names without regard to case, values kept as copies (objects as their
-// saved stream form, so later changes to an object do not change what was written).
+// A property bag in memory: names without regard to case, values kept as copies (a font object as its
+// saved stream form, so later changes to it do not change what was written; other objects by
+// reference).
 class PropertyBag final : public Object<IPropertyBag> {
 public:
     static ComPtr<PropertyBag> Make();
