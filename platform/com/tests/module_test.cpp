@@ -4,6 +4,7 @@
 #include "test_objects.h"
 #include "widget.h"
 
+#include "platform/path_mapper.h"
 #include "platform/registry.h"
 #include "platform/winerror.h"
 #include "platform/test_machine.h"
@@ -109,6 +110,29 @@ TEST_F(ModuleTest, UnregisteringKeepsKeysOthersAddedBelowItsKeys)
     HKEY curVer = nullptr;
     EXPECT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, "ComTest.Widget\\CurVer", 0, KEY_READ, &curVer),
               LONG(ERROR_FILE_NOT_FOUND));
+}
+
+TEST_F(ModuleTest, ItsRegistrationEntryRunsThroughLoadLibrary)
+{
+    // As a start-up program registers a control file beside it: a Windows-form path, any case.
+    const std::string path = COM_TEST_MODULE;
+    const std::string folder = path.substr(0, path.rfind('/'));
+    paths::SetDrive('Q', folder);
+    std::string name = path.substr(path.rfind('/') + 1);
+    for (char& c : name)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    HMODULE module = LoadLibraryA(("Q:\\" + name).c_str());
+    ASSERT_NE(module, nullptr);
+    auto entry = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "DllRegisterServer"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry(), 0);
+    EXPECT_EQ(DumpWithoutPath(), ReadGolden("widget_registered.txt"));
+    EXPECT_EQ(GetProcAddress(module, "DllInstall"), nullptr);
+    EXPECT_EQ(GetLastError(), 127u);
+    EXPECT_TRUE(FreeLibrary(module));
+    EXPECT_EQ(LoadLibraryA("Q:\\TORMEL.OCX"), nullptr);
+    EXPECT_EQ(GetLastError(), 126u);
+    paths::SetDrive('Q', "");
 }
 
 TEST_F(ModuleTest, ExportsTheFourEntryPointsAndNothingElse)

@@ -5,6 +5,7 @@
 #include "platform/com/connection.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/font.h"
+#include "platform/com/library.h"
 #include "platform/com/object.h"
 #include "platform/com/registrar.h"
 #include "platform/com/runtime.h"
