@@ -364,6 +364,21 @@ TEST_F(ModuleTest, EventReachesTwoSinksInOrderWhileOneUnadvisesItself)
     EXPECT_EQ(iid, DIID_ITestWidgetEvents);
     ComPtr<IConnectionPoint> none;
     EXPECT_EQ(cpc->FindConnectionPoint(IID_IStream, none.Receive()), CONNECT_E_NOCONNECTION);
+    ComPtr<IEnumConnectionPoints> points;
+    ASSERT_EQ(cpc->EnumConnectionPoints(points.Receive()), S_OK);
+    IConnectionPoint* listed[3] = {};
+    ULONG count = 0;
+    EXPECT_EQ(points->Next(3, listed, &count), S_FALSE);
+    ASSERT_EQ(count, 2u); // the events and the property notifications
+    for (ULONG i = 0; i < count; ++i) {
+        IID which{};
+        listed[i]->GetConnectionInterface(&which);
+        EXPECT_TRUE(which == DIID_ITestWidgetEvents || which == IID_IPropertyNotifySink);
+        ComPtr<IConnectionPointContainer> owner;
+        listed[i]->GetConnectionPointContainer(owner.Receive());
+        EXPECT_EQ(com::Identity(owner.Get()).Get(), com::Identity(w.Get()).Get());
+        listed[i]->Release();
+    }
 
     std::vector<std::string> log;
     auto a = Make<comtest::RecordingSink>(&log, "A", DIID_ITestWidgetEvents);

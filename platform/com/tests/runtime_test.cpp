@@ -1,0 +1,66 @@
+#include "test_objects.h"
+
+#include "platform/test_machine.h"
+
+#include <gtest/gtest.h>
+
+using com::ComPtr;
+
+namespace {
+
+HRESULT CreateBag(IUnknown* outer, REFIID riid, void** out)
+{
+    if (outer)
+        return CLASS_E_NOAGGREGATION;
+    return com::PropertyBag::Make()->QueryInterface(riid, out);
+}
+
+TEST(Runtime, ClassObjectsRegisteredInProcessComeFirstUntilRevoked)
+{
+    TestMachine machine;
+    constexpr CLSID clsid = com::Guid("{5D0C3B7A-2E41-4F5B-8C6D-7E8F9A0B1C2D}");
+    ComPtr<IClassFactory> factory;
+    ASSERT_EQ((com::Object<IClassFactory>::Create<com::ClassFactory>(nullptr, IID_IClassFactory,
+                                                                       factory.ReceiveVoid(), &CreateBag, nullptr)),
+              S_OK);
+    DWORD cookie = 0;
+    ASSERT_EQ(CoRegisterClassObject(clsid, factory.Get(), CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie), S_OK);
+    ComPtr<IPropertyBag> bag;
+    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyBag, bag.ReceiveVoid()), S_OK);
+    EXPECT_TRUE(bag);
+    ComPtr<IStream> wrong;
+    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IStream, wrong.ReceiveVoid()), E_NOINTERFACE);
+    EXPECT_EQ(CoRevokeClassObject(cookie), S_OK);
+    EXPECT_EQ(CoRevokeClassObject(cookie), E_INVALIDARG);
+    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyBag, bag.ReceiveVoid()),
+              REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(factory->AddRef(), 2u); // the table let go of its reference
+    factory->Release();
+}
+
+TEST(Runtime, TheFontClassNeedsNoRegistration)
+{
+    TestMachine machine;
+    ComPtr<IFontDisp> font;
+    ASSERT_EQ(CoCreateInstance(CLSID_StdFont, nullptr, CLSCTX_INPROC_SERVER, IID_IFontDisp, font.ReceiveVoid()), S_OK);
+    com::Variant r;
+    EXPECT_EQ(com::InvokeById(font.Get(), DISPID_FONT_WEIGHT, DISPATCH_PROPERTYGET, {}, &r), S_OK);
+    EXPECT_EQ(comtest::Describe(r), "I2:400");
+    ComPtr<IUnknown> aggregated;
+    auto outer = com::PropertyBag::Make();
+    EXPECT_EQ(CoCreateInstance(CLSID_StdFont, outer.Get(), CLSCTX_INPROC_SERVER, IID_IUnknown,
+                               aggregated.ReceiveVoid()),
+              CLASS_E_NOAGGREGATION);
+}
+
+TEST(Runtime, InitialisationIsCounted)
+{
+    EXPECT_EQ(CoInitialize(nullptr), S_OK);
+    EXPECT_EQ(OleInitialize(nullptr), S_FALSE);
+    OleUninitialize();
+    CoUninitialize();
+    EXPECT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
+    CoUninitialize();
+}
+
+} // namespace
