@@ -74,6 +74,19 @@ TEST_F(Text, NewDCsStartWithTheBuiltinFont) {
     EXPECT_EQ(tm.tmAveCharWidth, 8);
 }
 
+TEST_F(Text, StockGuiFontIsAnElevenPixelSansFace) {
+    DibDC d(1, 1, 32);
+    HGDIOBJ gui = GetStockObject(DEFAULT_GUI_FONT);
+    ASSERT_EQ(GetObjectType(gui), OBJ_FONT);
+    HGDIOBJ old = SelectObject(d.dc, gui);
+    TEXTMETRIC tm;
+    ASSERT_TRUE(GetTextMetrics(d.dc, &tm));
+    EXPECT_GE(tm.tmHeight, 11);
+    SelectObject(d.dc, old);
+    EXPECT_TRUE(DeleteObject(gui));
+    EXPECT_EQ(GetObjectType(gui), OBJ_FONT); // a stock object survives
+}
+
 TEST_F(Text, BackgroundModesAlignmentAndClipping) {
     DibDC d(20, 15, 32);
     FontIn font(d.dc, MakeFont(gdi::kBuiltinFontFace, 13));
@@ -223,6 +236,31 @@ TEST_F(Text, HeightsInPixelsAndCells) {
         EXPECT_EQ(tm.tmWeight, FW_BOLD);
     }
     EXPECT_GT(bold.cx, regular.cx);
+}
+
+TEST_F(Text, FontsOfOneFamilyKeepTheirOwnSizeAndStyle) {
+    if (!Installed("liberation2/LiberationSans-Regular.ttf"))
+        GTEST_SKIP() << "Liberation Sans is not installed";
+    DibDC d(1, 1, 32);
+    auto metrics = [&](LONG height, LONG weight, bool italic) {
+        FontIn font(d.dc, MakeFont("Arial", height, weight, italic));
+        TEXTMETRIC tm;
+        GetTextMetrics(d.dc, &tm);
+        return tm;
+    };
+    TEXTMETRIC small = metrics(-12, FW_NORMAL, false);
+    TEXTMETRIC large = metrics(-30, FW_NORMAL, false);
+    TEXTMETRIC italic = metrics(-12, FW_NORMAL, true);
+    TEXTMETRIC again = metrics(-12, FW_NORMAL, false);
+    EXPECT_LT(small.tmHeight, large.tmHeight);
+    EXPECT_EQ(italic.tmItalic, 1);
+    EXPECT_EQ(small.tmItalic, 0);
+    EXPECT_EQ(again.tmHeight, small.tmHeight);
+    EXPECT_EQ(again.tmAveCharWidth, small.tmAveCharWidth);
+    HFONT a = MakeFont("Arial", -12, FW_NORMAL, true), b = MakeFont("Arial", -12, FW_BOLD);
+    EXPECT_NE(gdi::FontFileFor(a), gdi::FontFileFor(b));
+    DeleteObject(a);
+    DeleteObject(b);
 }
 
 TEST_F(Text, UnderlineDrawsBelowTheBaseline) {
