@@ -298,6 +298,9 @@ std::vector<DispParam> MergeParams(std::vector<DispParam> given)
 } // namespace detail
 
 // A dispatch table for objects of class T. Bound members may belong to T or to a base of T.
+// Parameter and result types are deduced from the C++ signature unless given: BOOL and VARIANT_BOOL are
+// int and short in C++, so truth values are declared VT_BOOL (a BOOL parameter then receives 1 or 0),
+// and OLE colours kVtOleColor.
 template <class T>
 class DispatchTable {
 public:
