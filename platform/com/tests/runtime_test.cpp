@@ -64,3 +64,39 @@ TEST(Runtime, InitialisationIsCounted)
 }
 
 } // namespace
+
+namespace {
+
+// Hands itself out during its own final release, as a sink might when told its object is going.
+class SelfReferencing final : public com::Object<IPersist> {
+public:
+    explicit SelfReferencing(int* destroyed) : destroyed_(destroyed) {}
+    ~SelfReferencing() override { ++*destroyed_; }
+    HRESULT GetClassID(CLSID* c) override
+    {
+        *c = CLSID_NULL;
+        return S_OK;
+    }
+
+protected:
+    void OnFinalRelease() override
+    {
+        ComPtr<IPersist> again(this); // AddRef and Release while going must not delete twice
+        ComPtr<IUnknown> other = again.As<IUnknown>();
+    }
+
+private:
+    int* destroyed_;
+};
+
+TEST(Object, ReferencesTakenDuringTheFinalReleaseDoNotDeleteTwice)
+{
+    int destroyed = 0;
+    {
+        auto p = comtest::Make<SelfReferencing>(&destroyed);
+        EXPECT_EQ(p->RefCount(), 1u);
+    }
+    EXPECT_EQ(destroyed, 1);
+}
+
+} // namespace
