@@ -1,0 +1,213 @@
+// Internal state of the window manager, shared by its source files.
+#pragma once
+
+#include "platform/gdi.h"
+#include "platform/memory.h"
+#include "platform/user_backend.h"
+#include "platform/winuser.h"
+#include "rect_set.h"
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace user {
+
+struct WindowClass {
+    std::string name;  // as registered
+    std::string key;   // upper case, for lookups
+    WNDCLASS wc{};
+    ATOM atom = 0;
+    int liveWindows = 0;
+};
+
+struct ScrollBar {
+    int min = 0;
+    int max = 100;
+    UINT page = 0;
+    int pos = 0;
+    int trackPos = 0;
+    bool tracking = false;
+    bool shown = false;
+};
+
+struct Window {
+    HWND handle = nullptr;
+    std::shared_ptr<WindowClass> cls;
+    WNDPROC proc = nullptr;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    Window* parent = nullptr;          // the desktop for top-level windows
+    Window* owner = nullptr;
+    std::vector<Window*> children;     // z order: front is the top
+    RECT rect{};                       // window rectangle in the parent's client coordinates
+    RECT client{};                     // client rectangle in window coordinates
+    std::string text;
+    LONG_PTR id = 0;                   // control id of a child window
+    LONG_PTR userData = 0;
+    HINSTANCE instance = nullptr;
+    std::vector<LONG_PTR> extra;       // cbWndExtra, pointer-sized slots
+    HRGN region = nullptr;             // window coordinates; owned
+    ScrollBar hbar, vbar;
+    bool maximized = false;
+    RECT restore{};                    // where a maximized window goes back to
+    bool minimized = false;
+
+    // Painting.
+    RectSet update;                    // client coordinates
+    bool erase = false;                // the update region wants its background erased
+    bool ncPaint = false;              // the frame needs drawing
+    bool redraw = true;                // WM_SETREDRAW
+    bool inPaint = false;
+
+    // Lifetime.
+    bool created = false;              // WM_NCCREATE answered and the window entered the tree
+    bool destroying = false;
+    bool nccreateDone = false;
+
+    // Top-level windows only.
+    HBITMAP backing = nullptr;
+};
+
+struct RawInput {
+    enum Kind { MouseMove, MouseButton, Wheel, Key, Char, Close, AppActivation } kind = MouseMove;
+    uint64_t atMs = 0;                 // not delivered before
+    POINT pt{};
+    user::MouseButton button = user::MouseButton::Left;
+    bool down = false;
+    int delta = 0;
+    int vk = 0;
+    std::string text;
+    HWND hwnd = nullptr;               // Close
+    BYTE keysAfter[256]{};             // key state once this input is taken
+    std::optional<MSG> routed;         // the message it became, once routed
+    uint64_t serial = 0;               // identity while handlers run during routing
+    bool dropped = false;              // routed to nothing (or eaten by activation)
+};
+
+struct Timer {
+    HWND hwnd = nullptr;
+    UINT_PTR id = 0;
+    UINT interval = 0;
+    uint64_t due = 0;
+    TIMERPROC proc = nullptr;
+    uint64_t serial = 0;               // creation order, ties broken by it
+};
+
+struct ClickMemory {
+    HWND hwnd = nullptr;
+    UINT message = 0;                  // the button-down message
+    uint64_t time = 0;
+    POINT pt{};
+    bool valid = false;
+};
+
+struct State {
+    std::map<std::string, std::shared_ptr<WindowClass>> classes; // by upper-case name
+    ATOM nextAtom = 0xC000;
+    std::unordered_map<uintptr_t, std::unique_ptr<Window>> windows;
+    uintptr_t nextHandle = 0x10010;
+    Window desktop;
+
+    std::deque<MSG> posted;
+    std::deque<RawInput> input;
+    uint64_t inputSerial = 0;
+    bool quit = false;
+    int quitCode = 0;
+    std::vector<Timer> timers;
+    uint64_t timerSerial = 0;
+    UINT_PTR nextTimerId = 0x7FF0;
+
+    HWND capture = nullptr;
+    HWND focus = nullptr;
+    HWND active = nullptr;
+    BYTE keys[256]{};                  // as of the last message taken from the queue
+    BYTE asyncKeys[256]{};             // as of the last input queued
+    POINT cursor{};
+    HCURSOR currentCursor = nullptr;
+    int cursorCount = 0;
+    UINT doubleClickTime = 500;
+    ClickMemory lastClick;
+    std::string lastKeyText;           // typed text of the last key-down taken
+    DWORD lastKeyTime = 0;
+    WPARAM lastKeyVk = 0;
+
+    MSG lastMsg{};                     // for GetMessagePos and GetMessageTime
+    int sendDepth = 0;
+
+    IdleHook idleHook = nullptr;
+    void* idleContext = nullptr;
+
+    std::unique_ptr<Backend> backend;
+
+    // Clipboard.
+    bool clipboardOpen = false;
+    HWND clipboardOwner = nullptr;
+    HGLOBAL clipText = nullptr;
+    HBITMAP clipBitmap = nullptr;
+};
+
+State& S();
+
+// Windows ------------------------------------------------------------------------------------
+Window* W(HWND hwnd); // null for an unknown or destroyed handle
+inline HWND H(const Window* w) { return w ? w->handle : nullptr; }
+bool IsTopLevel(const Window* w);      // parent is the desktop
+Window* TopLevelOf(Window* w);
+bool IsVisibleChain(const Window* w);  // w and every ancestor has WS_VISIBLE
+// Window rectangle / client rectangle in screen coordinates.
+RECT ScreenWindowRect(const Window* w);
+RECT ScreenClientRect(const Window* w);
+// Offset of w's window origin inside its top-level window.
+POINT OriginInTopLevel(const Window* w);
+void EnsureBacking(Window* top);
+void NotifyChanged(Window* w);          // tells the backend when w is a top-level window
+void RecalcClient(Window* w, WINDOWPOS* pos); // WM_NCCALCSIZE
+
+// Non-client metrics (defproc.cpp) ------------------------------------------------------------
+// The client rectangle that the default frame leaves inside window rectangle `r`.
+RECT DefaultClientRect(DWORD style, DWORD exStyle, const RECT& r, const ScrollBar& h, const ScrollBar& v,
+                       bool isChild);
+bool HasVScroll(const Window* w);
+bool HasHScroll(const Window* w);
+// Scroll bar rectangles in window coordinates (empty when the bar is not shown).
+RECT VScrollRect(const Window* w);
+RECT HScrollRect(const Window* w);
+void DrawNonClient(Window* w);
+void InitSystemMetrics();
+void UpdateScreenMetrics(); // after the screen size changed
+void DrawCaptionText(HDC dc, const Window* w, const RECT& caption, bool active);
+
+// Painting (paint.cpp) --------------------------------------------------------------------------
+void InvalidateClient(Window* w, const RECT* clientRect, bool erase, bool children);
+void InvalidateWhole(Window* w);        // frame, client and all descendants
+// Parts of the parent (and the siblings under it) that w covered at window rectangle `old`.
+void ExposeParent(Window* w, const RECT& oldInParent);
+// Visible part of w's client area (or whole window) in top-level window coordinates.
+RectSet VisibleRects(Window* w, bool wholeWindow);
+Window* FindPaintWindow(HWND filter);
+bool PaintPending();
+void ForgetDCsOf(Window* w);
+void FillSysColor(HDC dc, const RECT& r, int colorIndex);
+void InstallDCProvider();
+
+// Queue and input (queue.cpp) -----------------------------------------------------------------
+LRESULT Send(Window* w, UINT message, WPARAM wParam, LPARAM lParam);
+void RemoveMessagesFor(HWND hwnd);
+void KillTimersOf(HWND hwnd);
+void ForgetWindowInInput(HWND hwnd);
+void ActivateWindow(Window* top, WORD how);
+// A modal loop's pump: waits for and takes the next message; false when WM_QUIT was taken (it
+// has been posted again, so the enclosing loop sees it too).
+bool ModalGetMessage(MSG* msg);
+uint64_t NowMs();
+
+// Scroll bar tracking by mouse (defproc.cpp).
+void TrackScrollBar(Window* w, int bar, POINT screen);
+
+} // namespace user

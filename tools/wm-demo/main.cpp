@@ -1,0 +1,88 @@
+// wm-demo: shows the window manager at work on the Qt backend.
+//
+//   wm-demo [--scribble] [--screenshot FILE [--after MS]]
+//
+// --scribble draws a figure with synthetic mouse input (pressed, so the canvas holds the capture
+// and follows it outside its own window); --screenshot saves the whole screen after MS
+// milliseconds (default 1500) and quits.
+#include "demo.h"
+
+#include "platform/clock.h"
+#include "platform/user_qt.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+std::string g_screenshot;
+int g_exitCode = 0;
+
+void TakeScreenshot(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    if (!user::qt::SaveScreenshot(g_screenshot)) {
+        std::fprintf(stderr, "wm-demo: cannot save %s\n", g_screenshot.c_str());
+        g_exitCode = 1;
+    }
+    DestroyWindow(wmdemo::Current()->frame);
+}
+
+// A loop drawn with the button held, ending outside the window.
+void Scribble(HWND canvas)
+{
+    POINT o{0, 0};
+    ClientToScreen(canvas, &o);
+    RECT c;
+    GetClientRect(canvas, &c);
+    int cx = o.x + c.right / 2, cy = o.y + c.bottom / 2, r = std::min(c.right, c.bottom) / 3;
+    uint64_t t = GetTickCount64() + 200;
+    user::QueueMouseMoveAt(t, {cx + r, cy});
+    user::QueueMouseButtonAt(t, user::MouseButton::Left, true, {cx + r, cy});
+    for (int i = 1; i <= 60; ++i) {
+        double a = i * 2 * 3.14159265358979 / 48;
+        user::QueueMouseMoveAt(t + uint64_t(i) * 10, {cx + int(r * std::cos(a) * (1 + i / 60.0)), cy + int(r * std::sin(a) * (1 + i / 40.0))});
+    }
+    user::QueueMouseButtonAt(t + 620, user::MouseButton::Left, false, {cx + 2 * r, cy + 2 * r});
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bool scribble = false;
+    int after = 1500;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--scribble")
+            scribble = true;
+        else if (a == "--screenshot" && i + 1 < argc)
+            g_screenshot = argv[++i];
+        else if (a == "--after" && i + 1 < argc)
+            after = std::atoi(argv[++i]);
+        else {
+            std::fprintf(stderr, "usage: wm-demo [--scribble] [--screenshot FILE [--after MS]]\n");
+            return 2;
+        }
+    }
+    user::qt::Start(argc, argv);
+    wmdemo::State* s = wmdemo::Create(60, 50, 480, 360);
+    if (!s) {
+        std::fprintf(stderr, "wm-demo: cannot create the window\n");
+        return 1;
+    }
+    if (scribble)
+        Scribble(s->canvas);
+    if (!g_screenshot.empty())
+        SetTimer(nullptr, 0, UINT(std::max(10, after)), &TakeScreenshot);
+    MSG m;
+    while (GetMessage(&m, nullptr, 0, 0) > 0) {
+        TranslateMessage(&m);
+        DispatchMessage(&m);
+    }
+    user::qt::Stop();
+    return g_exitCode ? g_exitCode : int(m.wParam);
+}
