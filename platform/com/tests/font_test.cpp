@@ -1,5 +1,7 @@
 #include "test_objects.h"
 
+#include "platform/winuser.h"
+
 #include <gtest/gtest.h>
 
 using com::ComPtr;
@@ -202,6 +204,9 @@ TEST(OleColor, TranslatesRgbAndSystemColours)
             EXPECT_EQ(out, c.out) << std::hex << c.in;
         }
     }
+    // Until the window layer's colours are installed, the table agrees with them.
+    for (int index = 0; index <= COLOR_INFOBK; ++index)
+        EXPECT_EQ(com::DefaultSystemColor(index), GetSysColor(index)) << index;
     com::SetSystemColorSource([](int index) -> COLORREF { return COLORREF(index * 100); });
     COLORREF out = 0;
     EXPECT_EQ(OleTranslateColor(0x80000005, nullptr, &out), S_OK);
