@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "label_volume.h"
+#include "styles.h"
 #include "platform/files.h"
 #include "support.h"
 #include "vornik_writer.h"
@@ -247,6 +248,26 @@ TEST(StyleFiles, MalformedFilesGiveNoHandle)
     ASSERT_NE(fill, nullptr);
     EXPECT_EQ(fill->styles.at(4).pattern, 6);
     zeqlibFillingVolumeDestroy(fill);
+}
+
+TEST(Icons, FramesMustDivideThePictureWidth)
+{
+    const std::vector<COLORREF> pixels(12 * 3, RGB(1, 2, 3));
+    struct Case {
+        int width, frames;
+        bool made;
+        int frameWidth;
+    } cases[] = {{12, 1, true, 12}, {12, 4, true, 3}, {12, 5, false, 0}, {12, 0, false, 0}, {12, 13, false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frames);
+        auto icon = vornik::MakeIcon(pixels, c.width, 3, c.frames, RGB(255, 0, 255));
+        ASSERT_EQ(icon.has_value(), c.made);
+        if (icon) {
+            EXPECT_EQ(icon->frameWidth, c.frameWidth);
+        }
+    }
+    // Pixels that disagree with the stated size are refused.
+    EXPECT_FALSE(vornik::MakeIcon(pixels, 12, 4, 1, 0));
 }
 
 } // namespace
