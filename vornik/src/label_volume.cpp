@@ -49,9 +49,9 @@ class Writer {
 public:
     template <typename T> void Put(T v)
     {
-        const size_t at = out.size();
-        out.resize(at + sizeof(T));
-        std::memcpy(out.data() + at, &v, sizeof(T));
+        uint8_t bytes[sizeof(T)];
+        std::memcpy(bytes, &v, sizeof(T));
+        out.insert(out.end(), bytes, bytes + sizeof(T));
     }
     void String(const std::string& s)
     {
