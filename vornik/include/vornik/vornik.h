@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+// The graticule and arc calls here take the atlas's arguments, not the engine's.
+#define ZEQLIB_WITHOUT_OVERLAYS
 #include "zeq/zeqlib.h"
 
 #if defined(VORNIK_BUILDING_LIBRARY)
