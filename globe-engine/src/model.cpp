@@ -6,6 +6,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "face_index.h"
 #include "platform/memory.h"
 #include "zeq/zeqlib.h"
 
@@ -56,6 +57,7 @@ void FreeModel(GlobeModel* model)
 {
     if (model->file != HFILE_ERROR)
         _lclose(model->file);
+    zeq::FreeFaceIndex(model->faceIndex);
     FreeBlock(model->vertices);
     FreeBlock(model->faces);
     if (model->tiles) {
