@@ -339,15 +339,26 @@ TEST(Arc, DrawnTwiceRestoresEveryByte)
                     std::memset(c.topRow + ptrdiff_t(y) * c.pitch + 2 * x, x & 0xFF, 2);
         t.End();
         const std::vector<uint8_t> before = t.Bytes();
+        // The arc passes through its end points' pixels, which it inverts.
+        struct End {
+            double lat, lon;
+            int x = 0, y = 0;
+            uint16_t under = 0;
+        } ends[] = {{0.1, -0.2}, {0.5, 0.6}};
+        for (End& e : ends) {
+            double x = 0, y = 0;
+            cam.EnginePixel(e.lat, e.lon, &x, &y);
+            e.x = int(std::floor(x)), e.y = int(std::floor(y));
+            ASSERT_TRUE(e.x >= 0 && e.y >= 0 && e.x < kW + 2 && e.y < kH + 2);
+            e.under = t.At(e.x, e.y);
+        }
         c = t.Begin();
         ASSERT_EQ(zeqlibDrawArc(&c, 3, -0.2, 0.1, 0.6, 0.5, &cam.block, perspective, cam.nearValue), 1);
         t.End();
         const std::vector<uint8_t> drawn = t.Bytes();
         EXPECT_NE(drawn, before);
-        // The arc passes through its end points' pixels.
-        double x = 0, y = 0;
-        cam.EnginePixel(0.1, -0.2, &x, &y);
-        EXPECT_NE(t.At(int(x), int(y)), before[0] | 0) << "start pixel changed";
+        for (const End& e : ends)
+            EXPECT_EQ(t.At(e.x, e.y), uint16_t(e.under ^ 0xFFFF)) << "end point " << e.lat << " " << e.lon;
         c = t.Begin();
         zeqlibDrawArc(&c, 3, -0.2, 0.1, 0.6, 0.5, &cam.block, perspective, cam.nearValue);
         t.End();
