@@ -141,8 +141,9 @@ void DrawVolume(Frame& f, LabelVolume* volume, const std::unordered_set<int32_t>
         if (px < 0 || py < 0 || px >= f.canvas.width || py >= f.canvas.height)
             continue;
         if (f.rows) {
+            // The renderer's spans cover left up to, not including, right.
             const RowExtents& row = f.rows[py];
-            if (px < row.left || px > row.right)
+            if (px < row.left || px >= row.right)
                 continue;
         }
 

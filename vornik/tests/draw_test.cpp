@@ -286,6 +286,23 @@ TEST(Labels, RowExtentsLimitLabelsToTheGlobe)
     zeqlibDrawLabels(&c, cam.mv, cam.p, cam.viewport, g, nullptr, 0, nullptr, icons, nullptr, nullptr, nullptr, 0, 32,
                      rows.data(), 1.0, nullptr);
     EXPECT_EQ(g->data.lastDraw.drawn.size(), 1u);
+    // The renderer's spans end before `right`: only x from left to right - 1 shows the globe.
+    double ex = 0, ey = 0;
+    cam.EnginePixel(0, 0, &ex, &ey);
+    const int px = int(std::floor(ex)), py = int(std::floor(ey));
+    struct Case {
+        int left, right;
+        bool drawn;
+    } cases[] = {{px, px + 1, true}, {0, px, false}, {px + 1, kW + 2, false}, {px - 3, px + 4, true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.left << ".." << k.right);
+        for (auto& r : rows)
+            r = RowExtents{kW + 2, 0};
+        rows[size_t(py)] = RowExtents{k.left, k.right};
+        zeqlibDrawLabels(&c, cam.mv, cam.p, cam.viewport, g, nullptr, 0, nullptr, icons, nullptr, nullptr, nullptr, 0,
+                         32, rows.data(), 1.0, nullptr);
+        EXPECT_EQ(g->data.lastDraw.drawn.size(), k.drawn ? 1u : 0u);
+    }
     t.End();
     zeqlibLabelVolumeDestroy(g);
     zeqlibIconVolumeDestroy(icons);
