@@ -119,9 +119,11 @@ int LabelVolumeData::Locate(double lat, double lon) const
         double x = 0, y = 0;
         if (view.Facing(p) && view.Project(p, &x, &y)) {
             const int px = int(std::floor(x)), py = int(std::floor(y));
-            for (auto it = lastDraw.drawn.rbegin(); it != lastDraw.drawn.rend(); ++it)
-                if (Holds(it->icon, px, py) || Holds(it->text, px, py))
+            for (auto it = lastDraw.drawn.rbegin(); it != lastDraw.drawn.rend(); ++it) {
+                const Label* l = At(it->number);
+                if (l && LayerVisible(l->layer) && (Holds(it->icon, px, py) || Holds(it->text, px, py)))
                     return it->number;
+            }
         }
     }
     int best = 0;
@@ -130,6 +132,8 @@ int LabelVolumeData::Locate(double lat, double lon) const
         if (lastDraw.valid && i < lastDraw.isDrawn.size() && lastDraw.isDrawn[i])
             continue; // drawn labels answer through their boxes only
         const Label& l = labels[i];
+        if (!LayerVisible(l.layer))
+            continue; // a label the user has switched off is not there to be clicked
         const double angle = AngleBetween(lat, lon, l.lat, l.lon);
         const double tolerance = std::max(kMinLocateTolerance, std::isfinite(l.size) ? l.size : 0.0);
         if (angle <= tolerance && (best == 0 || angle < bestAngle)) {

@@ -63,7 +63,8 @@ struct LabelVolumeData {
     void Add(Label label);
     bool Remove(int number);
     int FindById(int32_t id) const;
-    // The topmost drawn label under the point, else the nearest undrawn one within its tolerance.
+    // The topmost drawn label under the point, else the nearest undrawn one within its tolerance;
+    // labels of hidden layers are never the answer.
     int Locate(double lat, double lon) const;
 };
 

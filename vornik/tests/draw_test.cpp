@@ -268,6 +268,38 @@ TEST(Labels, HiddenLayersAndFarSideAreNotDrawnAndOverlapsAreSkipped)
     zeqlibIconVolumeDestroy(icons);
 }
 
+TEST(Labels, LocateDoesNotAnswerWithLabelsOfHiddenLayers)
+{
+    Target t;
+    const Camera cam(kW, kH, 0, 0, 3.0);
+    IconVolume* icons = zeqlibIconVolumeCreateFromTextFile(IconFile(1).c_str());
+    LabelVolume* g = zeqlibLabelVolumeCreate(nullptr);
+    const double lat = 0.1, lon = -0.05;
+    zeqlibLabelVolumeAddLabel(g, lat, lon, 0, 4, 1, 5, 0, "", 0, nullptr, 0, nullptr, 0, nullptr);
+    auto draw = [&] {
+        zeqlibClearSurface(t.s);
+        LabelCanvas c = t.Begin();
+        zeqlibDrawLabels(&c, cam.mv, cam.p, cam.viewport, g, nullptr, 0, nullptr, icons, nullptr, nullptr, nullptr, 0, 32,
+                         nullptr, 1.0, nullptr);
+        t.End();
+    };
+    struct Step {
+        BOOL visible;
+        bool drawFirst;
+        int expected;
+    } steps[] = {{TRUE, false, 1}, {FALSE, false, 0}, {FALSE, true, 0}, {TRUE, false, 1}, {TRUE, true, 1}, {FALSE, false, 0}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << "visible " << step.visible << " drawn " << step.drawFirst);
+        zeqlibLabelVolumeSetLogicalLayerVisible(g, 4, step.visible);
+        if (step.drawFirst)
+            draw();
+        EXPECT_EQ(zeqlibLabelVolumeLocateLabel(g, lat, lon), step.expected);
+        EXPECT_EQ(zeqlibLabelVolumeLocateLabel(g, lat + 0.001, lon), step.expected);
+    }
+    zeqlibLabelVolumeDestroy(g);
+    zeqlibIconVolumeDestroy(icons);
+}
+
 TEST(Labels, RowExtentsLimitLabelsToTheGlobe)
 {
     Target t;
