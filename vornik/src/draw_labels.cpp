@@ -164,8 +164,10 @@ void DrawVolume(Frame& f, LabelVolume* volume, const std::unordered_set<int32_t>
         const FontStyle* style = nullptr;
         int32_t code = label.fontStyleCode;
         if (f.fonts && code != 0) {
-            if (highlight && highlight->count(label.id) && f.fonts->styles.count(code + 0x10000))
-                code += 0x10000;
+            // Codes come from files and may lie near the top of the range: the twin wraps round.
+            const int32_t twin = int32_t(uint32_t(code) + 0x10000u);
+            if (highlight && highlight->count(label.id) && f.fonts->styles.count(twin))
+                code = twin;
             auto it = f.fonts->styles.find(code);
             if (it != f.fonts->styles.end())
                 style = &it->second;

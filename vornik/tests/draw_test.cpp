@@ -187,6 +187,16 @@ TEST(Labels, HighlightedIdsUseTheirHighlightStyle)
     EXPECT_GT(CountColour(t, box, white), 10);
     EXPECT_EQ(CountColour(t, box, red), 0);
     zeqlibLabelVolumeDestroy(g);
+
+    // A code from a file near the top of the int range: its highlight twin wraps round.
+    const int top = 0x7FFFFFF0, twin = int(uint32_t(top) + 0x10000u);
+    ASSERT_EQ(zeqlibFontStyleVolumeAddFontStyle(fonts, "DejaVu Sans", 16, 1, RGB(255, 255, 255), 0, top), 1);
+    ASSERT_EQ(zeqlibFontStyleVolumeAddFontStyle(fonts, "DejaVu Sans", 16, 3, RGB(255, 0, 0), 0, twin), 1);
+    g = zeqlibLabelVolumeCreate(nullptr);
+    zeqlibLabelVolumeAddLabel(g, 0, 0, 0, 0, 0, 5, top, "Mmmm", 0, nullptr, 0, nullptr, 0, nullptr);
+    box = draw(&id, 1);
+    EXPECT_GT(CountColour(t, box, red), 10);
+    zeqlibLabelVolumeDestroy(g);
     zeqlibFontStyleVolumeDestroy(fonts);
 }
 
