@@ -64,9 +64,12 @@ bool Integer(std::string_view t, int32_t* out)
     if (t.empty() || t.size() > 24)
         return false;
     const std::string s(t);
+    // Decimal, or hex after "0x": a leading zero is not octal, as the icon dialog's atoi reads it.
+    const size_t digits = s[0] == '-' || s[0] == '+' ? 1 : 0;
+    const bool hex = s.size() > digits + 1 && s[digits] == '0' && (s[digits + 1] == 'x' || s[digits + 1] == 'X');
     char* end = nullptr;
     errno = 0;
-    const long long v = std::strtoll(s.c_str(), &end, 0);
+    const long long v = std::strtoll(s.c_str(), &end, hex ? 16 : 10);
     if (errno || *end || v < INT32_MIN || v > UINT32_MAX)
         return false;
     *out = int32_t(uint32_t(v)); // 0x80000000 and above wrap, so every code can be written in hex

@@ -250,6 +250,35 @@ TEST(StyleFiles, MalformedFilesGiveNoHandle)
     zeqlibFillingVolumeDestroy(fill);
 }
 
+TEST(StyleFiles, NumbersWithLeadingZerosAreDecimal)
+{
+    // The icon dialog reads the same icon file with atoi: both must agree on every number.
+    FontStyleVolume* f = zeqlibFontStyleVolumeCreateFromTextFile(
+        WriteText("zeros.txt", "010 012 01 #000000 09 Arial\n0x10 12 0 #000000 0 Arial\n-010 8 0 #000000 0 Arial\n").c_str());
+    ASSERT_NE(f, nullptr);
+    struct Case {
+        int code, size;
+    } cases[] = {{10, 12}, {16, 12}, {-10, 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        FontStyleParams p{};
+        ASSERT_EQ(zeqlibFontStyleVolumeGetFontStyleParameters(f, c.code, &p), 1);
+        EXPECT_EQ(p.size, c.size);
+    }
+    FontStyleParams p{};
+    ASSERT_EQ(zeqlibFontStyleVolumeGetFontStyleParameters(f, 10, &p), 1);
+    EXPECT_EQ(p.extra, 9);
+    EXPECT_EQ(zeqlibFontStyleVolumeGetFontStyleParameters(f, 8, &p), 0);
+    zeqlibFontStyleVolumeDestroy(f);
+
+    auto lines = vornik::ParseIconLines("010 a.bmp 01 0255 008 0\n");
+    ASSERT_TRUE(lines);
+    ASSERT_EQ(lines->size(), 1u);
+    EXPECT_EQ(lines->at(0).number, 10);
+    EXPECT_EQ(lines->at(0).frames, 1);
+    EXPECT_EQ(lines->at(0).transparent, RGB(255, 8, 0));
+}
+
 TEST(Icons, FramesMustDivideThePictureWidth)
 {
     const std::vector<COLORREF> pixels(12 * 3, RGB(1, 2, 3));
