@@ -14,7 +14,9 @@ namespace {
 // Maps one source pixel value to a destination pixel value.
 class SourceConverter {
 public:
-    SourceConverter(const Bitmap& src, const DeviceContext* srcDC, const Bitmap& dst, const DeviceContext& dstDC)
+    // `pixels`: how many pixels the transfer may convert, to judge whether a lookup table pays.
+    SourceConverter(const Bitmap& src, const DeviceContext* srcDC, const Bitmap& dst, const DeviceContext& dstDC,
+                    int64_t pixels)
         : src_(src.Format()), dst_(dst.Format()) {
         const PixelFormat& s = src.Format();
         const PixelFormat& d = dst.Format();
@@ -30,7 +32,8 @@ public:
                    s.GreenMask() == d.GreenMask() && s.BlueMask() == d.BlueMask() &&
                    (s.BitsPerPixel() > 8 || SamePalette(s, d))) {
             mode_ = Mode::Same;
-        } else if (s.Indexed()) {
+        } else if (s.Indexed() || (s.BitsPerPixel() == 16 && pixels >= (int64_t(1) << 16))) {
+            // Palette indices, and 16-bit pixels of a large transfer, go through a table.
             mode_ = Mode::Table;
             table_.resize(size_t(1) << s.BitsPerPixel());
             for (size_t i = 0; i < table_.size(); ++i)
@@ -150,8 +153,10 @@ BOOL Run(const Transfer& t) {
         ranges = t.stretchMode == BLACKONWHITE || t.stretchMode == WHITEONBLACK;
         xs = MapAxis(w, t.srcX + t.srcOrigin.x, t.srcW, t.mirrorX, ranges);
         ys = MapAxis(h, t.srcY + t.srcOrigin.y, t.srcH, t.mirrorY, ranges);
-        convert = std::make_unique<SourceConverter>(*src, t.srcDC, dst, *t.dst);
+        convert = std::make_unique<SourceConverter>(*src, t.srcDC, dst, *t.dst, int64_t(w) * h);
     }
+    const bool usesDest = ((code >> 1) ^ code) & 0x55;
+    const uint32_t constant = Rop3(code, pattern, 0, 0) & mask;
     const bool plainCopy = src && code == 0xCC && convert->Identity() && t.srcW == w && t.srcH == h && !t.mirrorX &&
                            !t.mirrorY && bpp >= 8;
 
@@ -201,6 +206,10 @@ BOOL Run(const Transfer& t) {
                     uint32_t d = ReadRaw(row, bx, bpp);
                     WriteRaw(row, bx, bpp, Rop3(code, pattern, (*convert)(s), d) & mask);
                 }
+            } else if (!usesDest) {
+                // The result does not depend on the destination: one value for the whole area.
+                for (int bx = area.left; bx < area.right; ++bx)
+                    WriteRaw(row, bx, bpp, constant);
             } else {
                 for (int bx = area.left; bx < area.right; ++bx) {
                     uint32_t d = ReadRaw(row, bx, bpp);

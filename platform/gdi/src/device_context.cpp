@@ -145,21 +145,25 @@ PixelFormat DeviceContext::Format() const {
 int DeviceContext::BitsPerPixel() const { return Format().BitsPerPixel(); }
 
 Object* DeviceContext::Select(Object* object) {
-    Object** slot = nullptr;
+    Object* previous = nullptr;
     switch (object->kind()) {
-    case Kind::Bitmap: slot = reinterpret_cast<Object**>(&bitmap); break;
-    case Kind::Pen: slot = reinterpret_cast<Object**>(&pen); break;
-    case Kind::Brush: slot = reinterpret_cast<Object**>(&brush); break;
-    case Kind::Font: slot = reinterpret_cast<Object**>(&font); break;
+    case Kind::Bitmap:
+        previous = bitmap;
+        bitmap = static_cast<Bitmap*>(object);
+        break;
+    case Kind::Pen:
+        previous = pen;
+        pen = static_cast<Pen*>(object);
+        break;
+    case Kind::Brush:
+        previous = brush;
+        brush = static_cast<Brush*>(object);
+        break;
+    case Kind::Font:
+        previous = font;
+        font = static_cast<Font*>(object);
+        break;
     default: return nullptr;
-    }
-    Object* previous = *slot;
-    switch (object->kind()) {
-    case Kind::Bitmap: bitmap = static_cast<Bitmap*>(object); break;
-    case Kind::Pen: pen = static_cast<Pen*>(object); break;
-    case Kind::Brush: brush = static_cast<Brush*>(object); break;
-    case Kind::Font: font = static_cast<Font*>(object); break;
-    default: break;
     }
     object->selections++;
     if (previous)

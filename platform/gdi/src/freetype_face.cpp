@@ -195,23 +195,41 @@ std::string MappedFamily(const char* face) {
         if (ansi::EqualNoCase(name, m.face))
             return m.family;
     // An installed family is taken as it is; any other name gets the fallback family.
-    if (InstalledFamily(name))
-        return name;
-    return kFallbackFamily;
+    static std::map<std::string, bool> installed;
+    std::string key = ansi::ToLower(name);
+    auto it = installed.find(key);
+    if (it == installed.end())
+        it = installed.emplace(key, InstalledFamily(name)).first;
+    return it->second ? name : kFallbackFamily;
 }
 
 std::shared_ptr<FontFace> OpenFreeTypeFace(const LOGFONTA& lf) {
     char face[LF_FACESIZE + 1] = {};
     std::memcpy(face, lf.lfFaceName, LF_FACESIZE);
     std::string family = MappedFamily(face);
+    // Programs make the same fonts again and again (the scale bar makes one every frame), so
+    // faces are kept by what sets them apart: the family, the height, boldness and slant.
+    bool bold = lf.lfWeight >= FW_SEMIBOLD;
+    std::string key = ansi::ToLower(family) + '|' + std::to_string(lf.lfHeight) + '|' + (bold ? 'b' : 'r') +
+                      (lf.lfItalic ? 'i' : 'u');
+    static std::map<std::string, std::shared_ptr<FontFace>> cache;
+    auto it = cache.find(key);
+    if (it != cache.end())
+        return it->second;
     std::string file;
     int index = 0;
-    if (!Library() || !InstalledFamily(family, &file, &index, lf.lfWeight, lf.lfItalic != 0))
+    if (!Library() || !InstalledFamily(family, &file, &index, bold ? FW_BOLD : FW_NORMAL, lf.lfItalic != 0))
         return nullptr;
     FT_Face ftFace = nullptr;
     if (FT_New_Face(Library(), file.c_str(), index, &ftFace) != 0)
         return nullptr;
-    return std::make_shared<FreeTypeFace>(ftFace, family, file, lf);
+    LOGFONTA normalised = lf;
+    normalised.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+    auto made = std::make_shared<FreeTypeFace>(ftFace, family, file, normalised);
+    if (cache.size() >= 64)
+        cache.clear();
+    cache.emplace(key, made);
+    return made;
 }
 
 // Families EnumFontFamilies reports: the built-in font, the system's face names whose stand-in is

@@ -13,61 +13,81 @@ namespace {
 
 using Intervals = std::vector<std::pair<LONG, LONG>>; // [left, right), sorted, disjoint, not touching
 
-// The union of the x-ranges of the rectangles that cover the band [top, bottom).
-Intervals BandIntervals(const std::vector<RECT>& rects, LONG top, LONG bottom) {
-    Intervals raw;
-    for (const RECT& r : rects)
-        if (r.top <= top && r.bottom >= bottom && r.left < r.right)
-            raw.emplace_back(r.left, r.right);
-    std::sort(raw.begin(), raw.end());
-    Intervals merged;
-    for (auto& iv : raw) {
-        if (!merged.empty() && iv.first <= merged.back().second)
-            merged.back().second = std::max(merged.back().second, iv.second);
-        else
-            merged.push_back(iv);
+bool Apply(RectSet::Op op, bool inA, bool inB) {
+    switch (op) {
+    case RectSet::Op::And: return inA && inB;
+    case RectSet::Op::Or: return inA || inB;
+    case RectSet::Op::Xor: return inA != inB;
+    case RectSet::Op::Diff: return inA && !inB;
     }
-    return merged;
-}
-
-bool Inside(const Intervals& ivs, LONG x) {
-    for (auto& iv : ivs)
-        if (x >= iv.first && x < iv.second)
-            return true;
     return false;
 }
 
+// One sweep over the edges of both interval lists (each sorted and disjoint).
 Intervals CombineIntervals(const Intervals& a, const Intervals& b, RectSet::Op op) {
-    std::vector<LONG> xs;
+    std::vector<std::pair<LONG, int>> edges; // x, bit of the list whose state flips there
+    edges.reserve(2 * (a.size() + b.size()));
     for (auto& iv : a) {
-        xs.push_back(iv.first);
-        xs.push_back(iv.second);
+        edges.emplace_back(iv.first, 1);
+        edges.emplace_back(iv.second, 1);
     }
     for (auto& iv : b) {
-        xs.push_back(iv.first);
-        xs.push_back(iv.second);
+        edges.emplace_back(iv.first, 2);
+        edges.emplace_back(iv.second, 2);
     }
-    std::sort(xs.begin(), xs.end());
-    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+    std::sort(edges.begin(), edges.end());
     Intervals out;
-    for (size_t i = 0; i + 1 < xs.size(); ++i) {
-        bool inA = Inside(a, xs[i]), inB = Inside(b, xs[i]);
-        bool in = false;
-        switch (op) {
-        case RectSet::Op::And: in = inA && inB; break;
-        case RectSet::Op::Or: in = inA || inB; break;
-        case RectSet::Op::Xor: in = inA != inB; break;
-        case RectSet::Op::Diff: in = inA && !inB; break;
-        }
-        if (!in)
-            continue;
-        if (!out.empty() && out.back().second == xs[i])
-            out.back().second = xs[i + 1];
-        else
-            out.emplace_back(xs[i], xs[i + 1]);
+    int state = 0;
+    bool in = false;
+    LONG start = 0;
+    for (size_t i = 0; i < edges.size();) {
+        LONG x = edges[i].first;
+        for (; i < edges.size() && edges[i].first == x; ++i)
+            state ^= edges[i].second;
+        bool now = Apply(op, state & 1, state & 2);
+        if (now && !in)
+            start = x;
+        else if (!now && in)
+            out.emplace_back(start, x);
+        in = now;
     }
     return out;
 }
+
+// The rectangles of one list that cover a band, kept as the sweep moves down.
+class ActiveRects {
+public:
+    explicit ActiveRects(const std::vector<RECT>& rects) {
+        for (const RECT& r : rects)
+            if (r.left < r.right && r.top < r.bottom)
+                pending_.push_back(r);
+        std::sort(pending_.begin(), pending_.end(), [](const RECT& x, const RECT& y) { return x.top < y.top; });
+    }
+    // The union of the x-ranges of the rectangles that cover the band [top, bottom).
+    Intervals Band(LONG top) {
+        active_.erase(std::remove_if(active_.begin(), active_.end(), [&](const RECT& r) { return r.bottom <= top; }),
+                      active_.end());
+        while (next_ < pending_.size() && pending_[next_].top <= top)
+            active_.push_back(pending_[next_++]);
+        Intervals raw;
+        for (const RECT& r : active_)
+            raw.emplace_back(r.left, r.right);
+        std::sort(raw.begin(), raw.end());
+        Intervals merged;
+        for (auto& iv : raw) {
+            if (!merged.empty() && iv.first <= merged.back().second)
+                merged.back().second = std::max(merged.back().second, iv.second);
+            else
+                merged.push_back(iv);
+        }
+        return merged;
+    }
+
+private:
+    std::vector<RECT> pending_;
+    size_t next_ = 0;
+    std::vector<RECT> active_;
+};
 
 // Builds the banded rectangle list of `op` over two arbitrary rectangle lists.
 std::vector<RECT> Build(const std::vector<RECT>& a, const std::vector<RECT>& b, RectSet::Op op) {
@@ -80,13 +100,14 @@ std::vector<RECT> Build(const std::vector<RECT>& a, const std::vector<RECT>& b, 
             }
     std::sort(ys.begin(), ys.end());
     ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+    ActiveRects activeA(a), activeB(b);
     std::vector<RECT> out;
     Intervals previous;
     size_t previousStart = 0;
     LONG previousBottom = std::numeric_limits<LONG>::min();
     for (size_t i = 0; i + 1 < ys.size(); ++i) {
         LONG top = ys[i], bottom = ys[i + 1];
-        Intervals band = CombineIntervals(BandIntervals(a, top, bottom), BandIntervals(b, top, bottom), op);
+        Intervals band = CombineIntervals(activeA.Band(top), activeB.Band(top), op);
         if (band.empty()) {
             previous.clear();
             continue;
@@ -171,8 +192,10 @@ namespace {
 // Coordinates beyond this are refused so that offsets and sizes cannot overflow.
 constexpr LONG kCoordinateLimit = 1 << 27;
 bool SaneRect(const RECT& r) {
-    return r.left > -kCoordinateLimit && r.right < kCoordinateLimit && r.top > -kCoordinateLimit &&
-           r.bottom < kCoordinateLimit;
+    for (LONG v : {r.left, r.top, r.right, r.bottom})
+        if (v <= -kCoordinateLimit || v >= kCoordinateLimit)
+            return false;
+    return true;
 }
 RECT Ordered(int left, int top, int right, int bottom) {
     return RECT{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};

@@ -200,4 +200,51 @@ TEST_F(Bitmaps, CreateBitmapTakesWordAlignedTopDownRows) {
     EXPECT_EQ(CreateBitmap(4, 2, 2, 1, nullptr), nullptr);
 }
 
+TEST_F(Bitmaps, AttributesReturnTheirPreviousValues) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    EXPECT_EQ(SetTextColor(dc, RGB(1, 2, 3)), RGB(0, 0, 0));
+    EXPECT_EQ(GetTextColor(dc), RGB(1, 2, 3));
+    EXPECT_EQ(SetBkColor(dc, RGB(4, 5, 6)), RGB(255, 255, 255));
+    EXPECT_EQ(SetBkMode(dc, TRANSPARENT), OPAQUE);
+    EXPECT_EQ(SetBkMode(dc, 7), 0);
+    EXPECT_EQ(GetBkMode(dc), TRANSPARENT);
+    EXPECT_EQ(SetROP2(dc, R2_XORPEN), R2_COPYPEN);
+    EXPECT_EQ(SetStretchBltMode(dc, COLORONCOLOR), BLACKONWHITE);
+    EXPECT_EQ(SetStretchBltMode(dc, 0), 0);
+    EXPECT_EQ(GetStretchBltMode(dc), COLORONCOLOR);
+    EXPECT_EQ(GetObjectType(dc), OBJ_MEMDC);
+    DeleteDC(dc);
+}
+
+TEST_F(Bitmaps, GetObjectDescribesPensBrushesAndFonts) {
+    HPEN pen = CreatePen(PS_SOLID, 3, RGB(9, 8, 7));
+    LOGPEN lp;
+    ASSERT_EQ(GetObject(pen, sizeof lp, &lp), int(sizeof lp));
+    EXPECT_EQ(lp.lopnWidth.x, 3);
+    EXPECT_EQ(lp.lopnColor, RGB(9, 8, 7));
+    HBRUSH brush = CreateSolidBrush(RGB(1, 1, 1));
+    LOGBRUSH lb;
+    ASSERT_EQ(GetObject(brush, sizeof lb, &lb), int(sizeof lb));
+    EXPECT_EQ(lb.lbStyle, BS_SOLID);
+    EXPECT_EQ(lb.lbColor, RGB(1, 1, 1));
+    LOGFONT in;
+    in.lfHeight = -13;
+    std::strcpy(in.lfFaceName, gdi::kBuiltinFontFace);
+    HFONT font = CreateFontIndirect(&in);
+    LOGFONT out;
+    ASSERT_EQ(GetObject(font, sizeof out, &out), int(sizeof out));
+    EXPECT_EQ(out.lfHeight, -13);
+    EXPECT_STREQ(out.lfFaceName, gdi::kBuiltinFontFace);
+    EXPECT_EQ(GetObject(font, 4, &out), 0); // too small a buffer
+    EXPECT_EQ(GetObjectType(pen), OBJ_PEN);
+    EXPECT_EQ(GetObjectType(brush), OBJ_BRUSH);
+    EXPECT_EQ(GetObjectType(font), OBJ_FONT);
+    EXPECT_EQ(GetObjectType(GetStockObject(NULL_BRUSH)), OBJ_BRUSH);
+    EXPECT_TRUE(DeleteObject(GetStockObject(WHITE_BRUSH))); // stock objects stay
+    EXPECT_EQ(GetObjectType(GetStockObject(WHITE_BRUSH)), OBJ_BRUSH);
+    DeleteObject(pen);
+    DeleteObject(brush);
+    DeleteObject(font);
+}
+
 } // namespace

@@ -178,6 +178,19 @@ TEST_F(Blits, DepthConversionOnCopy) {
     EXPECT_EQ(static_cast<WORD*>(src565.bits)[0], WORD((0x12 >> 3) << 11 | (0x34 >> 2) << 5 | (0x56 >> 3)));
 }
 
+TEST_F(Blits, LargeSixteenBitCopiesConvertLikeSinglePixels) {
+    // Large transfers convert 16-bit pixels through a table; it must agree with the pixel reading.
+    DibDC src(300, 300, 16, false, {}, {0xF800, 0x07E0, 0x001F});
+    auto* words = static_cast<WORD*>(src.bits);
+    for (int i = 0; i < 300 * 300; ++i)
+        words[i] = WORD(i * 2654435761u >> 16);
+    DibDC dst(300, 300, 32);
+    BitBlt(dst.dc, 0, 0, 300, 300, src.dc, 0, 0, SRCCOPY);
+    for (int y = 0; y < 300; y += 7)
+        for (int x = 0; x < 300; ++x)
+            ASSERT_EQ(dst.At(x, y), src.At(x, y)) << x << "," << y;
+}
+
 TEST_F(Blits, StretchModes) {
     // 4 x 1 source: white black black white, onto 2 x 1. Without merging, each destination pixel
     // takes the source pixel under its centre (source 1 and 3).

@@ -1,0 +1,89 @@
+// Window device contexts: drawing lands in the window's bitmap at its origin, inside its visible area.
+#include "gdi_test_support.h"
+
+using namespace gdi_test;
+
+namespace {
+
+class WindowDCs : public GdiTest {};
+
+class FakeWindow : public gdi::WindowTarget {
+public:
+    explicit FakeWindow(HBITMAP bitmap) : bitmap(bitmap) {}
+    HBITMAP TargetBitmap() override { return bitmap; }
+    POINT TargetOrigin() override { return origin; }
+    std::vector<RECT> TargetVisibleRects() override { return visible; }
+    void TargetChanged(const RECT& r) override { changed.push_back(r); }
+
+    HBITMAP bitmap;
+    POINT origin{2, 1};
+    std::vector<RECT> visible{{2, 1, 6, 4}};
+    std::vector<RECT> changed;
+};
+
+TEST_F(WindowDCs, DrawsAtTheOriginClippedToTheVisibleArea) {
+    DibDC backing(8, 5, 32);
+    FakeWindow window(backing.bitmap);
+    HDC dc = gdi::CreateWindowDC(&window);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_TRUE(PatBlt(dc, -1, 0, 10, 10, WHITENESS));
+    EXPECT_EQ(backing.Picture(), Rows({"........", "..####..", "..####..", "..####..", "........"}));
+    ASSERT_FALSE(window.changed.empty());
+    EXPECT_EQ(window.changed.back(), (RECT{1, 1, 8, 5}));
+    // The window moved inside its bitmap and lost its left column to a sibling.
+    window.origin = POINT{3, 2};
+    window.visible = {{4, 2, 7, 3}};
+    EXPECT_EQ(GetPixel(dc, 0, 0), CLR_INVALID);
+    EXPECT_EQ(GetPixel(dc, 1, 0), RGB(255, 255, 255));
+    PatBlt(dc, 0, 0, 10, 10, BLACKNESS);
+    EXPECT_EQ(backing.Picture(), Rows({"........", "..####..", "..##....", "..####..", "........"}));
+    RECT box;
+    EXPECT_EQ(GetClipBox(dc, &box), SIMPLEREGION);
+    EXPECT_EQ(box, (RECT{1, 0, 4, 1}));
+    // Its own clip region is in DC coordinates.
+    HRGN clip = CreateRectRgn(0, 0, 2, 1);
+    SelectClipRgn(dc, clip);
+    DeleteObject(clip);
+    PatBlt(dc, 0, 0, 10, 10, WHITENESS);
+    EXPECT_EQ(backing.Picture(), Rows({"........", "..####..", "..###...", "..####..", "........"}));
+    EXPECT_EQ(gdi::WindowDCTarget(dc), &window);
+    EXPECT_EQ(gdi::DCBitmap(dc), backing.bitmap);
+    EXPECT_TRUE(DeleteDC(dc));
+}
+
+TEST_F(WindowDCs, WithoutABitmapDrawingDoesNothing) {
+    FakeWindow window(nullptr);
+    HDC dc = gdi::CreateWindowDC(&window);
+    EXPECT_TRUE(PatBlt(dc, 0, 0, 4, 4, WHITENESS));
+    EXPECT_EQ(GetPixel(dc, 0, 0), CLR_INVALID);
+    DeleteDC(dc);
+}
+
+class FakeProvider : public gdi::WindowDCProvider {
+public:
+    HDC GetWindowDC(HWND window) override {
+        asked = window;
+        return gdi::CreateWindowDC(target);
+    }
+    int ReleaseWindowDC(HWND, HDC dc) override { return DeleteDC(dc); }
+    gdi::WindowTarget* target = nullptr;
+    HWND asked = nullptr;
+};
+
+TEST_F(WindowDCs, GetDCOfAWindowGoesToTheWindowManager) {
+    DibDC backing(4, 4, 32);
+    FakeWindow window(backing.bitmap);
+    FakeProvider provider;
+    provider.target = &window;
+    auto* hwnd = reinterpret_cast<HWND>(0x1234);
+    EXPECT_EQ(GetDC(hwnd), nullptr); // no window manager yet
+    gdi::SetWindowDCProvider(&provider);
+    HDC dc = GetDC(hwnd);
+    EXPECT_EQ(provider.asked, hwnd);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(gdi::WindowDCTarget(dc), &window);
+    EXPECT_EQ(ReleaseDC(hwnd, dc), 1);
+    gdi::SetWindowDCProvider(nullptr);
+}
+
+} // namespace
