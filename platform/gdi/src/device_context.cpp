@@ -179,6 +179,16 @@ HDC CreateWindowDC(WindowTarget* target) {
     return dc;
 }
 
+HDC CreateDeviceDC(HBITMAP page, const DeviceCaps& caps) {
+    Bitmap* b = Lookup<Bitmap>(page);
+    if (!b || b->selections > 0 || faults::Fail("CreateDC"))
+        return nullptr;
+    auto* dc = MakeObject<DeviceContext>(DeviceContext::Type::Memory);
+    dc->Select(b);
+    dc->caps = caps;
+    return dc;
+}
+
 WindowTarget* WindowDCTarget(HDC dc) {
     DeviceContext* d = Lookup<DeviceContext>(dc);
     return d ? d->target : nullptr;
@@ -269,22 +279,35 @@ BOOL DeleteDC(HDC dc) {
 }
 
 int GetDeviceCaps(HDC dc, int index) {
-    if (!Lookup<DeviceContext>(dc))
+    DeviceContext* d = Lookup<DeviceContext>(dc);
+    if (!d)
         return 0;
     const gdi::ScreenSettings& s = gdi::ScreenState();
+    gdi::DeviceCaps c;
+    if (d->caps) {
+        c = *d->caps;
+    } else {
+        c.width = s.width;
+        c.height = s.height;
+        c.bitsPerPixel = s.bitsPerPixel;
+        c.planes = s.planes;
+        c.dpiX = s.dpiX;
+        c.dpiY = s.dpiY;
+        c.technology = DT_RASDISPLAY;
+    }
     switch (index) {
     case DRIVERVERSION: return 0x4000;
-    case TECHNOLOGY: return DT_RASDISPLAY;
-    case HORZRES: return s.width;
-    case VERTRES: return s.height;
-    case HORZSIZE: return s.dpiX > 0 ? MulDiv(s.width, 254, s.dpiX * 10) : 0;
-    case VERTSIZE: return s.dpiY > 0 ? MulDiv(s.height, 254, s.dpiY * 10) : 0;
-    case BITSPIXEL: return s.bitsPerPixel;
-    case PLANES: return s.planes;
-    case NUMCOLORS: return s.bitsPerPixel <= 8 ? (1 << s.bitsPerPixel) : -1;
-    case RASTERCAPS: return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT | RC_STRETCHDIB;
-    case LOGPIXELSX: return s.dpiX;
-    case LOGPIXELSY: return s.dpiY;
+    case TECHNOLOGY: return c.technology;
+    case HORZRES: return c.width;
+    case VERTRES: return c.height;
+    case HORZSIZE: return c.dpiX > 0 ? MulDiv(c.width, 254, c.dpiX * 10) : 0;
+    case VERTSIZE: return c.dpiY > 0 ? MulDiv(c.height, 254, c.dpiY * 10) : 0;
+    case BITSPIXEL: return c.bitsPerPixel;
+    case PLANES: return c.planes;
+    case NUMCOLORS: return c.bitsPerPixel <= 8 ? (1 << c.bitsPerPixel) : -1;
+    case RASTERCAPS: return c.rasterCaps;
+    case LOGPIXELSX: return c.dpiX;
+    case LOGPIXELSY: return c.dpiY;
     default: return 0;
     }
 }

@@ -49,6 +49,7 @@ public:
     Font* font = nullptr;
     std::optional<RectSet> clipRegion; // DC coordinates
     WindowTarget* target = nullptr;    // window DC only
+    std::optional<DeviceCaps> caps;    // a device DC's own capabilities (else the screen's)
 
     COLORREF textColour = RGB(0, 0, 0);
     COLORREF bkColour = RGB(255, 255, 255);

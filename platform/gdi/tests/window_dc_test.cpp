@@ -87,3 +87,43 @@ TEST_F(WindowDCs, GetDCOfAWindowGoesToTheWindowManager) {
 }
 
 } // namespace
+
+namespace {
+
+class DeviceDCs : public GdiTest {};
+
+TEST_F(DeviceDCs, APageDCAnswersWithItsOwnCapabilitiesAndDrawsIntoThePage) {
+    HDC screen = GetDC(nullptr);
+    HBITMAP page = CreateCompatibleBitmap(screen, 80, 110);
+    ReleaseDC(nullptr, screen);
+    gdi::DeviceCaps caps;
+    caps.width = 80;
+    caps.height = 110;
+    caps.dpiX = 10;
+    caps.dpiY = 20;
+    caps.rasterCaps = 0;
+    HDC dc = gdi::CreateDeviceDC(page, caps);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 80);
+    EXPECT_EQ(GetDeviceCaps(dc, VERTRES), 110);
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 10);
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 20);
+    EXPECT_EQ(GetDeviceCaps(dc, RASTERCAPS) & RC_BITBLT, 0);
+    EXPECT_EQ(GetDeviceCaps(dc, TECHNOLOGY), DT_RASPRINTER);
+    // A second DC cannot take the same page.
+    EXPECT_EQ(gdi::CreateDeviceDC(page, caps), nullptr);
+    std::vector<BYTE> pixels = {0, 0, 255, 0}; // one red pixel, 24 bits
+    BITMAPINFO info{};
+    info.bmiHeader.biWidth = 1;
+    info.bmiHeader.biHeight = 1;
+    info.bmiHeader.biBitCount = 24;
+    SetStretchBltMode(dc, COLORONCOLOR);
+    EXPECT_EQ(StretchDIBits(dc, 10, 20, 5, 5, 0, 0, 1, 1, pixels.data(), &info, DIB_RGB_COLORS, SRCCOPY), 1);
+    EXPECT_EQ(gdi::BitmapPixel(page, 12, 22), RGB(255, 0, 0));
+    EXPECT_EQ(gdi::BitmapPixel(page, 15, 22), RGB(0, 0, 0));
+    EXPECT_FALSE(DeleteObject(page)); // still the DC's page
+    DeleteDC(dc);
+    EXPECT_TRUE(DeleteObject(page));
+}
+
+} // namespace

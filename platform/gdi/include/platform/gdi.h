@@ -57,6 +57,21 @@ public:
 };
 void SetWindowDCProvider(WindowDCProvider* provider);
 
+// A DC that draws into `page` and describes itself with its own capabilities instead of the
+// screen's: how a printer's page is drawn at printer resolution. The page stays selected until
+// DeleteDC; the caller deletes the page afterwards.
+struct DeviceCaps {
+    int width = 0;  // HORZRES
+    int height = 0; // VERTRES
+    int bitsPerPixel = 24;
+    int planes = 1;
+    int dpiX = 300;
+    int dpiY = 300;
+    int technology = DT_RASPRINTER;
+    int rasterCaps = RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT | RC_STRETCHDIB;
+};
+HDC CreateDeviceDC(HBITMAP page, const DeviceCaps& caps);
+
 // The bitmap selected into a DC (a memory DC's bitmap, a window DC's target bitmap), and the
 // offset of the DC's (0, 0) in it. Null for the screen DC, which has no pixels.
 HBITMAP DCBitmap(HDC dc, POINT* origin = nullptr);
