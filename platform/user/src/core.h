@@ -207,6 +207,9 @@ void ActivateWindow(Window* top, WORD how);
 bool ModalGetMessage(MSG* msg);
 uint64_t NowMs();
 
+// The standard controls, dialogs and menus register their classes when first asked for.
+bool RegisterSystemClass(LPCSTR name);
+
 // Scroll bar tracking by mouse (defproc.cpp).
 void TrackScrollBar(Window* w, int bar, POINT screen);
 

@@ -328,6 +328,8 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
 {
     State& s = S();
     auto cls = FindClass(className);
+    if (!cls && RegisterSystemClass(className)) // the standard controls register on first use
+        cls = FindClass(className);
     if (!cls) {
         SetLastError(kErrorCannotFindClass);
         return nullptr;
