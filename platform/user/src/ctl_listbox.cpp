@@ -24,6 +24,7 @@ struct List {
     bool tracking = false;
     bool redraw = true;
     int wheelRest = 0;
+    bool scrollBar = false; // created with WS_VSCROLL (the style bit goes while the bar is hidden)
 };
 
 DWORD Style(HWND h) { return DWORD(GetWindowLong(h, GWL_STYLE)); }
@@ -47,7 +48,7 @@ void UpdateScroll(HWND h, List& l)
 {
     int count = int(l.items.size()), rows = Rows(h, l);
     l.top = std::clamp(l.top, 0, std::max(0, count - rows));
-    if (!(Style(h) & WS_VSCROLL) || !l.redraw)
+    if (!l.scrollBar || !l.redraw)
         return;
     SCROLLINFO si;
     si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | ((Style(h) & LBS_DISABLENOSCROLL) ? SIF_DISABLENOSCROLL : 0);
@@ -222,7 +223,9 @@ LRESULT ListBoxProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
 {
     List* l = StateOf<List>(h);
     if (m == WM_NCCREATE) {
-        SetState(h, new List);
+        auto* list = new List;
+        list->scrollBar = (reinterpret_cast<const CREATESTRUCT*>(lp)->style & WS_VSCROLL) != 0;
+        SetState(h, list);
         return DefWindowProc(h, m, wp, lp);
     }
     if (!l)
