@@ -11,6 +11,9 @@
 namespace user::ctl {
 namespace {
 
+constexpr int kCheckWidth = 15;   // SM_CXMENUCHECK
+constexpr int kItemPadX = 4;
+
 struct MenuItem {
     UINT flags = 0;
     UINT_PTR id = 0;
@@ -39,6 +42,8 @@ Menu* M(HMENU h)
 
 HMENU NewMenu(bool popup)
 {
+    gdi::SetSystemMetric(SM_CXMENUCHECK, kCheckWidth);
+    gdi::SetSystemMetric(SM_CYMENUCHECK, kCheckWidth);
     auto menu = std::make_unique<Menu>();
     menu->popup = popup;
     HMENU h = reinterpret_cast<HMENU>(menu.get());
@@ -75,7 +80,7 @@ bool Locate(HMENU menu, UINT item, UINT flags, Menu** owner, size_t* index)
 MenuItem MakeItem(UINT flags, UINT_PTR item, LPCSTR data)
 {
     MenuItem it;
-    it.flags = flags & ~(MF_BYPOSITION | MF_APPEND | MF_CHANGE);
+    it.flags = flags & ~MF_BYPOSITION; // MF_APPEND and MF_CHANGE share their bits with item states
     if (flags & MF_POPUP)
         it.sub = reinterpret_cast<HMENU>(item);
     else
@@ -89,8 +94,6 @@ MenuItem MakeItem(UINT flags, UINT_PTR item, LPCSTR data)
 
 // ---- tracking a popup -------------------------------------------------------------------------
 
-constexpr int kCheckWidth = 15;   // SM_CXMENUCHECK
-constexpr int kItemPadX = 4;
 
 struct Tracker {
     HMENU menu = nullptr;

@@ -1,0 +1,157 @@
+#include "ctl_fixture.h"
+
+namespace wmtest {
+namespace {
+
+constexpr UINT kFirst = 32789;
+
+class MenuTest : public CtlTest {
+protected:
+    void SetUp() override
+    {
+        CtlTest::SetUp();
+        watch.insert(WM_INITMENUPOPUP);
+        handlers[WM_MEASUREITEM] = [](HWND, UINT, WPARAM, LPARAM lp) -> std::optional<LRESULT> {
+            auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
+            mis->itemWidth = UINT(26 - GetSystemMetrics(SM_CXMENUCHECK));
+            mis->itemHeight = 18;
+            return TRUE;
+        };
+        handlers[WM_DRAWITEM] = [this](HWND, UINT, WPARAM, LPARAM lp) -> std::optional<LRESULT> {
+            auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(lp);
+            drawn[d->itemData] = {d->rcItem, d->itemState};
+            FillRect(d->hDC, &d->rcItem, GetSysColorBrush((d->itemState & ODS_SELECTED) ? COLOR_HIGHLIGHT : COLOR_MENU));
+            return TRUE;
+        };
+    }
+    // Twenty owner-drawn pictures, eight to a column.
+    static HMENU Pictures()
+    {
+        HMENU m = CreatePopupMenu();
+        for (UINT i = 0; i < 20; ++i)
+            AppendMenu(m, MF_OWNERDRAW | (i % 8 == 0 && i ? MF_MENUBREAK : 0), kFirst + i,
+                       reinterpret_cast<LPCSTR>(uintptr_t(i)));
+        return m;
+    }
+    std::map<ULONG_PTR, std::pair<RECT, UINT>> drawn;
+};
+
+TEST_F(MenuTest, OwnerDrawnPicturesLieInColumnsAndAClickAnswers)
+{
+    HMENU m = Pictures();
+    // Item 10 is the third of the second column: the menu's client area starts inside its border.
+    int x = 50 + 1 + 26 + 10, y = 60 + 1 + 2 * 18 + 9;
+    user::headless::MouseMove(x, y);
+    user::headless::MouseUpAfter(50, user::MouseButton::Left, x, y);
+    UINT cmd = UINT(TrackPopupMenu(m, TPM_LEFTALIGN | TPM_LEFTBUTTON | TPM_RETURNCMD, 50, 60, 0, parent, nullptr));
+    EXPECT_EQ(cmd, kFirst + 10);
+    ASSERT_EQ(drawn.size(), 20u);
+    EXPECT_EQ(drawn[0].first.left, 0);
+    EXPECT_EQ(drawn[7].first.top, 7 * 18);
+    EXPECT_EQ(drawn[8].first.left, 26);
+    EXPECT_EQ(drawn[8].first.top, 0);
+    EXPECT_EQ(drawn[16].first.left, 52);
+    EXPECT_EQ(drawn[19].first.top, 3 * 18);
+    EXPECT_EQ(drawn[10].second & ODS_SELECTED, ODS_SELECTED); // drawn highlighted under the mouse
+    EXPECT_EQ(Of(WM_INITMENUPOPUP).size(), 1u);
+    user::headless::Pump();
+    EXPECT_TRUE(Notes().empty()); // TPM_RETURNCMD posts nothing
+    DestroyMenu(m);
+}
+
+TEST_F(MenuTest, KeysWalkTheColumnsAndTheChoiceIsPostedAsACommand)
+{
+    HMENU m = Pictures();
+    for (int vk : {VK_DOWN, VK_DOWN, VK_RIGHT, VK_RIGHT, VK_RETURN}) {
+        user::headless::KeyDown(vk);
+        user::headless::KeyUp(vk);
+    }
+    EXPECT_TRUE(TrackPopupMenu(m, TPM_LEFTALIGN, 50, 60, 0, parent, nullptr));
+    EXPECT_TRUE(Notes().empty()); // posted, not sent
+    user::headless::Pump();
+    EXPECT_EQ(Notes(), (std::vector<std::pair<int, int>>{{int(kFirst + 17), 0}}));
+    DestroyMenu(m);
+}
+
+TEST_F(MenuTest, EscapeOrAClickOutsideAnswersNothing)
+{
+    HMENU m = Pictures();
+    user::headless::KeyDown(VK_ESCAPE);
+    EXPECT_EQ(TrackPopupMenu(m, TPM_RETURNCMD, 50, 60, 0, parent, nullptr), 0);
+    user::headless::Click(user::MouseButton::Left, 280, 200);
+    EXPECT_EQ(TrackPopupMenu(m, 0, 50, 60, 0, parent, nullptr), 0);
+    user::headless::Pump();
+    EXPECT_TRUE(Notes().empty());
+    EXPECT_EQ(user::headless::DryRuns(), 0);
+    DestroyMenu(m);
+}
+
+TEST_F(MenuTest, ItemsByCommandAndPositionWithStates)
+{
+    HMENU bar = CreateMenu();
+    HMENU marks = CreatePopupMenu();
+    AppendMenu(marks, MF_STRING, 32783, "&Add Bookmark...");
+    AppendMenu(marks, MF_STRING, 32784, "&Delete Bookmark...");
+    AppendMenu(marks, MF_SEPARATOR, 0, nullptr);
+    ASSERT_TRUE(AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(marks), "Bookmarks"));
+    EXPECT_EQ(GetSubMenu(bar, 0), marks);
+    EXPECT_EQ(GetMenuItemID(bar, 0), UINT(-1));
+    EXPECT_EQ(GetMenuItemID(marks, 1), 32784u);
+    char buf[64];
+    EXPECT_EQ(GetMenuString(bar, 0, buf, sizeof buf, MF_BYPOSITION), 9);
+    EXPECT_STREQ(buf, "Bookmarks");
+    // Appending bookmark entries, then deleting at the fixed position until it fails.
+    for (UINT i = 0; i < 2; ++i)
+        AppendMenu(marks, MF_STRING, 3584 + 3 + i, i ? "Rome" : "Oslo");
+    EXPECT_EQ(GetMenuItemCount(marks), 5);
+    int deleted = 0;
+    while (DeleteMenu(marks, 3, MF_BYPOSITION))
+        ++deleted;
+    EXPECT_EQ(deleted, 2);
+    // Check and enable states found by command through the submenu.
+    EXPECT_EQ(CheckMenuItem(bar, 32783, MF_BYCOMMAND | MF_CHECKED), DWORD(MF_UNCHECKED));
+    EXPECT_EQ(CheckMenuItem(bar, 32783, MF_BYCOMMAND | MF_UNCHECKED), DWORD(MF_CHECKED));
+    EXPECT_EQ(EnableMenuItem(marks, 32784, MF_BYCOMMAND | MF_GRAYED), MF_ENABLED);
+    EXPECT_EQ(GetMenuState(marks, 1, MF_BYPOSITION) & MF_GRAYED, MF_GRAYED);
+    EXPECT_EQ(CheckMenuItem(bar, 99, MF_BYCOMMAND), DWORD(-1));
+    EXPECT_EQ(GetMenuState(bar, 0, MF_BYPOSITION) >> 8, 3u);
+    EXPECT_TRUE(DestroyMenu(bar));
+    EXPECT_FALSE(IsMenu(marks)); // destroyed with its menu bar
+}
+
+TEST_F(MenuTest, AcceleratorsBecomeCommands)
+{
+    ACCEL table[] = {{FVIRTKEY | FCONTROL, 'P', 57607}, {FVIRTKEY, VK_F1 + 4, 32775}};
+    HACCEL acc = CreateAcceleratorTable(table, 2);
+    ASSERT_TRUE(acc);
+    auto run = [&] {
+        MSG msg;
+        int translated = 0;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (TranslateAccelerator(parent, acc, &msg)) {
+                ++translated;
+                continue;
+            }
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+        return translated;
+    };
+    SetFocus(parent);
+    Key('P', false, false); // plain P is no accelerator
+    user::headless::KeyDown(VK_CONTROL);
+    user::headless::KeyDown('P');
+    user::headless::KeyUp('P');
+    user::headless::KeyUp(VK_CONTROL);
+    user::headless::KeyDown(VK_F1 + 4);
+    EXPECT_EQ(run(), 2);
+    auto notes = Notes();
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0], (std::pair<int, int>{57607, 1}));
+    EXPECT_EQ(notes[1], (std::pair<int, int>{32775, 1}));
+    EXPECT_TRUE(DestroyAcceleratorTable(acc));
+    EXPECT_FALSE(DestroyAcceleratorTable(acc));
+}
+
+} // namespace
+} // namespace wmtest
