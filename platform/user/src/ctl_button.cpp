@@ -307,7 +307,9 @@ LRESULT ButtonProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     case WM_LBUTTONUP:
         if (b->tracking) {
             b->tracking = false;
-            bool inside = b->pushed;
+            RECT c;
+            GetClientRect(h, &c);
+            bool inside = PtInRect(&c, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}) != 0;
             SetPushed(h, *b, false);
             if (GetCapture() == h)
                 ReleaseCapture();
