@@ -108,6 +108,17 @@ std::string FindNoCase(const std::string& dir, const std::string& componentUtf8)
     return best;
 }
 
+// a + sep + b, built by appending (GCC 12 warns falsely about chained operator+ at -O3).
+std::string Join(std::string_view a, char sep, std::string_view b)
+{
+    std::string out;
+    out.reserve(a.size() + 1 + b.size());
+    out.append(a);
+    out.push_back(sep);
+    out.append(b);
+    return out;
+}
+
 std::string CurrentFolder()
 {
     std::vector<char> buf(4096);
@@ -137,7 +148,7 @@ std::optional<std::string> ToNative(std::string_view windowsPath)
         root = "/";
     } else {
         // Relative: below the current folder, and ".." may climb out of it up to "/".
-        return ToNative(FromNative(CurrentFolder()) + "/" + std::string(windowsPath));
+        return ToNative(Join(FromNative(CurrentFolder()), '/', windowsPath));
     }
     while (root.size() > 1 && root.back() == '/')
         root.pop_back();
@@ -166,11 +177,11 @@ std::optional<std::string> ToNative(std::string_view windowsPath)
     std::string path = root == "/" ? "" : root;
     bool matching = true; // once a component is missing, the rest cannot exist either
     for (const auto& part : parts) {
-        std::string candidate = path + "/" + part;
+        std::string candidate = Join(path, '/', part);
         if (matching && !Exists(candidate)) {
             std::string found = FindNoCase(path, part);
             if (!found.empty())
-                candidate = path + "/" + found;
+                candidate = Join(path, '/', found);
             else
                 matching = false;
         }

@@ -148,8 +148,12 @@ bool Save(const std::string& native, const IniFile& ini)
 namespace profile {
 std::string ResolveFile(std::string_view fileName)
 {
-    if (fileName.find_first_of("\\/:") == std::string_view::npos)
-        return paths::MapPath(paths::FromNative(machine::WindowsFolder()) + "\\" + std::string(fileName));
+    if (fileName.find_first_of("\\/:") == std::string_view::npos) {
+        std::string path = paths::FromNative(machine::WindowsFolder());
+        path += '\\';
+        path += fileName;
+        return paths::MapPath(path);
+    }
     return paths::MapPath(fileName);
 }
 } // namespace profile
@@ -236,7 +240,9 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
     Line line;
     line.name = key;
     line.value = Trim(v);
-    line.text = std::string(key) + "=" + v;
+    line.text = key;
+    line.text += '=';
+    line.text += v;
     if (at != std::string::npos) {
         ini.lines[at] = line;
     } else if (found) {
@@ -250,7 +256,9 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
         Line header;
         header.isSection = true;
         header.name = section;
-        header.text = "[" + std::string(section) + "]";
+        header.text = '[';
+        header.text += section;
+        header.text += ']';
         ini.lines.push_back(header);
         ini.lines.push_back(line);
     }

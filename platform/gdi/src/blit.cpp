@@ -157,6 +157,7 @@ BOOL Run(const Transfer& t) {
     }
     const bool usesDest = ((code >> 1) ^ code) & 0x55;
     const uint32_t constant = Rop3(code, pattern, 0, 0) & mask;
+    const bool straightCopy = src && code == 0xCC && t.srcW == w && t.srcH == h && !t.mirrorX && !t.mirrorY;
     const bool plainCopy = src && code == 0xCC && convert->Identity() && t.srcW == w && t.srcH == h && !t.mirrorX &&
                            !t.mirrorY && bpp >= 8;
 
@@ -187,6 +188,17 @@ BOOL Run(const Transfer& t) {
                         int bytes = bpp / 8;
                         std::memcpy(row + ptrdiff_t(x0) * bytes, src->Row(sy0) + ptrdiff_t(s0) * bytes,
                                     size_t(x1 - x0) * size_t(bytes));
+                    }
+                    continue;
+                }
+                if (straightCopy) {
+                    // One to one with a conversion: no operation to evaluate, the source row read once.
+                    const BYTE* srcRow = src->Row(sy0);
+                    const int sbpp = src->Bpp();
+                    for (int bx = area.left; bx < area.right; ++bx) {
+                        int sx = xs.first[size_t(bx - target.left)];
+                        if (sx >= 0 && sx < src->Width())
+                            WriteRaw(row, bx, bpp, (*convert)(ReadRaw(srcRow, sx, sbpp)) & mask);
                     }
                     continue;
                 }

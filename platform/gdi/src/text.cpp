@@ -11,8 +11,9 @@
 
 namespace gdi {
 
-Font* StockFont(int index) {
-    static Font* system = [] {
+namespace {
+Font* SystemFont() {
+    static Font* font = [] {
         LOGFONTA lf;
         lf.lfHeight = BuiltinFace()->Metrics().tmHeight;
         lf.lfWeight = FW_NORMAL;
@@ -21,7 +22,12 @@ Font* StockFont(int index) {
         f->stock = true;
         return f;
     }();
-    static Font* gui = [] {
+    return font;
+}
+
+// Made on first request only, so that DCs never wait for the machine's font list.
+Font* GuiFont() {
+    static Font* font = [] {
         LOGFONTA lf;
         lf.lfHeight = -11;
         lf.lfWeight = FW_NORMAL;
@@ -31,8 +37,11 @@ Font* StockFont(int index) {
         f->stock = true;
         return f;
     }();
-    return index == DEFAULT_GUI_FONT ? gui : system;
+    return font;
 }
+} // namespace
+
+Font* StockFont(int index) { return index == DEFAULT_GUI_FONT ? GuiFont() : SystemFont(); }
 
 std::string FontFileFor(HFONT font) {
     Font* f = Lookup<Font>(font);

@@ -74,6 +74,19 @@ TEST_F(Text, NewDCsStartWithTheBuiltinFont) {
     EXPECT_EQ(tm.tmAveCharWidth, 8);
 }
 
+TEST_F(Text, StockGuiFontIsAnElevenPixelSansFace) {
+    DibDC d(1, 1, 32);
+    HGDIOBJ gui = GetStockObject(DEFAULT_GUI_FONT);
+    ASSERT_EQ(GetObjectType(gui), OBJ_FONT);
+    HGDIOBJ old = SelectObject(d.dc, gui);
+    TEXTMETRIC tm;
+    ASSERT_TRUE(GetTextMetrics(d.dc, &tm));
+    EXPECT_GE(tm.tmHeight, 11);
+    SelectObject(d.dc, old);
+    EXPECT_TRUE(DeleteObject(gui));
+    EXPECT_EQ(GetObjectType(gui), OBJ_FONT); // a stock object survives
+}
+
 TEST_F(Text, BackgroundModesAlignmentAndClipping) {
     DibDC d(20, 15, 32);
     FontIn font(d.dc, MakeFont(gdi::kBuiltinFontFace, 13));

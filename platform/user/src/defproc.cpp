@@ -983,7 +983,8 @@ HBRUSH GetSysColorBrush(int index)
     if (index < 0 || index >= kSysColorCount)
         return nullptr;
     HBRUSH& b = SysBrush(index);
-    if (!b)
+    LOGBRUSH lb;
+    if (!b || GetObject(b, sizeof lb, &lb) == 0) // made, or made again after someone deleted it
         b = CreateSolidBrush(kSysColors[index]);
     return b;
 }

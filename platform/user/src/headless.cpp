@@ -22,6 +22,7 @@ struct Headless final : Backend {
     uint64_t waitLimit = 600000;
     uint64_t waitBase = 0; // clock when the test last acted
     int dryRuns = 0;
+    bool ownPeek = false; // Pump's own PeekMessage: the clock stands still for it
     std::deque<int> answers;
     std::vector<MessageBoxRecord> boxes;
     HCURSOR cursor = nullptr;
@@ -31,7 +32,7 @@ struct Headless final : Backend {
 
     void Poll() override
     {
-        if (step && platform_clock::IsFake())
+        if (step && !ownPeek && platform_clock::IsFake())
             platform_clock::Advance(step);
     }
 
@@ -179,10 +180,16 @@ void MouseUpAfter(uint64_t ms, MouseButton button, int x, int y)
 
 int Pump()
 {
-    B();
+    Headless& b = B();
     int count = 0;
     MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    auto peek = [&] {
+        b.ownPeek = true;
+        BOOL got = PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE);
+        b.ownPeek = false;
+        return got;
+    };
+    while (peek()) {
         if (msg.message == WM_QUIT) {
             PostQuitMessage(int(msg.wParam));
             break;

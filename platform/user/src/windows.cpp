@@ -1158,6 +1158,12 @@ HRGN WindowRegion(HWND hwnd)
     return w ? w->region : nullptr;
 }
 
+std::string WindowTextNow(HWND hwnd)
+{
+    Window* w = W(hwnd);
+    return w ? w->text : std::string();
+}
+
 HBITMAP BackingBitmap(HWND topLevel)
 {
     Window* w = W(topLevel);

@@ -188,6 +188,36 @@ TEST_F(ScrollByMouse, DraggingTheThumbTracksThenSetsThePosition)
     EXPECT_EQ(si.nTrackPos, 90);
 }
 
+TEST_F(Frame, TheHorizontalBarWorksAlongItsOwnAxis)
+{
+    HWND h = Top(0, 0, 116, 100, WS_POPUP | WS_VISIBLE | WS_HSCROLL);
+    SCROLLINFO si;
+    si.fMask = SIF_RANGE | SIF_PAGE;
+    si.nMin = 0;
+    si.nMax = 9;
+    si.nPage = 5; // thumb: half the 84-pixel track
+    SetScrollInfo(h, SB_HORZ, &si, TRUE);
+    std::vector<std::pair<WORD, int>> codes;
+    handlers[WM_HSCROLL] = [&](HWND, UINT, WPARAM w, LPARAM) -> std::optional<LRESULT> {
+        codes.push_back({LOWORD(w), HIWORD(w)});
+        if (LOWORD(w) == SB_PAGERIGHT)
+            SetScrollPos(h, SB_HORZ, 5, TRUE);
+        return 0;
+    };
+    handlers[WM_VSCROLL] = [&](HWND, UINT, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        ADD_FAILURE() << "a horizontal bar sent WM_VSCROLL";
+        return 0;
+    };
+    user::headless::Pump();
+    user::headless::Click(MouseButton::Left, 90, 92);  // right of the thumb
+    user::headless::Click(MouseButton::Left, 110, 92); // the right arrow
+    user::headless::Click(MouseButton::Left, 5, 92);   // the left arrow
+    user::headless::Pump();
+    EXPECT_EQ(codes, (std::vector<std::pair<WORD, int>>{{SB_PAGERIGHT, 0}, {SB_ENDSCROLL, 0}, {SB_LINERIGHT, 0},
+                                                        {SB_ENDSCROLL, 0}, {SB_LINELEFT, 0}, {SB_ENDSCROLL, 0}}));
+    EXPECT_EQ(GetScrollPos(h, SB_HORZ), 5);
+}
+
 class Paint : public WmTest {
 protected:
     std::map<HWND, COLORREF> colours;
@@ -291,6 +321,45 @@ TEST_F(Paint, BackgroundIsErasedWithTheClassBrushUnlessTheWindowAnswers)
     InvalidateRect(h, nullptr, FALSE);
     hl::Pump();
     EXPECT_EQ(erased, 1);
+}
+
+TEST_F(Paint, UpdateWindowPaintsAtOnceAndRedrawOffKeepsInvalidationOut)
+{
+    HWND h = Top(0, 0, 40, 40, WS_POPUP | WS_VISIBLE);
+    user::headless::Pump();
+    watch = {WM_PAINT};
+    log.clear();
+    RECT part{5, 5, 10, 10};
+    InvalidateRect(h, &part, FALSE);
+    RECT update;
+    EXPECT_TRUE(GetUpdateRect(h, &update, FALSE));
+    EXPECT_EQ(update, part);
+    EXPECT_TRUE(UpdateWindow(h)); // synchronously, without the queue
+    EXPECT_EQ(log.size(), 1u);
+    EXPECT_FALSE(GetUpdateRect(h, &update, FALSE));
+    EXPECT_TRUE(UpdateWindow(h)); // nothing to do now
+    EXPECT_EQ(log.size(), 1u);
+
+    SendMessage(h, WM_SETREDRAW, FALSE, 0);
+    InvalidateRect(h, nullptr, TRUE);
+    EXPECT_FALSE(GetUpdateRect(h, &update, FALSE));
+    SendMessage(h, WM_SETREDRAW, TRUE, 0);
+    RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_EQ(log.size(), 2u);
+    ValidateRect(h, nullptr);
+    InvalidateRect(h, nullptr, FALSE);
+    ValidateRect(h, nullptr);
+    EXPECT_EQ(user::headless::Pump(), 0);
+}
+
+TEST_F(Paint, ASystemColourBrushDeletedByMistakeComesBack)
+{
+    DeleteObject(GetSysColorBrush(COLOR_WINDOW));
+    LOGBRUSH lb;
+    ASSERT_EQ(GetObject(GetSysColorBrush(COLOR_WINDOW), sizeof lb, &lb), int(sizeof lb));
+    EXPECT_EQ(lb.lbColor, GetSysColor(COLOR_WINDOW));
+    Top(0, 0, 40, 40, WS_POPUP | WS_VISIBLE);
+    EXPECT_EQ(hl::ScreenPixel(20, 20), GetSysColor(COLOR_WINDOW));
 }
 
 TEST_F(Paint, ScrollWindowMovesPixelsAndInvalidatesWhatItUncovers)

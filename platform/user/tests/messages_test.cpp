@@ -299,6 +299,12 @@ TEST_F(Queue, AClockStepLetsALoopThatWaitsOnTheTimeEnd)
         ++passes;
     }
     EXPECT_EQ(passes, 300);
+
+    // The test's own pump does not step, so a timer shorter than the step cannot keep it going.
+    HWND h = Top(0, 0, 10, 10, WS_POPUP);
+    SetTimer(h, 1, 10, nullptr);
+    platform_clock::Advance(10);
+    EXPECT_EQ(user::headless::Pump(), 1);
 }
 
 TEST_F(Queue, GetMessageCallsTheIdleHookThenEndsWhenNothingCanArrive)

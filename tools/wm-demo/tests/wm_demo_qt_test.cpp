@@ -2,6 +2,7 @@
 #include "../demo.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QWheelEvent>
@@ -11,12 +12,14 @@
 #include <QWidget>
 
 #include "platform/gdi.h"
+#include "platform/memory.h"
 #include "platform/user_qt.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -164,6 +167,119 @@ TEST_F(DemoOnQt, ClosingTheWidgetClosesTheWindowAndEndsTheLoop)
     PumpFor(std::chrono::milliseconds(30));
     EXPECT_TRUE(quit);
     EXPECT_FALSE(IsWindow(state->frame));
+}
+
+} // namespace
+
+namespace {
+
+using QtClipboard = DemoOnQt;
+
+TEST_F(QtClipboard, OursGoesToQtAndQtsComesBack)
+{
+    ASSERT_TRUE(OpenClipboard(state->frame));
+    EmptyClipboard();
+    const char text[] = "Earth \xE9";
+    HGLOBAL block = GlobalAlloc(GMEM_FIXED, sizeof text);
+    std::memcpy(block, text, sizeof text);
+    SetClipboardData(CF_TEXT, block);
+    CloseClipboard();
+    EXPECT_EQ(QApplication::clipboard()->text(), QString::fromUtf8("Earth \xC3\xA9"));
+
+    // A bottom-up 24-bit picture, as a copy of the globe is.
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biWidth = 2;
+    bmi.bmiHeader.biHeight = 2;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 24;
+    void* bits = nullptr;
+    HBITMAP picture = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_TRUE(picture);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, picture);
+    SetPixel(dc, 0, 0, RGB(255, 0, 0));
+    SetPixel(dc, 1, 1, RGB(0, 0, 255));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    ASSERT_TRUE(OpenClipboard(state->frame));
+    EmptyClipboard();
+    SetClipboardData(CF_BITMAP, picture);
+    CloseClipboard();
+    QImage image = QApplication::clipboard()->image();
+    ASSERT_EQ(image.size(), QSize(2, 2));
+    EXPECT_EQ(image.pixel(0, 0) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(image.pixel(1, 1) & 0xFFFFFF, 0x0000FFu);
+
+    QApplication::clipboard()->setText(QString::fromUtf8("Mars \xC3\xA9"));
+    ASSERT_TRUE(IsClipboardFormatAvailable(CF_TEXT));
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EXPECT_STREQ(static_cast<const char*>(GetClipboardData(CF_TEXT)), "Mars \xE9");
+    CloseClipboard();
+}
+
+} // namespace
+
+namespace {
+
+using QtWindows = DemoOnQt;
+
+TEST_F(QtWindows, RegionsBecomeMasksAndExtendedStylesBecomeFlags)
+{
+    HWND tip = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "WmDemoCanvas", "", WS_POPUP | WS_VISIBLE, 300, 200, 60, 40,
+                              nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(tip);
+    HRGN shape = CreateRectRgn(0, 0, 30, 40);
+    SetWindowRgn(tip, shape, TRUE);
+    PumpFor(std::chrono::milliseconds(20));
+    QWidget* w = user::qt::WidgetOf(tip);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(w->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+    EXPECT_EQ(w->mask(), QRegion(0, 0, 30, 40));
+    EXPECT_EQ(w->geometry(), QRect(300, 200, 60, 40));
+    SetWindowRgn(tip, nullptr, TRUE);
+    EXPECT_TRUE(w->mask().isEmpty());
+    ShowWindow(tip, SW_HIDE);
+    EXPECT_FALSE(w->isVisible());
+    DestroyWindow(tip);
+    EXPECT_EQ(user::qt::WidgetOf(tip), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+using QtMessageBox = DemoOnQt;
+
+HWND g_box = nullptr;
+bool g_boxShown = false;
+
+// Runs inside the message box's loop: presses the right arrow (to "No") and Return on its widget.
+void AnswerFromInside(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    g_box = GetTopWindow(nullptr);
+    QWidget* w = user::qt::WidgetOf(g_box);
+    g_boxShown = w && w->isVisible();
+    if (!w)
+        return;
+    for (int key : {int(Qt::Key_Right), int(Qt::Key_Return)}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(w, &press);
+    }
+}
+
+TEST_F(QtMessageBox, IsAWindowOfOursOnScreenAnsweredByKeys)
+{
+    g_box = nullptr;
+    g_boxShown = false;
+    SetTimer(nullptr, 0, 50, &AnswerFromInside);
+    EXPECT_EQ(MessageBox(state->frame, "Keep the changes?", "Demo", MB_YESNO), IDNO);
+    EXPECT_TRUE(g_boxShown);
+    EXPECT_NE(g_box, state->frame);
+    EXPECT_FALSE(IsWindow(g_box));
+    EXPECT_TRUE(IsWindowEnabled(state->frame));
+    EXPECT_EQ(GetActiveWindow(), state->frame);
 }
 
 } // namespace

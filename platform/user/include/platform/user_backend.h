@@ -82,8 +82,10 @@ void SetIdleHook(IdleHook hook, void* context);
 
 // The backing bitmap of a top-level window (32 bits per pixel, top-down, window-sized).
 HBITMAP BackingBitmap(HWND topLevel);
-// The screen point of the window rectangle of a top-level window, and its region (null: none).
+// A window's region (null: none), and its text as the window manager holds it (read without
+// sending WM_GETTEXT, so a backend may ask before the window has answered WM_NCCREATE).
 HRGN WindowRegion(HWND hwnd);
+std::string WindowTextNow(HWND hwnd);
 // Top-level windows from the bottom of the z order to the top.
 std::vector<HWND> TopLevelsBottomToTop();
 // Shows every pending paint at once (WM_NCPAINT, WM_ERASEBKGND, WM_PAINT) without touching the

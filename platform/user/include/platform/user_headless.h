@@ -39,9 +39,10 @@ void Char(unsigned char ch);
 void MouseMoveAfter(uint64_t ms, int x, int y);
 void MouseUpAfter(uint64_t ms, MouseButton button, int x, int y);
 
-// Dispatches everything that is ready now (posted messages, input, paints, due timers), without
-// moving the clock (unless a clock step is set). Stops at WM_QUIT, which stays posted. Returns the
-// number of messages dispatched.
+// Dispatches everything that is ready now (posted messages, input, paints, due timers). Its own
+// retrievals do not step the clock (loops inside the handlers it calls do), so a timer shorter than
+// the step cannot keep it going. Stops at WM_QUIT, which stays posted. Returns the number of
+// messages dispatched.
 int Pump();
 // Moves the fake clock on by `ms`, stopping at every timer and delayed input on the way and
 // dispatching what is ready there.

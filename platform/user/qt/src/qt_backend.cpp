@@ -9,6 +9,7 @@
 #include <QCursor>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -271,16 +272,24 @@ public:
         QClipboard* cb = QGuiApplication::clipboard();
         if (!cb)
             return;
+        auto* data = new QMimeData;
+        std::string text = ClipboardTextNow();
+        if (!text.empty())
+            data->setText(QString::fromStdString(ansi::ToUtf8(text)));
         if (HBITMAP b = ClipboardBitmapNow()) {
+            // Any depth and row order: read pixel by pixel through the graphics layer.
             gdi::BitmapInfo info;
-            if (gdi::DescribeBitmap(b, &info) && info.bitsPerPixel == 32) {
-                QImage image(info.bits, info.width, info.height, info.stride, QImage::Format_RGB32);
-                cb->setImage(info.topDown ? image.copy() : image.mirrored());
-                return;
+            if (gdi::DescribeBitmap(b, &info) && info.width > 0 && info.height > 0) {
+                QImage image(info.width, info.height, QImage::Format_RGB32);
+                for (int y = 0; y < info.height; ++y)
+                    for (int x = 0; x < info.width; ++x) {
+                        COLORREF c = gdi::BitmapPixel(b, x, y);
+                        image.setPixel(x, y, qRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
+                    }
+                data->setImageData(image);
             }
         }
-        std::string text = ClipboardTextNow();
-        cb->setText(QString::fromStdString(ansi::ToUtf8(text)));
+        cb->setMimeData(data); // Qt owns it now
     }
 
     void ClipboardRefresh() override
@@ -319,9 +328,7 @@ private:
         QRect geometry(r.left, r.top, std::max<LONG>(1, r.right - r.left), std::max<LONG>(1, r.bottom - r.top));
         if (w->geometry() != geometry)
             w->setGeometry(geometry);
-        char title[256];
-        int n = int(SendMessage(h, WM_GETTEXT, sizeof title, reinterpret_cast<LPARAM>(title)));
-        QString t = QString::fromStdString(ansi::ToUtf8(std::string(title, size_t(std::max(0, n)))));
+        QString t = QString::fromStdString(ansi::ToUtf8(WindowTextNow(h)));
         if (w->windowTitle() != t)
             w->setWindowTitle(t);
         if (HRGN region = WindowRegion(h)) {

@@ -1,0 +1,42 @@
+// Fills an HTML template by replacing placeholder names with values.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct HtmlTemplatePair {
+    std::string name;
+    std::string value;
+};
+
+// A filled page: a NUL-terminated block from the process heap.
+struct HtmlBlockFree {
+    void operator()(char* block) const;
+};
+using HtmlBlock = std::unique_ptr<char, HtmlBlockFree>;
+
+class CHtmlTemplate {
+public:
+    explicit CHtmlTemplate(std::string path) : path_(std::move(path)) {}
+
+    // Reads the template through the path mapper and applies the pairs in order. A template that
+    // cannot be read gives the failure page naming the path; null only when memory ran out.
+    HtmlBlock Fill(const HtmlTemplatePair* pairs, int count) const;
+    // The same over a template already in memory.
+    static HtmlBlock FillText(std::string_view templateText, const HtmlTemplatePair* pairs, int count);
+
+    // Replaces every occurrence of `name` in `block` by `value`; the block gets a new address.
+    // False (and the block freed) when memory ran out.
+    static bool ReplaceAll(HtmlBlock& block, std::string_view name, std::string_view value);
+    // Offsets of the occurrences of `name` in `text`, ascending. Occurrences do not overlap: the
+    // search goes on behind each match. Names shorter than two characters match nothing.
+    static size_t FindAll(std::string_view text, std::string_view name, std::vector<size_t>& offsets);
+
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};

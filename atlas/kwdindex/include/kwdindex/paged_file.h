@@ -1,0 +1,98 @@
+// Page reading with a small most-recently-used cache, over a file handle or a memory buffer.
+#pragma once
+
+#include "platform/files.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// Where pages come from. Seek fails when the offset cannot be reached; Read returns the bytes read.
+class PageSource {
+public:
+    virtual ~PageSource() = default;
+    virtual bool Seek(uint64_t offset) = 0;
+    virtual uint32_t Read(void* buffer, uint32_t count) = 0;
+    // The file handle behind the source, or HFILE_ERROR when there is none.
+    virtual HFILE Handle() const { return HFILE_ERROR; }
+};
+
+// A source over the 16-bit-compatible file functions; closes the handle on destruction when it owns it.
+class HandlePageSource final : public PageSource {
+public:
+    HandlePageSource(HFILE handle, bool owns) : handle_(handle), owns_(owns) {}
+    ~HandlePageSource() override;
+    bool Seek(uint64_t offset) override;
+    uint32_t Read(void* buffer, uint32_t count) override;
+    HFILE Handle() const override { return handle_; }
+
+private:
+    HFILE handle_;
+    bool owns_;
+};
+
+// A source over bytes the caller keeps alive while the source is used.
+class MemoryPageSource final : public PageSource {
+public:
+    MemoryPageSource(const void* data, size_t size) : data_(static_cast<const uint8_t*>(data)), size_(size) {}
+    bool Seek(uint64_t offset) override;
+    uint32_t Read(void* buffer, uint32_t count) override;
+
+private:
+    const uint8_t* data_;
+    size_t size_;
+    size_t position_ = 0;
+};
+
+struct PageSlot {
+    int buffer = 0; // 1..N
+    int page = 0;   // 0 = empty
+    int next = 0;
+    int prev = 0;
+};
+
+class PagedFile {
+public:
+    static constexpr int kPageSize = 4096;
+
+    explicit PagedFile(int slots);
+    virtual ~PagedFile();
+    PagedFile(const PagedFile&) = delete;
+    PagedFile& operator=(const PagedFile&) = delete;
+
+    // Opens a file read-only through the path mapper; this object owns and closes the handle.
+    int Open(const char* path);
+    // Reads pages relative to `basePage` of a handle that stays the caller's.
+    int OpenAt(HFILE handle, int basePage);
+    // Reads pages relative to `basePage` from any source (buffers, tests); the source is owned here.
+    int OpenSource(std::unique_ptr<PageSource> source, int basePage);
+    void Close();
+    bool IsOpen() const { return source_ != nullptr; }
+    // The handle pages are read from (HFILE_ERROR when closed or not a file).
+    HFILE Handle() const { return source_ ? source_->Handle() : HFILE_ERROR; }
+    int BasePage() const { return basePage_; }
+
+    // The 4096 bytes of page n, or null. Page 0 stays valid until Close; any other page until the
+    // next GetPage.
+    const uint8_t* GetPage(int n);
+
+    // Cache internals, visible to tests.
+    int MostRecentSlot() const { return mostRecent_; }
+    const std::vector<PageSlot>& Slots() const { return slots_; }
+
+private:
+    bool AllocSlots();
+    int FindSlot(int page) const;
+    void MoveSlotToFront(int slot);
+    void MoveSlotToBack(int slot);
+    void Unlink(int slot);
+    void LinkBetween(int slot, int prev, int next);
+
+    int slotCount_;
+    int basePage_ = 0;
+    std::unique_ptr<PageSource> source_;
+    std::vector<uint8_t> buffers_;
+    std::vector<PageSlot> slots_;
+    int mostRecent_ = 0;
+};

@@ -1,0 +1,348 @@
+#include "kwdindex/keyword_index.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace {
+
+constexpr int kPage = PagedFile::kPageSize;
+constexpr size_t kBranchKeyOffset = 12;
+
+void FillFoldTable(unsigned char* table)
+{
+    for (int c = 0; c < 256; ++c)
+        table[c] = static_cast<unsigned char>(c);
+    for (int c = 'a'; c <= 'z'; ++c)
+        table[c] = static_cast<unsigned char>(c - 'a' + 'A');
+    auto map = [&](int from, int to, unsigned char folded) {
+        for (int c = from; c <= to; ++c)
+            table[c] = folded;
+    };
+    map(0xE0, 0xE6, 'A'); map(0xC0, 0xC6, 'A');
+    map(0xE7, 0xE7, 'C'); map(0xC7, 0xC7, 'C');
+    map(0xE8, 0xEB, 'E'); map(0xC8, 0xCB, 'E');
+    map(0xEC, 0xEF, 'I'); map(0xCC, 0xCF, 'I');
+    map(0xF1, 0xF1, 'N'); map(0xD1, 0xD1, 'N');
+    map(0xF2, 0xF6, 'O'); map(0xF8, 0xF8, 'O'); map(0xD2, 0xD6, 'O'); map(0xD8, 0xD8, 'O');
+    map(0xF9, 0xFC, 'U'); map(0xD9, 0xDC, 'U');
+    map(0xFD, 0xFD, 'Y'); map(0xFF, 0xFF, 'Y'); map(0xDD, 0xDD, 'Y');
+    map(0xF0, 0xF0, 'D'); map(0xD0, 0xD0, 'D');
+}
+
+struct FoldTableInit {
+    FoldTableInit() { FillFoldTable(AccentFoldTable); }
+} foldTableInit;
+
+uint16_t U16(const uint8_t* p)
+{
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+
+int32_t I32(const uint8_t* p)
+{
+    int32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// One record of a node, checked against its page.
+struct Record {
+    const uint8_t* data = nullptr;
+    uint16_t size = 0;
+    uint16_t valueCount = 0;
+};
+
+enum class Step { Record, End, Corrupt };
+
+Step ReadRecord(const uint8_t* page, size_t offset, Record& record)
+{
+    if (offset + 2 > static_cast<size_t>(kPage))
+        return Step::Corrupt;
+    uint16_t size = U16(page + offset);
+    if (size == 0)
+        return Step::End;
+    if (size < 4 || offset + size > static_cast<size_t>(kPage))
+        return Step::Corrupt;
+    record.data = page + offset;
+    record.size = size;
+    record.valueCount = U16(page + offset + 2);
+    return Step::Record;
+}
+
+bool Terminated(const Record& r, size_t from)
+{
+    return from < r.size && std::memchr(r.data + from, 0, r.size - from) != nullptr;
+}
+
+bool ValidBranch(const Record& r)
+{
+    return r.valueCount == 0 && Terminated(r, kBranchKeyOffset);
+}
+
+size_t LeafKeyOffset(const Record& r)
+{
+    return 4 + 4 * static_cast<size_t>(r.valueCount);
+}
+
+bool ValidLeaf(const Record& r)
+{
+    return r.valueCount == 0 || Terminated(r, LeafKeyOffset(r));
+}
+
+const char* BranchKey(const Record& r)
+{
+    return reinterpret_cast<const char*>(r.data + kBranchKeyOffset);
+}
+
+const char* LeafKey(const Record& r)
+{
+    return reinterpret_cast<const char*>(r.data + LeafKeyOffset(r));
+}
+
+// The pages on the way down from the root; a child already on it is a cycle.
+class Path {
+public:
+    bool Enter(int page)
+    {
+        if (depth_ >= KWDIndexQuery::kMaxDepth)
+            return false;
+        for (int k = 0; k < depth_; ++k)
+            if (pages_[k] == page)
+                return false;
+        pages_[depth_++] = page;
+        return true;
+    }
+
+private:
+    int pages_[KWDIndexQuery::kMaxDepth];
+    int depth_ = 0;
+};
+
+bool RootOffset(const uint8_t* page0, size_t& offset)
+{
+    int32_t root = I32(page0 + 16);
+    if (root < 20 || root > kPage - 2)
+        return false;
+    offset = static_cast<size_t>(root);
+    return true;
+}
+
+// Damaged subtree counts cannot push an ordinal outside 0..count.
+int Clamp(int64_t v, int count)
+{
+    return static_cast<int>(std::clamp<int64_t>(v, 0, count));
+}
+
+} // namespace
+
+unsigned char AccentFoldTable[256];
+
+void InitAccentFoldTable()
+{
+    FillFoldTable(AccentFoldTable);
+}
+
+int FoldCompare(std::string_view text, std::string_view key)
+{
+    size_t a = std::min(text.size(), kFoldLimit);
+    size_t b = std::min(key.size(), kFoldLimit);
+    size_t n = std::min(a, b);
+    for (size_t k = 0; k < n; ++k) {
+        unsigned char x = AccentFoldTable[static_cast<unsigned char>(text[k])];
+        unsigned char y = AccentFoldTable[static_cast<unsigned char>(key[k])];
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    if (a == b)
+        return 0;
+    return a < b ? -1 : 1;
+}
+
+int FoldCompare(const char* text, const char* key)
+{
+    std::string_view t(text ? text : "", text ? strnlen(text, kFoldLimit) : 0);
+    std::string_view k(key ? key : "", key ? strnlen(key, kFoldLimit) : 0);
+    return FoldCompare(t, k);
+}
+
+int KWDIndexQuery::CheckMagic()
+{
+    const uint8_t* page0 = file_.GetPage(0);
+    if (!page0 || std::memcmp(page0, "INKW", 4) != 0) {
+        file_.Close();
+        return 0;
+    }
+    return 1;
+}
+
+int KWDIndexQuery::Open(const char* path)
+{
+    return file_.Open(path) ? CheckMagic() : 0;
+}
+
+int KWDIndexQuery::OpenAt(HFILE handle, int basePage)
+{
+    return file_.OpenAt(handle, basePage) ? CheckMagic() : 0;
+}
+
+int KWDIndexQuery::OpenSource(std::unique_ptr<PageSource> source, int basePage)
+{
+    return file_.OpenSource(std::move(source), basePage) ? CheckMagic() : 0;
+}
+
+int KWDIndexQuery::OpenMemory(const void* data, size_t size, int basePage)
+{
+    return OpenSource(std::make_unique<MemoryPageSource>(data, size), basePage);
+}
+
+int KWDIndexQuery::Count()
+{
+    const uint8_t* page0 = file_.GetPage(0);
+    if (!page0)
+        return 0;
+    return std::max(0, I32(page0 + 12));
+}
+
+const uint8_t* KWDIndexQuery::FindNth(int i)
+{
+    const uint8_t* page = file_.GetPage(0);
+    if (!page || i < 0 || i >= Count())
+        return nullptr;
+    size_t offset = 0;
+    if (!RootOffset(page, offset))
+        return nullptr;
+    Path path;
+    path.Enter(0);
+    int64_t rest = i;
+    for (;;) {
+        Record record;
+        if (ReadRecord(page, offset, record) != Step::Record)
+            return nullptr;
+        if (record.valueCount != 0)
+            break;
+        // Branch node: find the subtree that holds the keyword.
+        for (;;) {
+            Step step = ReadRecord(page, offset, record);
+            if (step != Step::Record || !ValidBranch(record))
+                return nullptr;
+            int32_t below = I32(record.data + 4);
+            if (rest < below)
+                break;
+            rest -= below;
+            offset += record.size;
+        }
+        int32_t child = I32(record.data + 8);
+        if (!path.Enter(child))
+            return nullptr;
+        page = file_.GetPage(child);
+        if (!page)
+            return nullptr;
+        offset = 0;
+    }
+    // Leaf node: records without values count as no keyword.
+    Record record;
+    Step step = ReadRecord(page, offset, record);
+    while (rest != 0 && step == Step::Record) {
+        if (record.valueCount != 0)
+            --rest;
+        offset += record.size;
+        step = ReadRecord(page, offset, record);
+    }
+    while (step == Step::Record && record.valueCount == 0) {
+        offset += record.size;
+        step = ReadRecord(page, offset, record);
+    }
+    if (step != Step::Record || !ValidLeaf(record))
+        return nullptr;
+    return record.data;
+}
+
+int KWDIndexQuery::GetText(char* buffer, int capacity, int i)
+{
+    const uint8_t* data = FindNth(i);
+    if (!data)
+        return 0;
+    Record record;
+    ReadRecord(data, 0, record);
+    const char* key = LeafKey(record);
+    size_t length = std::strlen(key);
+    if (!buffer)
+        return static_cast<int>(length);
+    if (capacity < 1)
+        return 0;
+    size_t copied = std::min(length, static_cast<size_t>(capacity) - 1);
+    std::memcpy(buffer, key, copied);
+    buffer[copied] = '\0';
+    return static_cast<int>(copied);
+}
+
+int KWDIndexQuery::GetData(int32_t* buffer, int capacity, int i)
+{
+    const uint8_t* data = FindNth(i);
+    if (!data)
+        return 0;
+    Record record;
+    ReadRecord(data, 0, record);
+    int count = record.valueCount;
+    if (!buffer)
+        return count;
+    if (capacity < 1)
+        return 0;
+    int copied = std::min(count, capacity - 1);
+    std::memcpy(buffer, record.data + 4, static_cast<size_t>(copied) * 4);
+    buffer[copied] = 0;
+    return copied;
+}
+
+int KWDIndexQuery::LowerBound(const char* text)
+{
+    if (!text)
+        text = "";
+    const uint8_t* page = file_.GetPage(0);
+    if (!page)
+        return 0;
+    size_t offset = 0;
+    if (!RootOffset(page, offset))
+        return 0;
+    Path path;
+    path.Enter(0);
+    int64_t sum = 0;
+    for (;;) {
+        Record record;
+        if (ReadRecord(page, offset, record) != Step::Record)
+            return Clamp(sum, Count());
+        if (record.valueCount != 0)
+            break;
+        for (;;) {
+            Step step = ReadRecord(page, offset, record);
+            if (step != Step::Record || !ValidBranch(record))
+                return Clamp(sum, Count());
+            if (FoldCompare(text, BranchKey(record)) <= 0)
+                break;
+            sum += I32(record.data + 4);
+            offset += record.size;
+        }
+        int32_t child = I32(record.data + 8);
+        if (!path.Enter(child))
+            return Clamp(sum, Count());
+        page = file_.GetPage(child);
+        if (!page)
+            return Clamp(sum, Count());
+        offset = 0;
+    }
+    for (;;) {
+        Record record;
+        if (ReadRecord(page, offset, record) != Step::Record)
+            break;
+        if (record.valueCount > 0) {
+            if (!ValidLeaf(record) || FoldCompare(text, LeafKey(record)) <= 0)
+                break;
+            ++sum;
+        }
+        offset += record.size;
+    }
+    return Clamp(sum, Count());
+}

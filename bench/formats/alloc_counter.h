@@ -1,0 +1,5 @@
+#pragma once
+
+#include <atomic>
+
+extern std::atomic<long long> g_allocations;

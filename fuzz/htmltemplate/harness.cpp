@@ -1,0 +1,36 @@
+// Template filler. Input: name NUL value NUL template. Every text fills without touching memory
+// outside its blocks; the result length is what the occurrences predict.
+#include "infopages/html_template.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    // Keeps the output (occurrences times value length) within a few tens of megabytes.
+    if (size > 16384)
+        return 0;
+    std::string_view in(reinterpret_cast<const char*>(data), size);
+    size_t a = in.find('\0');
+    size_t b = a == std::string_view::npos ? a : in.find('\0', a + 1);
+    if (b == std::string_view::npos)
+        return 0;
+    std::string name(in.substr(0, a));
+    std::string value(in.substr(a + 1, b - a - 1));
+    std::string_view text = in.substr(b + 1);
+    text = text.substr(0, text.find('\0'));
+
+    std::vector<size_t> offsets;
+    size_t n = CHtmlTemplate::FindAll(text, name, offsets);
+    HtmlTemplatePair pairs[2] = {{name, value}, {value, name}};
+    HtmlBlock one = CHtmlTemplate::FillText(text, pairs, 1);
+    if (!one || std::strlen(one.get()) != text.size() - n * name.size() + n * value.size())
+        __builtin_trap();
+    HtmlBlock two = CHtmlTemplate::FillText(text, pairs, 2);
+    if (!two)
+        __builtin_trap();
+    return 0;
+}

@@ -1,0 +1,52 @@
+// Keyword index reader: any bytes, read as an index and as a catalog file, give answers or
+// "not found" without reading outside the buffer.
+#include "kwdindex/keyword_index.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace {
+
+void Exercise(KWDIndexQuery& q, const uint8_t* data, size_t size)
+{
+    int count = std::min(q.Count(), 3000);
+    char text[256];
+    int32_t values[8];
+    for (int i = 0; i < count; ++i) {
+        int length = q.GetText(nullptr, 0, i);
+        int copied = q.GetText(text, sizeof text, i);
+        if (copied > length || copied >= static_cast<int>(sizeof text))
+            __builtin_trap();
+        if (q.GetData(values, 8, i) > 7)
+            __builtin_trap();
+    }
+    std::string probe(reinterpret_cast<const char*>(data), std::min<size_t>(size, 64));
+    for (const std::string& p : {std::string(), probe, std::string(5000, 'z'), std::string("M")}) {
+        int lb = q.LowerBound(p.c_str());
+        if (lb < 0 || lb > q.Count())
+            __builtin_trap();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    InitAccentFoldTable();
+    KWDIndexQuery catalog;
+    if (!catalog.OpenMemory(data, size))
+        return 0;
+    Exercise(catalog, data, size);
+    int catalogs = std::min(catalog.Count(), 8);
+    for (int c = 0; c < catalogs; ++c) {
+        int32_t base[2] = {0, 0};
+        if (catalog.GetData(base, 2, c) < 1)
+            continue;
+        KWDIndexQuery items;
+        if (items.OpenMemory(data, size, base[0]))
+            Exercise(items, data, size);
+    }
+    return 0;
+}
