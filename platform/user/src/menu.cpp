@@ -343,6 +343,29 @@ LRESULT MenuWindowProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     }
 }
 
+// Menu bars ----------------------------------------------------------------------------------
+
+// Item rectangles of a bar laid out from `bar`'s left edge, in window coordinates.
+std::vector<RECT> BarItems(Menu* m, const RECT& bar)
+{
+    std::vector<RECT> out;
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    int x = bar.left + 2;
+    for (const MenuItem& it : m->items) {
+        std::string label = it.text;
+        label.erase(std::remove(label.begin(), label.end(), '&'), label.end());
+        int w = TextWidth(dc, label) + 12;
+        out.push_back({x, bar.top, x + w, bar.bottom});
+        x += w;
+    }
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return out;
+}
+
+int g_openBarItem = -1; // the bar item whose popup is being tracked
+
 // Accelerator tables ---------------------------------------------------------------------------
 
 struct AccelTable {
@@ -357,6 +380,99 @@ std::unordered_map<HACCEL, std::unique_ptr<AccelTable>>& Tables()
 } // namespace user::ctl
 
 using namespace user::ctl;
+
+namespace user {
+
+int MenuBarHeight(const Window* w)
+{
+    return (w && w->menu && M(w->menu) && !(w->style & WS_CHILD)) ? GetSystemMetrics(SM_CYMENU) : 0;
+}
+
+void DrawMenuBarItems(Window* w, HDC dc, const RECT& bar)
+{
+    Menu* m = M(w->menu);
+    Fill(dc, bar, COLOR_MENU);
+    if (!m)
+        return;
+    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    SetBkMode(dc, TRANSPARENT);
+    std::vector<RECT> rects = BarItems(m, bar);
+    for (size_t i = 0; i < rects.size(); ++i) {
+        const MenuItem& it = m->items[i];
+        bool open = int(i) == g_openBarItem && w->handle == GetActiveWindow();
+        if (open)
+            Fill(dc, rects[i], COLOR_HIGHLIGHT);
+        SetTextColor(dc, GetSysColor((it.flags & (MF_GRAYED | MF_DISABLED)) ? COLOR_GRAYTEXT
+                                     : open                                  ? COLOR_HIGHLIGHTTEXT
+                                                                             : COLOR_MENUTEXT));
+        std::string label = it.text;
+        label.erase(std::remove(label.begin(), label.end(), '&'), label.end());
+        DrawTextAligned(dc, label, rects[i], 1);
+    }
+    SelectObject(dc, old);
+}
+
+void TrackMenuBar(Window* w, POINT screen)
+{
+    HWND h = w->handle;
+    Menu* m = M(w->menu);
+    if (!m)
+        return;
+    HMENU bar = w->menu;
+    RECT wr;
+    GetWindowRect(h, &wr);
+    RECT br = MenuBarRect(w);
+    std::vector<RECT> rects = BarItems(m, br);
+    POINT p{screen.x - wr.left, screen.y - wr.top};
+    int i = -1;
+    for (size_t k = 0; k < rects.size(); ++k)
+        if (PtInRect(&rects[k], p))
+            i = int(k);
+    if (i < 0 || (m->items[size_t(i)].flags & (MF_GRAYED | MF_DISABLED)))
+        return;
+    SendMessage(h, WM_INITMENU, reinterpret_cast<WPARAM>(bar), 0);
+    Menu* again = M(bar);
+    if (!IsWindow(h) || !again || size_t(i) >= again->items.size())
+        return;
+    MenuItem item = again->items[size_t(i)];
+    if (!(item.flags & MF_POPUP)) {
+        PostMessage(h, WM_COMMAND, MAKEWPARAM(WORD(item.id), 0), 0);
+        return;
+    }
+    g_openBarItem = i;
+    SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    UpdateWindow(h);
+    TrackPopupMenu(item.sub, TPM_LEFTALIGN | TPM_TOPALIGN, wr.left + rects[size_t(i)].left, wr.top + rects[size_t(i)].bottom,
+                   0, h, nullptr);
+    g_openBarItem = -1;
+    if (IsWindow(h))
+        SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+} // namespace user
+
+BOOL SetMenu(HWND hwnd, HMENU menu)
+{
+    user::Window* w = user::W(hwnd);
+    if (!w || (w->style & WS_CHILD) || (menu && !M(menu)))
+        return FALSE;
+    w->menu = menu;
+    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return TRUE;
+}
+
+HMENU GetMenu(HWND hwnd)
+{
+    user::Window* w = user::W(hwnd);
+    return w && !(w->style & WS_CHILD) ? w->menu : nullptr;
+}
+
+BOOL DrawMenuBar(HWND hwnd)
+{
+    if (!GetMenu(hwnd))
+        return FALSE;
+    return SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
 
 HMENU CreateMenu() { return NewMenu(false); }
 HMENU CreatePopupMenu() { return NewMenu(true); }

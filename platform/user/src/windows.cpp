@@ -367,6 +367,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     w->owner = owner;
     w->instance = instance;
     w->id = (style & WS_CHILD) ? LONG_PTR(reinterpret_cast<uintptr_t>(menu)) : 0;
+    w->menu = (style & WS_CHILD) ? nullptr : menu;
     w->extra.assign((size_t(cls->wc.cbWndExtra) + sizeof(LONG_PTR) - 1) / sizeof(LONG_PTR) + 1, 0);
 
     // Default placement of top-level windows: cascaded, three quarters of the screen.
@@ -946,7 +947,7 @@ int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count)
     return int(MAKELONG(WORD(dx), WORD(dy)));
 }
 
-BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL, DWORD exStyle)
+BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle)
 {
     if (!rect)
         return FALSE;
@@ -958,6 +959,8 @@ BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL, DWORD exStyle)
     rect->top -= c.top;
     rect->right += probe.right - c.right;
     rect->bottom += probe.bottom - c.bottom;
+    if (menu)
+        rect->top -= GetSystemMetrics(SM_CYMENU);
     return TRUE;
 }
 

@@ -155,3 +155,54 @@ TEST_F(MenuTest, AcceleratorsBecomeCommands)
 
 } // namespace
 } // namespace wmtest
+
+namespace wmtest {
+namespace {
+
+TEST_F(MenuTest, MenuBarOfAFrameOpensItsPopupsAndSendsTheChosenCommand)
+{
+    watch.insert(WM_INITMENU);
+    HMENU bar = CreateMenu();
+    HMENU file = CreatePopupMenu();
+    AppendMenu(file, MF_STRING, 57607, "&Print...\tCtrl+P");
+    AppendMenu(file, MF_STRING, 57665, "E&xit");
+    HMENU marks = CreatePopupMenu();
+    AppendMenu(marks, MF_STRING, 32783, "&Add Bookmark...");
+    AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
+    AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(marks), "Bookmarks");
+    HWND frame = CreateWindowEx(0, "Rec", "Atlas", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 280, 180, nullptr, bar,
+                                nullptr, nullptr);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(GetMenu(frame), bar);
+    RECT wr, cr;
+    GetWindowRect(frame, &wr);
+    GetClientRect(frame, &cr);
+    RECT probe = cr;
+    AdjustWindowRectEx(&probe, WS_OVERLAPPEDWINDOW, TRUE, 0);
+    EXPECT_EQ(probe.bottom - probe.top, wr.bottom - wr.top); // the bar counted once each way
+    POINT origin{0, 0};
+    ClientToScreen(frame, &origin);
+    int barY = origin.y - GetSystemMetrics(SM_CYMENU) / 2;
+    EXPECT_EQ(SendMessage(frame, WM_NCHITTEST, 0, MAKELPARAM(WORD(origin.x + 20), WORD(barY))), HTMENU);
+    user::headless::Pump();
+    EXPECT_EQ(user::headless::ScreenPixel(wr.right - 30, barY), GetSysColor(COLOR_MENU));
+    // Click "Bookmarks" (the second item, right of "File"), then choose its first item by keys.
+    log.clear();
+    user::headless::Click(user::MouseButton::Left, origin.x + 60, barY);
+    user::headless::KeyDown(VK_DOWN);
+    user::headless::KeyDown(VK_RETURN);
+    user::headless::Pump();
+    EXPECT_EQ(Of(WM_INITMENU).size(), 1u);
+    ASSERT_EQ(Of(WM_INITMENUPOPUP).size(), 1u);
+    EXPECT_EQ(reinterpret_cast<HMENU>(Of(WM_INITMENUPOPUP)[0].wParam), marks);
+    EXPECT_EQ(Notes(), (std::vector<std::pair<int, int>>{{32783, 0}}));
+    int withBar = cr.bottom;
+    SetMenu(frame, nullptr);
+    GetClientRect(frame, &cr);
+    EXPECT_EQ(cr.bottom, withBar + GetSystemMetrics(SM_CYMENU)); // the client area takes the bar's place
+    DestroyWindow(frame);
+    DestroyMenu(bar);
+}
+
+} // namespace
+} // namespace wmtest

@@ -379,6 +379,11 @@ int GetMenuString(HMENU menu, UINT item, LPSTR buffer, int size, UINT flags);
 UINT GetMenuState(HMENU menu, UINT item, UINT flags); // (UINT)-1 when there is no such item
 DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags); // previous state, or (DWORD)-1
 BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags); // previous state, or -1
+// The menu bar of a top-level window (also given as CreateWindowEx's menu argument). A click on a
+// bar item sends WM_INITMENU, then tracks its popup below it.
+BOOL SetMenu(HWND hwnd, HMENU menu);
+HMENU GetMenu(HWND hwnd);
+BOOL DrawMenuBar(HWND hwnd);
 // Shows the popup at a screen point and tracks it modally until an item is chosen or the menu is
 // cancelled (Escape, a click outside). The owner gets WM_INITMENUPOPUP before, WM_MEASUREITEM and
 // WM_DRAWITEM for owner-drawn items, and WM_COMMAND posted for the chosen item; with
