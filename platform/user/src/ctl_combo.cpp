@@ -158,6 +158,8 @@ LRESULT ComboProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
 {
     Combo* c = StateOf<Combo>(h);
     if (m == WM_NCCREATE) {
+        // A scroll bar style belongs to the drop-down list, not to the field.
+        SetWindowLong(h, GWL_STYLE, GetWindowLong(h, GWL_STYLE) & ~LONG(WS_VSCROLL | WS_HSCROLL));
         SetState(h, new Combo);
         return DefWindowProc(h, m, wp, lp);
     }
