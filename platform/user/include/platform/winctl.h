@@ -319,6 +319,11 @@ UINT IsDlgButtonChecked(HWND dialog, int id);
 BOOL CheckRadioButton(HWND dialog, int first, int last, int check);
 
 namespace user {
+// A message box made as a modal dialog: the icon of the MB_ICON flags, the text, and the buttons
+// of the MB_ type with the MB_DEFBUTTON default. Escape and closing answer Cancel where there is
+// one (OK for a lone OK button) and do nothing otherwise. Display backends use it for MessageBox.
+int RunDialogMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type);
+
 // The seam through which tests drive modal dialogs: called with every modal dialog once it is shown
 // and before its loop runs (a test queues input there, or ends the dialog). Empty to remove.
 void SetModalDialogHook(std::function<void(HWND dialog)> hook);
