@@ -414,6 +414,44 @@ BOOL DestroyAcceleratorTable(HACCEL table);
 int TranslateAccelerator(HWND hwnd, HACCEL table, const MSG* msg);
 
 // ---------------------------------------------------------------------------------------------
+// Drawing helpers of the classic look
+
+constexpr UINT BDR_RAISEDOUTER = 0x0001;
+constexpr UINT BDR_SUNKENOUTER = 0x0002;
+constexpr UINT BDR_RAISEDINNER = 0x0004;
+constexpr UINT BDR_SUNKENINNER = 0x0008;
+constexpr UINT EDGE_RAISED = BDR_RAISEDOUTER | BDR_RAISEDINNER;
+constexpr UINT EDGE_SUNKEN = BDR_SUNKENOUTER | BDR_SUNKENINNER;
+constexpr UINT EDGE_ETCHED = BDR_SUNKENOUTER | BDR_RAISEDINNER;
+constexpr UINT EDGE_BUMP = BDR_RAISEDOUTER | BDR_SUNKENINNER;
+constexpr UINT BF_LEFT = 0x0001;
+constexpr UINT BF_TOP = 0x0002;
+constexpr UINT BF_RIGHT = 0x0004;
+constexpr UINT BF_BOTTOM = 0x0008;
+constexpr UINT BF_RECT = BF_LEFT | BF_TOP | BF_RIGHT | BF_BOTTOM;
+constexpr UINT BF_MIDDLE = 0x0800;
+constexpr UINT BF_ADJUST = 0x2000;
+// Draws up to two one-pixel bands (outer, then inner) on the chosen sides; BF_MIDDLE fills the
+// inside with the button face; BF_ADJUST shrinks `rect` to the inside.
+BOOL DrawEdge(HDC dc, RECT* rect, UINT edge, UINT flags);
+
+constexpr UINT DT_LEFT = 0x0000;
+constexpr UINT DT_CENTER = 0x0001;
+constexpr UINT DT_RIGHT = 0x0002;
+constexpr UINT DT_VCENTER = 0x0004;
+constexpr UINT DT_BOTTOM = 0x0008;
+constexpr UINT DT_WORDBREAK = 0x0010;
+constexpr UINT DT_SINGLELINE = 0x0020;
+constexpr UINT DT_NOCLIP = 0x0100;
+constexpr UINT DT_CALCRECT = 0x0400;
+constexpr UINT DT_NOPREFIX = 0x0800;
+// Writes text in a rectangle with the DC's font and colours: lines at line feeds (unless
+// DT_SINGLELINE), broken between words with DT_WORDBREAK, "&" marks removed ("&&" is one "&")
+// unless DT_NOPREFIX. DT_CALCRECT only measures, setting the rectangle's right and bottom.
+// Returns the height of the text.
+int DrawText(HDC dc, LPCSTR text, int length, RECT* rect, UINT format);
+
+// ---------------------------------------------------------------------------------------------
 // Status bars
 
 constexpr UINT SB_SETTEXT = WM_USER + 1;
