@@ -213,6 +213,7 @@ uint64_t NowMs();
 int MenuBarHeight(const Window* w);
 void DrawMenuBarItems(Window* w, HDC dc, const RECT& bar);
 void TrackMenuBar(Window* w, POINT screen);
+bool MenuBarKey(Window* top, WPARAM vk); // F10 and Alt+letter; true when a menu was opened
 RECT MenuBarRect(const Window* w); // window coordinates; empty without a menu bar (defproc.cpp)
 
 // The standard controls, dialogs and menus register their classes when first asked for.

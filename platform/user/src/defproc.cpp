@@ -831,6 +831,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (wParam == WPARAM(VK_F4) && (GetKeyState(VK_MENU) & 0x8000)) {
             if (Window* top = TopLevelOf(w))
                 Send(top, WM_SYSCOMMAND, SC_CLOSE, 0);
+        } else if (Window* top = TopLevelOf(w)) {
+            MenuBarKey(top, wParam);
         }
         return 0;
     case WM_CTLCOLORMSGBOX:

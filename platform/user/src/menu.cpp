@@ -4,6 +4,7 @@
 #include "ctl_common.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <memory>
 #include <unordered_map>
@@ -103,6 +104,8 @@ struct Tracker {
     bool done = false;
     UINT_PTR chosen = 0;
     bool chose = false;
+    bool fromBar = false;  // opened from a menu bar: Left/Right past the edge go to the next bar item
+    int barMove = 0;
 };
 
 Tracker* Current(HWND h) { return reinterpret_cast<Tracker*>(GetWindowLongPtr(h, 0)); }
@@ -232,12 +235,28 @@ void PaintMenu(HWND h, Tracker& t)
     EndPaint(h, &ps);
 }
 
+// The letter after a single "&" in an item's text, upper case; 0 without one.
+int Mnemonic(const std::string& text)
+{
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&')
+            continue;
+        if (text[i + 1] == '&') {
+            ++i;
+            continue;
+        }
+        return std::toupper(static_cast<unsigned char>(text[i + 1]));
+    }
+    return 0;
+}
+
 void SetHot(Tracker& t, int i)
 {
     if (i == t.hot)
         return;
     t.hot = i;
-    InvalidateRect(t.window, nullptr, TRUE);
+    if (t.window)
+        InvalidateRect(t.window, nullptr, TRUE);
 }
 
 void Choose(Tracker& t, int i)
@@ -272,6 +291,15 @@ void StepHot(Tracker& t, int delta, bool acrossColumns)
         }
         if (best >= 0)
             SetHot(t, best);
+        else if (t.fromBar) {
+            t.barMove = delta;
+            t.done = true;
+        }
+        return;
+    }
+    if (acrossColumns && t.fromBar) {
+        t.barMove = delta;
+        t.done = true;
         return;
     }
     int i = t.hot;
@@ -331,7 +359,16 @@ LRESULT MenuWindowProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         case VK_DOWN: StepHot(*t, 1, false); break;
         case VK_LEFT: StepHot(*t, -1, true); break;
         case VK_RIGHT: StepHot(*t, 1, true); break;
-        default: break;
+        default: {
+            // A letter chooses the item it marks.
+            Menu* menu = M(t->menu);
+            for (size_t i = 0; menu && i < menu->items.size(); ++i)
+                if (!(menu->items[i].flags & MF_OWNERDRAW) && Mnemonic(menu->items[i].text) == int(wp) && wp != 0) {
+                    Choose(*t, int(i));
+                    break;
+                }
+            break;
+        }
         }
         return 0;
     case WM_CAPTURECHANGED:
@@ -381,6 +418,10 @@ std::unordered_map<HACCEL, std::unique_ptr<AccelTable>>& Tables()
 
 using namespace user::ctl;
 
+namespace {
+BOOL TrackPopup(HMENU menu, UINT flags, int x, int y, HWND owner, bool fromBar, bool selectFirst, int* barMove);
+} // namespace
+
 namespace user {
 
 int MenuBarHeight(const Window* w)
@@ -412,41 +453,77 @@ void DrawMenuBarItems(Window* w, HDC dc, const RECT& bar)
     SelectObject(dc, old);
 }
 
-void TrackMenuBar(Window* w, POINT screen)
+// Opens bar item `i` and the ones the user moves to with Left and Right.
+void OpenBarItems(Window* w, int i, bool byKey)
 {
     HWND h = w->handle;
+    HMENU bar = w->menu;
+    SendMessage(h, WM_INITMENU, reinterpret_cast<WPARAM>(bar), 0);
+    for (int guard = 0; guard < 64 && IsWindow(h); ++guard) {
+        Window* again = W(h);
+        Menu* m = again ? M(again->menu) : nullptr;
+        if (!m || i < 0 || size_t(i) >= m->items.size())
+            return;
+        MenuItem item = m->items[size_t(i)];
+        if (item.flags & (MF_GRAYED | MF_DISABLED))
+            return;
+        if (!(item.flags & MF_POPUP)) {
+            PostMessage(h, WM_COMMAND, MAKEWPARAM(WORD(item.id), 0), 0);
+            return;
+        }
+        RECT wr;
+        GetWindowRect(h, &wr);
+        std::vector<RECT> rects = BarItems(m, MenuBarRect(again));
+        g_openBarItem = i;
+        SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        UpdateWindow(h);
+        int move = 0;
+        TrackPopup(item.sub, TPM_LEFTALIGN | TPM_TOPALIGN, wr.left + rects[size_t(i)].left, wr.top + rects[size_t(i)].bottom,
+                   h, true, byKey, &move);
+        g_openBarItem = -1;
+        if (IsWindow(h))
+            SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        if (!move)
+            return;
+        int n = int(m->items.size());
+        i = ((i + move) % n + n) % n;
+        byKey = true;
+    }
+}
+
+void TrackMenuBar(Window* w, POINT screen)
+{
     Menu* m = M(w->menu);
     if (!m)
         return;
-    HMENU bar = w->menu;
     RECT wr;
-    GetWindowRect(h, &wr);
-    RECT br = MenuBarRect(w);
-    std::vector<RECT> rects = BarItems(m, br);
+    GetWindowRect(w->handle, &wr);
+    std::vector<RECT> rects = BarItems(m, MenuBarRect(w));
     POINT p{screen.x - wr.left, screen.y - wr.top};
-    int i = -1;
     for (size_t k = 0; k < rects.size(); ++k)
-        if (PtInRect(&rects[k], p))
-            i = int(k);
-    if (i < 0 || (m->items[size_t(i)].flags & (MF_GRAYED | MF_DISABLED)))
-        return;
-    SendMessage(h, WM_INITMENU, reinterpret_cast<WPARAM>(bar), 0);
-    Menu* again = M(bar);
-    if (!IsWindow(h) || !again || size_t(i) >= again->items.size())
-        return;
-    MenuItem item = again->items[size_t(i)];
-    if (!(item.flags & MF_POPUP)) {
-        PostMessage(h, WM_COMMAND, MAKEWPARAM(WORD(item.id), 0), 0);
-        return;
+        if (PtInRect(&rects[k], p)) {
+            OpenBarItems(w, int(k), false);
+            return;
+        }
+}
+
+bool MenuBarKey(Window* w, WPARAM vk)
+{
+    Menu* m = w ? M(w->menu) : nullptr;
+    if (!m || m->items.empty())
+        return false;
+    if (vk == WPARAM(VK_F1 + 9)) { // F10 opens the first menu
+        OpenBarItems(w, 0, true);
+        return true;
     }
-    g_openBarItem = i;
-    SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    UpdateWindow(h);
-    TrackPopupMenu(item.sub, TPM_LEFTALIGN | TPM_TOPALIGN, wr.left + rects[size_t(i)].left, wr.top + rects[size_t(i)].bottom,
-                   0, h, nullptr);
-    g_openBarItem = -1;
-    if (IsWindow(h))
-        SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (!(GetKeyState(VK_MENU) & 0x8000))
+        return false;
+    for (size_t i = 0; i < m->items.size(); ++i)
+        if (Mnemonic(m->items[i].text) == int(vk)) {
+            OpenBarItems(w, int(i), true);
+            return true;
+        }
+    return false;
 }
 
 } // namespace user
@@ -627,7 +704,10 @@ BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags)
     return previous;
 }
 
-BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*)
+namespace {
+// The popup loop shared by TrackPopupMenu and the menu bar. `barMove` tells the bar to open the
+// next (+1) or previous (-1) of its items instead.
+BOOL TrackPopup(HMENU menu, UINT flags, int x, int y, HWND owner, bool fromBar, bool selectFirst, int* barMove)
 {
     Menu* m = M(menu);
     if (!m || !IsWindow(owner))
@@ -642,7 +722,10 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
     Tracker t;
     t.menu = menu;
     t.owner = owner;
+    t.fromBar = fromBar;
     SIZE size = Layout(t);
+    if (selectFirst)
+        StepHot(t, 1, false);
     RECT r{0, 0, size.cx, size.cy};
     AdjustWindowRectEx(&r, WS_POPUP | WS_BORDER, FALSE, 0);
     int w = r.right - r.left, h = r.bottom - r.top;
@@ -691,6 +774,8 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
         SetFocus(focusBefore);
     if (notify && IsWindow(owner))
         SendMessage(owner, WM_EXITMENULOOP, TRUE, 0);
+    if (barMove)
+        *barMove = t.barMove;
     if (!t.chose)
         return 0;
     if (flags & TPM_RETURNCMD)
@@ -698,6 +783,12 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
     if (notify && IsWindow(owner))
         PostMessage(owner, WM_COMMAND, MAKEWPARAM(WORD(t.chosen), 0), 0);
     return TRUE;
+}
+} // namespace
+
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*)
+{
+    return TrackPopup(menu, flags, x, y, owner, false, false, nullptr);
 }
 
 HACCEL CreateAcceleratorTable(const ACCEL* entries, int count)

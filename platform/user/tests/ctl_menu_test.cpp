@@ -206,3 +206,57 @@ TEST_F(MenuTest, MenuBarOfAFrameOpensItsPopupsAndSendsTheChosenCommand)
 
 } // namespace
 } // namespace wmtest
+
+namespace wmtest {
+namespace {
+
+TEST_F(MenuTest, KeysOpenTheMenuBarAndWalkAcrossIt)
+{
+    HMENU bar = CreateMenu();
+    HMENU file = CreatePopupMenu();
+    AppendMenu(file, MF_STRING, 57607, "&Print...\tCtrl+P");
+    AppendMenu(file, MF_STRING, 57665, "E&xit");
+    HMENU view = CreatePopupMenu();
+    AppendMenu(view, MF_STRING | MF_GRAYED, 32774, "&Globe Control");
+    AppendMenu(view, MF_STRING, 32775, "&Locator");
+    AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
+    AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(view), "&View");
+    HWND frame = CreateWindowEx(0, "Rec", "Atlas", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 280, 180, nullptr, bar,
+                                nullptr, nullptr);
+    SetActiveWindow(frame);
+    SetFocus(frame);
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, bool>> keys; // key, with Alt held
+        int command;
+    } cases[] = {
+        {"F10, Enter: the first item of the first menu", {{VK_F1 + 9, false}, {VK_RETURN, false}}, 57607},
+        {"Alt+F, X: the marked item", {{'F', true}, {'X', false}}, 57665},
+        {"F10, Right, Enter: the grey item is passed over", {{VK_F1 + 9, false}, {VK_RIGHT, false}, {VK_RETURN, false}}, 32775},
+        {"Alt+V, Right wraps to File", {{'V', true}, {VK_RIGHT, false}, {VK_DOWN, false}, {VK_RETURN, false}}, 57665},
+        {"Escape closes without a command", {{VK_F1 + 9, false}, {VK_ESCAPE, false}}, 0},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        for (auto [vk, alt] : c.keys) {
+            if (alt)
+                user::headless::KeyDown(VK_MENU);
+            user::headless::KeyDown(vk);
+            user::headless::KeyUp(vk);
+            if (alt)
+                user::headless::KeyUp(VK_MENU);
+        }
+        user::headless::Pump();
+        auto notes = Notes();
+        if (c.command) {
+            EXPECT_EQ(notes, (std::vector<std::pair<int, int>>{{c.command, 0}})) << c.what;
+        } else {
+            EXPECT_TRUE(notes.empty()) << c.what;
+        }
+    }
+    DestroyWindow(frame);
+    DestroyMenu(bar);
+}
+
+} // namespace
+} // namespace wmtest
