@@ -1,0 +1,84 @@
+// The globe engine's exported function set and the records that cross its boundary.
+//
+// Handles are opaque. Surface handles are checked on every call; model handles are trusted
+// (they must come from zeqlibCreate and not be destroyed yet). All calls come from one thread.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/windef.h"
+#include "platform/wingdi.h"
+
+#if defined(ZEQ_BUILDING_LIBRARY)
+#define ZEQ_API extern "C" __attribute__((visibility("default")))
+#else
+#define ZEQ_API extern "C"
+#endif
+
+struct GlobeModel;
+struct Surface;
+
+// Filled by zeqlibLockSurface. Rows are stored bottom-up: adding `pitch` (negative) to a row
+// address gives the row below it on screen.
+struct SurfaceLockInfo {
+    int32_t width;
+    int32_t height;
+    int32_t pitch;
+    int32_t bitsPerPixel; // 8, 15 (16-bit 5-5-5), 16 (RGB565), 24 or 32
+    int32_t reserved0;
+    int32_t reserved1;
+    uint8_t* topRow;
+};
+
+// Light direction in the model's frame (not normalised), blend strength toward black at the top
+// shade level, and the gain applied to the cosine between normal and light.
+struct ShadeParams {
+    double lightX;
+    double lightY;
+    double lightZ;
+    double blend;
+    double gain;
+};
+
+// Two 3x4 row-major matrices: `m` takes model coordinates to clip coordinates; `inverse` takes
+// clip coordinates back to world coordinates (the overlays read it; the renderer does not).
+struct ViewTransform {
+    double m[12];
+    double inverse[12];
+};
+
+// One pair per surface row (0 = top); the rasterisers only widen them.
+struct RowExtents {
+    int32_t left;
+    int32_t right;
+};
+
+// Surface types of zeqlibCreateSurface.
+enum : int {
+    ZEQ_SURFACE_8 = 0,
+    ZEQ_SURFACE_555 = 1,
+    ZEQ_SURFACE_565 = 2,
+    ZEQ_SURFACE_24 = 3,
+    ZEQ_SURFACE_32 = 4,
+    ZEQ_SURFACE_SCREEN = -1,
+};
+
+ZEQ_API int zeqlibCalcShadows(GlobeModel* model, const ShadeParams* shade);
+ZEQ_API int zeqlibClearSurface(Surface* surface);
+ZEQ_API GlobeModel* zeqlibCreate(const char* path);
+ZEQ_API Surface* zeqlibCreateSurface(int width, int height, int type, const COLORREF* palette);
+ZEQ_API int zeqlibDestroy(GlobeModel* model);
+ZEQ_API int zeqlibDestroySurface(Surface* surface);
+ZEQ_API HDC zeqlibGetDC(Surface* surface);
+ZEQ_API int zeqlibGetMem(GlobeModel* model);
+ZEQ_API void zeqlibInitShade(const ShadeParams* shade);
+ZEQ_API int zeqlibLockSurface(Surface* surface, SurfaceLockInfo* info);
+ZEQ_API void zeqlibReleaseDC(Surface* surface);
+ZEQ_API int zeqlibRenderModel(GlobeModel* model, Surface* surface, const ShadeParams* shade,
+                              const ViewTransform* view, int perspective, double nearValue);
+ZEQ_API int zeqlibRenderModel2(GlobeModel* model, Surface* surface, const ShadeParams* shade,
+                               const ViewTransform* view, int perspective, double nearValue,
+                               RowExtents* rowExtents);
+ZEQ_API void zeqlibSetComprParams(GlobeModel* model, int flags);
+ZEQ_API void zeqlibSetMemoryUsage(GlobeModel* model, int percent);
+ZEQ_API int zeqlibUnlockSurface(Surface* surface);

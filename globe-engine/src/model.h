@@ -1,0 +1,76 @@
+// In-memory globe model: vertices, faces, the tile table and the tile cache's state.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/files.h"
+
+// Texture part of a face; the renderer copies it per polygon and the tile cache completes it.
+struct TextureBlock {
+    int32_t tile;        // index into the tile table once linked (the file's tile id before)
+    int32_t u0, v0, u1, v1, u2, v2;
+    int32_t width;       // filled in the renderer's copy
+    int32_t height;
+    int32_t pitch;       // bytes per texel row
+    int32_t bitsPerPixel;
+    int32_t linked;      // 1 once the tile id matched a tile record
+    uint16_t* texels;    // null in the model; the resident tile's texels in the renderer's copy
+};
+
+struct ModelVertex {
+    double x, y, z;
+    double nx, ny, nz;
+    double shade; // 1/65536 of a shade level; written by zeqlibCalcShadows
+};
+
+struct ModelFace {
+    int32_t corner[3];
+    TextureBlock texture;
+    // False when the face can never be drawn: its tile id matched no tile, or a texel coordinate
+    // lies outside its tile. Such faces are kept (the face index counts them) but skipped.
+    bool drawable;
+};
+
+struct ModelTile {
+    uint8_t reserved0;
+    int16_t width;
+    int16_t height;
+    uint8_t reserved1;
+    uint64_t filePosition; // absolute position of the JPEG stream
+    int32_t id;
+    uint32_t jpegSize;
+    uint16_t* texels;      // null while not resident
+    uint64_t stamp;        // use clock value of the last use; 0 when evicted
+};
+
+struct GlobeModel {
+    int32_t vertexCount = 0;
+    int32_t faceCount = 0;
+    int32_t tileCount = 0;
+    HFILE file = HFILE_ERROR;
+    uint64_t fileSize = 0;
+    ModelVertex* vertices = nullptr;
+    ModelFace* faces = nullptr;
+    ModelTile* tiles = nullptr;
+    uint64_t memoryLimit = 0;  // bytes of decoded texels held before eviction starts
+    uint64_t useClock = 1;
+    int32_t memoryPercent = 75;
+    uint16_t decodeFlags = 5;
+    uint64_t heldBytes = 0;    // sum of pitch x height over resident tiles
+};
+
+namespace zeq {
+
+// Row pitch in bytes of a tile's RGB565 texels: 2 x width rounded up to a multiple of 4.
+inline int32_t TilePitch(int32_t width) { return ((16 * width + 31) & ~31) / 8; }
+
+// truncate(total physical memory x percent x 0.01), with the percent clamped to 5..95.
+void ApplyMemoryPercent(GlobeModel* model, int percent);
+
+// Makes the face's tile resident and completes the texture block. Returns false when the tile
+// cannot be drawn this time (its texels could not be allocated or read).
+bool LoadTile(GlobeModel* model, TextureBlock* block);
+// Frees the least recently used resident tile; returns the held bytes afterwards.
+uint64_t EvictOneTile(GlobeModel* model);
+
+} // namespace zeq

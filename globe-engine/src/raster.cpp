@@ -1,0 +1,361 @@
+#include "raster.h"
+
+#include <cmath>
+#include <vector>
+
+namespace zeq {
+
+namespace {
+
+// Truncation toward zero that cannot overflow: out-of-range values saturate.
+inline int Trunc(double d)
+{
+    if (d >= 2147483647.0)
+        return 2147483647;
+    if (d <= -2147483648.0)
+        return -2147483647 - 1;
+    if (!(d == d))
+        return 0;
+    return int(d);
+}
+
+struct TexelBounds {
+    int uMax; // last texel column, in 16.16
+    int vMax; // the row index may reach the height (a guard row), never beyond
+};
+
+inline int Clamp(int value, int hi) { return value < 0 ? 0 : value > hi ? hi : value; }
+
+// Interpolated coordinates stay between the corners' values, which the loader keeps inside the
+// tile; clamping the span ends is a guard that changes nothing for such values.
+inline void Fill(SpanFiller filler, uint8_t* row, int x0, int x1, int us, int ue, int vs, int ve, int ss, int se,
+                 RowTable rows, const TexelBounds& b)
+{
+    filler(row, x0, x1, Clamp(us, b.uMax), Clamp(ue, b.uMax), Clamp(vs, b.vMax), Clamp(ve, b.vMax), ss, se, rows);
+}
+
+inline void Widen(const RasterTarget& t, int y, int x0, int x1)
+{
+    if (t.extents) {
+        RowExtents& e = t.extents[y];
+        if (x0 < e.left)
+            e.left = x0;
+        if (x1 > e.right)
+            e.right = x1;
+    }
+}
+
+inline SpanFiller ChooseFiller(const FillerSet& f, bool noClamp, int ss, int se)
+{
+    if (noClamp)
+        return f.gouraud;
+    const bool sIn = ss >= 0 && ss <= 0xFFFFFF, eIn = se >= 0 && se <= 0xFFFFFF;
+    if (sIn && eIn)
+        return f.gouraud;
+    if (ss < 0 && se < 0)
+        return f.plain;
+    if (ss > 0xFFFFFF && se > 0xFFFFFF)
+        return f.full;
+    return f.clamped;
+}
+
+// Top row (inclusive), bottom row (exclusive) and the top vertex.
+struct Extent {
+    int yTop, yBottom, top;
+};
+
+Extent FindExtent(const ScreenVertex* v, int n)
+{
+    Extent e{Trunc(v[0].y), Trunc(v[0].y), 0};
+    for (int j = 1; j < n; ++j) {
+        if (v[j].y < double(e.yTop)) {
+            e.yTop = Trunc(v[j].y);
+            e.top = j;
+        } else if (v[j].y > double(e.yBottom)) {
+            e.yBottom = Trunc(v[j].y);
+        }
+    }
+    return e;
+}
+
+// An edge of double values (x first), walked forward (+1) or backward (-1) from the top vertex.
+template <int K>
+struct FloatEdge {
+    int index;
+    int step;
+    int endRow;
+    double value[K];
+    double inc[K];
+
+    // Leaves every vertex whose row is at or above y, then sets the per-row increments toward the
+    // vertex reached. False if the polygon is malformed (no vertex below y).
+    template <class Get>
+    bool Advance(int y, const ScreenVertex* v, int n, Get get)
+    {
+        double next[K] = {};
+        int guard = 0;
+        while (endRow <= y) {
+            if (++guard > n)
+                return false;
+            get(index, value);
+            index = (index + step + n) % n;
+            get(index, next);
+            endRow = Trunc(v[index].y);
+        }
+        const double dy = double(endRow - y);
+        for (int k = 0; k < K; ++k)
+            inc[k] = (next[k] - value[k]) / dy;
+        return true;
+    }
+};
+
+std::vector<const uint8_t*> g_rowTable;
+const uint16_t* g_rowTableTexels = nullptr;
+int32_t g_rowTableHeight = -1;
+int32_t g_rowTablePitch = -1;
+
+} // namespace
+
+RowTable TileRowTable(const TextureBlock& tex)
+{
+    if (tex.texels != g_rowTableTexels || tex.height != g_rowTableHeight || tex.pitch != g_rowTablePitch) {
+        g_rowTable.resize(size_t(tex.height) + 2);
+        const auto* base = reinterpret_cast<const uint8_t*>(tex.texels);
+        for (int32_t i = 0; i < tex.height; ++i)
+            g_rowTable[size_t(i)] = base + size_t(i) * size_t(tex.pitch);
+        g_rowTable[size_t(tex.height)] = g_rowTable[size_t(tex.height) + 1] =
+            base + size_t(tex.height - 1) * size_t(tex.pitch);
+        g_rowTableTexels = tex.texels;
+        g_rowTableHeight = tex.height;
+        g_rowTablePitch = tex.pitch;
+    }
+    return g_rowTable.data();
+}
+
+namespace {
+
+TexelBounds BoundsOf(const TextureBlock& tex)
+{
+    return {int((tex.width - 1) * 65536 + 65535), int(tex.height * 65536 + 65535)};
+}
+
+// The row loop shared by the double-valued rasterisers. K values per edge: x first. `span` is
+// called for each row with the two edges' current values.
+template <int K, class Get, class Span>
+void WalkRows(const ScreenVertex* v, int n, const RasterTarget& target, Get get, Span span)
+{
+    const Extent ext = FindExtent(v, n);
+    FloatEdge<K> left{}, right{};
+    left.index = right.index = ext.top;
+    left.step = 1;
+    right.step = -1;
+    left.endRow = right.endRow = ext.yTop;
+    uint8_t* row = target.topRow + ptrdiff_t(ext.yTop) * target.pitch;
+    int y = ext.yTop;
+    while (y < ext.yBottom) {
+        if (left.endRow <= y && !left.Advance(y, v, n, get))
+            return;
+        if (right.endRow <= y && !right.Advance(y, v, n, get))
+            return;
+        const int stop = left.endRow < right.endRow ? left.endRow : right.endRow;
+        for (; y < stop; ++y) {
+            span(row, y, left.value, right.value);
+            for (int k = 0; k < K; ++k) {
+                left.value[k] += left.inc[k];
+                right.value[k] += right.inc[k];
+            }
+            row += target.pitch;
+        }
+    }
+}
+
+} // namespace
+
+void RasterizeAffine(const ScreenVertex* v, int n, const RasterTarget& target, const TextureBlock& tex,
+                     SpanFiller filler)
+{
+    const RowTable rows = TileRowTable(tex);
+    const TexelBounds b = BoundsOf(tex);
+    auto get = [v](int i, double* out) {
+        out[0] = v[i].x;
+        out[1] = v[i].u;
+        out[2] = v[i].v;
+    };
+    WalkRows<3>(v, n, target, get, [&](uint8_t* row, int y, const double* l, const double* r) {
+        const int x0 = Trunc(l[0]), x1 = Trunc(r[0]);
+        if (x1 > x0) {
+            Fill(filler, row, x0, x1, Trunc(l[1]), Trunc(r[1]), Trunc(l[2]), Trunc(r[2]), 0, 0, rows, b);
+            Widen(target, y, x0, x1);
+        }
+    });
+}
+
+namespace {
+
+// Integer edge of the shaded affine rasteriser: x steps exactly by floor(k*dx/dy); u, v and s
+// by a truncated integer increment.
+struct IntEdge {
+    int index, step, endRow;
+    int x, u, v, s;
+    int q, r, dy, error;
+    int du, dv, ds;
+};
+
+bool AdvanceIntEdge(IntEdge& e, int y, const ScreenVertex* v, int n)
+{
+    int guard = 0;
+    while (e.endRow <= y) {
+        if (++guard > n)
+            return false;
+        const ScreenVertex& from = v[e.index];
+        e.x = Trunc(from.x);
+        e.u = Trunc(from.u);
+        e.v = Trunc(from.v);
+        e.s = Trunc(from.s);
+        e.index = (e.index + e.step + n) % n;
+        e.endRow = Trunc(v[e.index].y);
+    }
+    const ScreenVertex& to = v[e.index];
+    const int dx = Trunc(to.x) - e.x;
+    e.dy = e.endRow - y;
+    e.q = (dx < 0 ? dx - (e.dy - 1) : dx) / e.dy;
+    e.r = dx - e.q * e.dy;
+    e.error = e.dy - e.r - 1;
+    e.du = Trunc(to.u - double(e.u)) / e.dy;
+    e.dv = Trunc(to.v - double(e.v)) / e.dy;
+    e.ds = Trunc(to.s - double(e.s)) / e.dy;
+    return true;
+}
+
+inline void StepIntEdge(IntEdge& e)
+{
+    if (e.error < 0) {
+        e.x += e.q + 1;
+        e.error += e.dy - e.r;
+    } else {
+        e.x += e.q;
+        e.error -= e.r;
+    }
+    e.u += e.du;
+    e.v += e.dv;
+    e.s += e.ds;
+}
+
+} // namespace
+
+void RasterizeShadedAffine(const ScreenVertex* v, int n, const RasterTarget& target, const TextureBlock& tex,
+                           const FillerSet& fillers, bool noClamp)
+{
+    const RowTable rows = TileRowTable(tex);
+    const TexelBounds b = BoundsOf(tex);
+    const Extent ext = FindExtent(v, n);
+    IntEdge left{}, right{};
+    left.index = right.index = ext.top;
+    left.step = 1;
+    right.step = -1;
+    left.endRow = right.endRow = ext.yTop;
+    uint8_t* row = target.topRow + ptrdiff_t(ext.yTop) * target.pitch;
+    int y = ext.yTop;
+    while (y < ext.yBottom) {
+        if (left.endRow <= y && !AdvanceIntEdge(left, y, v, n))
+            return;
+        if (right.endRow <= y && !AdvanceIntEdge(right, y, v, n))
+            return;
+        const int stop = left.endRow < right.endRow ? left.endRow : right.endRow;
+        for (; y < stop; ++y) {
+            const int x0 = left.x, x1 = right.x;
+            if (x1 > x0) {
+                Fill(ChooseFiller(fillers, noClamp, left.s, right.s), row, x0, x1, left.u, right.u, left.v, right.v,
+                     left.s, right.s, rows, b);
+                Widen(target, y, x0, x1);
+            }
+            StepIntEdge(left);
+            StepIntEdge(right);
+            row += target.pitch;
+        }
+    }
+}
+
+namespace {
+
+// Perspective spans: exact values every N pixels, linear in between. K = 4 (x, uw, vw, w) or 5 (+ sw).
+template <int N, bool Shaded>
+void PerspectiveSpan(uint8_t* row, const double* l, const double* r, const FillerSet* fillers, SpanFiller plain,
+                     bool noClamp, RowTable rows, const TexelBounds& b, int x0, int x1)
+{
+    constexpr int W = 3; // index of w
+    const double span = r[0] - l[0];
+    const double duw = (r[1] - l[1]) * N / span;
+    const double dvw = (r[2] - l[2]) * N / span;
+    const double dw = (r[W] - l[W]) * N / span;
+    const double dsw = Shaded ? (r[4] - l[4]) * N / span : 0.0;
+    double auw = l[1], avw = l[2], aw = l[W], asw = Shaded ? l[4] : 0.0;
+    int c = x0;
+    auto pick = [&](int ss, int se) { return Shaded ? ChooseFiller(*fillers, noClamp, ss, se) : plain; };
+    if (x0 + N <= x1) {
+        int us = Trunc(auw / aw), vs = Trunc(avw / aw), ss = Shaded ? Trunc(asw / aw) : 0;
+        while (c + N <= x1) {
+            auw += duw;
+            avw += dvw;
+            aw += dw;
+            if (Shaded)
+                asw += dsw;
+            const int ue = Trunc(auw / aw), ve = Trunc(avw / aw), se = Shaded ? Trunc(asw / aw) : 0;
+            Fill(pick(ss, se), row, c, c + N, us, ue, vs, ve, ss, se, rows, b);
+            us = ue;
+            vs = ve;
+            ss = se;
+            c += N;
+        }
+    }
+    if (c < x1) {
+        const int us = Trunc(auw / aw), vs = Trunc(avw / aw), ss = Shaded ? Trunc(asw / aw) : 0;
+        const int ue = Trunc(r[1] / r[W]), ve = Trunc(r[2] / r[W]), se = Shaded ? Trunc(r[4] / r[W]) : 0;
+        Fill(pick(ss, se), row, c, x1, us, ue, vs, ve, ss, se, rows, b);
+    }
+}
+
+} // namespace
+
+void RasterizePerspective(const ScreenVertex* v, int n, const RasterTarget& target, const TextureBlock& tex,
+                          SpanFiller filler)
+{
+    const RowTable rows = TileRowTable(tex);
+    const TexelBounds b = BoundsOf(tex);
+    auto get = [v](int i, double* out) {
+        out[0] = v[i].x;
+        out[1] = v[i].u;
+        out[2] = v[i].v;
+        out[3] = v[i].z;
+    };
+    WalkRows<4>(v, n, target, get, [&](uint8_t* row, int y, const double* l, const double* r) {
+        const int x0 = Trunc(l[0]), x1 = Trunc(r[0]);
+        if (x1 > x0) {
+            PerspectiveSpan<32, false>(row, l, r, nullptr, filler, false, rows, b, x0, x1);
+            Widen(target, y, x0, x1);
+        }
+    });
+}
+
+void RasterizeShadedPerspective(const ScreenVertex* v, int n, const RasterTarget& target,
+                                const TextureBlock& tex, const FillerSet& fillers, bool noClamp)
+{
+    const RowTable rows = TileRowTable(tex);
+    const TexelBounds b = BoundsOf(tex);
+    auto get = [v](int i, double* out) {
+        out[0] = v[i].x;
+        out[1] = v[i].u;
+        out[2] = v[i].v;
+        out[3] = v[i].z;
+        out[4] = v[i].s;
+    };
+    WalkRows<5>(v, n, target, get, [&](uint8_t* row, int y, const double* l, const double* r) {
+        const int x0 = Trunc(l[0]), x1 = Trunc(r[0]);
+        if (x1 > x0) {
+            PerspectiveSpan<16, true>(row, l, r, &fillers, nullptr, noClamp, rows, b, x0, x1);
+            Widen(target, y, x0, x1);
+        }
+    });
+}
+
+} // namespace zeq

@@ -1,0 +1,205 @@
+// Drawing surfaces: bottom-up DIB sections with a memory device context handed out on demand.
+#include <cstring>
+#include <unordered_set>
+
+#include "platform/memory.h"
+#include "render.h"
+#include "zeq/zeqlib.h"
+
+struct Surface {
+    uint32_t tag;          // "HSUF" while the surface lives, 0 once destroyed
+    HBITMAP bitmap;
+    uint8_t* pixels;       // the bottom screen row
+    HDC dc;                // while handed out
+    HGDIOBJ previousBitmap;
+};
+
+namespace {
+
+constexpr uint32_t kSurfaceTag = 0x46555348; // "HSUF"
+
+// Handles are checked against the surfaces that exist: a foreign or freed pointer is refused
+// without being read.
+std::unordered_set<const Surface*>& LiveSurfaces()
+{
+    static std::unordered_set<const Surface*> live;
+    return live;
+}
+
+bool Valid(const Surface* s) { return s && LiveSurfaces().count(s) && s->tag == kSurfaceTag; }
+
+bool FillLockInfo(const Surface* s, SurfaceLockInfo* info)
+{
+    DIBSECTION ds{};
+    if (GetObject(s->bitmap, sizeof ds, &ds) != int(sizeof ds))
+        return false;
+    const int32_t width = ds.dsBmih.biWidth, height = ds.dsBmih.biHeight;
+    const int32_t stride = ((int32_t(ds.dsBmih.biBitCount) * width + 31) & ~31) / 8;
+    info->width = width;
+    info->height = height;
+    info->pitch = -stride;
+    info->bitsPerPixel = ds.dsBmih.biBitCount == 16 && ds.dsBmih.biCompression == BI_RGB ? 15 : ds.dsBmih.biBitCount;
+    info->reserved0 = 0;
+    info->reserved1 = 0;
+    info->topRow = s->pixels + size_t(height - 1) * size_t(stride);
+    return true;
+}
+
+} // namespace
+
+ZEQ_API Surface* zeqlibCreateSurface(int width, int height, int type, const COLORREF* palette)
+{
+    // The lock record describes bottom-up rows of a positive size; anything else would have the
+    // renderer address memory the bitmap does not have.
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    HDC screen = GetDC(nullptr);
+    if (!screen)
+        return nullptr;
+    if (GetDeviceCaps(screen, PLANES) != 1 || GetDeviceCaps(screen, BITSPIXEL) < 8) {
+        ReleaseDC(nullptr, screen);
+        return nullptr;
+    }
+    int depth = 0;
+    switch (type) {
+    case ZEQ_SURFACE_8: depth = 8; break;
+    case ZEQ_SURFACE_555: depth = 15; break;
+    case ZEQ_SURFACE_565: depth = 16; break;
+    case ZEQ_SURFACE_24: depth = 24; break;
+    case ZEQ_SURFACE_32: depth = 32; break;
+    case ZEQ_SURFACE_SCREEN: {
+        const int bits = GetDeviceCaps(screen, BITSPIXEL);
+        depth = bits >= 32 ? 32 : bits >= 24 ? 24 : bits >= 16 ? 16 : 8;
+        break;
+    }
+    default: break;
+    }
+    if (depth == 0 || (depth == 8 && !palette)) {
+        ReleaseDC(nullptr, screen);
+        return nullptr;
+    }
+
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colours[256];
+    } info{};
+    info.header.biSize = 40;
+    info.header.biWidth = width;
+    info.header.biHeight = height;
+    info.header.biPlanes = 1;
+    info.header.biBitCount = WORD(depth == 15 ? 16 : depth);
+    info.header.biCompression = depth == 16 ? BI_BITFIELDS : BI_RGB;
+    if (depth == 16) {
+        const DWORD masks[3] = {0xF800, 0x07E0, 0x001F};
+        std::memcpy(info.colours, masks, sizeof masks);
+    }
+    if (depth == 8) {
+        for (int i = 0; i < 256; ++i)
+            info.colours[i] = RGBQUAD{GetBValue(palette[i]), GetGValue(palette[i]), GetRValue(palette[i]), 0};
+    }
+
+    auto* s = static_cast<Surface*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(Surface)));
+    if (!s) {
+        ReleaseDC(nullptr, screen);
+        return nullptr;
+    }
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits,
+                                      nullptr, 0);
+    ReleaseDC(nullptr, screen);
+    if (!bitmap || !bits) {
+        if (bitmap)
+            DeleteObject(bitmap);
+        HeapFree(GetProcessHeap(), 0, s);
+        return nullptr;
+    }
+    try {
+        LiveSurfaces().insert(s);
+    } catch (...) {
+        DeleteObject(bitmap);
+        HeapFree(GetProcessHeap(), 0, s);
+        return nullptr;
+    }
+    s->tag = kSurfaceTag;
+    s->bitmap = bitmap;
+    s->pixels = static_cast<uint8_t*>(bits);
+    s->dc = nullptr;
+    s->previousBitmap = nullptr;
+    return s;
+}
+
+ZEQ_API int zeqlibDestroySurface(Surface* s)
+{
+    if (!Valid(s))
+        return 0;
+    if (s->dc) {
+        SelectObject(s->dc, s->previousBitmap);
+        DeleteDC(s->dc);
+    }
+    DeleteObject(s->bitmap);
+    s->tag = 0;
+    LiveSurfaces().erase(s);
+    HeapFree(GetProcessHeap(), 0, s);
+    return 1;
+}
+
+ZEQ_API int zeqlibClearSurface(Surface* s)
+{
+    SurfaceLockInfo info;
+    if (!Valid(s) || !FillLockInfo(s, &info))
+        return 0;
+    std::memset(s->pixels, 0, size_t(info.height) * size_t(-info.pitch));
+    return 1;
+}
+
+ZEQ_API HDC zeqlibGetDC(Surface* s)
+{
+    if (!Valid(s) || s->dc)
+        return nullptr;
+    HDC screen = GetDC(nullptr);
+    if (!screen)
+        return nullptr;
+    HDC dc = CreateCompatibleDC(screen);
+    ReleaseDC(nullptr, screen);
+    if (!dc)
+        return nullptr;
+    s->previousBitmap = SelectObject(dc, s->bitmap);
+    s->dc = dc;
+    return dc;
+}
+
+ZEQ_API void zeqlibReleaseDC(Surface* s)
+{
+    if (!Valid(s) || !s->dc)
+        return;
+    SelectObject(s->dc, s->previousBitmap);
+    DeleteDC(s->dc);
+    s->dc = nullptr;
+    s->previousBitmap = nullptr;
+}
+
+ZEQ_API int zeqlibLockSurface(Surface* s, SurfaceLockInfo* info)
+{
+    if (!Valid(s) || !info)
+        return 0;
+    return FillLockInfo(s, info) ? 1 : 0;
+}
+
+ZEQ_API int zeqlibUnlockSurface(Surface* s) { return Valid(s) ? 1 : 0; }
+
+ZEQ_API int zeqlibRenderModel2(GlobeModel* model, Surface* surface, const ShadeParams* shade,
+                               const ViewTransform* view, int perspective, double nearValue, RowExtents* rowExtents)
+{
+    SurfaceLockInfo lock;
+    if (zeqlibLockSurface(surface, &lock) != 1)
+        return 0;
+    const int result = zeq::RenderModelLocked(model, lock, shade, view, perspective, nearValue, rowExtents);
+    zeqlibUnlockSurface(surface);
+    return result;
+}
+
+ZEQ_API int zeqlibRenderModel(GlobeModel* model, Surface* surface, const ShadeParams* shade,
+                              const ViewTransform* view, int perspective, double nearValue)
+{
+    return zeqlibRenderModel2(model, surface, shade, view, perspective, nearValue, nullptr);
+}

@@ -1,0 +1,88 @@
+// The tile cache: decodes a tile the first time a polygon needs it, stamps every use with the
+// model's use clock and evicts the least recently used tiles above the memory limit.
+#include <climits>
+
+#include "model.h"
+#include "platform/memory.h"
+#include "tile_decoder.h"
+#include "zeq/zeqlib.h"
+
+namespace zeq {
+
+uint64_t EvictOneTile(GlobeModel* model)
+{
+    int32_t victim = -1;
+    for (int32_t i = 0; i < model->tileCount; ++i) {
+        const ModelTile& t = model->tiles[i];
+        if (t.texels && (victim < 0 || t.stamp < model->tiles[victim].stamp))
+            victim = i;
+    }
+    if (victim >= 0) {
+        ModelTile& t = model->tiles[victim];
+        HeapFree(GetProcessHeap(), 0, t.texels);
+        t.texels = nullptr;
+        t.stamp = 0;
+        model->heldBytes -= uint64_t(TilePitch(t.width)) * uint64_t(t.height);
+    }
+    return model->heldBytes;
+}
+
+bool LoadTile(GlobeModel* model, TextureBlock* block)
+{
+    ModelTile& tile = model->tiles[block->tile];
+    const int32_t pitch = TilePitch(tile.width);
+    block->width = tile.width;
+    block->height = tile.height;
+    block->pitch = pitch;
+    block->bitsPerPixel = 16;
+    block->texels = tile.texels;
+    tile.stamp = model->useClock++;
+    if (tile.texels)
+        return true;
+
+    const bool haveDecoder = AcquireTileDecoder() == 0;
+    const uint64_t size = uint64_t(pitch) * uint64_t(tile.height);
+    while (model->heldBytes > model->memoryLimit) {
+        const uint64_t before = model->heldBytes;
+        if (EvictOneTile(model) == before)
+            break; // nothing resident is left
+    }
+    // Allocation failures leave the tile out of this frame; it is tried again when next used.
+    auto* texels = static_cast<uint16_t*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, size_t(size)));
+    auto* jpeg = texels ? static_cast<uint8_t*>(HeapAlloc(GetProcessHeap(), 0, tile.jpegSize ? tile.jpegSize : 1))
+                        : nullptr;
+    if (!texels || !jpeg) {
+        if (texels)
+            HeapFree(GetProcessHeap(), 0, texels);
+        if (haveDecoder)
+            ReleaseTileDecoder();
+        return false;
+    }
+    // A failed read or decode leaves the tile resident and black (or partly decoded), so it is
+    // not read again until it has been evicted.
+    const bool read = tile.filePosition <= uint64_t(INT32_MAX) &&
+                      _llseek(model->file, LONG(tile.filePosition), FILE_BEGIN) == LONG(tile.filePosition) &&
+                      _lread(model->file, jpeg, tile.jpegSize) == tile.jpegSize;
+    if (haveDecoder && read)
+        DecodeTile(jpeg, tile.jpegSize, texels, pitch / 2, model->decodeFlags, tile.width, tile.height);
+    HeapFree(GetProcessHeap(), 0, jpeg);
+    if (haveDecoder)
+        ReleaseTileDecoder();
+    tile.texels = texels;
+    model->heldBytes += size;
+    block->texels = texels;
+    return true;
+}
+
+} // namespace zeq
+
+ZEQ_API int zeqlibGetMem(GlobeModel* model)
+{
+    if (!model)
+        return -1;
+    return model->heldBytes > uint64_t(INT_MAX) ? INT_MAX : int(model->heldBytes);
+}
+
+ZEQ_API void zeqlibSetMemoryUsage(GlobeModel* model, int percent) { zeq::ApplyMemoryPercent(model, percent); }
+
+ZEQ_API void zeqlibSetComprParams(GlobeModel* model, int flags) { model->decodeFlags = uint16_t(flags & 0xFFFF); }

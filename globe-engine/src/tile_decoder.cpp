@@ -1,0 +1,281 @@
+#include "tile_decoder.h"
+
+#include <csetjmp>
+#include <cstring>
+
+#include "platform/memory.h"
+
+#include <jerror.h>
+
+namespace zeq {
+
+const uint8_t DitherMatrix4x4[4][4] = {
+    {0, 4, 1, 5},
+    {6, 2, 7, 3},
+    {1, 5, 0, 4},
+    {7, 3, 6, 2},
+};
+
+namespace {
+
+// Dithered contributions by threshold (0..7) and sample: red already at bits 11-15, green at 5-10,
+// blue at 0-4. Built once; equal to the per-pixel rule of PackDitheredReference in the tests.
+struct DitherTables {
+    uint16_t red[8][256];
+    uint16_t green[8][256];
+    uint16_t blue[8][256];
+    DitherTables()
+    {
+        for (int t = 0; t < 8; ++t) {
+            for (int c = 0; c < 256; ++c) {
+                int rb = c & 0xF8;
+                if ((c & 7) > t && rb != 0xF8)
+                    rb += 8;
+                int g = c & 0xFC;
+                if (2 * (c & 3) > t && g != 0xFC)
+                    g += 4;
+                red[t][c] = uint16_t(rb << 8);
+                blue[t][c] = uint16_t(rb >> 3);
+                green[t][c] = uint16_t(g << 3);
+            }
+        }
+    }
+};
+
+const DitherTables& Dither()
+{
+    static const DitherTables tables;
+    return tables;
+}
+
+} // namespace
+
+void PackScanline(const uint8_t* rgb, int width, int y, unsigned packing, uint16_t* out)
+{
+    if (packing == kPackTruncate) {
+        for (int x = 0; x < width; ++x, rgb += 3)
+            out[x] = PackTruncate(rgb[0], rgb[1], rgb[2]);
+    } else if (packing == kPackDither) {
+        const DitherTables& t = Dither();
+        const int row = y & 3;
+        for (int x = 0; x < width; ++x, rgb += 3) {
+            const int th = DitherMatrix4x4[x & 3][row];
+            out[x] = uint16_t(t.red[th][rgb[0]] | t.green[th][rgb[1]] | t.blue[th][rgb[2]]);
+        }
+    }
+}
+
+// ---- memory source --------------------------------------------------------------------------
+
+namespace {
+
+struct TileMemorySource {
+    jpeg_source_mgr pub;
+    JOCTET* buffer;         // kSourceChunk bytes
+    bool startOfFile;
+    const uint8_t* bytes;
+    size_t nextChunk;
+    size_t count;
+    size_t wholeChunks;
+    size_t remainder;
+};
+
+void InitSource(j_decompress_ptr cinfo)
+{
+    auto* src = reinterpret_cast<TileMemorySource*>(cinfo->src);
+    src->startOfFile = true;
+    src->nextChunk = 0;
+}
+
+boolean FillInputBuffer(j_decompress_ptr cinfo)
+{
+    auto* src = reinterpret_cast<TileMemorySource*>(cinfo->src);
+    size_t n = 0;
+    if (src->nextChunk < src->wholeChunks) {
+        n = kSourceChunk;
+    } else if (src->nextChunk == src->wholeChunks && src->remainder != 0) {
+        n = src->remainder;
+    }
+    if (n != 0) {
+        std::memcpy(src->buffer, src->bytes + src->nextChunk * kSourceChunk, n);
+        ++src->nextChunk;
+    } else {
+        if (src->startOfFile)
+            ERREXIT(cinfo, JERR_INPUT_EMPTY);
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        // A stream cut short still ends: hand the decoder an end-of-image marker.
+        src->buffer[0] = 0xFF;
+        src->buffer[1] = JPEG_EOI;
+        n = 2;
+    }
+    src->pub.next_input_byte = src->buffer;
+    src->pub.bytes_in_buffer = n;
+    src->startOfFile = false;
+    return TRUE;
+}
+
+void SkipInputData(j_decompress_ptr cinfo, long count)
+{
+    if (count <= 0)
+        return;
+    auto* src = reinterpret_cast<TileMemorySource*>(cinfo->src);
+    size_t left = size_t(count);
+    while (left > src->pub.bytes_in_buffer) {
+        left -= src->pub.bytes_in_buffer;
+        FillInputBuffer(cinfo);
+    }
+    src->pub.next_input_byte += left;
+    src->pub.bytes_in_buffer -= left;
+}
+
+void TermSource(j_decompress_ptr) {}
+
+} // namespace
+
+void InstallTileMemorySource(j_decompress_ptr cinfo)
+{
+    if (!cinfo->src) {
+        auto* src = static_cast<TileMemorySource*>(
+            (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(TileMemorySource)));
+        std::memset(src, 0, sizeof *src);
+        src->buffer = static_cast<JOCTET*>(
+            (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, kSourceChunk));
+        cinfo->src = &src->pub;
+    }
+    auto* src = reinterpret_cast<TileMemorySource*>(cinfo->src);
+    src->pub.init_source = InitSource;
+    src->pub.fill_input_buffer = FillInputBuffer;
+    src->pub.skip_input_data = SkipInputData;
+    src->pub.resync_to_restart = jpeg_resync_to_restart;
+    src->pub.term_source = TermSource;
+    src->pub.bytes_in_buffer = 0;
+    src->pub.next_input_byte = nullptr;
+}
+
+void SetTileMemorySourceBuffer(j_decompress_ptr cinfo, const uint8_t* bytes, size_t count)
+{
+    auto* src = reinterpret_cast<TileMemorySource*>(cinfo->src);
+    src->bytes = bytes;
+    src->count = count;
+    src->nextChunk = 0;
+    src->wholeChunks = count / kSourceChunk;
+    src->remainder = count % kSourceChunk;
+    src->pub.bytes_in_buffer = 0;
+    src->pub.next_input_byte = nullptr;
+}
+
+// ---- the shared decompressor ---------------------------------------------------------------
+
+namespace {
+
+struct TileErrorManager {
+    jpeg_error_mgr pub;
+    jmp_buf jump;
+};
+
+struct TileDecoder {
+    jpeg_decompress_struct* cinfo = nullptr;
+    TileErrorManager error{};
+    int refCount = 0;
+};
+
+TileDecoder g_decoder;
+
+void TileJpegErrorExit(j_common_ptr cinfo)
+{
+    char message[JMSG_LENGTH_MAX];
+    (*cinfo->err->format_message)(cinfo, message); // formatted, never shown
+    longjmp(reinterpret_cast<TileErrorManager*>(cinfo->err)->jump, 1);
+}
+
+// Warnings go through the library's standard emit_message, which would print the first one; the
+// engine shows nothing.
+void SilentOutputMessage(j_common_ptr) {}
+
+void DestroyDecoder()
+{
+    if (g_decoder.cinfo) {
+        jpeg_destroy_decompress(g_decoder.cinfo);
+        GlobalFree(g_decoder.cinfo);
+        g_decoder.cinfo = nullptr;
+    }
+    g_decoder.refCount = 0;
+}
+
+} // namespace
+
+int TileDecoderRefCount() { return g_decoder.refCount; }
+
+int AcquireTileDecoder()
+{
+    if (g_decoder.refCount > 0) {
+        ++g_decoder.refCount;
+        return 0;
+    }
+    g_decoder.refCount = 1;
+    if (setjmp(g_decoder.error.jump)) {
+        ReleaseTileDecoder();
+        return 1;
+    }
+    g_decoder.cinfo = static_cast<jpeg_decompress_struct*>(GlobalAlloc(GPTR, sizeof(jpeg_decompress_struct)));
+    if (!g_decoder.cinfo) {
+        g_decoder.refCount = 0;
+        return 1;
+    }
+    g_decoder.cinfo->err = jpeg_std_error(&g_decoder.error.pub);
+    g_decoder.error.pub.error_exit = TileJpegErrorExit;
+    g_decoder.error.pub.output_message = SilentOutputMessage;
+    jpeg_create_decompress(g_decoder.cinfo);
+    InstallTileMemorySource(g_decoder.cinfo);
+    return 0;
+}
+
+void ReleaseTileDecoder()
+{
+    if (g_decoder.refCount > 1)
+        --g_decoder.refCount;
+    else if (g_decoder.refCount == 1)
+        DestroyDecoder();
+}
+
+int DecodeTile(const uint8_t* jpeg, size_t count, uint16_t* texels, int pitchTexels, unsigned flags,
+               int expectedWidth, int expectedHeight)
+{
+    // No object with a destructor may live in this frame: errors leave it by long jump.
+    jpeg_decompress_struct* cinfo = g_decoder.cinfo;
+    if (!cinfo)
+        return 1;
+    if (setjmp(g_decoder.error.jump)) {
+        ReleaseTileDecoder();
+        return 1;
+    }
+    SetTileMemorySourceBuffer(cinfo, jpeg, count);
+    jpeg_read_header(cinfo, TRUE);
+    const unsigned dct = (flags >> 2) & 3;
+    cinfo->dct_method = dct == 0 ? JDCT_ISLOW : dct == kDctFast ? JDCT_IFAST : JDCT_ISLOW;
+    cinfo->dither_mode = JDITHER_NONE;
+    cinfo->out_color_space = JCS_RGB;
+    jpeg_calc_output_dimensions(cinfo);
+    // The texel buffer is sized from the tile record: an image of any other size, or one that
+    // does not come out as three samples a pixel, is refused rather than written past the buffer.
+    if (int(cinfo->output_width) != expectedWidth || int(cinfo->output_height) != expectedHeight ||
+        cinfo->output_components != 3)
+        ERREXIT(cinfo, JERR_WIDTH_OVERFLOW);
+    JSAMPARRAY line = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
+                                                  cinfo->output_width * cinfo->output_components, 1);
+    jpeg_start_decompress(cinfo);
+    {
+        const unsigned packing = flags & 3;
+        uint16_t* row = texels;
+        while (cinfo->output_scanline < cinfo->output_height) {
+            const int y = int(cinfo->output_scanline);
+            jpeg_read_scanlines(cinfo, line, 1);
+            PackScanline(line[0], int(cinfo->output_width), y, packing, row);
+            row += pitchTexels;
+        }
+    }
+    jpeg_finish_decompress(cinfo);
+    return 0;
+}
+
+} // namespace zeq

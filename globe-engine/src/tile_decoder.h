@@ -1,0 +1,48 @@
+// JPEG tile decoding into RGB565 texels: the shared decompressor, the memory source manager and
+// the packing of decoded samples.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include <jpeglib.h>
+
+namespace zeq {
+
+// Decode flags: bits 0-1 choose the packing, bits 2-3 the inverse DCT.
+constexpr unsigned kPackTruncate = 0;
+constexpr unsigned kPackDither = 1;
+constexpr unsigned kDctFast = 1;
+
+extern const uint8_t DitherMatrix4x4[4][4]; // [x mod 4][y mod 4]
+
+// One texel from 8-bit samples by the truncating packing.
+inline uint16_t PackTruncate(unsigned r, unsigned g, unsigned b)
+{
+    return uint16_t(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+}
+
+// Packs one scanline of `width` RGB triples into texels. Packing 0 truncates, 1 dithers with the
+// 4x4 ordered matrix (x = index in the scanline, y = scanline index); other values write nothing.
+void PackScanline(const uint8_t* rgb, int width, int y, unsigned packing, uint16_t* out);
+
+// Reference count of the process-wide decompressor: 0 when none exists.
+int TileDecoderRefCount();
+// 0, or 1 when the decompressor could not be created.
+int AcquireTileDecoder();
+void ReleaseTileDecoder();
+
+// Decodes a three-component JPEG stream into `texels` (rows `pitchTexels` apart). The image must
+// be exactly expectedWidth x expectedHeight. 0 on success, 1 when the decode failed: texels written
+// until then stay, the rest is left as it was. Requires an acquired decoder; releases it on error.
+int DecodeTile(const uint8_t* jpeg, size_t count, uint16_t* texels, int pitchTexels, unsigned flags,
+               int expectedWidth, int expectedHeight);
+
+// The memory source manager, exposed for tests that drive a decompressor of their own.
+constexpr size_t kSourceChunk = 4096;
+// Allocates the manager (and its buffer) in the decompressor's permanent pool on first use.
+void InstallTileMemorySource(j_decompress_ptr cinfo);
+void SetTileMemorySourceBuffer(j_decompress_ptr cinfo, const uint8_t* bytes, size_t count);
+
+} // namespace zeq

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include "platform/memory.h"
+#include "render.h"
+#include "test_support.h"
+#include "tile_decoder.h"
+
+namespace {
+
+using zeq_test::TempDir;
+
+class TileCache : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_ = zeq_test::LoadBytes(dir_, globe_writer::Serialize(globe_writer::Octahedron()));
+        ASSERT_NE(m_, nullptr);
+    }
+    void TearDown() override
+    {
+        zeqlibDestroy(m_);
+        faults::DisarmAll();
+        memory_status::OverrideTotalPhysical(0);
+    }
+    bool Use(int tile)
+    {
+        TextureBlock b{};
+        b.tile = tile;
+        return zeq::LoadTile(m_, &b) && b.texels == m_->tiles[tile].texels && b.width == 9 && b.pitch == 20 &&
+               b.bitsPerPixel == 16;
+    }
+    std::vector<int> Resident() const
+    {
+        std::vector<int> r;
+        for (int i = 0; i < m_->tileCount; ++i)
+            if (m_->tiles[i].texels)
+                r.push_back(i);
+        return r;
+    }
+    // Sets the limit to `bytes` through the reported physical memory and 5 percent.
+    void Limit(uint64_t bytes)
+    {
+        memory_status::OverrideTotalPhysical(SIZE_T(bytes * 20));
+        zeqlibSetMemoryUsage(m_, 5);
+        ASSERT_EQ(m_->memoryLimit, bytes);
+    }
+
+    TempDir dir_;
+    GlobeModel* m_ = nullptr;
+};
+
+constexpr int kTileBytes = 20 * 9; // 9 texels of 2 bytes, rows padded to 20 bytes
+
+TEST_F(TileCache, SecondUseStampsWithoutDecodingAgain)
+{
+    ASSERT_TRUE(Use(3));
+    uint16_t* texels = m_->tiles[3].texels;
+    EXPECT_EQ(m_->tiles[3].stamp, 1u);
+    EXPECT_EQ(zeqlibGetMem(m_), kTileBytes);
+    ASSERT_TRUE(Use(3));
+    EXPECT_EQ(m_->tiles[3].texels, texels);
+    EXPECT_EQ(m_->tiles[3].stamp, 2u);
+    EXPECT_EQ(m_->useClock, 3u);
+    EXPECT_EQ(zeqlibGetMem(m_), kTileBytes);
+}
+
+TEST_F(TileCache, LeastRecentlyUsedGoesFirst)
+{
+    Limit(kTileBytes + kTileBytes / 2); // between one and two tiles
+    ASSERT_TRUE(Use(0));
+    ASSERT_TRUE(Use(1)); // 1 tile held, under the limit: nothing evicted
+    EXPECT_EQ(Resident(), (std::vector<int>{0, 1}));
+    ASSERT_TRUE(Use(2)); // 2 tiles held, over: the older (0) goes
+    EXPECT_EQ(Resident(), (std::vector<int>{1, 2}));
+    ASSERT_TRUE(Use(1)); // 1 is now the most recent
+    ASSERT_TRUE(Use(5)); // 2 goes
+    EXPECT_EQ(Resident(), (std::vector<int>{1, 5}));
+    EXPECT_EQ(m_->tiles[2].stamp, 0u);
+    EXPECT_EQ(zeqlibGetMem(m_), 2 * kTileBytes);
+}
+
+TEST_F(TileCache, LimitBelowOneTileKeepsOnlyTheNewest)
+{
+    Limit(10);
+    for (int t : {0, 4, 7, 2}) {
+        ASSERT_TRUE(Use(t));
+        EXPECT_EQ(Resident(), std::vector<int>{t});
+    }
+    // A larger limit takes effect at the next load, evicting nothing at once.
+    Limit(100 * kTileBytes);
+    EXPECT_EQ(Resident(), std::vector<int>{2});
+    ASSERT_TRUE(Use(3));
+    EXPECT_EQ(Resident(), (std::vector<int>{2, 3}));
+}
+
+// The decoder's object, the texel buffer and the JPEG buffer are allocated in that order.
+TEST_F(TileCache, AllocationFailures)
+{
+    // No decoder: the tile is resident and black.
+    faults::Arm("HeapAlloc", 0);
+    EXPECT_TRUE(Use(6));
+    faults::DisarmAll();
+    ASSERT_NE(m_->tiles[6].texels, nullptr);
+    EXPECT_EQ(m_->tiles[6].texels[0], 0);
+    EXPECT_EQ(zeq::TileDecoderRefCount(), 0);
+    // No texels or no room for the JPEG bytes: not drawn this time, nothing held.
+    for (int skip : {1, 2}) {
+        faults::Arm("HeapAlloc", skip);
+        TextureBlock b{};
+        b.tile = 3;
+        EXPECT_FALSE(zeq::LoadTile(m_, &b)) << skip;
+        faults::DisarmAll();
+        EXPECT_EQ(m_->tiles[3].texels, nullptr);
+        EXPECT_EQ(zeqlibGetMem(m_), kTileBytes);
+        EXPECT_EQ(zeq::TileDecoderRefCount(), 0);
+    }
+    EXPECT_TRUE(Use(3));
+    EXPECT_NE(m_->tiles[3].texels[0], 0);
+}
+
+TEST_F(TileCache, RenderDecodesOnlyWhatIsDrawn)
+{
+    // Looking down the +z axis: only the four upper faces face the viewer.
+    const double top[12] = {0.5, 0, 0, 0, 0, 0.5, 0, 0, 0, 0, 0.4, -0.5};
+    zeq_test::RawSurface s(32, 32, 16);
+    SurfaceLockInfo lock = s.Lock();
+    const ViewTransform v = zeq_test::MatrixView(top);
+    ASSERT_EQ(zeq::RenderModelLocked(m_, lock, nullptr, &v, 0, -0.01, nullptr), 1);
+    std::vector<int> upper;
+    for (int i = 0; i < 8; ++i)
+        if (m_->vertices[m_->faces[i].corner[2]].z > 0)
+            upper.push_back(i);
+    EXPECT_EQ(Resident(), upper);
+    EXPECT_EQ(zeqlibGetMem(m_), 4 * kTileBytes);
+}
+
+} // namespace

@@ -1,0 +1,315 @@
+#include <gtest/gtest.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include "globe_writer.h"
+#include "model.h"
+#include "test_support.h"
+#include "tile_decoder.h"
+
+#include <jerror.h>
+
+namespace {
+
+using globe_writer::Picture;
+
+Picture NoisePicture(int w, int h, uint32_t seed)
+{
+    Picture p(w, h);
+    std::mt19937 rng(seed);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            // Smooth ramps plus noise: every low-bit pattern occurs, and JPEG keeps some of it.
+            p.Set(x, y, uint8_t(x * 7 + rng() % 9), uint8_t(y * 5 + rng() % 5), uint8_t((x + y) * 3 + rng() % 17));
+    return p;
+}
+
+// libjpeg's own RGB output for the stream, with the method the flags choose.
+std::vector<uint8_t> LibjpegRgb(const std::vector<uint8_t>& jpeg, unsigned flags, int* w, int* h)
+{
+    jpeg_decompress_struct cinfo{};
+    jpeg_error_mgr err{};
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.dct_method = ((flags >> 2) & 3) == 1 ? JDCT_IFAST : JDCT_ISLOW;
+    cinfo.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    *w = int(cinfo.output_width);
+    *h = int(cinfo.output_height);
+    std::vector<uint8_t> rgb(size_t(*w) * size_t(*h) * 3);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = rgb.data() + size_t(cinfo.output_scanline) * size_t(*w) * 3;
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return rgb;
+}
+
+// Decodes through the engine's path into a buffer with the tile pitch; guard texels after it.
+std::vector<uint16_t> EngineDecode(const std::vector<uint8_t>& jpeg, int w, int h, unsigned flags, int* result)
+{
+    const int pitch = zeq::TilePitch(w) / 2;
+    std::vector<uint16_t> texels(size_t(pitch) * size_t(h) + 8, 0);
+    EXPECT_EQ(zeq::AcquireTileDecoder(), 0);
+    *result = zeq::DecodeTile(jpeg.data(), jpeg.size(), texels.data(), pitch, flags, w, h);
+    zeq::ReleaseTileDecoder();
+    EXPECT_EQ(zeq::TileDecoderRefCount(), 0);
+    return texels;
+}
+
+class DecodeFlags : public ::testing::TestWithParam<unsigned> {};
+
+// The texels are the packing rules applied to libjpeg's own RGB output with the chosen transform.
+TEST_P(DecodeFlags, TexelsArePackedLibjpegOutput)
+{
+    const unsigned flags = GetParam();
+    for (bool progressive : {false, true}) {
+        const Picture pic = NoisePicture(37, 29, 5);
+        const auto jpeg = globe_writer::EncodeJpeg(pic, {85, progressive, globe_writer::JpegColour::YCbCr});
+        int w = 0, h = 0;
+        const auto rgb = LibjpegRgb(jpeg, flags, &w, &h);
+        int result = -1;
+        const auto texels = EngineDecode(jpeg, 37, 29, flags, &result);
+        ASSERT_EQ(result, 0);
+        const int pitch = zeq::TilePitch(37) / 2;
+        int mismatches = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint8_t* p = &rgb[(size_t(y) * size_t(w) + size_t(x)) * 3];
+                const uint16_t want = zeq_test::ReferencePack(p[0], p[1], p[2], x, y, flags & 3);
+                mismatches += texels[size_t(y) * size_t(pitch) + size_t(x)] != want;
+            }
+        EXPECT_EQ(mismatches, 0) << "flags " << flags << (progressive ? " progressive" : " baseline");
+        // The padding texel of each row (37 is odd) is never written.
+        for (int y = 0; y < h; ++y)
+            EXPECT_EQ(texels[size_t(y) * size_t(pitch) + 37], 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, DecodeFlags, ::testing::Values(0u, 1u, 4u, 5u));
+
+TEST(Packing, FastScanlineEqualsTheRules)
+{
+    std::vector<uint8_t> rgb(256 * 3);
+    std::vector<uint16_t> out(256);
+    for (unsigned packing : {0u, 1u}) {
+        for (int y = 0; y < 4; ++y) {
+            for (int channel = 0; channel < 3; ++channel) {
+                for (int shift = 0; shift < 4; ++shift) {
+                    // Every value of one channel at every column phase, the others fixed.
+                    for (int x = 0; x < 256; ++x) {
+                        rgb[3 * x] = rgb[3 * x + 1] = rgb[3 * x + 2] = uint8_t(37 * shift + 11);
+                        rgb[3 * x + channel] = uint8_t((x + shift * 64) & 255);
+                    }
+                    zeq::PackScanline(rgb.data(), 256, y, packing, out.data());
+                    for (int x = 0; x < 256; ++x)
+                        ASSERT_EQ(out[x], zeq_test::ReferencePack(rgb[3 * x], rgb[3 * x + 1], rgb[3 * x + 2], x, y,
+                                                                  packing))
+                            << "packing " << packing << " x " << x << " y " << y;
+                }
+            }
+        }
+    }
+}
+
+TEST(Packing, DitherNeverRaisesPastTheTopAndWhiteStaysWhite)
+{
+    std::vector<uint8_t> rgb(8 * 3, 255);
+    std::vector<uint16_t> out(8);
+    for (int y = 0; y < 4; ++y) {
+        zeq::PackScanline(rgb.data(), 8, y, 1, out.data());
+        for (uint16_t t : out)
+            EXPECT_EQ(t, 0xFFFF);
+    }
+    // 0xF9..0xFF in red and blue, 0xFD..0xFF in green, never wrap to a dark value.
+    for (int c = 0xF8; c <= 0xFF; ++c) {
+        for (int x = 0; x < 4; ++x) {
+            rgb[3 * x] = rgb[3 * x + 1] = rgb[3 * x + 2] = uint8_t(c);
+        }
+        for (int y = 0; y < 4; ++y) {
+            zeq::PackScanline(rgb.data(), 4, y, 1, out.data());
+            for (int x = 0; x < 4; ++x) {
+                EXPECT_EQ(out[x] >> 11, 31);
+                EXPECT_EQ((out[x] >> 5) & 63, c >= 0xFC ? 63 : ((c & 0xFC) >> 2) + (2 * (c & 3) > zeq::DitherMatrix4x4[x][y]));
+            }
+        }
+    }
+}
+
+TEST(Packing, UndefinedPackingWritesNothing)
+{
+    const auto jpeg = globe_writer::EncodeJpeg(NoisePicture(8, 8, 1));
+    for (unsigned flags : {2u, 3u, 6u, 7u}) {
+        int result = -1;
+        const auto texels = EngineDecode(jpeg, 8, 8, flags, &result);
+        for (uint16_t t : texels)
+            ASSERT_EQ(t, 0) << "flags " << flags;
+    }
+}
+
+// ---- the memory source ------------------------------------------------------------------------
+
+struct JumpError {
+    jpeg_error_mgr pub;
+    jmp_buf jump;
+    int warnings = 0;
+};
+
+void TestErrorExit(j_common_ptr cinfo) { longjmp(reinterpret_cast<JumpError*>(cinfo->err)->jump, 1); }
+void TestEmit(j_common_ptr cinfo, int level)
+{
+    if (level < 0)
+        ++reinterpret_cast<JumpError*>(cinfo->err)->warnings;
+}
+
+class MemorySource : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        cinfo.err = jpeg_std_error(&err.pub);
+        err.pub.error_exit = TestErrorExit;
+        err.pub.emit_message = TestEmit;
+        jpeg_create_decompress(&cinfo);
+        zeq::InstallTileMemorySource(&cinfo);
+    }
+    void TearDown() override { jpeg_destroy_decompress(&cinfo); }
+
+    // The sizes of successive fills until the end marker is handed out.
+    std::vector<size_t> Fills(const std::vector<uint8_t>& bytes)
+    {
+        zeq::SetTileMemorySourceBuffer(&cinfo, bytes.data(), bytes.size());
+        (*cinfo.src->init_source)(&cinfo);
+        std::vector<size_t> sizes;
+        for (int i = 0; i < 10; ++i) {
+            (*cinfo.src->fill_input_buffer)(&cinfo);
+            sizes.push_back(cinfo.src->bytes_in_buffer);
+            const JOCTET* b = cinfo.src->next_input_byte;
+            if (sizes.back() == 2 && b[0] == 0xFF && b[1] == 0xD9 && err.warnings > 0)
+                break;
+        }
+        return sizes;
+    }
+
+    jpeg_decompress_struct cinfo{};
+    JumpError err{};
+};
+
+TEST_F(MemorySource, DeliversWholeChunksThenTheRemainderThenAnEndMarker)
+{
+    std::vector<uint8_t> bytes(8193);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = uint8_t(i * 31);
+    EXPECT_EQ(Fills(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 8192)), (std::vector<size_t>{4096, 4096, 2}));
+    EXPECT_EQ(err.warnings, 1);
+    EXPECT_EQ(Fills(bytes), (std::vector<size_t>{4096, 4096, 1, 2}));
+    EXPECT_EQ(Fills(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 10)), (std::vector<size_t>{10, 2}));
+}
+
+TEST_F(MemorySource, EmptyStreamIsAFatalError)
+{
+    const std::vector<uint8_t> none;
+    zeq::SetTileMemorySourceBuffer(&cinfo, none.data(), 0);
+    (*cinfo.src->init_source)(&cinfo);
+    if (setjmp(err.jump) == 0) {
+        (*cinfo.src->fill_input_buffer)(&cinfo);
+        FAIL() << "an empty stream must raise an error";
+    }
+    EXPECT_EQ(cinfo.err->msg_code, JERR_INPUT_EMPTY);
+}
+
+TEST_F(MemorySource, SkipCrossesChunkBoundaries)
+{
+    std::vector<uint8_t> bytes(10000);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = uint8_t(i ^ (i >> 8));
+    zeq::SetTileMemorySourceBuffer(&cinfo, bytes.data(), bytes.size());
+    (*cinfo.src->init_source)(&cinfo);
+    (*cinfo.src->fill_input_buffer)(&cinfo);
+    (*cinfo.src->skip_input_data)(&cinfo, 0);
+    EXPECT_EQ(cinfo.src->bytes_in_buffer, 4096u);
+    (*cinfo.src->skip_input_data)(&cinfo, 5000); // into the second chunk
+    EXPECT_EQ(cinfo.src->bytes_in_buffer, 4096u - (5000 - 4096));
+    EXPECT_EQ(*cinfo.src->next_input_byte, bytes[5000]);
+    (*cinfo.src->skip_input_data)(&cinfo, 4000); // into the remainder
+    EXPECT_EQ(*cinfo.src->next_input_byte, bytes[9000]);
+    EXPECT_EQ(cinfo.src->bytes_in_buffer, 10000u - 9000u);
+}
+
+TEST(TileDecode, StreamWithoutEndMarkerStillDecodesWhole)
+{
+    const Picture pic = NoisePicture(24, 16, 9);
+    const auto jpeg = globe_writer::EncodeJpeg(pic);
+    ASSERT_EQ(jpeg[jpeg.size() - 2], 0xFF);
+    ASSERT_EQ(jpeg[jpeg.size() - 1], 0xD9);
+    const std::vector<uint8_t> cut(jpeg.begin(), jpeg.end() - 2);
+    int full = -1, shortened = -1;
+    const auto a = EngineDecode(jpeg, 24, 16, 5, &full);
+    const auto b = EngineDecode(cut, 24, 16, 5, &shortened);
+    EXPECT_EQ(full, 0);
+    EXPECT_EQ(shortened, 0);
+    EXPECT_EQ(a, b);
+}
+
+TEST(TileDecode, LargeStreamCrossesManyChunks)
+{
+    const Picture pic = NoisePicture(200, 120, 3);
+    const auto jpeg = globe_writer::EncodeJpeg(pic, {100, false, globe_writer::JpegColour::YCbCr});
+    ASSERT_GT(jpeg.size(), 3 * zeq::kSourceChunk);
+    int w, h, result = -1;
+    const auto rgb = LibjpegRgb(jpeg, 0, &w, &h);
+    const auto texels = EngineDecode(jpeg, 200, 120, 0, &result);
+    ASSERT_EQ(result, 0);
+    int mismatches = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* p = &rgb[(size_t(y) * size_t(w) + size_t(x)) * 3];
+            mismatches += texels[size_t(y) * 200 + size_t(x)] != zeq_test::ReferencePack(p[0], p[1], p[2], x, y, 0);
+        }
+    EXPECT_EQ(mismatches, 0);
+}
+
+// Images that do not fit the record, or cannot come out as RGB, are refused without writing past
+// the buffer; a grey image is converted.
+TEST(TileDecode, RefusesWhatDoesNotFitAndConvertsGrey)
+{
+    const Picture pic = NoisePicture(16, 16, 4);
+    int result = -1;
+    EngineDecode(globe_writer::EncodeJpeg(pic), 8, 16, 0, &result);
+    EXPECT_EQ(result, 1);
+    EngineDecode(globe_writer::EncodeJpeg(pic), 16, 32, 0, &result);
+    EXPECT_EQ(result, 1);
+    EngineDecode(globe_writer::EncodeJpeg(pic, {90, false, globe_writer::JpegColour::Cmyk}), 16, 16, 0, &result);
+    EXPECT_EQ(result, 1);
+    const auto grey = EngineDecode(globe_writer::EncodeJpeg(pic, {90, false, globe_writer::JpegColour::Grayscale}), 16,
+                                   16, 0, &result);
+    EXPECT_EQ(result, 0);
+    for (int i = 0; i < 16; ++i) {
+        const uint16_t t = grey[size_t(i) * 16 + size_t(i)];
+        EXPECT_EQ(t >> 11, ((t >> 5) & 63) >> 1) << i; // grey: red and green agree
+    }
+    std::vector<uint8_t> garbage(300, 0x42);
+    EngineDecode(garbage, 16, 16, 0, &result);
+    EXPECT_EQ(result, 1);
+}
+
+TEST(TileDecoderCount, AcquireAndReleaseCount)
+{
+    EXPECT_EQ(zeq::TileDecoderRefCount(), 0);
+    EXPECT_EQ(zeq::AcquireTileDecoder(), 0);
+    EXPECT_EQ(zeq::AcquireTileDecoder(), 0);
+    EXPECT_EQ(zeq::TileDecoderRefCount(), 2);
+    zeq::ReleaseTileDecoder();
+    EXPECT_EQ(zeq::TileDecoderRefCount(), 1);
+    zeq::ReleaseTileDecoder();
+    EXPECT_EQ(zeq::TileDecoderRefCount(), 0);
+    zeq::ReleaseTileDecoder();
+    EXPECT_EQ(zeq::TileDecoderRefCount(), 0);
+}
+
+} // namespace

@@ -1,0 +1,496 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "platform/memory.h"
+#include "raster.h"
+#include "render.h"
+#include "shade.h"
+#include "test_support.h"
+
+namespace {
+
+using globe_writer::Model;
+using globe_writer::Picture;
+using zeq_test::RawSurface;
+using zeq_test::TempDir;
+
+Picture Gradient(int w, int h)
+{
+    Picture p(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            p.Set(x, y, uint8_t(x * 255 / (w - 1)), uint8_t(y * 255 / (h - 1)), uint8_t(((x * 7) ^ (y * 13)) & 255));
+    return p;
+}
+
+// Orthographic block: x' = x, y' = y, z' = z - 0.5.
+const double kOrtho[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, -0.5};
+// Perspective block with the plane z = 0 at z' = -0.5 and x'/z' = -x, so pixels match kOrtho's.
+const double kPerspective[12] = {0.5, 0, 0, 0, 0, 0.5, 0, 0, 0, 0, 0, -0.5};
+constexpr double kNear = -0.01;
+
+uint16_t Texel(const GlobeModel* m, int tile, int x, int y)
+{
+    const ModelTile& t = m->tiles[tile];
+    return t.texels[size_t(y) * size_t(zeq::TilePitch(t.width) / 2) + size_t(x)];
+}
+
+class Render : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        for (GlobeModel* m : models_)
+            zeqlibDestroy(m);
+        faults::DisarmAll();
+    }
+    GlobeModel* Load(const Model& model)
+    {
+        std::string name = "m";
+        name += std::to_string(models_.size());
+        GlobeModel* m = zeq_test::LoadBytes(dir_, globe_writer::Serialize(model), name);
+        EXPECT_NE(m, nullptr);
+        if (m)
+            models_.push_back(m);
+        return m;
+    }
+    int Draw(GlobeModel* m, RawSurface& s, const double (&matrix)[12], bool perspective, const ShadeParams* shade = nullptr,
+             RowExtents* extents = nullptr)
+    {
+        const ViewTransform view = zeq_test::MatrixView(matrix);
+        SurfaceLockInfo lock = s.Lock();
+        return zeq::RenderModelLocked(m, lock, shade, &view, perspective, kNear, extents);
+    }
+
+    TempDir dir_;
+    std::vector<GlobeModel*> models_;
+};
+
+// A quad filling the clip square maps texel (x, y) to pixel (x, y); the last column and row stay
+// untouched. Wide enough for perspective spans of several 32-pixel runs.
+TEST_F(Render, QuadMapsTexelsToPixelsExactlyInBothProjections)
+{
+    const int W = 80, H = 24;
+    GlobeModel* m = Load(globe_writer::FlatQuad(Gradient(W, H)));
+    ASSERT_NE(m, nullptr);
+    for (bool perspective : {false, true}) {
+        RawSurface s(W, H, 16);
+        ASSERT_EQ(Draw(m, s, perspective ? kPerspective : kOrtho, perspective), 1);
+        int wrong = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const uint32_t want = (x < W - 1 && y < H - 1) ? Texel(m, 0, x, y) : 0;
+                wrong += s.Pixel(x, y) != want;
+            }
+        EXPECT_EQ(wrong, 0) << (perspective ? "perspective" : "orthographic");
+        EXPECT_TRUE(s.GuardsIntact());
+    }
+}
+
+TEST_F(Render, ReversedWindingDrawsNothing)
+{
+    GlobeModel* m = Load(globe_writer::FlatQuad(Gradient(16, 16)));
+    ASSERT_NE(m, nullptr);
+    // Mirrored in x: the faces turn their backs to the viewer and are culled.
+    const double mirrorOrtho[12] = {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, -0.5};
+    const double mirrorPersp[12] = {-0.5, 0, 0, 0, 0, 0.5, 0, 0, 0, 0, 0, -0.5};
+    RawSurface s(16, 16, 16);
+    EXPECT_EQ(Draw(m, s, mirrorOrtho, false), 1);
+    EXPECT_EQ(Draw(m, s, mirrorPersp, true), 1);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            ASSERT_EQ(s.Pixel(x, y), 0u);
+    // Handed straight to a rasteriser in the opposite order, the edges swap and no row has x1 > x0.
+    zeq_test::TestTile tile(4, 4, 3);
+    // Screen rows grow downward: top, bottom-left, bottom-right is the drawing order.
+    const zeq::ScreenVertex drawn[3] = {{1.5, 1.5, 32768, 32768, -0.5, 0}, {1.5, 12.5, 32768, 32768, -0.5, 0},
+                                        {12.5, 12.5, 32768, 32768, -0.5, 0}};
+    const zeq::ScreenVertex reversed[3] = {drawn[0], drawn[2], drawn[1]};
+    SurfaceLockInfo lock = s.Lock();
+    TextureBlock block = tile.Block();
+    const zeq::RasterTarget target{lock.topRow, lock.pitch, lock.width, lock.height, nullptr};
+    zeq::RasterizeAffine(reversed, 3, target, block, zeq::SpanCopy16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            ASSERT_EQ(s.Pixel(x, y), 0u);
+    zeq::RasterizeAffine(drawn, 3, target, block, zeq::SpanCopy16);
+    EXPECT_NE(s.Pixel(2, 11), 0u);
+}
+
+TEST_F(Render, RowExtentsWidenToTheSpansDrawn)
+{
+    const int W = 20, H = 10;
+    GlobeModel* m = Load(globe_writer::FlatQuad(Gradient(W, H), 0.5));
+    ASSERT_NE(m, nullptr);
+    RawSurface s(W, H, 16);
+    std::vector<RowExtents> ext(H + 2, RowExtents{10000, -10000});
+    ASSERT_EQ(Draw(m, s, kOrtho, false, nullptr, ext.data()), 1);
+    // The quad spans x' and y' in [-0.5, 0.5]: screen x from 0.25 W - 0.25 + 0.5 ...
+    const double hw = (W - 1) * 0.5, hh = (H - 1) * 0.5;
+    const int left = int(0.5 * hw + 0.5), right = int(1.5 * hw + 0.5);
+    const int top = int(0.5 * hh + 0.5), bottom = int(1.5 * hh + 0.5);
+    for (int y = 0; y < H + 2; ++y) {
+        if (y >= top && y < bottom) {
+            EXPECT_EQ(ext[size_t(y)].left, left) << y;
+            EXPECT_EQ(ext[size_t(y)].right, right) << y;
+        } else {
+            EXPECT_EQ(ext[size_t(y)].left, 10000) << y;
+            EXPECT_EQ(ext[size_t(y)].right, -10000) << y;
+        }
+    }
+}
+
+// Two quads of different colours; `first` is the model's first quad.
+Model TwoQuads(double depthFirst, double depthSecond)
+{
+    Model m;
+    auto addQuad = [&](double half, double depth, int id) {
+        const int base = int(m.vertices.size());
+        m.vertices.push_back({-half, half, depth});
+        m.vertices.push_back({half, half, depth});
+        m.vertices.push_back({half, -half, depth});
+        m.vertices.push_back({-half, -half, depth});
+        m.faces.push_back({{base + 3, base + 2, base + 1}, {0, 3, 3}, {3, 3, 0}, id});
+        m.faces.push_back({{base + 3, base + 1, base + 0}, {0, 3, 0}, {3, 0, 0}, id});
+    };
+    addQuad(0.8, depthFirst, 1);
+    addQuad(0.5, depthSecond, 2);
+    for (int id : {1, 2}) {
+        Picture p(4, 4);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                p.Set(x, y, id == 1 ? 255 : 0, 0, id == 2 ? 255 : 0);
+        globe_writer::Tile t;
+        t.width = t.height = 4;
+        t.id = id;
+        t.jpeg = globe_writer::EncodeJpeg(p, {100, false, globe_writer::JpegColour::YCbCr});
+        m.tiles.push_back(std::move(t));
+    }
+    return m;
+}
+
+TEST_F(Render, FarBucketsFirstAndEarlierFacesOnTopWithinABucket)
+{
+    auto centreIsRed = [&](GlobeModel* m) {
+        RawSurface s(21, 21, 16);
+        EXPECT_EQ(Draw(m, s, kOrtho, false), 1);
+        return (s.Pixel(10, 10) >> 11) > 20 && (s.Pixel(10, 10) & 31) < 8;
+    };
+    // Red (first, large) in front: red covers the centre whatever the order of drawing in the model.
+    EXPECT_TRUE(centreIsRed(Load(TwoQuads(0.2, -0.2))));
+    // Blue (second, small) in front.
+    EXPECT_FALSE(centreIsRed(Load(TwoQuads(-0.2, 0.2))));
+    // Same depth: one bucket, walked from its head, so the earlier (red) quad is drawn last.
+    EXPECT_TRUE(centreIsRed(Load(TwoQuads(0.0, 0.0))));
+}
+
+TEST(DepthBuckets, ThresholdDescent)
+{
+    double t[31];
+    zeq::BuildDepthThresholds(t, 0, 32, zeq::kDepthLevels);
+    EXPECT_EQ(t[0], 16);
+    EXPECT_EQ(t[1], 8);
+    EXPECT_EQ(t[2], 24);
+    EXPECT_EQ(t[15], 1);
+    EXPECT_EQ(t[30], 31);
+    for (double key = 0; key < 32; key += 0.25)
+        EXPECT_EQ(zeq::DepthBucketIndex(t, key, zeq::kDepthLevels), int(std::floor(key))) << key;
+    // All keys equal: every threshold equals them and every polygon lands in the nearest bucket.
+    zeq::BuildDepthThresholds(t, -0.4, -0.4, zeq::kDepthLevels);
+    for (double v : t)
+        EXPECT_EQ(v, -0.4);
+    EXPECT_EQ(zeq::DepthBucketIndex(t, -0.4, zeq::kDepthLevels), 31);
+}
+
+zeq::ClipVertex CV(double x, double y, double z, double u = 0, double v = 0, double s = 0)
+{
+    return {{x, y, z, u, v, s}};
+}
+
+TEST(Clipping, RangeClipFollowsTheRegionTable)
+{
+    zeq::ClipVertex dst[zeq::kMaxClipVertices];
+    // Below -> exactly lo emits only the vertex; a cut is made on the way back below.
+    const zeq::ClipVertex tri[3] = {CV(-1, 0, 0), CV(0, 1, 0), CV(1, 0, 0)};
+    ASSERT_EQ(zeq::ClipPolygonRange(dst, tri, 3, 0, 2, 2, 0), 3);
+    EXPECT_EQ(dst[0].c[0], 0); // I(lo) on the edge from (1, 0) to (-1, 0)
+    EXPECT_EQ(dst[0].c[1], 0);
+    EXPECT_EQ(dst[1].c[1], 1); // V exactly at lo
+    EXPECT_EQ(dst[2].c[0], 1);
+    // Crossing the whole slab in one edge gives both cuts, in the order of travel.
+    const zeq::ClipVertex wide[3] = {CV(-2, 0, 0, 0), CV(2, 0, 0, 400), CV(0, 1, 0, 200)};
+    const int n = zeq::ClipPolygonRange(dst, wide, 3, -1, 1, 2, 0);
+    // (0,1) -> (-2,0): I(lo); (-2,0) -> (2,0): I(lo), I(hi); (2,0) -> (0,1): I(hi), V.
+    ASSERT_EQ(n, 5);
+    const double want[5][2] = {{-1, 100}, {-1, 100}, {1, 300}, {1, 300}, {0, 200}};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(dst[i].c[0], want[i][0]) << i;
+        EXPECT_EQ(dst[i].c[3], want[i][1]) << i; // u interpolated with the cut
+    }
+    // Entirely beyond one bound: dropped.
+    const zeq::ClipVertex out[3] = {CV(3, 0, 0), CV(4, 1, 0), CV(5, 0, 0)};
+    EXPECT_LT(zeq::ClipPolygonRange(dst, out, 3, -1, 1, 2, 0), 3);
+}
+
+TEST(Clipping, NearPlaneCutsInPerspectiveAndZeroInOrthographic)
+{
+    // A triangle reaching behind the near plane, inside the side planes.
+    zeq::ClipVertex poly[zeq::kMaxClipVertices] = {CV(0, 0, -0.5, 0, 0, 100), CV(0.001, 0, 0.1, 65536, 0, 200),
+                                                   CV(0, 0.001, 0.1, 0, 65536, 300)};
+    int n = zeq::ClipPolygonPerspective(poly, 3, 3, kNear);
+    ASSERT_GE(n, 3);
+    int onNear = 0;
+    for (int i = 0; i < n; ++i) {
+        EXPECT_LE(poly[i].c[2], kNear + 1e-12);
+        EXPECT_LE(std::fabs(poly[i].c[0]), -poly[i].c[2] + 1e-12);
+        onNear += std::fabs(poly[i].c[2] - kNear) < 1e-12;
+    }
+    EXPECT_GE(onNear, 2);
+    zeq::ClipVertex ortho[zeq::kMaxClipVertices] = {CV(0, 0, -0.5), CV(0.5, 0, -0.5), CV(0, 0.5, 0.5)};
+    n = zeq::ClipPolygonOrtho(ortho, 3, 2);
+    ASSERT_EQ(n, 4);
+    for (int i = 0; i < n; ++i)
+        EXPECT_LE(ortho[i].c[2], 0.0);
+    // All three corners beyond one plane: dropped by that stage.
+    zeq::ClipVertex behind[zeq::kMaxClipVertices] = {CV(0, 0, 0.5), CV(0.1, 0, 0.6), CV(0, 0.1, 0.7)};
+    EXPECT_EQ(zeq::ClipPolygonPerspective(behind, 3, 2, kNear), 0);
+    // Untouched when inside.
+    zeq::ClipVertex inside[zeq::kMaxClipVertices] = {CV(0, 0, -0.5), CV(0.1, 0, -0.5), CV(0, 0.1, -0.5)};
+    EXPECT_EQ(zeq::ClipPolygonPerspective(inside, 3, 2, kNear), 3);
+    EXPECT_EQ(inside[1].c[0], 0.1);
+}
+
+TEST_F(Render, QuadCrossingTheNearPlaneIsCutNotDropped)
+{
+    // Tilted so that its top edge reaches behind the near plane.
+    GlobeModel* m = Load(globe_writer::FlatQuad(Gradient(16, 16), 0.5));
+    ASSERT_NE(m, nullptr);
+    const double tilt[12] = {0.5, 0, 0, 0, 0, 0.5, 0, 0, 0, 0.6, 0, -0.3};
+    RawSurface s(64, 64, 16);
+    ASSERT_EQ(Draw(m, s, tilt, true), 1);
+    int drawn = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            drawn += s.Pixel(x, y) != 0;
+    EXPECT_GT(drawn, 200);
+    EXPECT_TRUE(s.GuardsIntact());
+}
+
+TEST_F(Render, ShadeClassesPickTheirFillers)
+{
+    const ShadeParams shade{0, 0, 1, 0.8, 1};
+    zeqlibInitShade(&shade);
+    // One flat colour, decoded without dither: the shaded rasteriser's integer walk may pick a
+    // neighbouring texel, so only the shading is checked here.
+    const int W = 24, H = 16;
+    Picture flat(W, H);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            flat.Set(x, y, 200, 120, 60);
+    GlobeModel* m = Load(globe_writer::FlatQuad(flat));
+    ASSERT_NE(m, nullptr);
+    zeqlibSetComprParams(m, 4);
+    struct Case {
+        double shade;
+        int level; // -1: plain texel
+    } cases[] = {{2e7, 255}, {-5, -1}, {double(0x80 << 16), 0x80}, {double(0x3F << 16) + 0.4, 0x3F}};
+    for (bool perspective : {false, true}) {
+        for (const Case& c : cases) {
+            for (int i = 0; i < m->vertexCount; ++i)
+                m->vertices[i].shade = c.shade;
+            RawSurface s(W, H, 16);
+            ASSERT_EQ(Draw(m, s, perspective ? kPerspective : kOrtho, perspective, &shade), 1);
+            const uint16_t t = Texel(m, 0, 0, 0);
+            int wrong = 0;
+            for (int y = 0; y < H - 1; ++y)
+                for (int x = 0; x < W - 1; ++x)
+                    wrong += s.Pixel(x, y) != (c.level < 0 ? t : zeq::ShadeTexel(t, c.level));
+            EXPECT_EQ(wrong, 0) << "shade " << c.shade << (perspective ? " perspective" : "");
+            // Without a shade block the same model draws the plain texture.
+            RawSurface plain(W, H, 16);
+            ASSERT_EQ(Draw(m, plain, perspective ? kPerspective : kOrtho, perspective, nullptr), 1);
+            EXPECT_EQ(plain.Pixel(3, 3), Texel(m, 0, 3, 3));
+        }
+    }
+}
+
+TEST_F(Render, EmptyModelDrawsNothingAndUnknownDepthsRefuse)
+{
+    Model empty;
+    empty.vertices = {{0, 0, 1}};
+    GlobeModel* m = Load(empty);
+    ASSERT_NE(m, nullptr);
+    RawSurface s(8, 8, 16);
+    s.Fill(0x33);
+    EXPECT_EQ(Draw(m, s, kOrtho, false), 1);
+    EXPECT_EQ(s.Pixel(4, 4), 0x3333u);
+    GlobeModel* quad = Load(globe_writer::FlatQuad(Gradient(8, 8)));
+    for (int bpp : {8, 4, 1}) {
+        RawSurface t(8, 8, bpp == 8 ? 8 : 8);
+        SurfaceLockInfo lock = t.Lock();
+        lock.bitsPerPixel = bpp;
+        const ViewTransform view = zeq_test::MatrixView(kOrtho);
+        EXPECT_EQ(zeq::RenderModelLocked(quad, lock, nullptr, &view, 0, kNear, nullptr), 0) << bpp;
+        EXPECT_EQ(t.Pixel(3, 3), 0u);
+    }
+    // 15, 24 and 32 bits draw.
+    for (int bpp : {15, 24, 32}) {
+        RawSurface t(8, 8, bpp);
+        EXPECT_EQ(Draw(quad, t, kOrtho, false), 1) << bpp;
+        EXPECT_NE(t.Pixel(3, 3), 0u) << bpp;
+    }
+}
+
+TEST_F(Render, AllocationFailureDrawsNothing)
+{
+    GlobeModel* m = Load(globe_writer::FlatQuad(Gradient(8, 8)));
+    ASSERT_NE(m, nullptr);
+    zeq::ReleaseRenderScratch();
+    RawSurface s(8, 8, 16);
+    for (int skip = 0; skip < 3; ++skip) {
+        zeq::ReleaseRenderScratch();
+        faults::Arm("HeapAlloc", skip);
+        EXPECT_EQ(Draw(m, s, kOrtho, false), 0) << skip;
+        faults::DisarmAll();
+        EXPECT_EQ(s.Pixel(3, 3), 0u);
+    }
+    EXPECT_EQ(Draw(m, s, kOrtho, false), 1);
+    EXPECT_NE(s.Pixel(3, 3), 0u);
+}
+
+// ---- rasterisers driven directly ----------------------------------------------------------------
+
+struct Call {
+    int x0, x1, us, ue;
+};
+std::vector<Call> g_calls;
+void Record(uint8_t*, int x0, int x1, int us, int ue, int, int, int, int, zeq::RowTable)
+{
+    g_calls.push_back({x0, x1, us, ue});
+}
+
+TEST(Rasterisers, PerspectiveSpansRunIn32PixelPieces)
+{
+    zeq_test::TestTile tile(64, 4, 1);
+    RawSurface s(128, 4, 16);
+    SurfaceLockInfo lock = s.Lock();
+    const zeq::RasterTarget target{lock.topRow, lock.pitch, lock.width, lock.height, nullptr};
+    const TextureBlock block = tile.Block();
+    for (const auto& [right, runs] : std::vector<std::pair<double, std::vector<std::pair<int, int>>>>{
+             {40.5, {{0, 32}, {32, 40}}}, {32.5, {{0, 32}}}, {31.5, {{0, 31}}}, {70.2, {{0, 32}, {32, 64}, {64, 70}}}}) {
+        // A rectangle two rows tall at constant w = -2: u*w runs from 0 to -2 * 60 * 65536.
+        const double w = -2, ur = 60.0 * 65536;
+        const zeq::ScreenVertex v[4] = {{0.5, 0.5, 0, 0, w, 0}, {0.5, 2.5, 0, 0, w, 0}, {right, 2.5, ur * w, 0, w, 0},
+                                        {right, 0.5, ur * w, 0, w, 0}};
+        g_calls.clear();
+        zeq::RasterizePerspective(v, 4, target, block, Record);
+        ASSERT_EQ(g_calls.size(), 2 * runs.size()) << right;
+        for (size_t i = 0; i < runs.size(); ++i) {
+            EXPECT_EQ(g_calls[i].x0, runs[i].first);
+            EXPECT_EQ(g_calls[i].x1, runs[i].second);
+            if (i > 0) {
+                EXPECT_EQ(g_calls[i].us, g_calls[i - 1].ue); // each run starts where the last ended
+            }
+        }
+        // The last run ends on the right edge's exact value (clamped into the tile).
+        EXPECT_EQ(g_calls[runs.size() - 1].ue, int(ur));
+    }
+}
+
+TEST(Rasterisers, ShadedAffineWalksEdgesExactly)
+{
+    zeq_test::TestTile tile(8, 8, 1);
+    RawSurface s(64, 64, 16);
+    SurfaceLockInfo lock = s.Lock();
+    std::vector<RowExtents> ext(64, RowExtents{1000, -1000});
+    const zeq::RasterTarget target{lock.topRow, lock.pitch, lock.width, lock.height, ext.data()};
+    const TextureBlock block = tile.Block();
+    // Left edge from (20.7, 1.2) down to (5.9, 31.4); right edge straight down at x = 40.
+    const zeq::ScreenVertex v[4] = {{20.7, 1.2, 32768, 32768, 0, 100}, {5.9, 31.4, 32768, 32768, 0, 100},
+                                    {40.2, 31.6, 32768, 32768, 0, 100}, {40.2, 1.2, 32768, 32768, 0, 100}};
+    const zeq::FillerSet set{Record, Record, Record, Record};
+    g_calls.clear();
+    zeq::RasterizeShadedAffine(v, 4, target, block, set, true);
+    ASSERT_EQ(g_calls.size(), 30u); // rows 1 .. 30
+    const int dx = 5 - 20, dy = 31 - 1;
+    for (int k = 0; k < 30; ++k) {
+        const int q = (k * dx - (dy - 1)) / dy; // floor for the negative numerator
+        EXPECT_EQ(g_calls[size_t(k)].x0, 20 + q) << k;
+        EXPECT_EQ(ext[size_t(1 + k)].left, 20 + q);
+    }
+}
+
+struct Choice {
+    char filler;
+    int x0, x1;
+};
+std::vector<Choice> g_choices;
+template <char C>
+void Pick(uint8_t*, int x0, int x1, int, int, int, int, int, int, zeq::RowTable)
+{
+    g_choices.push_back({C, x0, x1});
+}
+
+std::string Filled()
+{
+    std::string out;
+    for (const Choice& c : g_choices)
+        out += c.filler;
+    return out;
+}
+
+// The shaded rasterisers pick a filler per row (affine) or per run (perspective) from the shades
+// at the span's ends: Gouraud inside the range, plain below, full shade above, clamped across;
+// the no-clamp flag means Gouraud throughout.
+TEST(Rasterisers, ShadedFillerChoice)
+{
+    zeq_test::TestTile tile(8, 8, 1);
+    RawSurface s(128, 16, 16);
+    SurfaceLockInfo lock = s.Lock();
+    const zeq::RasterTarget target{lock.topRow, lock.pitch, lock.width, lock.height, nullptr};
+    const TextureBlock block = tile.Block();
+    const zeq::FillerSet set{Pick<'p'>, Pick<'f'>, Pick<'g'>, Pick<'c'>};
+    auto rect = [](double top, double bottom, double left, double right, double w) {
+        std::vector<zeq::ScreenVertex> v = {{0.5, 0.5, 0, 0, w, top * w},
+                                            {0.5, 4.5, 0, 0, w, bottom * w},
+                                            {100.5, 4.5, 0, 0, w, bottom * w},
+                                            {100.5, 0.5, 0, 0, w, top * w}};
+        v[0].s = v[1].s = left * w; // left column
+        v[2].s = v[3].s = right * w;
+        return v;
+    };
+    const double below = -300, inside = 0x400000, above = 0x1800000;
+    for (bool perspective : {false, true}) {
+        const double w = perspective ? -2 : 1;
+        const auto run = [&](const std::vector<zeq::ScreenVertex>& v, bool noClamp) {
+            g_choices.clear();
+            if (perspective)
+                zeq::RasterizeShadedPerspective(v.data(), 4, target, block, set, noClamp);
+            else
+                zeq::RasterizeShadedAffine(v.data(), 4, target, block, set, noClamp);
+            return Filled();
+        };
+        // Per row: 4 rows of 100 pixels; per run in perspective: 6 runs of 16 and one of 4 a row.
+        const std::string unit = perspective ? "xxxxxxx" : "x";
+        auto rows = [&](char c) {
+            std::string r;
+            for (int i = 0; i < 4; ++i)
+                for (size_t k = 0; k < unit.size(); ++k)
+                    r += c;
+            return r;
+        };
+        EXPECT_EQ(run(rect(0, 0, below, below, w), false), rows('p'));
+        EXPECT_EQ(run(rect(0, 0, above, above, w), false), rows('f'));
+        EXPECT_EQ(run(rect(0, 0, inside, inside, w), false), rows('g'));
+        EXPECT_EQ(run(rect(0, 0, below, above, w), false).substr(0, 1), "c");
+        EXPECT_EQ(run(rect(0, 0, below, above, w), true), rows('g'));
+        if (perspective) {
+            // Runs inside one row: the left runs stay below the range, the right ones rise above it.
+            const std::string row = run(rect(0, 0, -double(0x800000), double(0x1800000), w), false).substr(0, 7);
+            EXPECT_EQ(row, "pcggcff");
+        }
+    }
+}
+
+} // namespace
