@@ -214,6 +214,8 @@ int MenuBarHeight(const Window* w);
 void DrawMenuBarItems(Window* w, HDC dc, const RECT& bar);
 void TrackMenuBar(Window* w, POINT screen);
 bool MenuBarKey(Window* top, WPARAM vk); // F10 and Alt+letter; true when a menu was opened
+void ForgetMenusOf(Window* w);            // a window going destroys its menu bar and system menu
+bool SystemCloseAllowed(const Window* w); // false when SC_CLOSE is greyed in its system menu
 RECT MenuBarRect(const Window* w); // window coordinates; empty without a menu bar (defproc.cpp)
 
 // The standard controls, dialogs and menus register their classes when first asked for.

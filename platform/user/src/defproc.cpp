@@ -723,6 +723,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SYSCOMMAND:
         switch (wParam & 0xFFF0) {
         case SC_CLOSE:
+            if (!SystemCloseAllowed(w))
+                return 0; // Close greyed in the window's system menu
             Send(w, WM_CLOSE, 0, 0);
             return 0;
         case SC_MOVE:

@@ -403,6 +403,12 @@ std::vector<RECT> BarItems(Menu* m, const RECT& bar)
 
 int g_openBarItem = -1; // the bar item whose popup is being tracked
 
+std::unordered_map<HWND, HMENU>& SystemMenus()
+{
+    static std::unordered_map<HWND, HMENU> menus;
+    return menus;
+}
+
 // Accelerator tables ---------------------------------------------------------------------------
 
 struct AccelTable {
@@ -423,6 +429,28 @@ BOOL TrackPopup(HMENU menu, UINT flags, int x, int y, HWND owner, bool fromBar, 
 } // namespace
 
 namespace user {
+
+void ForgetMenusOf(Window* w)
+{
+    if (w->menu) {
+        DestroyMenu(w->menu);
+        w->menu = nullptr;
+    }
+    auto it = SystemMenus().find(w->handle);
+    if (it != SystemMenus().end()) {
+        DestroyMenu(it->second);
+        SystemMenus().erase(it);
+    }
+}
+
+bool SystemCloseAllowed(const Window* w)
+{
+    auto it = SystemMenus().find(w->handle);
+    if (it == SystemMenus().end())
+        return true;
+    UINT state = GetMenuState(it->second, UINT(SC_CLOSE), MF_BYCOMMAND);
+    return state == UINT(-1) || !(state & (MF_GRAYED | MF_DISABLED));
+}
 
 int MenuBarHeight(const Window* w)
 {
@@ -536,6 +564,29 @@ BOOL SetMenu(HWND hwnd, HMENU menu)
     w->menu = menu;
     SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     return TRUE;
+}
+
+HMENU GetSystemMenu(HWND hwnd, BOOL revert)
+{
+    if (!IsWindow(hwnd))
+        return nullptr;
+    auto it = SystemMenus().find(hwnd);
+    if (it != SystemMenus().end()) {
+        if (!revert)
+            return it->second;
+        DestroyMenu(it->second);
+        SystemMenus().erase(it);
+    }
+    HMENU m = CreatePopupMenu();
+    AppendMenu(m, MF_STRING, UINT_PTR(SC_RESTORE), "&Restore");
+    AppendMenu(m, MF_STRING, UINT_PTR(SC_MOVE), "&Move");
+    AppendMenu(m, MF_STRING, UINT_PTR(SC_SIZE), "&Size");
+    AppendMenu(m, MF_STRING, UINT_PTR(SC_MINIMIZE), "Mi&nimize");
+    AppendMenu(m, MF_STRING, UINT_PTR(SC_MAXIMIZE), "Ma&ximize");
+    AppendMenu(m, MF_SEPARATOR, 0, nullptr);
+    AppendMenu(m, MF_STRING, UINT_PTR(SC_CLOSE), "&Close\tAlt+F4");
+    SystemMenus()[hwnd] = m;
+    return revert ? nullptr : m;
 }
 
 HMENU GetMenu(HWND hwnd)

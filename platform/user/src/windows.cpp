@@ -485,6 +485,7 @@ void FreeWindow(Window* w)
     RemoveMessagesFor(h);
     ForgetWindowInInput(h);
     ForgetDCsOf(w);
+    ForgetMenusOf(w);
     if (s.capture == h)
         s.capture = nullptr;
     if (s.focus == h)

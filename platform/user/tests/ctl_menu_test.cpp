@@ -260,3 +260,34 @@ TEST_F(MenuTest, KeysOpenTheMenuBarAndWalkAcrossIt)
 
 } // namespace
 } // namespace wmtest
+
+namespace wmtest {
+namespace {
+
+TEST_F(MenuTest, GreyedCloseInTheSystemMenuKeepsTheWindowOpen)
+{
+    watch.insert(WM_CLOSE);
+    HWND box = Top(40, 40, 160, 90, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE);
+    HMENU sys = GetSystemMenu(box, FALSE);
+    ASSERT_TRUE(sys);
+    EXPECT_EQ(GetSystemMenu(box, FALSE), sys);
+    EXPECT_EQ(EnableMenuItem(sys, UINT(SC_CLOSE), MF_BYCOMMAND | MF_GRAYED), MF_ENABLED);
+    log.clear();
+    SendMessage(box, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_TRUE(Of(WM_CLOSE).empty());
+    EnableMenuItem(sys, UINT(SC_CLOSE), MF_BYCOMMAND | MF_ENABLED);
+    SendMessage(box, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(Of(WM_CLOSE).size(), 1u);
+    // The default answer to WM_CLOSE destroyed it; its system menu went with it, as a menu bar does.
+    EXPECT_FALSE(IsWindow(box));
+    EXPECT_FALSE(IsMenu(sys));
+    HWND frame = Top(40, 40, 160, 90, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    HMENU bar = CreateMenu();
+    AppendMenu(bar, MF_STRING, 1, "&Go");
+    ASSERT_TRUE(SetMenu(frame, bar));
+    DestroyWindow(frame);
+    EXPECT_FALSE(IsMenu(bar));
+}
+
+} // namespace
+} // namespace wmtest

@@ -384,6 +384,10 @@ int GetMenuString(HMENU menu, UINT item, LPSTR buffer, int size, UINT flags);
 UINT GetMenuState(HMENU menu, UINT item, UINT flags); // (UINT)-1 when there is no such item
 DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags); // previous state, or (DWORD)-1
 BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags); // previous state, or -1
+// The window's system menu (Restore, Move, Size, Minimize, Maximize, Close), made on first use;
+// `revert` puts back the default one. Greying SC_CLOSE there stops the close box, Alt+F4 and
+// SC_CLOSE from closing the window.
+HMENU GetSystemMenu(HWND hwnd, BOOL revert);
 // The menu bar of a top-level window (also given as CreateWindowEx's menu argument). A click on a
 // bar item sends WM_INITMENU, then tracks its popup below it.
 BOOL SetMenu(HWND hwnd, HMENU menu);
