@@ -255,7 +255,7 @@ TEST_F(MenuTest, KeysOpenTheMenuBarAndWalkAcrossIt)
         }
     }
     DestroyWindow(frame);
-    DestroyMenu(bar);
+    EXPECT_FALSE(IsMenu(bar)); // went with the window
 }
 
 } // namespace
