@@ -775,6 +775,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         }
     case WM_NCLBUTTONDBLCLK:
+        if (wParam == HTMENU) { // a quick second click on the bar opens the menu again
+            TrackMenuBar(w, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            return 0;
+        }
         if (wParam == HTCAPTION && (w->style & WS_MAXIMIZEBOX) && IsTopLevel(w) && (w->style & WS_THICKFRAME))
             Send(w, WM_SYSCOMMAND, w->maximized ? SC_RESTORE : SC_MAXIMIZE, lParam);
         else if (wParam == HTVSCROLL || wParam == HTHSCROLL)

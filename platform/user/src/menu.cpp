@@ -106,6 +106,9 @@ struct Tracker {
     bool chose = false;
     bool fromBar = false;  // opened from a menu bar: Left/Right past the edge go to the next bar item
     int barMove = 0;
+    std::vector<RECT> barRects; // the bar's items on screen, when opened from a bar
+    int barIndex = -1;
+    int barJump = -1;      // the bar item the mouse moved onto
 };
 
 Tracker* Current(HWND h) { return reinterpret_cast<Tracker*>(GetWindowLongPtr(h, 0)); }
@@ -326,6 +329,14 @@ LRESULT MenuWindowProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     case WM_MOUSEACTIVATE:
         return MA_NOACTIVATE;
     case WM_MOUSEMOVE: {
+        POINT screen{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+        ClientToScreen(h, &screen);
+        for (size_t k = 0; k < t->barRects.size(); ++k)
+            if (int(k) != t->barIndex && PtInRect(&t->barRects[k], screen)) {
+                t->barJump = int(k); // the mouse went to another menu of the bar
+                t->done = true;
+                return 0;
+            }
         int i = ItemAt(*t, {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
         Menu* menu = M(t->menu);
         SetHot(*t, i >= 0 && Selectable(menu->items[size_t(i)]) ? i : -1);
@@ -425,7 +436,13 @@ std::unordered_map<HACCEL, std::unique_ptr<AccelTable>>& Tables()
 using namespace user::ctl;
 
 namespace {
-BOOL TrackPopup(HMENU menu, UINT flags, int x, int y, HWND owner, bool fromBar, bool selectFirst, int* barMove);
+struct BarContext {
+    std::vector<RECT> rects; // screen
+    int index = -1;
+    int move = 0;
+    int jump = -1;
+};
+BOOL TrackPopup(HMENU menu, UINT flags, int x, int y, HWND owner, BarContext* bar, bool selectFirst);
 } // namespace
 
 namespace user {
@@ -487,6 +504,7 @@ void OpenBarItems(Window* w, int i, bool byKey)
     HWND h = w->handle;
     HMENU bar = w->menu;
     SendMessage(h, WM_INITMENU, reinterpret_cast<WPARAM>(bar), 0);
+    bool jumped = false;
     for (int guard = 0; guard < 64 && IsWindow(h); ++guard) {
         Window* again = W(h);
         Menu* m = again ? M(again->menu) : nullptr;
@@ -496,7 +514,8 @@ void OpenBarItems(Window* w, int i, bool byKey)
         if (item.flags & (MF_GRAYED | MF_DISABLED))
             return;
         if (!(item.flags & MF_POPUP)) {
-            PostMessage(h, WM_COMMAND, MAKEWPARAM(WORD(item.id), 0), 0);
+            if (!jumped) // a command on the bar itself is chosen by a click or a key, not by passing over it
+                PostMessage(h, WM_COMMAND, MAKEWPARAM(WORD(item.id), 0), 0);
             return;
         }
         RECT wr;
@@ -505,17 +524,29 @@ void OpenBarItems(Window* w, int i, bool byKey)
         g_openBarItem = i;
         SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         UpdateWindow(h);
-        int move = 0;
+        BarContext ctx;
+        ctx.index = i;
+        for (RECT r : rects) {
+            OffsetRect(&r, wr.left, wr.top);
+            ctx.rects.push_back(r);
+        }
         TrackPopup(item.sub, TPM_LEFTALIGN | TPM_TOPALIGN, wr.left + rects[size_t(i)].left, wr.top + rects[size_t(i)].bottom,
-                   h, true, byKey, &move);
+                   h, &ctx, byKey);
         g_openBarItem = -1;
         if (IsWindow(h))
             SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        if (!move)
-            return;
         int n = int(m->items.size());
-        i = ((i + move) % n + n) % n;
-        byKey = true;
+        if (ctx.jump >= 0) {
+            i = ctx.jump;
+            byKey = false;
+            jumped = true;
+        } else if (ctx.move) {
+            i = ((i + ctx.move) % n + n) % n;
+            byKey = true;
+            jumped = false;
+        } else {
+            return;
+        }
     }
 }
 
@@ -758,7 +789,7 @@ BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags)
 namespace {
 // The popup loop shared by TrackPopupMenu and the menu bar. `barMove` tells the bar to open the
 // next (+1) or previous (-1) of its items instead.
-BOOL TrackPopup(HMENU menu, UINT flags, int x, int y, HWND owner, bool fromBar, bool selectFirst, int* barMove)
+BOOL TrackPopup(HMENU menu, UINT flags, int x, int y, HWND owner, BarContext* bar, bool selectFirst)
 {
     Menu* m = M(menu);
     if (!m || !IsWindow(owner))
@@ -773,7 +804,11 @@ BOOL TrackPopup(HMENU menu, UINT flags, int x, int y, HWND owner, bool fromBar, 
     Tracker t;
     t.menu = menu;
     t.owner = owner;
-    t.fromBar = fromBar;
+    t.fromBar = bar != nullptr;
+    if (bar) {
+        t.barRects = bar->rects;
+        t.barIndex = bar->index;
+    }
     SIZE size = Layout(t);
     if (selectFirst)
         StepHot(t, 1, false);
@@ -825,8 +860,10 @@ BOOL TrackPopup(HMENU menu, UINT flags, int x, int y, HWND owner, bool fromBar, 
         SetFocus(focusBefore);
     if (notify && IsWindow(owner))
         SendMessage(owner, WM_EXITMENULOOP, TRUE, 0);
-    if (barMove)
-        *barMove = t.barMove;
+    if (bar) {
+        bar->move = t.barMove;
+        bar->jump = t.barJump;
+    }
     if (!t.chose)
         return 0;
     if (flags & TPM_RETURNCMD)
@@ -839,7 +876,7 @@ BOOL TrackPopup(HMENU menu, UINT flags, int x, int y, HWND owner, bool fromBar, 
 
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*)
 {
-    return TrackPopup(menu, flags, x, y, owner, false, false, nullptr);
+    return TrackPopup(menu, flags, x, y, owner, nullptr, false);
 }
 
 HACCEL CreateAcceleratorTable(const ACCEL* entries, int count)

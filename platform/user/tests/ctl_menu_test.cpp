@@ -196,6 +196,15 @@ TEST_F(MenuTest, MenuBarOfAFrameOpensItsPopupsAndSendsTheChosenCommand)
     ASSERT_EQ(Of(WM_INITMENUPOPUP).size(), 1u);
     EXPECT_EQ(reinterpret_cast<HMENU>(Of(WM_INITMENUPOPUP)[0].wParam), marks);
     EXPECT_EQ(Notes(), (std::vector<std::pair<int, int>>{{32783, 0}}));
+    // Open Bookmarks, slide over to File: its popup takes over; Down and Enter choose Print.
+    log.clear();
+    user::headless::Click(user::MouseButton::Left, origin.x + 60, barY);
+    user::headless::MouseMove(origin.x + 12, barY);
+    user::headless::KeyDown(VK_DOWN);
+    user::headless::KeyDown(VK_RETURN);
+    user::headless::Pump();
+    EXPECT_EQ(Of(WM_INITMENUPOPUP).size(), 2u);
+    EXPECT_EQ(Notes(), (std::vector<std::pair<int, int>>{{57607, 0}}));
     int withBar = cr.bottom;
     SetMenu(frame, nullptr);
     GetClientRect(frame, &cr);
