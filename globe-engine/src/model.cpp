@@ -6,6 +6,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "face_index.h"
 #include "platform/memory.h"
 #include "zeq/zeqlib.h"
 
@@ -56,6 +57,7 @@ void FreeModel(GlobeModel* model)
 {
     if (model->file != HFILE_ERROR)
         _lclose(model->file);
+    zeq::FreeFaceIndex(model->faceIndex);
     FreeBlock(model->vertices);
     FreeBlock(model->faces);
     if (model->tiles) {
@@ -184,7 +186,8 @@ bool LoadBody(GlobeModel* m, const uint8_t* header)
         t.tile = it->second;
         t.linked = 1;
         const int32_t w = m->tiles[it->second].width, h = m->tiles[it->second].height;
-        auto inside = [&](int32_t u, int32_t v) { return u >= 0 && u < w && v >= 0 && v < h; };
+        // Rows h and h + 1 read the guard rows that repeat a tile's last row.
+        auto inside = [&](int32_t u, int32_t v) { return u >= 0 && u < w && v >= 0 && v <= h + 1; };
         f.drawable = inside(t.u0, t.v0) && inside(t.u1, t.v1) && inside(t.u2, t.v2);
     }
     return true;

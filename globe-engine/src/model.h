@@ -5,6 +5,10 @@
 
 #include "platform/files.h"
 
+namespace zeq {
+struct FaceIndex;
+}
+
 // Texture part of a face; the renderer copies it per polygon and the tile cache completes it.
 struct TextureBlock {
     int32_t tile;        // index into the tile table once linked (the file's tile id before)
@@ -57,6 +61,7 @@ struct GlobeModel {
     int32_t memoryPercent = 75;
     uint16_t decodeFlags = 5;
     uint64_t heldBytes = 0;    // sum of pitch x height over resident tiles
+    zeq::FaceIndex* faceIndex = nullptr; // built on the first terrain-following overlay, kept
 };
 
 namespace zeq {

@@ -27,11 +27,29 @@ struct TexelBounds {
 inline int Clamp(int value, int hi) { return value < 0 ? 0 : value > hi ? hi : value; }
 
 // Interpolated coordinates stay between the corners' values, which the loader keeps inside the
-// tile; clamping the span ends is a guard that changes nothing for such values.
+// tile, but a full perspective run ends on values extrapolated up to a pixel past the polygon's
+// edge, which may lie outside the tile while every pixel the run draws reads inside it. So the
+// span is handed on as it is whenever its first and last pixels read inside the tile (the steps
+// are linear, so all the others do too); otherwise it is drawn a pixel at a time, each pixel's own
+// coordinates held inside the tile.
 inline void Fill(SpanFiller filler, uint8_t* row, int x0, int x1, int us, int ue, int vs, int ve, int ss, int se,
                  RowTable rows, const TexelBounds& b)
 {
-    filler(row, x0, x1, Clamp(us, b.uMax), Clamp(ue, b.uMax), Clamp(vs, b.vMax), Clamp(ve, b.vMax), ss, se, rows);
+    const int n = x1 - x0;
+    const int64_t du = (int64_t(ue) - us) / n, dv = (int64_t(ve) - vs) / n;
+    const int64_t uLast = us + (n - 1) * du, vLast = vs + (n - 1) * dv;
+    auto inside = [](int64_t c, int hi) { return c >= 0 && c <= hi; };
+    if (inside(us, b.uMax) && inside(uLast, b.uMax) && inside(vs, b.vMax) && inside(vLast, b.vMax)) {
+        filler(row, x0, x1, us, ue, vs, ve, ss, se, rows);
+        return;
+    }
+    const int64_t ds = (int64_t(se) - ss) / n;
+    for (int k = 0; k < n; ++k) {
+        // Each value lies between the span's two ends, so it fits.
+        const int u = Clamp(int(us + k * du), b.uMax), v = Clamp(int(vs + k * dv), b.vMax);
+        const int s = int(ss + k * ds);
+        filler(row, x0 + k, x0 + k + 1, u, u, v, v, s, s, rows);
+    }
 }
 
 inline void Widen(const RasterTarget& t, int y, int x0, int x1)

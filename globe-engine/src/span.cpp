@@ -55,7 +55,9 @@ struct Source {
         } else if constexpr (M == Mode::Full) {
             p = ShadeTexel(t, 255);
         } else if constexpr (M == Mode::Gouraud) {
-            p = ShadeTexel(t, (st.s >> 16) & 0xFF);
+            // A perspective run's end can lie a little past the polygon's range of shades; such
+            // pixels take the nearest level instead of one outside the tables.
+            p = ShadeTexel(t, st.s < 0 ? 0 : st.s > 0xFFFFFF ? 255 : st.s >> 16);
         } else {
             const bool inside = st.s >= 0 && st.s <= 0xFFFFFF;
             if (phase == 0 && inside)

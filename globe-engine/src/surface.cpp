@@ -4,6 +4,7 @@
 
 #include "platform/memory.h"
 #include "render.h"
+#include "zeq/surface_access.h"
 #include "zeq/zeqlib.h"
 
 struct Surface {
@@ -12,6 +13,9 @@ struct Surface {
     uint8_t* pixels;       // the bottom screen row
     HDC dc;                // while handed out
     HGDIOBJ previousBitmap;
+    bool hasClearColour;   // set by a client that clears to a colour of its own
+    COLORREF clearColour;
+    uint64_t generation;   // see zeq::SurfaceContentGeneration
 };
 
 namespace {
@@ -27,6 +31,35 @@ std::unordered_set<const Surface*>& LiveSurfaces()
 }
 
 bool Valid(const Surface* s) { return s && LiveSurfaces().count(s) && s->tag == kSurfaceTag; }
+
+uint64_t NextGeneration()
+{
+    static uint64_t counter = 0;
+    return ++counter;
+}
+
+// Packs a colour the way the surface's depth stores it; false for the palette depth.
+bool PackColour(int bitsPerPixel, COLORREF c, uint32_t* packed)
+{
+    const uint32_t r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+    switch (bitsPerPixel) {
+    case 15: *packed = ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3); return true;
+    case 16: *packed = ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3); return true;
+    case 24:
+    case 32: *packed = (r << 16) | (g << 8) | b; return true;
+    default: return false;
+    }
+}
+
+void FillRows(const SurfaceLockInfo& info, uint32_t packed)
+{
+    const int bytes = info.bitsPerPixel == 15 ? 2 : info.bitsPerPixel / 8;
+    for (int32_t y = 0; y < info.height; ++y) {
+        uint8_t* row = info.topRow + ptrdiff_t(y) * info.pitch;
+        for (int32_t x = 0; x < info.width; ++x)
+            std::memcpy(row + size_t(x) * size_t(bytes), &packed, size_t(bytes));
+    }
+}
 
 bool FillLockInfo(const Surface* s, SurfaceLockInfo* info)
 {
@@ -125,6 +158,9 @@ ZEQ_API Surface* zeqlibCreateSurface(int width, int height, int type, const COLO
     s->pixels = static_cast<uint8_t*>(bits);
     s->dc = nullptr;
     s->previousBitmap = nullptr;
+    s->hasClearColour = false;
+    s->clearColour = 0;
+    s->generation = NextGeneration();
     return s;
 }
 
@@ -148,6 +184,12 @@ ZEQ_API int zeqlibClearSurface(Surface* s)
     SurfaceLockInfo info;
     if (!Valid(s) || !FillLockInfo(s, &info))
         return 0;
+    s->generation = NextGeneration();
+    uint32_t packed = 0;
+    if (s->hasClearColour && PackColour(info.bitsPerPixel, s->clearColour, &packed)) {
+        FillRows(info, packed);
+        return 1;
+    }
     std::memset(s->pixels, 0, size_t(info.height) * size_t(-info.pitch));
     return 1;
 }
@@ -203,3 +245,28 @@ ZEQ_API int zeqlibRenderModel(GlobeModel* model, Surface* surface, const ShadePa
 {
     return zeqlibRenderModel2(model, surface, shade, view, perspective, nearValue, nullptr);
 }
+
+namespace zeq {
+
+bool SetSurfaceClearColor(Surface* s, COLORREF colour)
+{
+    if (!Valid(s))
+        return false;
+    s->hasClearColour = true;
+    s->clearColour = colour & 0xFFFFFF;
+    return true;
+}
+
+Surface* SurfaceOfDC(HDC dc)
+{
+    if (!dc)
+        return nullptr;
+    for (const Surface* s : LiveSurfaces())
+        if (s->dc == dc && s->tag == kSurfaceTag)
+            return const_cast<Surface*>(s);
+    return nullptr;
+}
+
+uint64_t SurfaceContentGeneration(const Surface* s) { return Valid(s) ? s->generation : 0; }
+
+} // namespace zeq

@@ -261,8 +261,12 @@ int DecodeTile(const uint8_t* jpeg, size_t count, uint16_t* texels, int pitchTex
     if (int(cinfo->output_width) != expectedWidth || int(cinfo->output_height) != expectedHeight ||
         cinfo->output_components != 3)
         ERREXIT(cinfo, JERR_WIDTH_OVERFLOW);
+    // The scanline starts one byte past an aligned address: into aligned rows the library's
+    // colour conversion writes with stores that bypass the cache, and the packing that reads the
+    // row right after would then wait on memory (three times the decode time for a 65-texel tile).
     JSAMPARRAY line = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
-                                                  cinfo->output_width * cinfo->output_components, 1);
+                                                  cinfo->output_width * cinfo->output_components + 1, 1);
+    line[0] += 1;
     jpeg_start_decompress(cinfo);
     {
         const unsigned packing = flags & 3;

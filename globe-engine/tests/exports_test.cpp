@@ -13,7 +13,7 @@ TEST(Exports, ZeqlibFunctionsAreExportedAndTheRestIsHidden)
     ASSERT_NE(lib, nullptr) << dlerror();
     for (const char* name :
          {"zeqlibCalcShadows", "zeqlibClearSurface", "zeqlibCreate", "zeqlibCreateSurface", "zeqlibDestroy",
-          "zeqlibDestroySurface", "zeqlibGetDC", "zeqlibGetMem", "zeqlibInitShade", "zeqlibLockSurface",
+          "zeqlibDestroySurface", "zeqlibDrawArc", "zeqlibDrawGrid", "zeqlibGetDC", "zeqlibGetMem", "zeqlibInitShade", "zeqlibLockSurface",
           "zeqlibReleaseDC", "zeqlibRenderModel", "zeqlibRenderModel2", "zeqlibSetComprParams",
           "zeqlibSetMemoryUsage", "zeqlibUnlockSurface"})
         EXPECT_NE(dlsym(lib, name), nullptr) << name;

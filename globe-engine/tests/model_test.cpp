@@ -137,6 +137,44 @@ TEST_F(Models, RecordsAsWritten)
     zeqlibDestroy(m);
 }
 
+// A tile's texel rows are followed by two guard rows repeating its last row, so a face may name
+// rows up to the height plus one and still reads inside the tile; it is drawn like any other.
+// Rows past that, like columns past the last one, make the face undrawable.
+TEST_F(Models, TexelRowsUpToTheGuardRowsAreDrawn)
+{
+    const int W = 12, H = 10;
+    globe_writer::Picture picture(W, H);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            picture.Set(x, y, uint8_t(40 + 15 * x), uint8_t(30 + 20 * y), 200);
+    const struct {
+        int16_t bottomRow;
+        bool drawable;
+    } cases[] = {{H - 1, true}, {H, true}, {H + 1, true}, {H + 2, false}};
+    for (const auto& c : cases) {
+        globe_writer::Model model = globe_writer::FlatQuad(picture);
+        // The bottom corners: 0 and 1 of the first face, 0 of the second.
+        model.faces[0].v[0] = model.faces[0].v[1] = model.faces[1].v[0] = c.bottomRow;
+        GlobeModel* m = zeq_test::LoadBytes(dir_, globe_writer::Serialize(model));
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->faces[0].drawable, c.drawable) << c.bottomRow;
+        EXPECT_EQ(m->faces[1].drawable, c.drawable) << c.bottomRow;
+        zeq_test::RawSurface surface(W, H, 16);
+        surface.Fill(0xA5);
+        SurfaceLockInfo lock = surface.Lock();
+        const double ortho[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, -0.5};
+        const ViewTransform view = zeq_test::MatrixView(ortho);
+        ASSERT_EQ(zeq::RenderModelLocked(m, lock, nullptr, &view, 0, -0.01, nullptr), 1);
+        int drawn = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                drawn += surface.Pixel(x, y) != 0xA5A5;
+        EXPECT_EQ(drawn, c.drawable ? (W - 1) * (H - 1) : 0) << c.bottomRow;
+        EXPECT_TRUE(surface.GuardsIntact());
+        zeqlibDestroy(m);
+    }
+}
+
 TEST_F(Models, EveryCutBeforeTheEndOfTheTileTableFails)
 {
     const auto bytes = globe_writer::Serialize(globe_writer::Octahedron());

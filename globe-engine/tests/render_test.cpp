@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -395,6 +396,45 @@ TEST(Rasterisers, PerspectiveSpansRunIn32PixelPieces)
         }
         // The last run ends on the right edge's exact value (clamped into the tile).
         EXPECT_EQ(g_calls[runs.size() - 1].ue, int(ur));
+    }
+}
+
+// A full perspective run ends on values extrapolated up to a pixel past the polygon's right edge,
+// which can lie outside the tile although every pixel of the run reads inside it: those pixels are
+// the ones the span's own ends give. Only pixels whose own coordinates leave the tile are held at
+// its edge texel.
+TEST(Rasterisers, PerspectiveRunsOvershootingTheTileKeepTheirSteps)
+{
+    zeq_test::TestTile tile(256, 2, 9);
+    const TextureBlock block = tile.Block();
+    const struct {
+        double left, right, ul, ur;
+    } cases[] = {
+        // One full run [10, 42) whose end lies 0.4 pixel past the right edge, beyond texel 255.
+        {10.9, 42.5, 32768, 255 * 65536 + 32768},
+        // The same leftward, from the last texel toward the first.
+        {10.9, 42.5, 255 * 65536 + 32768, 32768},
+        // Remainder runs whose own pixels leave the tile on the right and on the left.
+        {0.5, 20.5, 32768, 300 * 65536},
+        {0.5, 20.5, 200 * 65536 + 32768, -40 * 65536},
+    };
+    for (const auto& c : cases) {
+        RawSurface s(64, 2, 16);
+        SurfaceLockInfo lock = s.Lock();
+        const zeq::RasterTarget target{lock.topRow, lock.pitch, lock.width, lock.height, nullptr};
+        // One row (y from 0.5 to 1.5) at w = 1, so u*w is u.
+        const zeq::ScreenVertex v[4] = {{c.left, 0.5, c.ul, 32768, 1, 0}, {c.left, 1.5, c.ul, 32768, 1, 0},
+                                        {c.right, 1.5, c.ur, 32768, 1, 0}, {c.right, 0.5, c.ur, 32768, 1, 0}};
+        zeq::RasterizePerspective(v, 4, target, block, zeq::SpanCopy16);
+        const int x0 = int(c.left), x1 = int(c.right), n = x1 - x0;
+        const int us = int(c.ul);
+        const int ue = n >= 32 ? int(c.ul + (c.ur - c.ul) * 32 / (c.right - c.left)) : int(c.ur);
+        const int du = (ue - us) / (n >= 32 ? 32 : n);
+        for (int x = x0; x < x1; ++x) {
+            const int texel = std::clamp((us + (x - x0) * du) >> 16, 0, 255);
+            EXPECT_EQ(s.Pixel(x, 0), tile.texels[size_t(texel)]) << c.left << ".." << c.right << " x " << x;
+        }
+        EXPECT_TRUE(s.GuardsIntact());
     }
 }
 

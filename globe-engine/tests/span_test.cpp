@@ -139,6 +139,29 @@ TEST_F(Spans, ClampedSpanFallingThroughTheRangeHasThreeRuns)
     EXPECT_EQ(row[31], plain);
 }
 
+// A perspective run may end a little past the range of shades its polygon holds (its end value
+// is extrapolated past the polygon's edge). Such Gouraud pixels take the nearest level: the plain
+// texel below the range, the top level above it; never a level wrapped round to the other end.
+TEST_F(Spans, GouraudShadesJustOutsideTheRangeTakeTheNearestLevel)
+{
+    TestTile tile(1, 1, 1);
+    tile.texels[0] = 0xFFFF;
+    const uint16_t plain = 0xFFFF, full = zeq::ShadeTexel(0xFFFF, 255);
+    const struct {
+        int s;
+        uint16_t want;
+    } cases[] = {
+        {-1, plain}, {-0x30000, plain}, {-0x10000, plain}, {0, plain},
+        {0xFFFFFF, full}, {0x1000000, full}, {0x1030000, full},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint16_t> row(2, 0x1234);
+        zeq::SpanGouraud16(reinterpret_cast<uint8_t*>(row.data()), 0, 1, 0, 0, 0, 0, c.s, c.s, tile.rows.data());
+        EXPECT_EQ(row[0], c.want) << c.s;
+        EXPECT_EQ(row[1], 0x1234);
+    }
+}
+
 TEST_F(Spans, RowIndexEqualToTheHeightReadsTheLastRow)
 {
     TestTile tile(4, 3, 5);

@@ -55,6 +55,9 @@ bool CHtmlTemplate::ReplaceAll(HtmlBlock& block, std::string_view name, std::str
 {
     if (!block)
         return false;
+    // Names and values are C texts: a NUL ends them, it does not end the page.
+    name = name.substr(0, name.find('\0'));
+    value = value.substr(0, value.find('\0'));
     std::string_view text(block.get());
     std::vector<size_t> offsets;
     try {

@@ -44,7 +44,9 @@ INSTANTIATE_TEST_SUITE_P(Table, HtmlTemplateFill, ::testing::Values(
     FillCase{"aaa", {{"aa", "bbbbbb"}}, "bbbbbba"},
     FillCase{"abcab", {{"ab", "XYZ"}}, "XYZcXYZ"},                    // also at the very end
     FillCase{"a%b", {{"%", "!"}, {"", "?"}}, "a%b"},                   // names of fewer than 2 characters match nothing
-    FillCase{"x%%N%%y", {}, "x%%N%%y"}));
+    FillCase{"x%%N%%y", {}, "x%%N%%y"},
+    FillCase{"<%%N%%>|%%M%%", {{"%%N%%", std::string("ab\0cd", 5)}, {std::string("%%M%%\0x", 7), "m"}},
+             "<ab>|m"}));                                            // a NUL ends a name or a value, not the page
 
 TEST(HtmlTemplate, FindAll)
 {

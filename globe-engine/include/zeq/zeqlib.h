@@ -69,6 +69,16 @@ ZEQ_API GlobeModel* zeqlibCreate(const char* path);
 ZEQ_API Surface* zeqlibCreateSurface(int width, int height, int type, const COLORREF* palette);
 ZEQ_API int zeqlibDestroy(GlobeModel* model);
 ZEQ_API int zeqlibDestroySurface(Surface* surface);
+// Overlays: 0, or a negative code (-1 surface not lockable, -2 no device context, -3 face index
+// not built, -4 out of memory, -5 pens not created). A library that offers overlays of the same
+// names with other arguments defines ZEQLIB_WITHOUT_OVERLAYS before including this header.
+#ifndef ZEQLIB_WITHOUT_OVERLAYS
+ZEQ_API int zeqlibDrawArc(Surface* surface, int penWidth, double longitude1, double latitude1, double longitude2,
+                          double latitude2, const ViewTransform* view, int perspective, double nearValue);
+ZEQ_API int zeqlibDrawGrid(Surface* surface, GlobeModel* model, int parallels, int meridiansPerQuadrant,
+                           COLORREF colour, COLORREF accentColour, const ViewTransform* view, int perspective,
+                           double nearValue);
+#endif
 ZEQ_API HDC zeqlibGetDC(Surface* surface);
 ZEQ_API int zeqlibGetMem(GlobeModel* model);
 ZEQ_API void zeqlibInitShade(const ShadeParams* shade);

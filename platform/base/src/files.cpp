@@ -14,6 +14,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -125,7 +126,7 @@ LONG _llseek(HFILE file, LONG offset, int origin)
 {
     int whence = origin == FILE_CURRENT ? SEEK_CUR : origin == FILE_END ? SEEK_END : SEEK_SET;
     off_t pos = file < 0 ? -1 : ::lseek(file, offset, whence);
-    if (pos < 0 || pos > LONG_MAX) {
+    if (pos < 0 || pos > std::numeric_limits<LONG>::max()) {
         SetLastError(pos < 0 ? ErrorFromErrno(errno) : ERROR_INVALID_PARAMETER);
         return -1;
     }

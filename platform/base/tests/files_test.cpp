@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <unistd.h>
 
 class FilesTest : public ::testing::Test {
 protected:
@@ -33,6 +34,18 @@ TEST_F(FilesTest, LowLevelFileFunctions)
     EXPECT_EQ(_lclose(f), 0);
     EXPECT_EQ(_lclose(f), HFILE_ERROR);
     EXPECT_EQ(_lread(-1, buf, 1), UINT(HFILE_ERROR));
+
+    // A position past what the 32-bit result can hold is a failure, not a wrapped number.
+    std::string big = m.dataDir() + "/big.bin";
+    std::FILE* sparse = std::fopen(big.c_str(), "wb");
+    ASSERT_NE(sparse, nullptr);
+    ASSERT_EQ(::ftruncate(::fileno(sparse), (off_t(3) << 30)), 0);
+    std::fclose(sparse);
+    f = _lopen("D:\\big.bin", OF_READ);
+    ASSERT_NE(f, HFILE_ERROR);
+    EXPECT_EQ(_llseek(f, 0, FILE_END), -1);
+    EXPECT_EQ(_llseek(f, 0x7FFFFFFF, FILE_BEGIN), 0x7FFFFFFF);
+    _lclose(f);
 
     EXPECT_EQ(_lopen("D:\\dir\\missing.txt", OF_READ), HFILE_ERROR);
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);

@@ -1,0 +1,233 @@
+#include "styles.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "platform/files.h"
+#include "platform/pictures.h"
+
+namespace vornik {
+
+namespace {
+
+constexpr size_t kMaxStyleFile = 4u << 20;
+constexpr int kMaxIconSide = 1024;
+constexpr int kMaxFrames = 64;
+
+std::vector<std::string_view> Lines(std::string_view text)
+{
+    std::vector<std::string_view> out;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        while (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        while (!line.empty() && line.front() == '\r')
+            line.remove_prefix(1);
+        out.push_back(line);
+        if (end == text.size())
+            break;
+        start = end + 1;
+    }
+    return out;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+std::string_view Trim(std::string_view s)
+{
+    while (!s.empty() && IsBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+// Splits off the next blank-separated token.
+std::string_view Token(std::string_view* s)
+{
+    *s = Trim(*s);
+    size_t n = 0;
+    while (n < s->size() && !IsBlank((*s)[n]))
+        ++n;
+    std::string_view t = s->substr(0, n);
+    s->remove_prefix(n);
+    return t;
+}
+
+bool Integer(std::string_view t, int32_t* out)
+{
+    if (t.empty() || t.size() > 24)
+        return false;
+    const std::string s(t);
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(s.c_str(), &end, 0);
+    if (errno || *end || v < INT32_MIN || v > UINT32_MAX)
+        return false;
+    *out = int32_t(uint32_t(v)); // 0x80000000 and above wrap, so every code can be written in hex
+    return true;
+}
+
+// "#RRGGBB".
+bool Colour(std::string_view t, COLORREF* out)
+{
+    if (t.size() != 7 || t[0] != '#')
+        return false;
+    uint32_t v = 0;
+    for (char c : t.substr(1)) {
+        int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (d < 0)
+            return false;
+        v = v * 16 + uint32_t(d);
+    }
+    *out = RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+    return true;
+}
+
+bool Comment(std::string_view line)
+{
+    line = Trim(line);
+    return line.empty() || line.front() == ';';
+}
+
+template <typename T, typename F>
+std::optional<std::map<int32_t, T>> ParseTable(std::string_view text, F parseRest)
+{
+    std::map<int32_t, T> out;
+    for (std::string_view line : Lines(text)) {
+        if (Comment(line))
+            continue;
+        int32_t code = 0;
+        if (!Integer(Token(&line), &code))
+            return std::nullopt;
+        T value;
+        if (!parseRest(line, &value))
+            return std::nullopt;
+        out[code] = std::move(value);
+    }
+    return out;
+}
+
+std::optional<std::string> ReadText(std::string_view path)
+{
+    auto bytes = files::ReadAll(path, kMaxStyleFile);
+    if (!bytes)
+        return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
+}
+
+std::string FolderOf(std::string_view path)
+{
+    const size_t cut = path.find_last_of("\\/");
+    return cut == std::string_view::npos ? std::string() : std::string(path.substr(0, cut + 1));
+}
+
+} // namespace
+
+std::optional<std::map<int32_t, FontStyle>> ParseFontStyles(std::string_view text)
+{
+    return ParseTable<FontStyle>(text, [](std::string_view rest, FontStyle* f) {
+        if (!Integer(Token(&rest), &f->size) || !Integer(Token(&rest), &f->flags) || !Colour(Token(&rest), &f->colour) ||
+            !Integer(Token(&rest), &f->extra))
+            return false;
+        const std::string_view face = Trim(rest);
+        if (face.empty() || face.size() > 31)
+            return false;
+        f->face = std::string(face);
+        return true;
+    });
+}
+
+std::optional<std::map<int32_t, LineStyle>> ParseLineStyles(std::string_view text)
+{
+    return ParseTable<LineStyle>(text, [](std::string_view rest, LineStyle* s) {
+        return Integer(Token(&rest), &s->width) && Integer(Token(&rest), &s->pattern) &&
+               Colour(Token(&rest), &s->colour) && Trim(rest).empty();
+    });
+}
+
+std::optional<std::map<int32_t, FillingStyle>> ParseFillingStyles(std::string_view text)
+{
+    return ParseTable<FillingStyle>(text, [](std::string_view rest, FillingStyle* s) {
+        return Integer(Token(&rest), &s->pattern) && Colour(Token(&rest), &s->colour) && Trim(rest).empty();
+    });
+}
+
+std::optional<std::vector<IconLine>> ParseIconLines(std::string_view text)
+{
+    std::vector<IconLine> out;
+    for (std::string_view line : Lines(text)) {
+        // As in the dialog that lists the same file: an empty line ends the list.
+        if (line.empty())
+            break;
+        // A line of blanks alone, or a comment, is skipped.
+        if (Comment(line))
+            continue;
+        IconLine icon;
+        int32_t frames = 0, r = 0, g = 0, b = 0;
+        if (!Integer(Token(&line), &icon.number))
+            return std::nullopt;
+        icon.file = std::string(Token(&line));
+        if (icon.file.empty() || !Integer(Token(&line), &frames) || !Integer(Token(&line), &r) ||
+            !Integer(Token(&line), &g) || !Integer(Token(&line), &b) || !Trim(line).empty())
+            return std::nullopt;
+        if (frames < 1 || frames > kMaxFrames || r < 0 || r > 255 || g < 0 || g > 255 || b < 0 || b > 255)
+            return std::nullopt;
+        icon.frames = frames;
+        icon.transparent = RGB(r, g, b);
+        out.push_back(std::move(icon));
+    }
+    return out;
+}
+
+std::optional<Icon> MakeIcon(const std::vector<COLORREF>& pixels, int width, int height, int frames,
+                             COLORREF transparent)
+{
+    if (frames < 1 || width <= 0 || height <= 0 || width % frames != 0 || width > kMaxIconSide * kMaxFrames ||
+        height > kMaxIconSide || pixels.size() != size_t(width) * size_t(height))
+        return std::nullopt;
+    Icon icon;
+    icon.frames = frames;
+    icon.frameWidth = width / frames;
+    icon.height = height;
+    icon.transparent = transparent & 0xFFFFFF;
+    icon.pixels = pixels;
+    return icon;
+}
+
+std::optional<std::map<int32_t, Icon>> LoadIcons(std::string_view path)
+{
+    const auto text = ReadText(path);
+    if (!text)
+        return std::nullopt;
+    const auto lines = ParseIconLines(*text);
+    if (!lines)
+        return std::nullopt;
+    const std::string folder = FolderOf(path);
+    std::string parent = folder.empty() ? std::string() : FolderOf(std::string_view(folder).substr(0, folder.size() - 1));
+    std::map<int32_t, Icon> icons;
+    for (const IconLine& line : *lines) {
+        std::optional<pictures::Dib> dib;
+        for (const std::string& base : {folder, parent}) {
+            dib = pictures::LoadBmpFile(base + "LABELS\\" + line.file, nullptr, size_t(16) << 20);
+            if (dib)
+                break;
+        }
+        if (!dib)
+            continue;
+        std::vector<COLORREF> pixels(size_t(dib->width) * size_t(dib->height));
+        for (int32_t y = 0; y < dib->height; ++y)
+            for (int32_t x = 0; x < dib->width; ++x)
+                pixels[size_t(y) * size_t(dib->width) + size_t(x)] = dib->Pixel(x, y) & 0xFFFFFF;
+        if (auto icon = MakeIcon(pixels, dib->width, dib->height, line.frames, line.transparent))
+            icons[line.number] = std::move(*icon);
+    }
+    return icons;
+}
+
+} // namespace vornik

@@ -1,0 +1,84 @@
+// Style volumes: font styles by code, icons by number, line and filling styles by code.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/windef.h"
+
+namespace vornik {
+
+struct FontStyle {
+    std::string face; // at most 31 characters
+    int32_t size = 0; // character height in pixels
+    int32_t flags = 0;
+    COLORREF colour = 0;
+    int32_t extra = 0;
+};
+
+struct Icon {
+    int frames = 1;
+    int frameWidth = 0;
+    int height = 0;
+    COLORREF transparent = 0;
+    std::vector<COLORREF> pixels; // all frames side by side, rows from the top
+    COLORREF At(int frame, int x, int y) const
+    {
+        return pixels[size_t(y) * size_t(frameWidth * frames) + size_t(frame * frameWidth + x)];
+    }
+};
+
+struct LineStyle {
+    int32_t width = 1;
+    int32_t pattern = 0;
+    COLORREF colour = 0;
+};
+
+struct FillingStyle {
+    int32_t pattern = 0;
+    COLORREF colour = 0;
+};
+
+// Text readers (formats in docs/formats/style-files.md). nullopt for a malformed file.
+std::optional<std::map<int32_t, FontStyle>> ParseFontStyles(std::string_view text);
+std::optional<std::map<int32_t, LineStyle>> ParseLineStyles(std::string_view text);
+std::optional<std::map<int32_t, FillingStyle>> ParseFillingStyles(std::string_view text);
+
+// One line of an icon style file.
+struct IconLine {
+    int32_t number = 0;
+    std::string file;
+    int frames = 1;
+    COLORREF transparent = 0;
+};
+std::optional<std::vector<IconLine>> ParseIconLines(std::string_view text);
+
+// Loads the icons of an icon style file at `path`; pictures are looked up as "LABELS\<file>"
+// beside the style file and beside its folder. A picture that cannot be read is left out.
+std::optional<std::map<int32_t, Icon>> LoadIcons(std::string_view path);
+// The icon made of a picture's pixels; nullopt when the frames do not divide its width.
+std::optional<Icon> MakeIcon(const std::vector<COLORREF>& topDownPixels, int width, int height, int frames,
+                             COLORREF transparent);
+
+} // namespace vornik
+
+struct FontStyleVolume {
+    uint32_t tag;
+    std::map<int32_t, vornik::FontStyle> styles;
+};
+struct IconVolume {
+    uint32_t tag;
+    std::map<int32_t, vornik::Icon> icons;
+};
+struct LineStyleVolume {
+    uint32_t tag;
+    std::map<int32_t, vornik::LineStyle> styles;
+};
+struct FillingVolume {
+    uint32_t tag;
+    std::map<int32_t, vornik::FillingStyle> styles;
+};
