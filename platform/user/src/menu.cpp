@@ -109,11 +109,19 @@ struct Tracker {
     std::vector<RECT> barRects; // the bar's items on screen, when opened from a bar
     int barIndex = -1;
     int barJump = -1;      // the bar item the mouse moved onto
+    // Submenus: the item whose submenu the loop should open next, and for a submenu its parent's
+    // window and item on screen and why it closed (0 a key, 1 a click elsewhere, 2 back to the parent).
+    int openSub = -1;
+    bool isSub = false;
+    RECT parentWindow{}, parentItem{};
+    int closeReason = 0;
+    bool byKey = false;    // the last action was a key: a submenu then opens with its first item lit
 };
 
 Tracker* Current(HWND h) { return reinterpret_cast<Tracker*>(GetWindowLongPtr(h, 0)); }
 
-bool Selectable(const MenuItem& it) { return !(it.flags & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED)) && !(it.flags & MF_POPUP); }
+bool Hoverable(const MenuItem& it) { return !(it.flags & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED)); }
+bool Selectable(const MenuItem& it) { return Hoverable(it) && !(it.flags & MF_POPUP); }
 
 // Measures every item and lays the items out in columns; returns the client size.
 SIZE Layout(Tracker& t)
@@ -228,6 +236,12 @@ void PaintMenu(HWND h, Tracker& t)
         DrawTextAligned(dc, label.substr(0, tab), tr, 0);
         if (tab != std::string::npos)
             DrawTextAligned(dc, label.substr(tab + 1), tr, 2);
+        if (it.flags & MF_POPUP) { // the arrow of a submenu
+            int cy = (it.rect.top + it.rect.bottom) / 2;
+            for (int k = 0; k < 4; ++k)
+                FillRect(dc, &(const RECT&)RECT{it.rect.right - 10 + k, cy - 3 + k, it.rect.right - 9 + k, cy + 4 - k},
+                         GetSysColorBrush(grey ? COLOR_GRAYTEXT : hot ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
+        }
         if (it.flags & MF_CHECKED) {
             RECT mark{it.rect.left + 4, (it.rect.top + it.rect.bottom) / 2 - 2, it.rect.left + 9,
                       (it.rect.top + it.rect.bottom) / 2 + 3};
@@ -265,6 +279,10 @@ void SetHot(Tracker& t, int i)
 void Choose(Tracker& t, int i)
 {
     Menu* m = M(t.menu);
+    if (i >= 0 && m && i < int(m->items.size()) && Hoverable(m->items[size_t(i)]) && (m->items[size_t(i)].flags & MF_POPUP)) {
+        t.openSub = i;
+        return;
+    }
     if (i < 0 || !m || i >= int(m->items.size()) || !Selectable(m->items[size_t(i)]))
         return;
     t.chosen = m->items[size_t(i)].id;
@@ -285,7 +303,7 @@ void StepHot(Tracker& t, int delta, bool acrossColumns)
         for (int i = 0; i < n; ++i) {
             const RECT& o = m->items[size_t(i)].rect;
             bool rightSide = delta > 0 ? o.left >= r.right : o.right <= r.left;
-            if (!rightSide || !Selectable(m->items[size_t(i)]))
+            if (!rightSide || !Hoverable(m->items[size_t(i)]))
                 continue;
             if (best < 0 || std::abs(o.top - r.top) + std::abs(o.left - r.left) <
                                 std::abs(m->items[size_t(best)].rect.top - r.top) +
@@ -294,10 +312,16 @@ void StepHot(Tracker& t, int delta, bool acrossColumns)
         }
         if (best >= 0)
             SetHot(t, best);
-        else if (t.fromBar) {
+        else if (t.isSub && delta < 0) {
+            t.done = true; // Left past the first column goes back to the parent menu
+        } else if (t.fromBar) {
             t.barMove = delta;
             t.done = true;
         }
+        return;
+    }
+    if (acrossColumns && t.isSub && delta < 0) {
+        t.done = true;
         return;
     }
     if (acrossColumns && t.fromBar) {
@@ -308,7 +332,7 @@ void StepHot(Tracker& t, int delta, bool acrossColumns)
     int i = t.hot;
     for (int k = 0; k < n; ++k) {
         i = i < 0 ? (delta > 0 ? 0 : n - 1) : ((i + delta) % n + n) % n;
-        if (Selectable(m->items[size_t(i)])) {
+        if (Hoverable(m->items[size_t(i)])) {
             SetHot(t, i);
             return;
         }
@@ -329,6 +353,7 @@ LRESULT MenuWindowProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     case WM_MOUSEACTIVATE:
         return MA_NOACTIVATE;
     case WM_MOUSEMOVE: {
+        t->byKey = false;
         POINT screen{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
         ClientToScreen(h, &screen);
         for (size_t k = 0; k < t->barRects.size(); ++k)
@@ -337,9 +362,17 @@ LRESULT MenuWindowProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
                 t->done = true;
                 return 0;
             }
+        if (t->isSub && PtInRect(&t->parentWindow, screen) && !PtInRect(&t->parentItem, screen)) {
+            t->closeReason = 2; // back over the parent menu
+            t->done = true;
+            return 0;
+        }
         int i = ItemAt(*t, {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
         Menu* menu = M(t->menu);
-        SetHot(*t, i >= 0 && Selectable(menu->items[size_t(i)]) ? i : -1);
+        bool hover = i >= 0 && Hoverable(menu->items[size_t(i)]);
+        SetHot(*t, hover ? i : -1);
+        if (hover && (menu->items[size_t(i)].flags & MF_POPUP))
+            t->openSub = i; // a submenu opens when the mouse comes to its item
         return 0;
     }
     case WM_LBUTTONDOWN:
@@ -347,8 +380,12 @@ LRESULT MenuWindowProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         RECT c;
         GetClientRect(h, &c);
         POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-        if (!PtInRect(&c, p))
+        if (!PtInRect(&c, p)) {
+            POINT screen = p;
+            ClientToScreen(h, &screen);
+            t->closeReason = t->isSub && PtInRect(&t->parentWindow, screen) ? 2 : 1;
             t->done = true; // a click elsewhere closes the menu
+        }
         return 0;
     }
     case WM_LBUTTONUP:
@@ -362,6 +399,7 @@ LRESULT MenuWindowProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     }
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
+        t->byKey = true;
         switch (wp) {
         case VK_ESCAPE: t->done = true; break;
         case VK_MENU: t->done = true; break;
@@ -369,7 +407,14 @@ LRESULT MenuWindowProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         case VK_UP: StepHot(*t, -1, false); break;
         case VK_DOWN: StepHot(*t, 1, false); break;
         case VK_LEFT: StepHot(*t, -1, true); break;
-        case VK_RIGHT: StepHot(*t, 1, true); break;
+        case VK_RIGHT: {
+            Menu* menu = M(t->menu);
+            if (t->hot >= 0 && menu && (menu->items[size_t(t->hot)].flags & MF_POPUP))
+                t->openSub = t->hot;
+            else
+                StepHot(*t, 1, true);
+            break;
+        }
         default: {
             // A letter chooses the item it marks.
             Menu* menu = M(t->menu);
@@ -383,7 +428,7 @@ LRESULT MenuWindowProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         }
         return 0;
     case WM_CAPTURECHANGED:
-        if (reinterpret_cast<HWND>(lp) != h)
+        if (reinterpret_cast<HWND>(lp) != h && t->openSub < 0) // a submenu borrowing it is no reason to close
             t->done = true;
         return 0;
     default:
@@ -442,7 +487,8 @@ struct BarContext {
     int move = 0;
     int jump = -1;
 };
-BOOL TrackPopup(HMENU menu, UINT flags, int x, int y, HWND owner, BarContext* bar, bool selectFirst);
+BOOL TrackPopup(HMENU menu, UINT flags, int x, int y, HWND owner, BarContext* bar, bool selectFirst,
+                Tracker* parent = nullptr);
 } // namespace
 
 namespace user {
@@ -789,14 +835,15 @@ BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags)
 namespace {
 // The popup loop shared by TrackPopupMenu and the menu bar. `barMove` tells the bar to open the
 // next (+1) or previous (-1) of its items instead.
-BOOL TrackPopup(HMENU menu, UINT flags, int x, int y, HWND owner, BarContext* bar, bool selectFirst)
+BOOL TrackPopup(HMENU menu, UINT flags, int x, int y, HWND owner, BarContext* bar, bool selectFirst, Tracker* parent)
 {
     Menu* m = M(menu);
     if (!m || !IsWindow(owner))
         return FALSE;
     bool notify = !(flags & TPM_NONOTIFY);
     if (notify) {
-        SendMessage(owner, WM_ENTERMENULOOP, TRUE, 0);
+        if (!parent)
+            SendMessage(owner, WM_ENTERMENULOOP, TRUE, 0);
         SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
     }
     if (!M(menu) || !IsWindow(owner))
@@ -805,6 +852,15 @@ BOOL TrackPopup(HMENU menu, UINT flags, int x, int y, HWND owner, BarContext* ba
     t.menu = menu;
     t.owner = owner;
     t.fromBar = bar != nullptr;
+    if (parent) {
+        t.isSub = true;
+        GetWindowRect(parent->window, &t.parentWindow);
+        RECT item = M(parent->menu)->items[size_t(parent->openSub)].rect;
+        POINT o{0, 0};
+        ClientToScreen(parent->window, &o);
+        OffsetRect(&item, o.x, o.y);
+        t.parentItem = item;
+    }
     if (bar) {
         t.barRects = bar->rects;
         t.barIndex = bar->index;
@@ -843,10 +899,36 @@ BOOL TrackPopup(HMENU menu, UINT flags, int x, int y, HWND owner, BarContext* ba
         // Keys go to the menu whatever has the focus.
         if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) {
             MenuWindowProc(window, msg.message, msg.wParam, msg.lParam);
-            continue;
+        } else {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
         }
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
+        while (t.openSub >= 0 && !t.done && IsWindow(window)) {
+            // The submenu runs its own loop beside this one, right of its item.
+            Menu* mm = M(menu);
+            if (!mm || size_t(t.openSub) >= mm->items.size())
+                break;
+            MenuItem item = mm->items[size_t(t.openSub)];
+            POINT o{0, 0};
+            ClientToScreen(window, &o);
+            RECT wr;
+            GetWindowRect(window, &wr);
+            Tracker* self = &t;
+            UINT_PTR cmd = UINT_PTR(TrackPopup(item.sub, (flags & TPM_NONOTIFY) | TPM_RETURNCMD, wr.right - 2,
+                                               o.y + item.rect.top, owner, nullptr, t.byKey, self));
+            int reason = t.closeReason;
+            t.openSub = -1;
+            if (cmd) {
+                t.chosen = cmd;
+                t.chose = true;
+                t.done = true;
+            } else if (reason == 1) {
+                t.done = true;
+            }
+            if (IsWindow(window) && !t.done)
+                SetCapture(window);
+            InvalidateRect(window, nullptr, TRUE);
+        }
         if (GetCapture() != window && !t.done && IsWindow(window))
             SetCapture(window);
     }
@@ -858,8 +940,10 @@ BOOL TrackPopup(HMENU menu, UINT flags, int x, int y, HWND owner, BarContext* ba
     }
     if (focusBefore && IsWindow(focusBefore) && GetFocus() != focusBefore)
         SetFocus(focusBefore);
-    if (notify && IsWindow(owner))
+    if (notify && !parent && IsWindow(owner))
         SendMessage(owner, WM_EXITMENULOOP, TRUE, 0);
+    if (parent)
+        parent->closeReason = t.closeReason;
     if (bar) {
         bar->move = t.barMove;
         bar->jump = t.barJump;

@@ -300,3 +300,65 @@ TEST_F(MenuTest, GreyedCloseInTheSystemMenuKeepsTheWindowOpen)
 
 } // namespace
 } // namespace wmtest
+
+namespace wmtest {
+namespace {
+
+TEST_F(MenuTest, SubmenusOpenToTheRightAndAnswerForTheWholeMenu)
+{
+    HMENU styles = CreatePopupMenu();
+    AppendMenu(styles, MF_STRING, 101, "&Plain");
+    AppendMenu(styles, MF_STRING, 102, "&Bold");
+    HMENU menu = CreatePopupMenu();
+    AppendMenu(menu, MF_STRING, 100, "&Open");
+    AppendMenu(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(styles), "&Styles");
+    AppendMenu(menu, MF_STRING, 103, "E&xit");
+    EXPECT_EQ(GetMenuItemID(menu, 1), UINT(-1));
+    struct Case {
+        const char* what;
+        std::vector<int> keys;
+        UINT answer;
+        size_t popups; // WM_INITMENUPOPUP seen
+    } cases[] = {
+        {"Right opens the submenu with its first item lit", {VK_DOWN, VK_DOWN, VK_RIGHT, VK_DOWN, VK_RETURN}, 102, 2},
+        {"Left goes back; the parent goes on", {VK_DOWN, VK_DOWN, VK_RIGHT, VK_LEFT, VK_UP, VK_RETURN}, 100, 2},
+        {"Enter on the submenu's item opens it; Escape closes it alone", {VK_DOWN, VK_DOWN, VK_RETURN, VK_ESCAPE, VK_DOWN, VK_RETURN}, 103, 2},
+        {"a letter opens it too", {'S', 'P'}, 101, 2},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        for (int k : c.keys) {
+            user::headless::KeyDown(k);
+            user::headless::KeyUp(k);
+        }
+        EXPECT_EQ(UINT(TrackPopupMenu(menu, TPM_RETURNCMD, 50, 60, 0, parent, nullptr)), c.answer) << c.what;
+        EXPECT_EQ(Of(WM_INITMENUPOPUP).size(), c.popups) << c.what;
+    }
+    EXPECT_EQ(user::headless::DryRuns(), 0);
+
+    // By mouse: resting on Styles opens it; a click on its second item answers.
+    HDC screen = GetDC(nullptr);
+    HGDIOBJ oldFont = SelectObject(screen, GetStockObject(DEFAULT_GUI_FONT));
+    TEXTMETRICA tm{};
+    GetTextMetrics(screen, &tm);
+    SelectObject(screen, oldFont);
+    ReleaseDC(nullptr, screen);
+    int row = tm.tmHeight + 4;
+    handlers[WM_INITMENUPOPUP] = [&](HWND, UINT, WPARAM wp, LPARAM) -> std::optional<LRESULT> {
+        if (reinterpret_cast<HMENU>(wp) == styles) {
+            RECT pr; // the parent popup: the topmost window now
+            GetWindowRect(GetTopWindow(nullptr), &pr);
+            int x = pr.right - 2 + 20, y = 60 + 1 + row + 1 + row + row / 2;
+            user::headless::MouseMove(x, y);
+            user::headless::Click(user::MouseButton::Left, x, y);
+        }
+        return 0;
+    };
+    user::headless::MouseMove(50 + 20, 60 + 1 + row + row / 2);
+    EXPECT_EQ(UINT(TrackPopupMenu(menu, TPM_RETURNCMD, 50, 60, 0, parent, nullptr)), 102u);
+    DestroyMenu(menu);
+    EXPECT_FALSE(IsMenu(styles));
+}
+
+} // namespace
+} // namespace wmtest
