@@ -148,3 +148,48 @@ TEST_F(ComboTest, DropDownListSelectsByKeysAndMouseAndReportsOnlyTheUser)
 
 } // namespace
 } // namespace wmtest
+
+namespace wmtest {
+namespace {
+
+class StatusBarTest : public CtlTest {};
+
+TEST_F(StatusBarTest, PanesHoldTextsAndTheBarKeepsToTheBottom)
+{
+    HWND bar = CreateStatusWindow(WS_CHILD | WS_VISIBLE, "Ready", parent, 59393);
+    ASSERT_TRUE(bar);
+    RECT pc, br;
+    GetClientRect(parent, &pc);
+    GetWindowRect(bar, &br);
+    POINT bottom{0, pc.bottom};
+    ClientToScreen(parent, &bottom);
+    EXPECT_EQ(br.bottom, bottom.y);
+    char buf[64];
+    EXPECT_EQ(SendMessage(bar, SB_GETTEXT, 0, reinterpret_cast<LPARAM>(buf)), 5);
+    EXPECT_STREQ(buf, "Ready");
+    int edges[] = {150, -1};
+    EXPECT_TRUE(SendMessage(bar, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(edges)));
+    EXPECT_TRUE(SendMessage(bar, SB_SETTEXT, 1, reinterpret_cast<LPARAM>("12 N 30 E")));
+    EXPECT_FALSE(SendMessage(bar, SB_SETTEXT, 2, reinterpret_cast<LPARAM>("no such pane")));
+    EXPECT_EQ(SendMessage(bar, SB_GETTEXTLENGTH, 1, 0), 9);
+    int got[4] = {};
+    EXPECT_EQ(SendMessage(bar, SB_GETPARTS, 4, reinterpret_cast<LPARAM>(got)), 2);
+    EXPECT_EQ(got[0], 150);
+    // The parent grows: the bar follows its bottom edge on its next WM_SIZE.
+    SetWindowPos(parent, nullptr, 0, 0, 310, 236, SWP_NOMOVE | SWP_NOZORDER);
+    SendMessage(bar, WM_SIZE, 0, 0);
+    GetClientRect(parent, &pc);
+    GetWindowRect(bar, &br);
+    bottom = {0, pc.bottom};
+    ClientToScreen(parent, &bottom);
+    EXPECT_EQ(br.bottom, bottom.y);
+    EXPECT_EQ(br.right - br.left, pc.right);
+    user::headless::Pump();
+    // Each pane is framed in the shadow colour.
+    POINT pane{0, 0};
+    ClientToScreen(bar, &pane);
+    EXPECT_EQ(user::headless::ScreenPixel(pane.x + 148 - 1, pane.y + 8), GetSysColor(COLOR_BTNSHADOW));
+}
+
+} // namespace
+} // namespace wmtest
