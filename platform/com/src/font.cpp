@@ -1,3 +1,4 @@
+#include "platform/winuser.h"
 #include "platform/com/font.h"
 
 #include "internal.h"
@@ -35,7 +36,6 @@ FontHandleHooks& Hooks()
     return hooks;
 }
 
-COLORREF (*g_systemColors)(int) = nullptr;
 
 class StdFont final : public Object<IFont, IFontDisp, IPersistStream> {
 public:
@@ -298,39 +298,7 @@ private:
     void (*destroy_)(HFONT) = nullptr;
 };
 
-constexpr COLORREF kClassicColors[31] = {
-    RGB(192, 192, 192), // COLOR_SCROLLBAR
-    RGB(0, 128, 128),   // COLOR_BACKGROUND
-    RGB(0, 0, 128),     // COLOR_ACTIVECAPTION
-    RGB(128, 128, 128), // COLOR_INACTIVECAPTION
-    RGB(192, 192, 192), // COLOR_MENU
-    RGB(255, 255, 255), // COLOR_WINDOW
-    RGB(0, 0, 0),       // COLOR_WINDOWFRAME
-    RGB(0, 0, 0),       // COLOR_MENUTEXT
-    RGB(0, 0, 0),       // COLOR_WINDOWTEXT
-    RGB(255, 255, 255), // COLOR_CAPTIONTEXT
-    RGB(192, 192, 192), // COLOR_ACTIVEBORDER
-    RGB(192, 192, 192), // COLOR_INACTIVEBORDER
-    RGB(128, 128, 128), // COLOR_APPWORKSPACE
-    RGB(0, 0, 128),     // COLOR_HIGHLIGHT
-    RGB(255, 255, 255), // COLOR_HIGHLIGHTTEXT
-    RGB(192, 192, 192), // COLOR_BTNFACE
-    RGB(128, 128, 128), // COLOR_BTNSHADOW
-    RGB(128, 128, 128), // COLOR_GRAYTEXT
-    RGB(0, 0, 0),       // COLOR_BTNTEXT
-    RGB(192, 192, 192), // COLOR_INACTIVECAPTIONTEXT
-    RGB(255, 255, 255), // COLOR_BTNHIGHLIGHT
-    RGB(0, 0, 0),       // COLOR_3DDKSHADOW
-    RGB(223, 223, 223), // COLOR_3DLIGHT
-    RGB(0, 0, 0),       // COLOR_INFOTEXT
-    RGB(255, 255, 225), // COLOR_INFOBK
-    RGB(180, 180, 180), // (unused slot)
-    RGB(0, 0, 255),     // COLOR_HOTLIGHT
-    RGB(16, 132, 208),  // COLOR_GRADIENTACTIVECAPTION
-    RGB(181, 181, 181), // COLOR_GRADIENTINACTIVECAPTION
-    RGB(0, 0, 128),     // COLOR_MENUHILIGHT
-    RGB(192, 192, 192), // COLOR_MENUBAR
-};
+
 
 } // namespace
 
@@ -338,12 +306,6 @@ void SetFontHandleHooks(const FontHandleHooks& hooks) { Hooks() = hooks; }
 FontHandleHooks GdiFontHandleHooks() { return {&CreateWithGdi, &DestroyWithGdi}; }
 FontHandleHooks GetFontHandleHooks() { return Hooks(); }
 
-void SetSystemColorSource(COLORREF (*source)(int)) { g_systemColors = source; }
-
-COLORREF DefaultSystemColor(int index)
-{
-    return index >= 0 && index <= 30 ? kClassicColors[index] : 0;
-}
 
 namespace internal {
 HRESULT CreateStdFont(IUnknown* outer, REFIID riid, void** out)
@@ -382,7 +344,7 @@ HRESULT OleTranslateColor(OLE_COLOR color, HPALETTE palette, COLORREF* result)
         DWORD index = color & 0x00FFFFFF;
         if (index > 30)
             return E_INVALIDARG;
-        c = com::g_systemColors ? com::g_systemColors(int(index)) : com::DefaultSystemColor(int(index));
+        c = GetSysColor(int(index)); // the window layer's colours, one table for the whole process
         break;
     }
     default: return E_INVALIDARG;

@@ -204,14 +204,12 @@ TEST(OleColor, TranslatesRgbAndSystemColours)
             EXPECT_EQ(out, c.out) << std::hex << c.in;
         }
     }
-    // Until the window layer's colours are installed, the table agrees with them.
-    for (int index = 0; index <= COLOR_INFOBK; ++index)
-        EXPECT_EQ(com::DefaultSystemColor(index), GetSysColor(index)) << index;
-    com::SetSystemColorSource([](int index) -> COLORREF { return COLORREF(index * 100); });
-    COLORREF out = 0;
-    EXPECT_EQ(OleTranslateColor(0x80000005, nullptr, &out), S_OK);
-    EXPECT_EQ(out, 500u);
-    com::SetSystemColorSource(nullptr);
+    // Every system colour index comes from the window layer's table.
+    for (int index = 0; index <= COLOR_INFOBK; ++index) {
+        COLORREF out = 0xDEADBEEF;
+        EXPECT_EQ(OleTranslateColor(0x80000000u | OLE_COLOR(index), nullptr, &out), S_OK);
+        EXPECT_EQ(out, GetSysColor(index)) << index;
+    }
 }
 
 } // namespace

@@ -106,9 +106,4 @@ FontHandleHooks GetFontHandleHooks();
 // The graphics layer's: CreateFontIndirectA with the request as a LOGFONT, and DeleteObject.
 FontHandleHooks GdiFontHandleHooks();
 
-// The system colours behind OleTranslateColor: a fixed table of the classic scheme unless the window
-// layer installs its own source.
-void SetSystemColorSource(COLORREF (*source)(int index));
-COLORREF DefaultSystemColor(int index);
-
 } // namespace com
