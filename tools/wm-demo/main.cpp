@@ -1,11 +1,15 @@
 // wm-demo: shows the window manager at work on the Qt backend.
 //
-//   wm-demo [--scribble] [--screenshot FILE [--after MS]]
+//   wm-demo [--scribble] [--open dialog|menu|colours] [--screenshot FILE [--after MS]]
 //
+// The frame has a menu bar (File, View) with accelerators; File > Add Place opens a dialog and
+// File > Colours an owner-drawn popup of swatches in two columns. --open shows one of them at
+// start (the menu by a synthetic click on the menu bar).
 // --scribble draws a figure with synthetic mouse input (pressed, so the canvas holds the capture
 // and follows it outside its own window); --screenshot saves the whole screen after MS
 // milliseconds (default 1500) and quits.
 #include "demo.h"
+#include "demo_controls.h"
 
 #include "platform/clock.h"
 #include "platform/user_qt.h"
@@ -55,16 +59,19 @@ int main(int argc, char** argv)
 {
     bool scribble = false;
     int after = 1500;
+    std::string open;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--scribble")
             scribble = true;
         else if (a == "--screenshot" && i + 1 < argc)
             g_screenshot = argv[++i];
+        else if (a == "--open" && i + 1 < argc)
+            open = argv[++i];
         else if (a == "--after" && i + 1 < argc)
             after = std::atoi(argv[++i]);
         else {
-            std::fprintf(stderr, "usage: wm-demo [--scribble] [--screenshot FILE [--after MS]]\n");
+            std::fprintf(stderr, "usage: wm-demo [--scribble] [--open dialog|menu|colours] [--screenshot FILE [--after MS]]\n");
             return 2;
         }
     }
@@ -74,12 +81,34 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "wm-demo: cannot create the window\n");
         return 1;
     }
+    if (!wmdemo::AddMenusAndDialog(s->frame)) {
+        std::fprintf(stderr, "wm-demo: cannot add the menus\n");
+        return 1;
+    }
     if (scribble)
         Scribble(s->canvas);
+    if (open == "dialog")
+        PostMessage(s->frame, WM_COMMAND, wmdemo::kCmdPlace, 0);
+    else if (open == "colours")
+        PostMessage(s->frame, WM_COMMAND, wmdemo::kCmdSwatches, 0);
+    else if (open == "menu") {
+        RECT r;
+        GetWindowRect(s->frame, &r);
+        POINT bar{0, 0};
+        ClientToScreen(s->frame, &bar);
+        POINT at{bar.x + 14, bar.y - GetSystemMetrics(SM_CYMENU) / 2};
+        uint64_t t = GetTickCount64() + 300;
+        user::QueueMouseMoveAt(t, at);
+        user::QueueMouseButtonAt(t, user::MouseButton::Left, true, at);
+        user::QueueMouseButtonAt(t + 20, user::MouseButton::Left, false, at);
+        user::QueueMouseMoveAt(t + 200, {at.x + 10, at.y + 30});
+    }
     if (!g_screenshot.empty())
         SetTimer(nullptr, 0, UINT(std::max(10, after)), &TakeScreenshot);
     MSG m;
     while (GetMessage(&m, nullptr, 0, 0) > 0) {
+        if (IsWindow(s->frame) && TranslateAccelerator(s->frame, wmdemo::Accelerators(), &m))
+            continue;
         TranslateMessage(&m);
         DispatchMessage(&m);
     }

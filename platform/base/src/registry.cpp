@@ -434,6 +434,21 @@ HKEY NewHandle(Store& s, std::vector<std::string> path)
     return reinterpret_cast<HKEY>(open);
 }
 
+// The key a handle names: ERROR_SUCCESS with the key (and its path when asked), or the error a
+// call on that handle gives.
+LONG KeyOf(Store& s, HKEY key, Key*& out, std::vector<std::string>* pathOut = nullptr)
+{
+    std::vector<std::string> path;
+    if (!Resolve(s, key, nullptr, path))
+        return ERROR_INVALID_HANDLE;
+    out = s.Walk(path, false);
+    if (!out)
+        return ERROR_KEY_DELETED;
+    if (pathOut)
+        *pathOut = std::move(path);
+    return ERROR_SUCCESS;
+}
+
 } // namespace
 
 LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM, PHKEY result)
@@ -464,11 +479,10 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM, void*
     *result = nullptr;
     FileLock fileLock(machine::RegistryFile());
     s.Refresh();
+    Key* base = nullptr;
     std::vector<std::string> path;
-    if (!Resolve(s, key, nullptr, path))
-        return ERROR_INVALID_HANDLE;
-    if (!s.Walk(path, false))
-        return ERROR_KEY_DELETED;
+    if (LONG rc = KeyOf(s, key, base, &path); rc != ERROR_SUCCESS)
+        return rc;
     for (auto& part : SplitPath(subKey ? subKey : ""))
         path.push_back(std::move(part));
     bool created = false;
@@ -510,12 +524,9 @@ LONG RegQueryValueExA(HKEY key, LPCSTR valueName, DWORD*, DWORD* type, BYTE* dat
     if (data && !size)
         return ERROR_INVALID_PARAMETER;
     s.Refresh();
-    std::vector<std::string> path;
-    if (!Resolve(s, key, nullptr, path))
-        return ERROR_INVALID_HANDLE;
-    Key* k = s.Walk(path, false);
-    if (!k)
-        return ERROR_KEY_DELETED;
+    Key* k = nullptr;
+    if (LONG rc = KeyOf(s, key, k); rc != ERROR_SUCCESS)
+        return rc;
     Value* v = k->FindValue(valueName ? valueName : "");
     if (!v)
         return ERROR_FILE_NOT_FOUND;
@@ -542,12 +553,12 @@ LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE* d
         return ERROR_INVALID_PARAMETER;
     FileLock fileLock(machine::RegistryFile());
     s.Refresh();
+    Key* k = nullptr;
     std::vector<std::string> path;
-    if (!Resolve(s, key, nullptr, path))
-        return ERROR_INVALID_HANDLE;
-    Key* k = s.Walk(path, false);
-    if (!k || path.size() < 2)
-        return k ? ERROR_ACCESS_DENIED : ERROR_KEY_DELETED;
+    if (LONG rc = KeyOf(s, key, k, &path); rc != ERROR_SUCCESS)
+        return rc;
+    if (path.size() < 2)
+        return ERROR_ACCESS_DENIED; // values live in keys, not in the hives themselves
     std::string name = valueName ? valueName : "";
     Value* v = k->FindValue(name);
     if (!v) {
@@ -579,12 +590,9 @@ LONG RegDeleteValueA(HKEY key, LPCSTR valueName)
     std::lock_guard lock(s.mutex);
     FileLock fileLock(machine::RegistryFile());
     s.Refresh();
-    std::vector<std::string> path;
-    if (!Resolve(s, key, nullptr, path))
-        return ERROR_INVALID_HANDLE;
-    Key* k = s.Walk(path, false);
-    if (!k)
-        return ERROR_KEY_DELETED;
+    Key* k = nullptr;
+    if (LONG rc = KeyOf(s, key, k); rc != ERROR_SUCCESS)
+        return rc;
     std::string name = valueName ? valueName : "";
     auto it = std::find_if(k->values.begin(), k->values.end(), [&](const Value& v) { return ansi::EqualNoCase(v.name, name); });
     if (it == k->values.end())
@@ -621,12 +629,9 @@ LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, DWORD* nameSize, DWORD*, L
     if (!name || !nameSize)
         return ERROR_INVALID_PARAMETER;
     s.Refresh();
-    std::vector<std::string> path;
-    if (!Resolve(s, key, nullptr, path))
-        return ERROR_INVALID_HANDLE;
-    Key* k = s.Walk(path, false);
-    if (!k)
-        return ERROR_KEY_DELETED;
+    Key* k = nullptr;
+    if (LONG rc = KeyOf(s, key, k); rc != ERROR_SUCCESS)
+        return rc;
     if (index >= k->children.size())
         return ERROR_NO_MORE_ITEMS;
     auto it = std::next(k->children.begin(), long(index));
@@ -645,12 +650,9 @@ LONG RegEnumValueA(HKEY key, DWORD index, LPSTR name, DWORD* nameSize, DWORD*, D
     if (!name || !nameSize || (data && !dataSize))
         return ERROR_INVALID_PARAMETER;
     s.Refresh();
-    std::vector<std::string> path;
-    if (!Resolve(s, key, nullptr, path))
-        return ERROR_INVALID_HANDLE;
-    Key* k = s.Walk(path, false);
-    if (!k)
-        return ERROR_KEY_DELETED;
+    Key* k = nullptr;
+    if (LONG rc = KeyOf(s, key, k); rc != ERROR_SUCCESS)
+        return rc;
     if (index >= k->values.size())
         return ERROR_NO_MORE_ITEMS;
     const Value& v = k->values[index];

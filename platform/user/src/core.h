@@ -57,6 +57,7 @@ struct Window {
     bool maximized = false;
     RECT restore{};                    // where a maximized window goes back to
     bool minimized = false;
+    HMENU menu = nullptr;              // the menu bar of a top-level window
 
     // Painting.
     RectSet update;                    // client coordinates
@@ -206,6 +207,19 @@ void ActivateWindow(Window* top, WORD how);
 // has been posted again, so the enclosing loop sees it too).
 bool ModalGetMessage(MSG* msg);
 uint64_t NowMs();
+
+// Menu bars (menu.cpp): the bar's height (0 without one), drawing it into the non-client area at
+// `bar` (window coordinates) and tracking a click on it.
+int MenuBarHeight(const Window* w);
+void DrawMenuBarItems(Window* w, HDC dc, const RECT& bar);
+void TrackMenuBar(Window* w, POINT screen);
+bool MenuBarKey(Window* top, WPARAM vk); // F10 and Alt+letter; true when a menu was opened
+void ForgetMenusOf(Window* w);            // a window going destroys its menu bar and system menu
+bool SystemCloseAllowed(const Window* w); // false when SC_CLOSE is greyed in its system menu
+RECT MenuBarRect(const Window* w); // window coordinates; empty without a menu bar (defproc.cpp)
+
+// The standard controls, dialogs and menus register their classes when first asked for.
+bool RegisterSystemClass(LPCSTR name);
 
 // Scroll bar tracking by mouse (defproc.cpp).
 void TrackScrollBar(Window* w, int bar, POINT screen);

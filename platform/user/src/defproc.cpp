@@ -101,6 +101,15 @@ RECT CaptionRect(const Window* w)
     return {f, f, (w->rect.right - w->rect.left) - f, f + c};
 }
 
+RECT BarRect(const Window* w)
+{
+    int m = MenuBarHeight(w);
+    if (!m)
+        return {};
+    int f = FrameWidth(w->style, w->exStyle), c = CaptionHeight(w->style, w->exStyle);
+    return {f, f + c, (w->rect.right - w->rect.left) - f, f + c + m};
+}
+
 RECT CloseBoxRect(const Window* w)
 {
     if (!(w->style & WS_SYSMENU))
@@ -284,6 +293,9 @@ LRESULT HitTest(Window* w, POINT screen)
             return top ? HTTOPLEFT : bottom ? HTBOTTOMLEFT : HTLEFT;
         return top ? HTTOPRIGHT : bottom ? HTBOTTOMRIGHT : HTRIGHT;
     }
+    RECT bar = BarRect(w);
+    if (PtInRect(&bar, p))
+        return HTMENU;
     RECT cap = CaptionRect(w);
     if (PtInRect(&cap, p)) {
         RECT close = CloseBoxRect(w);
@@ -409,6 +421,8 @@ HBRUSH ClassBrush(const Window* w)
 
 } // namespace
 
+RECT MenuBarRect(const Window* w) { return BarRect(w); }
+
 RECT DefaultClientRect(DWORD style, DWORD exStyle, const RECT& r, const ScrollBar& h, const ScrollBar& v, bool)
 {
     RECT c = r;
@@ -473,6 +487,9 @@ void DrawNonClient(Window* w)
         InflateRect(&inner, -1, -1);
         Frame3D(dc, inner, COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW);
     }
+    RECT bar = BarRect(w);
+    if (!IsRectEmpty(&bar))
+        DrawMenuBarItems(w, dc, bar);
     RECT cap = CaptionRect(w);
     if (!IsRectEmpty(&cap)) {
         bool active = TopLevelOf(w) && TopLevelOf(w)->handle == S().active;
@@ -651,8 +668,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_NCCALCSIZE: {
         RECT* r = wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : reinterpret_cast<RECT*>(lParam);
-        if (r)
+        if (r) {
             *r = DefaultClientRect(w->style, w->exStyle, *r, w->hbar, w->vbar, (w->style & WS_CHILD) != 0);
+            r->top = std::min(r->bottom, r->top + LONG(MenuBarHeight(w)));
+        }
         return 0;
     }
     case WM_NCHITTEST:
@@ -704,6 +723,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SYSCOMMAND:
         switch (wParam & 0xFFF0) {
         case SC_CLOSE:
+            if (!SystemCloseAllowed(w))
+                return 0; // Close greyed in the window's system menu
             Send(w, WM_CLOSE, 0, 0);
             return 0;
         case SC_MOVE:
@@ -736,6 +757,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         case HTCLOSE:
             TrackCloseBox(hwnd);
             return 0;
+        case HTMENU:
+            TrackMenuBar(w, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            return 0;
         case HTLEFT:
         case HTRIGHT:
         case HTTOP:
@@ -751,6 +775,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         }
     case WM_NCLBUTTONDBLCLK:
+        if (wParam == HTMENU) { // a quick second click on the bar opens the menu again
+            TrackMenuBar(w, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            return 0;
+        }
         if (wParam == HTCAPTION && (w->style & WS_MAXIMIZEBOX) && IsTopLevel(w) && (w->style & WS_THICKFRAME))
             Send(w, WM_SYSCOMMAND, w->maximized ? SC_RESTORE : SC_MAXIMIZE, lParam);
         else if (wParam == HTVSCROLL || wParam == HTHSCROLL)
@@ -809,6 +837,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (wParam == WPARAM(VK_F4) && (GetKeyState(VK_MENU) & 0x8000)) {
             if (Window* top = TopLevelOf(w))
                 Send(top, WM_SYSCOMMAND, SC_CLOSE, 0);
+        } else if (Window* top = TopLevelOf(w)) {
+            MenuBarKey(top, wParam);
         }
         return 0;
     case WM_CTLCOLORMSGBOX:

@@ -328,6 +328,8 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
 {
     State& s = S();
     auto cls = FindClass(className);
+    if (!cls && RegisterSystemClass(className)) // the standard controls register on first use
+        cls = FindClass(className);
     if (!cls) {
         SetLastError(kErrorCannotFindClass);
         return nullptr;
@@ -365,6 +367,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     w->owner = owner;
     w->instance = instance;
     w->id = (style & WS_CHILD) ? LONG_PTR(reinterpret_cast<uintptr_t>(menu)) : 0;
+    w->menu = (style & WS_CHILD) ? nullptr : menu;
     w->extra.assign((size_t(cls->wc.cbWndExtra) + sizeof(LONG_PTR) - 1) / sizeof(LONG_PTR) + 1, 0);
 
     // Default placement of top-level windows: cascaded, three quarters of the screen.
@@ -482,6 +485,7 @@ void FreeWindow(Window* w)
     RemoveMessagesFor(h);
     ForgetWindowInInput(h);
     ForgetDCsOf(w);
+    ForgetMenusOf(w);
     if (s.capture == h)
         s.capture = nullptr;
     if (s.focus == h)
@@ -944,7 +948,7 @@ int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count)
     return int(MAKELONG(WORD(dx), WORD(dy)));
 }
 
-BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL, DWORD exStyle)
+BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle)
 {
     if (!rect)
         return FALSE;
@@ -956,6 +960,8 @@ BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL, DWORD exStyle)
     rect->top -= c.top;
     rect->right += probe.right - c.right;
     rect->bottom += probe.bottom - c.bottom;
+    if (menu)
+        rect->top -= GetSystemMetrics(SM_CYMENU);
     return TRUE;
 }
 

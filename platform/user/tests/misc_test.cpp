@@ -106,48 +106,6 @@ TEST_F(Misc, TopmostWindowsStayAboveAndZOrderFollowsInsertAfter)
 
 namespace {
 
-class BoxWindow : public WmTest {};
-
-TEST_F(BoxWindow, TheOnScreenMessageBoxAnswersKeysAndGivesTheOwnerBack)
-{
-    HWND owner = Top(0, 0, 200, 150);
-    // Keys queued now reach the box once it has the focus inside its loop.
-    hl::KeyDown(VK_RIGHT);
-    hl::KeyDown(VK_RETURN);
-    EXPECT_EQ(user::RunMessageBoxWindow(owner, "Line one\nLine two", "Question", MB_YESNOCANCEL), IDNO);
-    EXPECT_EQ(GetActiveWindow(), owner);
-    EXPECT_EQ(GetTopWindow(nullptr), owner); // the box is gone
-
-    hl::KeyDown(VK_ESCAPE); // no cancel button: ignored
-    hl::KeyDown(VK_RETURN);
-    EXPECT_EQ(user::RunMessageBoxWindow(owner, "Sure?", "Question", MB_YESNO | MB_DEFBUTTON2), IDNO);
-    hl::KeyDown(VK_ESCAPE);
-    EXPECT_EQ(user::RunMessageBoxWindow(nullptr, "Failed.", "Error", MB_OK | MB_ICONHAND), IDOK);
-
-    // A click on a button: the box is centred on the screen, its buttons in the bottom row.
-    int answer = 0;
-    // Find the box from inside its loop: a timer with a callback looks for it and clicks OK.
-    static HWND seen;
-    seen = nullptr;
-    SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR id, DWORD) {
-        HWND box = GetTopWindow(nullptr);
-        seen = box;
-        RECT r;
-        GetWindowRect(box, &r);
-        int x = (r.left + r.right) / 2, y = r.bottom - 3 - 12 - 11; // the middle of the only button
-        hl::Click(user::MouseButton::Left, x, y);
-        KillTimer(nullptr, id);
-    });
-    answer = user::RunMessageBoxWindow(nullptr, "Done.", "Info", MB_OK);
-    EXPECT_EQ(answer, IDOK);
-    EXPECT_NE(seen, nullptr);
-    EXPECT_FALSE(IsWindow(seen));
-}
-
-} // namespace
-
-namespace {
-
 class Data : public WmTest {};
 
 TEST_F(Data, ExtraWindowBytesKeepTheirSlotsApartAndRefuseIndexesOutside)

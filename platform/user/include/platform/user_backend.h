@@ -98,10 +98,6 @@ std::string ClipboardTextNow();
 HBITMAP ClipboardBitmapNow();
 void TakeSystemClipboardText(const std::string& cp1252);
 
-// A message box as a window of the window manager with its own modal loop: for backends that show
-// message boxes on screen.
-int RunMessageBoxWindow(HWND owner, const std::string& text, const std::string& caption, UINT type);
-
 // Standard cursors: a cursor handle is the resource number of IDC_ARROW, IDC_WAIT and the others.
 inline uintptr_t StandardCursorId(HCURSOR cursor) { return reinterpret_cast<uintptr_t>(cursor); }
 

@@ -723,3 +723,4 @@ constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 BOOL MessageBeep(UINT type);
+#include "platform/winctl.h" // the standard controls, dialogs and menus

@@ -264,7 +264,7 @@ public:
 
     int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) override
     {
-        return RunMessageBoxWindow(owner, text, caption, type);
+        return RunDialogMessageBox(owner, text, caption, type);
     }
 
     void ClipboardChanged() override
