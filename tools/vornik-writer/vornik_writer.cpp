@@ -35,7 +35,10 @@ bool Number(const std::string& s, double* out)
 bool Integer(const std::string& s, long long* out)
 {
     char* end = nullptr;
-    *out = std::strtoll(s.c_str(), &end, 0);
+    // Decimal, or hex after "0x" as in the style files: a leading zero never means octal.
+    const size_t digits = (!s.empty() && (s[0] == '-' || s[0] == '+')) ? 1 : 0;
+    const bool hex = s.size() > digits + 2 && s[digits] == '0' && (s[digits + 1] == 'x' || s[digits + 1] == 'X');
+    *out = std::strtoll(s.c_str(), &end, hex ? 16 : 10);
     return !s.empty() && *end == '\0';
 }
 

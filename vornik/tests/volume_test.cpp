@@ -301,3 +301,17 @@ TEST(Icons, FramesMustDivideThePictureWidth)
 
 } // namespace
 } // namespace vornik_test
+
+TEST(LabelList, NumbersWithLeadingZerosAreDecimal)
+{
+    std::string error;
+    auto data = vornik_writer::ParseLabelList("07\t10\t20\t010\t09\t0x10\tHarbour\n", &error);
+    ASSERT_TRUE(data) << error;
+    ASSERT_EQ(data->Count(), 1);
+    const auto* label = data->At(1);
+    EXPECT_EQ(label->id, 7);
+    EXPECT_EQ(label->layer, 10);
+    EXPECT_EQ(label->icon, 9);
+    EXPECT_EQ(label->fontStyleCode, 16);
+    EXPECT_EQ(label->name, "Harbour");
+}
