@@ -239,30 +239,15 @@ LRESULT ButtonProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     }
     if (!b)
         return DefWindowProc(h, m, wp, lp);
+    if (LRESULT r = 0; PlainControlMessage(h, *b, m, wp, lp, r))
+        return r;
     DWORD t = Type(h);
     switch (m) {
     case WM_NCDESTROY:
-        SetState<Button>(h, nullptr);
-        delete b;
-        return DefWindowProc(h, m, wp, lp);
+        return FreeState(h, b, m, wp, lp);
     case WM_PAINT:
         PaintButton(h, *b);
         return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_SETFONT:
-        b->font = reinterpret_cast<HFONT>(wp);
-        if (LOWORD(lp))
-            InvalidateRect(h, nullptr, TRUE);
-        return 0;
-    case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(b->font);
-    case WM_SETTEXT:
-    case WM_ENABLE: {
-        LRESULT r = DefWindowProc(h, m, wp, lp);
-        InvalidateRect(h, nullptr, TRUE);
-        return r;
-    }
     case WM_GETDLGCODE:
         if (t == BS_DEFPUSHBUTTON)
             return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
@@ -374,29 +359,14 @@ LRESULT StaticProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     }
     if (!s)
         return DefWindowProc(h, m, wp, lp);
+    if (LRESULT r = 0; PlainControlMessage(h, *s, m, wp, lp, r))
+        return r;
     switch (m) {
     case WM_NCDESTROY:
-        SetState<Static>(h, nullptr);
-        delete s;
-        return DefWindowProc(h, m, wp, lp);
+        return FreeState(h, s, m, wp, lp);
     case WM_PAINT:
         PaintStatic(h, *s);
         return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_SETFONT:
-        s->font = reinterpret_cast<HFONT>(wp);
-        if (LOWORD(lp))
-            InvalidateRect(h, nullptr, TRUE);
-        return 0;
-    case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(s->font);
-    case WM_SETTEXT:
-    case WM_ENABLE: {
-        LRESULT r = DefWindowProc(h, m, wp, lp);
-        InvalidateRect(h, nullptr, TRUE);
-        return r;
-    }
     case WM_GETDLGCODE:
         return DLGC_STATIC;
     case WM_NCHITTEST:
@@ -435,9 +405,7 @@ LRESULT StatusProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         return DefWindowProc(h, m, wp, lp);
     switch (m) {
     case WM_NCDESTROY:
-        SetState<Status>(h, nullptr);
-        delete s;
-        return DefWindowProc(h, m, wp, lp);
+        return FreeState(h, s, m, wp, lp);
     case WM_SETFONT:
         s->font = reinterpret_cast<HFONT>(wp);
         return 0;

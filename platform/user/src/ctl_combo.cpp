@@ -190,9 +190,7 @@ LRESULT ComboProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         c->list = nullptr;
         return 0;
     case WM_NCDESTROY:
-        SetState<Combo>(h, nullptr);
-        delete c;
-        return DefWindowProc(h, m, wp, lp);
+        return FreeState(h, c, m, wp, lp);
     case WM_PAINT:
         Paint(h, *c);
         return 0;

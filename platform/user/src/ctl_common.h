@@ -20,6 +20,44 @@ void SetState(HWND h, T* state)
     SetWindowLongPtr(h, 0, reinterpret_cast<LONG_PTR>(state));
 }
 
+// WM_NCDESTROY of a control: its state goes with its window.
+template <typename T>
+LRESULT FreeState(HWND h, T* state, UINT m, WPARAM wp, LPARAM lp)
+{
+    SetState<T>(h, nullptr);
+    delete state;
+    return DefWindowProc(h, m, wp, lp);
+}
+
+// The messages that buttons and static controls answer alike: no background erase (they paint it
+// whole), their font, and a repaint when the text or the enabled state changes. True when `m` was
+// one of them, with its result.
+template <typename T>
+bool PlainControlMessage(HWND h, T& state, UINT m, WPARAM wp, LPARAM lp, LRESULT& result)
+{
+    switch (m) {
+    case WM_ERASEBKGND:
+        result = 1;
+        return true;
+    case WM_SETFONT:
+        state.font = reinterpret_cast<HFONT>(wp);
+        if (LOWORD(lp))
+            InvalidateRect(h, nullptr, TRUE);
+        result = 0;
+        return true;
+    case WM_GETFONT:
+        result = reinterpret_cast<LRESULT>(state.font);
+        return true;
+    case WM_SETTEXT:
+    case WM_ENABLE:
+        result = DefWindowProc(h, m, wp, lp);
+        InvalidateRect(h, nullptr, TRUE);
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Registers a control class unless it is there already.
 void RegisterControlClass(LPCSTR name, WNDPROC proc, UINT style, int background);
 // Registers every class of this file set; called when a class name is not found.

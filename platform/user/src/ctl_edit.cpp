@@ -399,9 +399,7 @@ LRESULT EditProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         return DefWindowProc(h, m, wp, lp);
     switch (m) {
     case WM_NCDESTROY:
-        SetState<Edit>(h, nullptr);
-        delete e;
-        return DefWindowProc(h, m, wp, lp);
+        return FreeState(h, e, m, wp, lp);
     case WM_PAINT:
         Paint(h, *e);
         return 0;

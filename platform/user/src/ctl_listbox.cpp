@@ -237,9 +237,7 @@ LRESULT ListBoxProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         UpdateScroll(h, *l);
         return 0;
     case WM_NCDESTROY:
-        SetState<List>(h, nullptr);
-        delete l;
-        return DefWindowProc(h, m, wp, lp);
+        return FreeState(h, l, m, wp, lp);
     case WM_PAINT:
         Paint(h, *l);
         return 0;
