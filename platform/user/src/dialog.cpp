@@ -395,7 +395,8 @@ INT_PTR DialogBoxIndirectParam(HINSTANCE instance, const DialogTemplate* t, HWND
     bool scripted = user::runmode::AnswersDialogs();
     MSG msg;
     while (IsWindow(dlg) && !DlgOf(dlg)->ended) {
-        if (scripted && !user::HasQueuedWork()) {
+        MSG pending;
+        if (scripted && !PeekMessage(&pending, nullptr, 0, 0, PM_NOREMOVE)) {
             scripted = false;
             AnswerScripted(dlg);
             continue;

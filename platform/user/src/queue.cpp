@@ -497,6 +497,8 @@ void ActivateWindow(Window* top, WORD how)
         if (before != list)
             NotifyChanged(top);
     }
+    if (s.backend)
+        s.backend->ActiveChanged(h);
     Send(top, WM_NCACTIVATE, TRUE, 0);
     if ((top = W(h)))
         Send(top, WM_ACTIVATE, MAKEWPARAM(how, 0), reinterpret_cast<LPARAM>(old));

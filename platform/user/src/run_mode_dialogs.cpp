@@ -131,7 +131,12 @@ std::string ButtonName(std::string_view text)
 
 bool AnswerMatches(std::string_view answer, std::string_view buttonText)
 {
-    std::string a = ButtonName(answer), b = ButtonName(buttonText);
+    std::string_view a = answer;
+    while (!a.empty() && (a.front() == ' ' || a.front() == '\t'))
+        a.remove_prefix(1);
+    while (!a.empty() && (a.back() == ' ' || a.back() == '\t'))
+        a.remove_suffix(1);
+    std::string b = ButtonName(buttonText);
     if (a.size() != b.size() || a.empty())
         return false;
     for (size_t i = 0; i < a.size(); ++i)

@@ -29,6 +29,9 @@ public:
     // Pixels of a top-level window's backing bitmap changed (rectangle in window coordinates).
     virtual void TopLevelPixelsChanged(HWND, const RECT&) {}
     virtual void CursorChanged(HCURSOR) {}
+    // The window manager made this top-level window the active one: a backend gives it the
+    // system's keyboard focus too.
+    virtual void ActiveChanged(HWND) {}
     virtual void CaptureChanged(HWND) {}
 
     // Called by every PeekMessage and GetMessage before the queue is looked at: deliver native

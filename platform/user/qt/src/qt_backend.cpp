@@ -246,6 +246,14 @@ public:
         }
     }
 
+    void ActiveChanged(HWND h) override
+    {
+        // Else the system keeps its focus on a window that went (a closed dialog) and the keys
+        // go nowhere until the user clicks.
+        if (QWidget* w = Widget(h); w && w->isVisible() && QApplication::activeWindow() != w)
+            w->activateWindow();
+    }
+
     void CursorChanged(HCURSOR c) override
     {
         for (auto& [h, w] : widgets_)
