@@ -155,7 +155,11 @@ void AnswerScripted(HWND dlg)
             continue;
         if (!isStatic && !IsClass(c, WC_EDIT))
             continue;
+        // A static shows its text without the mnemonic marks, unless it asked not to have them.
+        constexpr DWORD kNoPrefix = 0x0080;
         std::string t = TextOf(c);
+        if (isStatic && !(GetWindowLong(c, GWL_STYLE) & kNoPrefix))
+            t = user::runmode::ButtonName(t);
         if (t.empty())
             continue;
         if (!text.empty())

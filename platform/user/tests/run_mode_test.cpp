@@ -60,7 +60,7 @@ DialogTemplate NameDialog()
     t.cx = 160;
     t.cy = 80;
     t.items = {
-        {WC_STATIC, "Name:", 10, WS_CHILD | WS_VISIBLE | SS_LEFT, 5, 5, 40, 10},
+        {WC_STATIC, "&Name:", 10, WS_CHILD | WS_VISIBLE | SS_LEFT, 5, 5, 40, 10},
         {WC_EDIT, "Earth", 11, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER, 50, 5, 100, 12},
         {WC_STATIC, "", 12, WS_CHILD | WS_VISIBLE | SS_LEFT, 5, 20, 40, 10},
         {WC_BUTTON, "OK", IDOK, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 5, 60, 40, 14},
