@@ -92,6 +92,13 @@ std::vector<HWND> TopLevelsBottomToTop();
 // rest of the queue.
 void PaintAll();
 
+// The screen as the user would see it, under any backend: the desktop colour, then every visible
+// top-level window's backing bitmap from the bottom of the z order up, shaped by its region. Paints
+// what is pending first. The caller deletes the bitmap (32 bits per pixel, top-down, screen-sized).
+HBITMAP ComposeScreen();
+// The composed screen as a PNG file; false when it cannot be written.
+bool SaveScreenPng(const std::string& path);
+
 // The clipboard as the window manager holds it, for a backend that mirrors it; and text that the
 // system's clipboard holds, taken in when the application looks (only when it differs).
 std::string ClipboardTextNow();
