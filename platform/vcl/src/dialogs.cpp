@@ -2,6 +2,8 @@
 
 #include "platform/vcl/stdctrls.h"
 
+#include "platform/run_mode.h"
+
 #include <algorithm>
 #include <cctype>
 #include <memory>
@@ -42,7 +44,29 @@ void SetModalAnswerer(TModalAnswerer answerer)
     Repeats() = RepeatState{};
 }
 
-bool AnswersModalDialogs() { return bool(Answerer()); }
+namespace {
+// The run mode answers without a user: when dialogs are logged or answers were given, and always on
+// the in-memory screen, where nobody could press a button.
+bool RunModeAnswers()
+{
+    namespace rm = user::runmode;
+    return rm::Active() && (rm::AnswersDialogs() || rm::Current().display == rm::Display::Headless);
+}
+
+int RunModeAnswer(const TModalDialogInfo& info)
+{
+    namespace rm = user::runmode;
+    int chosen = ChooseAnswer(info, rm::NextAnswer());
+    static const rm::DialogKind kinds[] = {rm::DialogKind::Message, rm::DialogKind::Error, rm::DialogKind::Warning,
+                                           rm::DialogKind::Information, rm::DialogKind::Question,
+                                           rm::DialogKind::Exception, rm::DialogKind::Dialog};
+    std::string answer = chosen >= 0 && chosen < int(info.buttons.size()) ? ButtonName(info.buttons[size_t(chosen)]) : "";
+    rm::LogDialog(kinds[int(info.kind)], info.caption, info.text, answer);
+    return chosen;
+}
+} // namespace
+
+bool AnswersModalDialogs() { return bool(Answerer()) || RunModeAnswers(); }
 
 int AnswerModalDialog(TModalDialogInfo info)
 {
@@ -55,7 +79,8 @@ int AnswerModalDialog(TModalDialogInfo info)
     info.repeatCount = r.count;
     // A copy: the answerer may replace itself.
     TModalAnswerer answerer = Answerer();
-    return answerer ? answerer(info) : info.defaultButton;
+    if (answerer) return answerer(info);
+    return RunModeAnswers() ? RunModeAnswer(info) : info.defaultButton;
 }
 
 std::string ButtonName(const std::string& caption)

@@ -3,6 +3,7 @@
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/extctrls.h"
 #include "platform/vcl/stdctrls.h"
+#include "platform/run_mode.h"
 #include "platform/user_backend.h"
 
 #include <algorithm>
@@ -521,6 +522,13 @@ void TApplication::Initialize(int argc, char** argv)
     char buffer[4096];
     ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     exeName_ = n > 0 ? std::string(buffer, size_t(n)) : (argc > 0 ? argv[0] : "");
+    // The run mode's close (input script, screenshot, SIGTERM) closes the main form as its close box does.
+    user::runmode::SetCloseAction([] {
+        if (Application->MainForm())
+            PostMessage(Application->MainForm()->Handle(), WM_CLOSE, 0, 0);
+        else
+            Application->Terminate();
+    });
 }
 
 std::string TApplication::ParamStr(int i) const

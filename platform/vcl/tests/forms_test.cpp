@@ -4,11 +4,15 @@
 #include "platform/vcl/stdctrls.h"
 
 #include "platform/clock.h"
+#include "platform/run_mode.h"
 #include "platform/user_headless.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -334,4 +338,54 @@ TEST_F(Forms, BitmapRowsAndDrawing)
     EXPECT_EQ(target.ScanLine(6)[6], 0u);
     EXPECT_THROW(bitmap.SetSize(1 << 15, 1 << 15), EOutOfResources);
     EXPECT_EQ(bitmap.Width(), 4); // kept
+}
+
+TEST_F(Forms, RunModeLogsEachModalDialogWithItsKindAndAnswersFromTheList)
+{
+    std::string log = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/vcl-dialogs-" +
+                      std::to_string(getpid()) + ".jsonl";
+    std::remove(log.c_str());
+    user::runmode::Settings settings;
+    settings.program = "launcher";
+    settings.display = user::runmode::Display::Headless;
+    settings.dialogLog = log;
+    settings.answers = {"No", "bogus"};
+    settings.answersGiven = true;
+    std::string error;
+    ASSERT_EQ(user::runmode::Begin(settings, &error), 0) << error;
+    Application->SetTitle(" ");
+
+    EXPECT_EQ(MessageDlg("Install it?", mtConfirmation, MsgDlgButtons({mbYes, mbNo})), mrNo);
+    EXPECT_EQ(MessageDlg("Disk \"D:\" is full", mtWarning, MsgDlgButtons({mbOK, mbCancel})), mrOk); // no such button
+    ShowMessage("Welcome");
+    Application->ShowException(Exception("Stream read error"));
+    TForm form(Application);
+    form.SetCaption("Setup");
+    auto* a = new TLabel(&form);
+    a->Caption = "First";
+    a->SetParent(&form);
+    auto* b = new TLabel(&form);
+    b->Caption = "Second";
+    b->SetParent(&form);
+    auto* go = new TButton(&form);
+    go->SetCaption("&Continue");
+    go->ModalResult = mrIgnore;
+    go->SetParent(&form);
+    form.ActiveControl = go; // no default button: the focused one
+    EXPECT_EQ(form.ShowModal(), mrIgnore);
+    user::runmode::End();
+
+    std::FILE* f = std::fopen(log.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::string text;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+    std::fclose(f);
+    std::remove(log.c_str());
+    EXPECT_EQ(text,
+              "{\"program\":\"launcher\",\"kind\":\"question\",\"caption\":\"Confirm\",\"text\":\"Install it?\",\"answer\":\"No\"}\n"
+              "{\"program\":\"launcher\",\"kind\":\"warning\",\"caption\":\"Warning\",\"text\":\"Disk \\\"D:\\\" is full\",\"answer\":\"OK\"}\n"
+              "{\"program\":\"launcher\",\"kind\":\"message\",\"caption\":\" \",\"text\":\"Welcome\",\"answer\":\"OK\"}\n"
+              "{\"program\":\"launcher\",\"kind\":\"exception\",\"caption\":\" \",\"text\":\"Stream read error\",\"answer\":\"OK\"}\n"
+              "{\"program\":\"launcher\",\"kind\":\"dialog\",\"caption\":\"Setup\",\"text\":\"First\\nSecond\",\"answer\":\"Continue\"}\n");
 }

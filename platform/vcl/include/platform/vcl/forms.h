@@ -157,7 +157,8 @@ public:
     TApplication();
     ~TApplication() override;
 
-    // Keeps the arguments (ParamStr) and the program's path.
+    // Keeps the arguments (ParamStr) and the program's path, and has the run mode's close (input script,
+    // screenshot, SIGTERM) close the main form. The program starts the run mode before.
     void Initialize(int argc, char** argv);
 
     std::string Title() const { return title_; }
