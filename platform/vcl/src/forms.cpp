@@ -79,7 +79,7 @@ TForm::TForm(TComponent* owner) : TComponent(owner)
     RegisterClasses();
     handle_ = CreateWindowEx(ExStyleOf(borderStyle_, formStyle_), kFormClass, "", StyleOf(borderStyle_), 0, 0, 320, 240,
                              nullptr, nullptr, nullptr, nullptr);
-    if (!handle_) throw EOutOfResources("Error creating window");
+    if (!handle_) throw EOutOfResources();
     SetWindowLongPtr(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtr(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TForm::WindowProc));
     LiveForms().insert(this);

@@ -69,7 +69,7 @@ void TBitmap::SetSize(int width, int height)
     void* bits = nullptr;
     if (width > 0 && height > 0) {
         // 2^28 pixels is 1 GiB; larger asks are refused rather than tried.
-        if (int64_t(width) * height > (int64_t(1) << 28)) throw EOutOfResources("Not enough storage is available to process this command.");
+        if (int64_t(width) * height > (int64_t(1) << 28)) throw EOutOfResources();
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
         info.bmiHeader.biWidth = width;
@@ -78,7 +78,7 @@ void TBitmap::SetSize(int width, int height)
         info.bmiHeader.biBitCount = 32;
         info.bmiHeader.biCompression = BI_RGB;
         bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        if (!bitmap || !bits) throw EOutOfResources("Not enough storage is available to process this command.");
+        if (!bitmap || !bits) throw EOutOfResources();
     }
     Free();
     bitmap_ = bitmap;

@@ -85,5 +85,5 @@ private:
 // No memory for a bitmap (or a size too large to ask for).
 class EOutOfResources : public Exception {
 public:
-    using Exception::Exception;
+    EOutOfResources() : Exception("Not enough storage is available to process this command.") {}
 };
