@@ -89,13 +89,7 @@ TForm::TForm(TComponent* owner) : TComponent(owner)
 TForm::~TForm()
 {
     LiveForms().erase(this);
-    if (OnDestroy) {
-        try {
-            OnDestroy(*this);
-        } catch (const std::exception& e) {
-            Application->HandleException(e);
-        }
-    }
+    DoDestroy();
     // Owned components go while the form's own members still exist.
     while (!Components().empty()) delete Components().back();
     auto& forms = Application->forms_;
@@ -210,6 +204,18 @@ void TForm::SetCursor(TCursor cursor)
 void TForm::DoCreate()
 {
     if (OnCreate) OnCreate(*this);
+}
+
+void TForm::DoDestroy()
+{
+    if (destroyed_) return;
+    destroyed_ = true;
+    if (!OnDestroy) return;
+    try {
+        OnDestroy(*this);
+    } catch (const std::exception& e) {
+        Application->HandleException(e);
+    }
 }
 
 void TForm::SetVisible(bool value)
@@ -511,6 +517,8 @@ TApplication::TApplication() : TComponent(nullptr) {}
 
 TApplication::~TApplication()
 {
+    for (TForm* form : std::vector<TForm*>(forms_))
+        if (TForm::Alive(form)) form->DoDestroy();
     while (!Components().empty()) delete Components().back();
     while (!forms_.empty()) delete forms_.back();
     if (utility_) DestroyWindow(utility_);
@@ -617,7 +625,10 @@ LRESULT TApplication::UtilityProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
     if (message == CM_RELEASE) {
         auto* form = reinterpret_cast<TForm*>(lParam);
         // Destroyed only once no handler of it runs; the last one to return asks again.
-        if (TForm::Alive(form) && form->released_ && form->handlerDepth_ == 0) delete form;
+        if (TForm::Alive(form) && form->released_ && form->handlerDepth_ == 0) {
+            form->DoDestroy();
+            delete form;
+        }
         return 0;
     }
     return DefWindowProc(hwnd, message, wParam, lParam);

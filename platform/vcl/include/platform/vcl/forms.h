@@ -100,6 +100,10 @@ public:
 
     // Runs OnCreate (the application's CreateForm calls it; forms made directly call it themselves).
     void DoCreate();
+    // Runs OnDestroy once, while the whole form still exists. The application calls it before it
+    // frees a form; the destructor calls it for forms freed otherwise (handlers of derived forms
+    // must then not rely on the derived part).
+    void DoDestroy();
     bool CloseQuery();
 
     // The controls placed on the form, bottom first.
@@ -143,6 +147,7 @@ private:
     TCursor cursor_ = crDefault;
     bool visible_ = false;
     bool released_ = false;
+    bool destroyed_ = false;
     bool modal_ = false;
     int handlerDepth_ = 0;
     std::vector<TControl*> controls_;
