@@ -7,10 +7,8 @@
 
 #include "platform/files.h"
 #include "platform/path_mapper.h"
-#include "platform/run_mode.h"
 #include "platform/vcl/dialogs.h"
 
-#include <csignal>
 
 namespace launcher {
 
@@ -172,33 +170,6 @@ void TMainForm::StartTimerTimer()
         if (!interpreter_) return;
         interpreter_->Run(interpreter_->FindProcedure(name), true);
     }
-}
-
-namespace {
-// SIGINT and SIGHUP close the program the way SIGTERM does.
-void ForwardToTerm(int) { std::raise(SIGTERM); }
-} // namespace
-
-int LauncherMain(int argc, char** argv)
-{
-    if (int status = user::runmode::Start(argc, argv, "launcher")) return status;
-    struct sigaction action {};
-    action.sa_handler = &ForwardToTerm;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGHUP, &action, nullptr);
-
-    Application->Initialize(argc, argv);
-    SetLauncherExePath(WindowsProgramPath(Application->ExeName()));
-    InstallFormTimerFactory();
-    Application->SetTitle(" ");
-    Application->CreateForm<TMainForm>();
-    Application->Run();
-    // The main form and its interpreter go only now, after the loop.
-    ResetApplication();
-    SetIntervalTimerFactory(nullptr);
-    user::runmode::Stop();
-    return 0;
 }
 
 } // namespace launcher

@@ -52,7 +52,4 @@ private:
     std::unique_ptr<TInterpreter> interpreter_;
 };
 
-// The program: run mode, application, main form, message loop. Returns the exit status.
-int LauncherMain(int argc, char** argv);
-
 } // namespace launcher
