@@ -3,6 +3,7 @@
 
 #include "platform/mfc/app.h"
 #include "platform/mfc/cmdtarget.h"
+#include "platform/mfc/controls.h"
 #include "platform/mfc/dialog.h"
 #include "platform/mfc/doc.h"
 #include "platform/mfc/exception.h"
