@@ -7,6 +7,7 @@
 #include "platform/mfc/dialog.h"
 #include "platform/mfc/doc.h"
 #include "platform/mfc/exception.h"
+#include "platform/mfc/file.h"
 #include "platform/mfc/frame.h"
 #include "platform/mfc/gdi.h"
 #include "platform/mfc/menu.h"
