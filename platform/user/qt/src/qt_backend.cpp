@@ -26,6 +26,7 @@
 #include "platform/clock.h"
 #include "platform/gdi.h"
 
+#include <clocale>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -377,6 +378,8 @@ void Start(int& argc, char** argv)
 {
     if (!QApplication::instance())
         g_app = new QApplication(argc, argv);
+    // Qt adopts the user's number format; the programs write numbers with "%f" and expect a point.
+    std::setlocale(LC_NUMERIC, "C");
     platform_clock::UseReal();
     gdi::ScreenSettings screen = gdi::Screen();
     auto backend = std::make_unique<QtBackend>();
