@@ -3,6 +3,7 @@
 #include "platform/html_host.h"
 
 #include "platform/html_url.h"
+#include "platform/run_mode.h"
 
 #include <algorithm>
 
@@ -50,6 +51,7 @@ HtmlHost::HtmlHost(HtmlHostEvents* events) : events_(events) {}
 
 HtmlHost::~HtmlHost()
 {
+    user::runmode::DocumentComplete(this);
     if (window_ && IsWindow(window_)) {
         SetWindowLongPtr(window_, 0, 0);
         HWND w = window_;
@@ -138,8 +140,13 @@ bool HtmlHost::Navigate(const NavigateRequest& request)
     info.request = request;
     if (!AskBeforeNavigate(info) || dying_)
         return false;
-    return StartNavigation(request);
+    if (!StartNavigation(request))
+        return false;
+    TopLevelLoadStarted();
+    return true;
 }
+
+void HtmlHost::TopLevelLoadStarted() { user::runmode::DocumentPending(this); }
 
 bool HtmlHost::AskBeforeNavigate(const BeforeNavigateInfo& info)
 {
@@ -172,8 +179,15 @@ void HtmlHost::DeliverPosted(uint64_t ticket)
     std::vector<DocumentInfo> documents = std::move(it->second);
     posted_.erase(it);
     for (const DocumentInfo& d : documents) {
-        if (dying_ || !events_)
+        if (dying_)
             return;
+        if (!events_) {
+            if (d.topLevel)
+                user::runmode::DocumentComplete(this);
+            continue;
+        }
+        if (d.topLevel)
+            user::runmode::DocumentComplete(this);
         events_->OnDocumentComplete(d);
     }
 }

@@ -40,6 +40,7 @@ void RecordingHost::LoadText(const std::string& html)
 {
     text_ = html;
     NewDocument("about:blank", std::string(kTextDocumentBase));
+    TopLevelLoadStarted();
     FinishLoad();
 }
 
@@ -72,6 +73,7 @@ bool RecordingHost::ClickHref(const std::string& href, const std::string& frameN
     navigations_.push_back(info.request);
     if (frame < 0) {
         NewDocument(*program, *resolved);
+        TopLevelLoadStarted();
     } else if (hostUrl_ == documentBefore && frames_.size() == framesBefore) {
         frames_[size_t(frame)].programUrl = *program;
         frames_[size_t(frame)].hostUrl = *resolved;

@@ -172,6 +172,9 @@ protected:
     // Calls before-navigate for a navigation the page started; returns whether it may go on.
     // Backends use it for links, form posts and frame loads.
     bool AskBeforeNavigate(const BeforeNavigateInfo& info);
+    // A top-level document started loading (the start-up screenshot waits until its completion is
+    // delivered). Navigate calls it; backends call it for loads the page starts and for LoadText.
+    void TopLevelLoadStarted();
     // Posts document-complete events (in the order given) to the queue.
     void PostDocumentComplete(std::vector<DocumentInfo> documents);
     void NotifyStatusText(const std::string& text);

@@ -251,6 +251,7 @@ public:
         if (!Alive())
             return false;
         if (go && top) {
+            TopLevelLoadStarted();
             location_ = *program;
             busy_ = true;
             functionsCleared_ = true;
@@ -279,6 +280,7 @@ public:
         loadingText_ = true;
         location_ = "about:blank";
         busy_ = true;
+        TopLevelLoadStarted();
         pendingLoads_++;
         QString text = QString::fromStdString(ansi::ToUtf8(html));
         QPointer<Page> page = page_;
