@@ -110,6 +110,7 @@ void RegisterAtlasResources()
 {
     mfc::RegisterString(IDR_MAINFRAME, "Application title");
     mfc::RegisterString(AFX_IDS_APP_TITLE, "Orvisto");
+    mfc::RegisterString(AFX_IDS_IDLEMESSAGE, "Ready");
     mfc::RegisterString(ID_INDICATOR_COORDS, "99c99c N  999c99c W");
     mfc::RegisterString(IDS_UNKNOWN_ERROR, "Unknown error 0x%08x (%d)");
     mfc::RegisterMenu(IDR_MAINFRAME, MainMenu());

@@ -1,13 +1,28 @@
 // The stand-in views: they paint nothing and keep the state the frame reads.
 #include "atlas/placeholder_views.h"
 
+#include "platform/mfc/gdi.h"
+
+namespace {
+
+// The window's plain background, so a stand-in shows an empty pane.
+void FillBackground(CView* view, CDC* dc)
+{
+    CRect client;
+    view->GetClientRect(&client);
+    dc->FillSolidRect(&client, ::GetSysColor(COLOR_WINDOW));
+}
+
+} // namespace
+
 IMPLEMENT_DYNCREATE(C3dView, CView)
 IMPLEMENT_DYNCREATE(CCtrlPaletteView, CView)
 IMPLEMENT_DYNCREATE(CPlanetLabels, CView)
 IMPLEMENT_DYNCREATE(CULocator, CView)
 
-void C3dView::OnDraw(CDC*)
+void C3dView::OnDraw(CDC* dc)
 {
+    FillBackground(this, dc);
 }
 
 void C3dView::GetCamera(Vec3* eye, Vec3* look, Vec3* upOut) const
@@ -24,8 +39,9 @@ std::string C3dView::FormatCursorPosition(int, int, BOOL) const
     return "  ";
 }
 
-void CCtrlPaletteView::OnDraw(CDC*)
+void CCtrlPaletteView::OnDraw(CDC* dc)
 {
+    FillBackground(this, dc);
 }
 
 void CCtrlPaletteView::Navigate2(LPCSTR url, DWORD, LPCSTR, LPCSTR, LPVOID, DWORD)
@@ -42,8 +58,9 @@ std::function<void(const std::string&)>& CCtrlPaletteView::NavigationHook()
     return hook;
 }
 
-void CPlanetLabels::OnDraw(CDC*)
+void CPlanetLabels::OnDraw(CDC* dc)
 {
+    FillBackground(this, dc);
 }
 
 void CPlanetLabels::SetColors(COLORREF background, COLORREF list, COLORREF edit)
@@ -53,8 +70,9 @@ void CPlanetLabels::SetColors(COLORREF background, COLORREF list, COLORREF edit)
     colours[2] = edit;
 }
 
-void CULocator::OnDraw(CDC*)
+void CULocator::OnDraw(CDC* dc)
 {
+    FillBackground(this, dc);
 }
 
 void CULocator::Reload()
