@@ -140,7 +140,7 @@ TEST_F(LayoutTest, AnEmptyCellLaysOutAsBackground)
     CRect cell = frame->inner.GetCellRect(0, 1);
     EXPECT_GT(cell.Width(), 0);
     frame->inner.ClientToScreen(&cell);
-    user::headless::ComposeScreen(); // paints what is pending
+    ::DeleteObject(user::headless::ComposeScreen()); // paints what is pending
     COLORREF c = user::headless::ScreenPixel(cell.CenterPoint().x, cell.CenterPoint().y);
     EXPECT_EQ(c, ::GetSysColor(COLOR_BTNFACE));
 }

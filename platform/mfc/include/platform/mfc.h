@@ -3,9 +3,11 @@
 
 #include "platform/mfc/app.h"
 #include "platform/mfc/cmdtarget.h"
+#include "platform/mfc/controls.h"
 #include "platform/mfc/dialog.h"
 #include "platform/mfc/doc.h"
 #include "platform/mfc/exception.h"
+#include "platform/mfc/file.h"
 #include "platform/mfc/frame.h"
 #include "platform/mfc/gdi.h"
 #include "platform/mfc/menu.h"
