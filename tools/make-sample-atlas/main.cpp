@@ -1,8 +1,11 @@
 // make-sample-atlas: makes the sample atlas data folder.
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 
+#include "hand_lists.h"
 #include "sample/sample_atlas.h"
 
 namespace {
@@ -10,14 +13,32 @@ namespace {
 int Usage()
 {
     std::cerr << "usage: make-sample-atlas [--tiny] [--sample DIR] [--earth JPG] [--night JPG]\n"
-                 "                         [--zones zone1970.tab] [--countries iso3166.tab] OUT\n";
+                 "                         [--zones zone1970.tab] [--countries iso3166.tab] OUT\n"
+                 "       make-sample-atlas --zone-seeds FOLDER   (seed corpus of fuzz/zone-tab)\n";
     return 2;
 }
 
 } // namespace
 
+// The seed corpus of the place-table fuzz harness.
+int WriteZoneSeeds(const std::string& folder)
+{
+    std::filesystem::create_directories(folder);
+    for (const auto& [name, bytes] : sample::ZoneTableSeeds()) {
+        std::ofstream out(folder + "/" + name, std::ios::binary);
+        out << bytes;
+        if (!out) {
+            std::cerr << "make-sample-atlas: cannot write " << folder << "/" << name << "\n";
+            return 1;
+        }
+    }
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--zone-seeds")
+        return WriteZoneSeeds(argv[2]);
     sample::Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];

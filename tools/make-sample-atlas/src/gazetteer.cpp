@@ -1,6 +1,7 @@
 // Gazetteer places from tzdata's tables and hand lists.
 #include "gazetteer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -32,6 +33,8 @@ void MeanPosition(const std::vector<const ZoneRow*>& zones, double& latitude, do
     latitude = std::atan2(z, h) / kDeg;
     longitude = h > 1e-12 ? std::atan2(y, x) / kDeg : 0;
 }
+
+constexpr double kRegionOffset = 0.5; // degrees
 
 std::string CityName(const std::string& zone)
 {
@@ -198,7 +201,8 @@ Gazetteer BuildEarthGazetteer(const std::vector<Feature>& features, const std::v
             p.layer = 4;
             p.type = PlaceType::Region;
             p.name = *name;
-            p.latitude = r.latitude;
+            // A little south of the zone's city, so that both labels find room when both show.
+            p.latitude = std::max(-90.0, r.latitude - kRegionOffset);
             p.longitude = r.longitude;
             p.marker = TypeCode(p.type);
             p.country = countryNames[size_t(country)];

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gazetteer.h"
@@ -16,5 +17,8 @@ std::vector<Feature> NovaLanders(bool tiny);
 // Texts in the layout of zone1970.tab and iso3166.tab (UTF-8, LF).
 std::string TinyZoneTab();
 std::string TinyCountryTab();
+
+// Seed inputs of the place-table fuzz harness: a zone table, a NUL, a country table.
+std::vector<std::pair<std::string, std::string>> ZoneTableSeeds();
 
 } // namespace sample

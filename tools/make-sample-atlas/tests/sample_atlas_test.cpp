@@ -1,9 +1,11 @@
 // The sample atlas end to end: the tiny variant always, the full one when its inputs exist.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "atlas_check.h"
 #include "sample/sample_atlas.h"
@@ -88,6 +90,48 @@ TEST(TinyAtlas, AFailedRunLeavesTheOutputAsItWasAndNoTemporaryFolder)
         EXPECT_EQ(e.path().filename().string().find(".partial-"), std::string::npos) << e.path();
     fs::remove_all(out);
     fs::remove_all(cases[1].sampleDir);
+}
+
+// The read-back check itself: each kind of damage to a good tree must make it fail.
+TEST(TinyAtlas, TheReadBackNoticesDamage)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> damage;
+        const char* failure;
+    } cases[] = {
+        {"a page the layout names is missing", [](const std::string& root) { fs::remove(root + "/HTML/measure.htm"); },
+         "measure.htm, which is missing"},
+        {"the index belongs to another gazetteer",
+         [](const std::string& root) { fs::copy_file(root + "/NOVA/PLACES.KWD", root + "/EARTH/PLACES.KWD",
+                                                     fs::copy_options::overwrite_existing); },
+         "Rubrivo"},
+        {"UTF-8 left in a page",
+         [](const std::string& root) { std::ofstream(root + "/HTML/about.htm", std::ios::app) << "R\xC3\xA9union\r\n"; },
+         "about.htm"},
+        {"a line without CR", [](const std::string& root) { std::ofstream(root + "/plnx.ini", std::ios::app) << "X=1\n"; },
+         "a line ends without CR"},
+        {"a group member lost its marker",
+         [](const std::string& root) { fs::copy_file(root + "/EARTH/GAZ_LO.LBV", root + "/EARTH/GAZ_HI.LBV",
+                                                     fs::copy_options::overwrite_existing); },
+         "member"},
+    };
+    for (const Case& c : cases) {
+        const std::string out = ScratchDir("damaged");
+        ASSERT_TRUE(sample::MakeTinyAtlas(out).ok);
+        c.damage(out);
+        testing::TestPartResultArray failures;
+        {
+            testing::ScopedFakeTestPartResultReporter reporter(
+                testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+            CheckAtlas(out, Variant::Tiny);
+        }
+        bool found = false;
+        for (int i = 0; i < failures.size(); ++i)
+            found = found || std::string(failures.GetTestPartResult(i).message()).find(c.failure) != std::string::npos;
+        EXPECT_TRUE(found) << c.what << " went unnoticed (" << failures.size() << " failures)";
+        fs::remove_all(out);
+    }
 }
 
 TEST(FullAtlas, ReadsBackWholeAndTwoRunsAreIdentical)
