@@ -102,3 +102,38 @@ TEST_F(DataPathsTest, FileExistsOnlyForReadableFiles)
 }
 
 } // namespace
+
+#include "atlas/cd_file.h"
+
+namespace {
+
+TEST_F(DataPathsTest, DataFilesOpenTheResolvedName)
+{
+    AtlasMachine::Write(machine_.dDrive(), "Labels/user.TXT", "first line\r\nsecond");
+    AtlasMachine::Write(machine_.cDrive(), "atlas/maps/Earth.mod", "hd");
+    SetCurrentDataPaths(&paths_);
+
+    CDFile binary;
+    ASSERT_TRUE(binary.Open("maps\\earth.mod", CFile::modeRead));
+    char bytes[8] = {};
+    EXPECT_EQ(binary.Read(bytes, sizeof bytes), 2u);
+    EXPECT_STREQ(bytes, "hd");
+    binary.Close();
+
+    CTextFile text;
+    ASSERT_TRUE(text.Open("LABELS/user.txt", CFile::modeRead));
+    CString line;
+    ASSERT_TRUE(text.ReadString(line));
+    EXPECT_EQ(line.str(), "first line");
+    text.Close();
+
+    CFileException error;
+    CDFile missing;
+    EXPECT_FALSE(missing.Open("labels\\none.txt", CFile::modeRead, &error));
+    EXPECT_EQ(error.m_strFileName.str(), "LABELS\\NONE.TXT");
+    EXPECT_FALSE(missing.Open("", CFile::modeRead));
+
+    SetCurrentDataPaths(nullptr);
+}
+
+} // namespace
