@@ -188,8 +188,14 @@ std::optional<FloatingWindowSpec> ReadWindow(const PGObject& block)
     int width = 200;
     int height = 200;
     GetPositionParams(*position, x, y, width, height);
-    // Wrapping arithmetic: a hostile size must not overflow.
-    spec.rect = {x, y, int(unsigned(x) + unsigned(width)), int(unsigned(y) + unsigned(height))};
+    // Window coordinates travel in 16-bit message halves: larger values are kept to that range, so
+    // no sum or difference of them can overflow.
+    auto clamp = [](int value) { return std::clamp(value, -32768, 32767); };
+    x = clamp(x);
+    y = clamp(y);
+    width = clamp(width);
+    height = clamp(height);
+    spec.rect = {x, y, x + width, y + height};
     return spec;
 }
 

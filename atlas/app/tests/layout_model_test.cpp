@@ -130,10 +130,11 @@ TEST(LayoutModel, FloatingWindows)
         "WINDOW(TYPE=HTML){ position(); }"
         "WINDOW(NAME=x, TYPE=2){ position(); }"
         "WINDOW(NAME=t, TYPE=HTML, TITLE=3){ position(); }"
-        "WINDOW(NAME=NoPosition, TYPE=HTML);",
+        "WINDOW(NAME=NoPosition, TYPE=HTML);"
+        "WINDOW(NAME=Huge, TYPE=HTML){ position(X=2147483000, Y=-2147483000, WIDTH=2147483647, HEIGHT=-5); }",
         message);
     ASSERT_TRUE(model) << message;
-    ASSERT_EQ(model->windows.size(), 5u);
+    ASSERT_EQ(model->windows.size(), 6u);
 
     const FloatingWindowSpec& locator = model->windows[0];
     EXPECT_EQ(locator.name, "LOCATOR");
@@ -169,6 +170,12 @@ TEST(LayoutModel, FloatingWindows)
     EXPECT_EQ(ball.globe, 2);
     EXPECT_FLOAT_EQ(ball.lat, 1.5f);
     EXPECT_FLOAT_EQ(ball.dist, 7.0f);
+
+    const FloatingWindowSpec& huge = model->windows[5];
+    EXPECT_EQ(huge.rect.left, 32767);
+    EXPECT_EQ(huge.rect.top, -32768);
+    EXPECT_EQ(huge.rect.right, 65534);
+    EXPECT_EQ(huge.rect.bottom, -32773);
 
     const FloatingWindowSpec& about = model->windows[4];
     EXPECT_EQ(about.name, "ABOUT");
