@@ -81,7 +81,8 @@ int32_t FontCode(PlaceType type)
     return type == PlaceType::Lander ? 0x55 + 0x30 * 256 : int32_t(type) + 1;
 }
 
-Gazetteer BuildFeatureGazetteer(const std::vector<Feature>& features, int32_t firstId, std::vector<std::string>& warnings)
+Gazetteer BuildFeatureGazetteer(const std::vector<Feature>& features, int32_t firstId,
+                                std::vector<std::string>& warnings)
 {
     Gazetteer g;
     int32_t id = firstId;
