@@ -3,7 +3,7 @@
 #pragma once
 
 #include "globeview/globe_camera.h"
-#include "zeq/zeqlib.h"
+#include "vornik/vornik.h"
 
 struct FrameGeometry {
     static constexpr double kNearDepth = -300;
