@@ -15,6 +15,8 @@ constexpr size_t kMaxScaleFileBytes = size_t(64) << 20;
 
 bool GlobeViewCore::ReadScaleText(const std::string& fileName, std::string& text) const
 {
+    if (fileName.empty())
+        return false;
     std::string path = GetGlobeViewHost().ResolvePath(fileName);
     auto bytes = files::ReadAll(path, kMaxScaleFileBytes);
     if (!bytes || bytes->empty()) {
@@ -45,6 +47,9 @@ BOOL GlobeViewCore::ReadDistData()
     if (!ReadScaleText(scalesFile, text))
         return FALSE;
     ScaleTextError error = ParseDistData(text, layerDistances);
+    // The block is optional: only a text that cannot be read is worth a line.
+    if (error == ScaleTextError::NoBlock)
+        return FALSE;
     if (error != ScaleTextError::None) {
         std::fprintf(stderr, "%s: DistData %s\n", scalesFile.c_str(), ScaleTextErrorText(error));
         return FALSE;
