@@ -414,3 +414,96 @@ TEST_F(ViewWindowTest, ButtonsStopTheTimerAndReleasesRestartIt)
 
 } // namespace
 } // namespace globeview_test
+
+namespace globeview_test {
+namespace {
+
+// Records where add-user-label clicks would put labels.
+class LabelPlacingView : public CountedView {
+public:
+    void AddUserLabelAt(int x, int y) override { placed.push_back({x, y}); }
+    std::vector<POINT> placed;
+};
+
+class MouseModesTest : public ViewWindowTest {
+protected:
+    MouseModesTest()
+    {
+        view->DestroyWindow();
+        placing = new LabelPlacingView;
+        placing->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, kW, kH), frame, AFX_IDW_PANE_FIRST);
+        frame->SetActiveView(placing);
+        view = placing;
+        Load("GLOBE=1, LAT=0, LON=0");
+    }
+    LabelPlacingView* placing = nullptr;
+};
+
+TEST_F(MouseModesTest, AddLabelModeShowsTheCrossAndADragPlacesNoLabel)
+{
+    placing->addUserLabelMode = TRUE;
+    POINT p = Screen(50, 50);
+    user::headless::MouseMove(p.x, p.y);
+    Pump();
+    EXPECT_EQ(user::headless::CurrentCursor(), LoadCursor(nullptr, IDC_CROSS));
+    user::headless::Advance(1000);
+    Down(60, 60);
+    Up(60, 60);
+    Pump();
+    ASSERT_EQ(placing->placed.size(), 1u);
+    EXPECT_EQ(placing->placed[0].x, 60);
+
+    user::headless::SetClockStep(10);
+    user::headless::Advance(1000);
+    POINT release = Screen(70, 60);
+    user::headless::MouseUpAfter(100, user::MouseButton::Left, release.x, release.y);
+    Down(60, 60);
+    Move(70, 60);
+    Pump();
+    EXPECT_EQ(placing->placed.size(), 1u) << "the release that ended a drag";
+    EXPECT_TRUE(host.picks.empty());
+}
+
+TEST_F(MouseModesTest, MeasureClicksAddPointsButADragEndsNone)
+{
+    placing->StartMeasureTool();
+    user::headless::Advance(1000);
+    Down(100, 90);
+    Up(100, 90);
+    Pump();
+    EXPECT_EQ(placing->measurePoints.size(), 1u);
+    EXPECT_TRUE(host.picks.empty()) << "no label page while measuring";
+
+    user::headless::SetClockStep(10);
+    user::headless::Advance(1000);
+    POINT release = Screen(140, 90);
+    user::headless::MouseUpAfter(100, user::MouseButton::Left, release.x, release.y);
+    Down(130, 90);
+    Move(140, 90);
+    Pump();
+    EXPECT_EQ(placing->measurePoints.size(), 1u);
+}
+
+TEST_F(MouseModesTest, TheProjectBoxNeedsCtrlAltAndShift)
+{
+    user::headless::ClearMessageBoxes();
+    user::headless::KeyDown(VK_CONTROL);
+    user::headless::KeyDown(VK_MENU);
+    POINT p = Screen(50, 50);
+    user::headless::Click(user::MouseButton::Right, p.x, p.y);
+    Pump();
+    EXPECT_TRUE(user::headless::MessageBoxes().empty());
+    user::headless::KeyDown(VK_SHIFT);
+    user::headless::Click(user::MouseButton::Right, p.x, p.y);
+    Pump();
+    user::headless::KeyUp(VK_SHIFT);
+    user::headless::KeyUp(VK_MENU);
+    user::headless::KeyUp(VK_CONTROL);
+    ASSERT_EQ(user::headless::MessageBoxes().size(), 1u);
+    const std::string& text = user::headless::MessageBoxes()[0].text;
+    EXPECT_EQ(text.rfind("Clobe number: 1 \nProject file: earth.ini\nScales file: scales.txt\n\n", 0), 0u) << text;
+    EXPECT_NE(text.find("Label Set file: \n"), std::string::npos);
+}
+
+} // namespace
+} // namespace globeview_test
