@@ -1,0 +1,264 @@
+// sample-render: draws one globe of an atlas data folder as the atlas would show it (the model of
+// the scale level for the camera height, its gazetteer and the second user-label volume with their
+// styles and icons, the graticule when the project asks for it) into a PNG; or turns a BMP into a PNG.
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pgformat/pg_format.h"
+#include "platform/pictures.h"
+#include "sample/data_folder.h"
+#include "vornik/vornik.h"
+#include "zeq/camera.h"
+
+namespace {
+
+constexpr double kDeg = M_PI / 180;
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+int Usage()
+{
+    std::cerr << "usage: sample-render [--size WxH] [--lat DEG] [--lon DEG] [--height KM] DATA GLOBE OUT.png\n"
+                 "       sample-render --bmp IN.bmp OUT.png\n";
+    return 2;
+}
+
+// The atlas's frame geometry for a camera above (lat, lon) at `height` metres, north up: the
+// engine's view block (model scaled by the radius) and the 4x4 matrices of the label drawing.
+struct View {
+    double mv[16], mvUnit[16], p[16], viewport[4];
+    ViewTransform block{};
+    double nearValue = 0;
+
+    View(int w, int h, double lat, double lon, double height, double radius)
+    {
+        const double projDistance = 0.05, screenSpan = 0.035, nearDepth = -300, farDepth = -200000000;
+        const double k = screenSpan / h;
+        const double winW = w * k, winH = h * k;
+        const Vec3 dir{std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat)};
+        const double e = radius + height;
+        const Vec3 eye{dir.x * e, dir.y * e, dir.z * e};
+        const Vec3 z{0, 0, 1};
+        Vec3 east, up;
+        Vec3Cross(&east, &dir, &z);
+        Vec3Cross(&up, &east, &dir);
+        BuildViewTransformCentered(block.m, block.inverse, &eye, &dir, &up, winW, winH, projDistance, nearDepth,
+                                   farDepth, 1);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                block.m[4 * r + c] *= radius;
+        for (double& v : block.inverse)
+            v /= radius;
+        LookAt(mvUnit, eye, dir, up, projDistance);
+        for (int i = 0; i < 16; ++i)
+            mv[i] = i < 12 ? mvUnit[i] * radius : mvUnit[i];
+        for (double& v : p)
+            v = 0;
+        p[0] = 2 * projDistance / winW;
+        p[5] = 2 * projDistance / winH;
+        p[10] = -(2 * projDistance - nearDepth - farDepth) / (nearDepth - farDepth);
+        p[11] = -1;
+        p[14] = -2 * (projDistance - nearDepth) * (projDistance - farDepth) / (nearDepth - farDepth);
+        viewport[0] = 0, viewport[1] = 0, viewport[2] = w, viewport[3] = h;
+        nearValue = -150 * (projDistance - nearDepth) / (projDistance - farDepth);
+    }
+
+    static Vec3 Unit(Vec3 v)
+    {
+        const double l = Vec3Length(&v);
+        return {v.x / l, v.y / l, v.z / l};
+    }
+
+    static void LookAt(double* out, Vec3 eye, Vec3 look, Vec3 up, double offset)
+    {
+        Vec3 s, v;
+        Vec3Cross(&s, &up, &look);
+        s = Unit(s);
+        Vec3Cross(&v, &look, &s);
+        v = Unit(v);
+        const Vec3 l = Unit(look);
+        for (int i = 0; i < 16; ++i)
+            out[i] = 0;
+        out[0] = s.x, out[4] = s.y, out[8] = s.z;
+        out[1] = v.x, out[5] = v.y, out[9] = v.z;
+        out[2] = l.x, out[6] = l.y, out[10] = l.z;
+        out[12] = -Vec3Dot(&s, &eye);
+        out[13] = -Vec3Dot(&v, &eye);
+        out[14] = -Vec3Dot(&l, &eye) - offset;
+        out[15] = 1;
+    }
+};
+
+COLORREF Rgb(const std::string& text, COLORREF fallback)
+{
+    int r = 0, g = 0, b = 0;
+    if (std::sscanf(text.c_str(), "%d , %d , %d", &r, &g, &b) != 3)
+        return fallback;
+    return RGB(r & 255, g & 255, b & 255);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int w = 800, h = 600;
+    double lat = 1e9, lon = 1e9, heightKm = -1;
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&]() { return i + 1 < argc ? argv[++i] : ""; };
+        if (a == "--size") {
+            if (std::sscanf(value(), "%dx%d", &w, &h) != 2 || w < 16 || h < 16 || w > 8192 || h > 8192)
+                return Usage();
+        } else if (a == "--lat")
+            lat = std::atof(value());
+        else if (a == "--lon")
+            lon = std::atof(value());
+        else if (a == "--height")
+            heightKm = std::atof(value());
+        else
+            args.push_back(a);
+    }
+    if (args.size() == 3 && args[0] == "--bmp") {
+        auto dib = pictures::LoadBmpFile(args[1]);
+        return dib && pictures::SavePngFile(args[2], *dib) ? 0 : 1;
+    }
+    if (args.size() != 3)
+        return Usage();
+    const std::string root = args[0];
+    const int globe = std::atoi(args[1].c_str());
+
+    // The project of the globe, from the globe list (its first line is a header).
+    std::istringstream list(ReadText(root + "/defp3D.txt"));
+    std::string line, projectName;
+    std::getline(list, line);
+    while (std::getline(list, line)) {
+        const size_t tab = line.find('\t');
+        if (tab != std::string::npos && std::atoi(line.c_str()) == globe) {
+            projectName = line.substr(tab + 1);
+            while (!projectName.empty() && (projectName.back() == '\r' || projectName.back() == ' '))
+                projectName.pop_back();
+            break;
+        }
+    }
+    const auto projectPath = sample::FindDataFile(root, projectName);
+    if (!projectPath) {
+        std::cerr << "sample-render: no project for globe " << globe << "\n";
+        return 1;
+    }
+    const std::string project = ReadText(*projectPath);
+    auto value = [&](const char* section, const char* key, const char* fallback) {
+        return sample::IniValue(project, section, key).value_or(fallback);
+    };
+    auto file = [&](const char* key) -> std::string {
+        const auto name = sample::IniValue(project, "FILES", key);
+        return name ? sample::FindDataFile(root, *name).value_or("") : "";
+    };
+    const double radius = std::atof(value("GLOBE", "RADIUS", "6000").c_str()) * 1000;
+    if (lat > 1e8)
+        lat = std::atof(value("GLOBE", "LAT", "1").c_str());
+    if (lon > 1e8)
+        lon = std::atof(value("GLOBE", "LON", "1").c_str());
+    if (heightKm < 0)
+        heightKm = std::atof(value("GLOBE", "DIST", "15000").c_str());
+
+    // The scale level for the height: the first whose scale exceeds it, else the first.
+    std::vector<PGObject> scales;
+    try {
+        ReadPG(ReadText(file("SCALES")), scales);
+    } catch (exception_readPG* e) {
+        std::cerr << "sample-render: SCALES: " << e->what() << "\n";
+        delete e;
+        return 1;
+    }
+    const PGObject* data = FindPGObject(scales, "ScaleData");
+    if (!data || data->children.empty()) {
+        std::cerr << "sample-render: no scale levels\n";
+        return 1;
+    }
+    const PGObject* level = &data->children.front();
+    for (const PGObject& l : data->children) {
+        const PGParam* s = FindPGParam(l, "scale");
+        const double scale = !s ? 0 : s->type == 1 ? s->intValue : s->type == 2 ? s->floatValue : 0;
+        if (scale > heightKm) {
+            level = &l;
+            break;
+        }
+    }
+    auto levelFile = [&](const char* key) {
+        const PGParam* p = FindPGParam(*level, key);
+        return p && p->type == 0 ? sample::FindDataFile(root, p->strValue).value_or("") : std::string();
+    };
+
+    GlobeModel* model = zeqlibCreate(levelFile("file").c_str());
+    LabelVolume* gazetteer = zeqlibLabelVolumeCreate(levelFile("gaz").c_str());
+    LabelVolume* users[2] = {nullptr, zeqlibLabelVolumeCreate(file("USER2").c_str())};
+    FontStyleVolume* fonts = zeqlibFontStyleVolumeCreateFromTextFile(file("LABEL_STYLE").c_str());
+    IconVolume* icons = zeqlibIconVolumeCreateFromTextFile(file("ICON_STYLE").c_str());
+    if (!model || !gazetteer || !fonts || !icons) {
+        std::cerr << "sample-render: the level's model, gazetteer, fonts or icons did not load\n";
+        return 1;
+    }
+    // User-label styles, registered under their codes as a project load does.
+    const std::string userStyles = ReadText(sample::FindDataFile(root, value("FILES", "USER_ICON_STYLE", "Labels\\user.txt")).value_or(""));
+    for (int i = 0; i < 100; ++i) {
+        const std::string section = "USERLABELSTYLE" + std::to_string(i);
+        const auto name = sample::IniValue(userStyles, section, "NAME");
+        if (!name || *name == "*")
+            break;
+        zeqlibFontStyleVolumeAddFontStyle(fonts, sample::IniValue(userStyles, section, "FONT").value_or("Arial").c_str(),
+                                          std::atoi(sample::IniValue(userStyles, section, "SIZE").value_or("12").c_str()),
+                                          std::atoi(sample::IniValue(userStyles, section, "STYLE").value_or("0").c_str()),
+                                          Rgb(sample::IniValue(userStyles, section, "RGB").value_or(""), 0), 0,
+                                          0x55 + (0x30 + i) * 256);
+    }
+
+    Surface* surface = zeqlibCreateSurface(w + 2, h + 2, ZEQ_SURFACE_565, nullptr);
+    zeqlibSetClearColor(surface, Rgb(value("FRAGMENT", "CLEAR_COLOR", "0,0,0"), 0));
+    zeqlibClearSurface(surface);
+    const View view(w, h, lat * kDeg, lon * kDeg, heightKm * 1000, radius);
+    std::vector<RowExtents> rows(size_t(h) + 2, RowExtents{w + 2, 0});
+    ShadeParams shade{0, 0, 0, 0.7, 3.0};
+    zeqlibInitShade(&shade);
+    const int drawn = zeqlibRenderModel2(model, surface, nullptr, &view.block, 1, view.nearValue, rows.data());
+    HDC dc = zeqlibGetDC(surface);
+    if (std::atoi(value("GLOBE", "GRID", "0").c_str()) == 1) {
+        const COLORREF base = Rgb(value("GRID", "BASE_COLOR", "231, 231, 231"), RGB(231, 231, 231));
+        const COLORREF spec = Rgb(value("GRID", "SPEC_COLOR", "231, 255, 231"), RGB(231, 255, 231));
+        zeqlibDrawGrid(dc, view.mvUnit, view.p, view.viewport,
+                       2 * std::atoi(value("GRID", "LAT_BELTS", "5").c_str()) - 1,
+                       std::atoi(value("GRID", "LON_QUAD_BELTS", "5").c_str()),
+                       std::atoi(value("GRID", "IS_TROPIC", "0").c_str()) == 1, base, spec,
+                       Rgb(value("GRID", "SPEC_COLOR_1", "231, 255, 231"), spec), radius);
+    }
+    SurfaceLockInfo info{};
+    zeqlibLockSurface(surface, &info);
+    LabelCanvas canvas{info.width, info.height, info.pitch, info.topRow, info.bitsPerPixel, dc};
+    zeqlibDrawLabels(&canvas, view.mv, view.p, view.viewport, gazetteer, users, 2, fonts, icons, nullptr, nullptr,
+                     nullptr, 0, 32, rows.data(), radius, nullptr);
+    zeqlibUnlockSurface(surface);
+    const bool saved = pictures::SavePngFile(args[2], dc);
+    zeqlibReleaseDC(surface);
+    std::cout << "sample-render: globe " << globe << " at " << lat << ", " << lon << ", " << heightKm
+              << " km: level file " << levelFile("file") << ", " << zeqlibLabelVolumeGetLabelsNumber(gazetteer)
+              << " gazetteer labels\n";
+    zeqlibDestroySurface(surface);
+    zeqlibDestroy(model);
+    zeqlibLabelVolumeDestroy(gazetteer);
+    zeqlibLabelVolumeDestroy(users[1]);
+    zeqlibFontStyleVolumeDestroy(fonts);
+    zeqlibIconVolumeDestroy(icons);
+    return drawn && saved ? 0 : 1;
+}
