@@ -212,3 +212,45 @@ TEST_F(FrameTest, AnotherGlobeDropsThePreviousGazetteer)
 
 } // namespace
 } // namespace globeview_test
+
+namespace globeview_test {
+namespace {
+
+TEST_F(FrameTest, AZeroSizeKeepsTheSurfaceAndTheWaitCursorEndsWithTheFrame)
+{
+    view.LoadGlobe(1);
+    Surface* before = view.surface;
+    view.Resize(400, 0);
+    EXPECT_EQ(view.surface, before);
+    view.Resize(300, 200);
+    EXPECT_NE(view.surface, nullptr);
+
+    view.SetSliderPos(100);
+    EXPECT_FALSE(view.WaitCursorShown());
+    EXPECT_EQ(user::headless::CurrentCursor(), LoadCursor(nullptr, IDC_ARROW));
+}
+
+TEST_F(FrameTest, HighlightStylesAreTwinsOfTheLabelsStyle)
+{
+    view.LoadGlobe(1);
+    int twin = MakeHighlightFontStyle(view.gazetteer, view.fontStyles, 1, 0, 0x0000FF);
+    EXPECT_EQ(twin, 1 + 0x10000);
+    FontStyleParams params{};
+    ASSERT_TRUE(zeqlibFontStyleVolumeGetFontStyleParameters(view.fontStyles, twin, &params));
+    EXPECT_EQ(params.colour, 0x0000FFu);
+    EXPECT_EQ(params.size, 16);
+    EXPECT_EQ(MakeHighlightFontStyle(view.gazetteer, view.fontStyles, 99, 0, 0x0000FF), -1) << "no such label";
+
+    // Without a label-set table a highlighted label is drawn as it is, and no twin is left behind.
+    zeqlibFontStyleVolumeRemoveFontStyle(view.fontStyles, twin);
+    ASSERT_EQ(view.labelSets, nullptr);
+    int plain = view.CountAll(kLabelColour);
+    ASSERT_GT(plain, 10);
+    view.highlightLabel = 1;
+    view.RenderAndBlit();
+    EXPECT_EQ(view.CountAll(kLabelColour), plain);
+    EXPECT_FALSE(zeqlibFontStyleVolumeGetFontStyleParameters(view.fontStyles, twin, &params));
+}
+
+} // namespace
+} // namespace globeview_test
