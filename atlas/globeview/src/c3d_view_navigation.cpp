@@ -95,17 +95,18 @@ void C3dView::OnRButtonDown(UINT, CPoint point)
 
 void C3dView::OnMouseMove(UINT, CPoint point)
 {
-    if (GetCapture() == this && !dragging) {
-        if (std::abs(pressPoint.x - point.x) > 2 || std::abs(pressPoint.y - point.y) > 2) {
-            PumpScope scope(this);
-            mousePoint = point;
-            TrackDrag();
-            if (windowGone_)
-                return;
-        }
-    } else if (!dragging && measuring && collecting) {
-        MeasureRubberBand(point);
+    bool dragged = dragging != FALSE;
+    if (!dragged && GetCapture() == this
+        && (std::abs(pressPoint.x - point.x) > 2 || std::abs(pressPoint.y - point.y) > 2)) {
+        PumpScope scope(this);
+        mousePoint = point;
+        TrackDrag();
+        if (windowGone_)
+            return;
+        dragged = true;
     }
+    if (!dragged && measuring && collecting)
+        MeasureRubberBand(point);
     mousePoint = point;
     if (animationOn && animationList)
         zeqlibAnimationListUpdatePointerPosition(animationList, &mousePoint);
