@@ -211,8 +211,8 @@ TEST_F(Settings, OwnOptionsLeaveArgvAndTheCommandLineWinsOverTheEnvironment)
     setenv("ATLAS_INPUT_SCRIPT", "/script", 1);
     user::runmode::Settings s;
     std::string error;
-    ASSERT_EQ(Read({"prog", "--data", "/x", "--display", "headless", "--screenshot", "shot.png", "last"}, &s, &error), 0)
-        << error;
+    std::vector<std::string> args = {"prog", "--data", "/x", "--display", "headless", "--screenshot", "shot.png", "last"};
+    ASSERT_EQ(Read(args, &s, &error), 0) << error;
     EXPECT_EQ(s.display, user::runmode::Display::Headless);
     EXPECT_EQ(s.screenshot, "shot.png");
     EXPECT_EQ(s.screenWidth, 800);
