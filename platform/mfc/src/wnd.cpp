@@ -45,6 +45,16 @@ BOOL AfxRegisterFrameworkClasses()
     return TRUE;
 }
 
+BOOL AfxRegisterClass(WNDCLASS* wc)
+{
+    if (!wc || !wc->lpszClassName)
+        return FALSE;
+    WNDCLASS existing;
+    if (GetClassInfo(wc->hInstance, wc->lpszClassName, &existing))
+        return TRUE;
+    return RegisterClass(wc) != 0;
+}
+
 namespace {
 
 // Keeps the message being handled for Default() and restores the outer one afterwards.
