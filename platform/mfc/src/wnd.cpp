@@ -125,9 +125,9 @@ CWnd::CWnd() = default;
 CWnd::~CWnd()
 {
     if (m_hWnd && FromHandlePermanent(m_hWnd) == this) {
-        HWND hwnd = m_hWnd;
-        // The object is going: its window must not reach it any more.
-        Detach();
+        // The object is going: its window must not reach it any more, and a control taken over
+        // gets its own procedure back so that it still frees what it holds.
+        HWND hwnd = UnsubclassWindow();
         ::DestroyWindow(hwnd);
     }
 }
