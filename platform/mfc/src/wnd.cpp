@@ -199,7 +199,8 @@ BOOL CWnd::SubclassWindow(HWND hwnd)
 {
     if (!::IsWindow(hwnd) || FromHandlePermanent(hwnd) || !Attach(hwnd))
         return FALSE;
-    auto old = reinterpret_cast<WNDPROC>(::SetWindowLongPtr(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AfxWndProc)));
+    auto proc = reinterpret_cast<LONG_PTR>(&AfxWndProc);
+    auto old = reinterpret_cast<WNDPROC>(::SetWindowLongPtr(hwnd, GWLP_WNDPROC, proc));
     m_pfnSuper = old == &AfxWndProc ? nullptr : old;
     return TRUE;
 }
