@@ -236,6 +236,33 @@ TEST_F(RoutingTest, MessageBoxesTakeTheApplicationTitleAsCaption)
     EXPECT_EQ(boxes[1].type, MB_ICONHAND);
 }
 
+// A frame whose client area cannot be built, as with a layout error.
+class BrokenFrame : public CFrameWnd {
+public:
+    BrokenFrame() { ++g_liveFrames; }
+    ~BrokenFrame() override { --g_liveFrames; }
+
+protected:
+    BOOL OnCreateClient(LPCREATESTRUCT, CCreateContext*) override
+    {
+        MessageBox("Error while parsing layout.txt", nullptr, MB_ICONHAND);
+        return FALSE;
+    }
+};
+
+TEST_F(RoutingTest, AFrameWhoseClientCannotBeBuiltFailsToLoadAndGoesAway)
+{
+    RegisterFrameResources();
+    user::headless::ClearMessageBoxes();
+    auto* frame = new BrokenFrame;
+    app.m_pMainWnd = frame;
+    EXPECT_FALSE(frame->LoadFrame(kFrameResource));
+    EXPECT_EQ(g_liveFrames, 0) << "the frame object deleted itself with its window";
+    EXPECT_EQ(app.m_pMainWnd, nullptr);
+    ASSERT_EQ(user::headless::MessageBoxes().size(), 1u);
+    EXPECT_EQ(user::headless::MessageBoxes()[0].caption, "Orbit Test");
+}
+
 TEST_F(RoutingTest, TheWaitCursorNestsAndWinsOverWindowCursors)
 {
     TestFrame* frame = MakeFrame();
