@@ -71,9 +71,8 @@ TEST_F(RoutingTest, PopupItemsTakeTheirStateFromUpdateHandlersAndItemsWithoutHan
     popup->GetMenuString(ID_TOGGLE_CMD, text, MF_BYCOMMAND);
     EXPECT_STREQ(text, "Hide Thing");
 
-    // The next opening follows the changed state; an item greyed before is enabled again when its
-    // handler appears (here: the view command after the document's route is the same, so the
-    // orphan stays grey) and the text changes back.
+    // The next opening follows the changed state: the check goes, the text changes back, and the
+    // item without a handler stays grey.
     frame->toggled = 0;
     frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup->m_hMenu), 0);
     EXPECT_EQ(popup->GetMenuState(ID_TOGGLE_CMD, MF_BYCOMMAND) & MF_CHECKED, 0u);
