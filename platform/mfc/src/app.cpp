@@ -40,7 +40,8 @@ BOOL CWinApp::InitInstance()
 int CWinApp::ExitInstance()
 {
     AfxDeleteTempObjects();
-    return 0;
+    // After the loop, the code PostQuitMessage gave; 0 when the loop never ran.
+    return msgCur_.message == WM_QUIT ? int(msgCur_.wParam) : 0;
 }
 
 LPCSTR CWinApp::GetAppTitle() const

@@ -79,3 +79,8 @@ BOOL CStatic::Create(LPCSTR text, DWORD style, const RECT& rect, CWnd* parent, U
 {
     return CreateControl(this, WC_STATIC, text, style, rect, parent, id);
 }
+
+CScrollBar* AfxScrollBarFromHandle(LPARAM control)
+{
+    return DYNAMIC_DOWNCAST(CScrollBar, CWnd::FromHandlePermanent(reinterpret_cast<HWND>(control)));
+}

@@ -42,7 +42,8 @@ BOOL CFormView::Create(LPCSTR, LPCSTR, DWORD style, const RECT& rect, CWnd* pare
     form.caption.clear();
     form.x = form.y = 0;
     m_pCreateContext = context;
-    HWND hwnd = ::CreateDialogIndirectParam(nullptr, &form, parent->m_hWnd, &FormDialogProc, reinterpret_cast<LPARAM>(this));
+    HWND hwnd = ::CreateDialogIndirectParam(nullptr, &form, parent->m_hWnd, &FormDialogProc,
+                                            reinterpret_cast<LPARAM>(this));
     if (!hwnd || m_hWnd != hwnd) {
         if (hwnd)
             ::DestroyWindow(hwnd);

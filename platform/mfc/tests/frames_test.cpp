@@ -200,6 +200,36 @@ TEST_F(FramesTest, TheInstalledControlContainerManagerMakesTheSites)
     EXPECT_EQ(plain->QuerySiteInterface(IID_IDispatch, &out), E_NOINTERFACE);
 }
 
+class Tip : public CWnd {
+public:
+    int ticks = 0;
+    afx_msg void OnTimer(UINT_PTR) { ++ticks; }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(Tip, CWnd)
+    ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+TEST_F(FramesTest, AWindowOfAClassWithItsOwnProcedureIsTakenOverAfterCreation)
+{
+    WNDCLASS wc;
+    wc.style = CS_SAVEBITS;
+    wc.lpfnWndProc = &::DefWindowProc;
+    wc.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
+    wc.lpszClassName = "ZTitleTip";
+    ASSERT_TRUE(AfxRegisterClass(&wc));
+    ASSERT_TRUE(AfxRegisterClass(&wc)) << "a class that exists counts as registered";
+    Tip tip;
+    ASSERT_TRUE(tip.CreateEx(0, "ZTitleTip", "", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+    EXPECT_EQ(CWnd::FromHandlePermanent(tip.m_hWnd), &tip);
+    tip.SendMessage(WM_TIMER, 5);
+    EXPECT_EQ(tip.ticks, 1);
+    HWND h = tip.m_hWnd;
+    tip.DestroyWindow();
+    EXPECT_EQ(tip.m_hWnd, nullptr);
+    EXPECT_FALSE(::IsWindow(h));
+}
+
 class Scripted : public CCmdTarget {
 public:
     Scripted() { EnableAutomation(); }

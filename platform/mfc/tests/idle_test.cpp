@@ -29,6 +29,16 @@ TEST_F(IdleTest, PostedMessagesRunBeforeTheIdlePassWhichRunsOncePerIdlePeriod)
     EXPECT_EQ(Log(), (std::vector<std::string>{"msg 1", "msg 2", "idle 0", "idle 1", "msg 3", "idle 0", "idle 1"}));
 }
 
+TEST_F(IdleTest, TheLoopEndsWithTheQuitCode)
+{
+    TestFrame* frame = MakeFrame();
+    ASSERT_NE(frame, nullptr);
+    g_onTestMessage = [](WPARAM) { ::PostQuitMessage(5); };
+    frame->PostMessage(WM_TEST, 1);
+    EXPECT_EQ(app.Run(), 5);
+    EXPECT_EQ(user::headless::DryRuns(), 0);
+}
+
 TEST_F(IdleTest, AMouseMoveToTheSamePlaceDoesNotStartANewIdlePeriod)
 {
     TestFrame* frame = MakeFrame();

@@ -223,7 +223,8 @@ TEST_F(LayoutTest, StaticSplittersHoldOneToSixteenRowsAndColumns)
         CSplitterWnd s;
         EXPECT_EQ(bool(s.CreateStatic(frame, c.rows, c.columns, WS_CHILD, 0xE8F0)), c.ok) << c.rows << "x" << c.columns;
         if (c.ok) {
-            EXPECT_EQ(s.IdFromRowCol(c.rows - 1, c.columns - 1), int(AFX_IDW_PANE_FIRST) + (c.rows - 1) * 16 + c.columns - 1);
+            EXPECT_EQ(s.IdFromRowCol(c.rows - 1, c.columns - 1),
+                      int(AFX_IDW_PANE_FIRST) + (c.rows - 1) * 16 + c.columns - 1);
         }
     }
 }

@@ -71,15 +71,38 @@ TEST_F(RoutingTest, PopupItemsTakeTheirStateFromUpdateHandlersAndItemsWithoutHan
     popup->GetMenuString(ID_TOGGLE_CMD, text, MF_BYCOMMAND);
     EXPECT_STREQ(text, "Hide Thing");
 
-    // The next opening follows the changed state; an item greyed before is enabled again when its
-    // handler appears (here: the view command after the document's route is the same, so the
-    // orphan stays grey) and the text changes back.
+    // The next opening follows the changed state: the check goes, the text changes back, and the
+    // item without a handler stays grey.
     frame->toggled = 0;
     frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup->m_hMenu), 0);
     EXPECT_EQ(popup->GetMenuState(ID_TOGGLE_CMD, MF_BYCOMMAND) & MF_CHECKED, 0u);
     popup->GetMenuString(ID_TOGGLE_CMD, text, MF_BYCOMMAND);
     EXPECT_STREQ(text, "Show Thing");
     EXPECT_NE(popup->GetMenuState(ID_ORPHAN_CMD, MF_BYCOMMAND) & MF_GRAYED, 0u);
+}
+
+TEST_F(RoutingTest, TheMenuBarOpensWithUpdatedItemsAndSendsTheChosenCommand)
+{
+    TestFrame* frame = MakeFrame();
+    ASSERT_NE(frame, nullptr);
+    PumpApp();
+    Log().clear();
+    auto keys = [](std::initializer_list<int> vks) {
+        for (int vk : vks) {
+            user::headless::KeyDown(vk);
+            user::headless::KeyUp(vk);
+        }
+    };
+    // F10 opens the first menu on its first item; three steps down is the application's command.
+    keys({VK_F1 + 9, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN});
+    PumpApp();
+    EXPECT_EQ(TakeLog(), std::vector<std::string>{"app"});
+    // One more step passes over the two items the update pass greyed (no handler; disabled by its
+    // handler) and lands on the toggle.
+    keys({VK_F1 + 9, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN});
+    PumpApp();
+    EXPECT_EQ(TakeLog(), std::vector<std::string>{"toggle"});
+    EXPECT_EQ(frame->toggled, 1);
 }
 
 TEST_F(RoutingTest, ACommandItsUpdateHandlerDisablesIsDroppedFromMenusAcceleratorsAndPages)
@@ -210,6 +233,33 @@ TEST_F(RoutingTest, MessageBoxesTakeTheApplicationTitleAsCaption)
     EXPECT_EQ(boxes[0].owner, frame->m_hWnd);
     EXPECT_EQ(boxes[1].caption, "Orbit Test");
     EXPECT_EQ(boxes[1].type, MB_ICONHAND);
+}
+
+// A frame whose client area cannot be built, as with a layout error.
+class BrokenFrame : public CFrameWnd {
+public:
+    BrokenFrame() { ++g_liveFrames; }
+    ~BrokenFrame() override { --g_liveFrames; }
+
+protected:
+    BOOL OnCreateClient(LPCREATESTRUCT, CCreateContext*) override
+    {
+        MessageBox("Error while parsing layout.txt", nullptr, MB_ICONHAND);
+        return FALSE;
+    }
+};
+
+TEST_F(RoutingTest, AFrameWhoseClientCannotBeBuiltFailsToLoadAndGoesAway)
+{
+    RegisterFrameResources();
+    user::headless::ClearMessageBoxes();
+    auto* frame = new BrokenFrame;
+    app.m_pMainWnd = frame;
+    EXPECT_FALSE(frame->LoadFrame(kFrameResource));
+    EXPECT_EQ(g_liveFrames, 0) << "the frame object deleted itself with its window";
+    EXPECT_EQ(app.m_pMainWnd, nullptr);
+    ASSERT_EQ(user::headless::MessageBoxes().size(), 1u);
+    EXPECT_EQ(user::headless::MessageBoxes()[0].caption, "Orbit Test");
 }
 
 TEST_F(RoutingTest, TheWaitCursorNestsAndWinsOverWindowCursors)

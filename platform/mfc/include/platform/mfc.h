@@ -11,6 +11,7 @@
 #include "platform/mfc/formview.h"
 #include "platform/mfc/frame.h"
 #include "platform/mfc/gdi.h"
+#include "platform/mfc/imagelist.h"
 #include "platform/mfc/menu.h"
 #include "platform/mfc/miniframe.h"
 #include "platform/mfc/object.h"

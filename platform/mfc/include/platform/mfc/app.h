@@ -39,6 +39,7 @@ public:
 
     virtual BOOL InitApplication();
     virtual BOOL InitInstance();
+    // The program's exit status: the code of the WM_QUIT that ended the loop.
     virtual int ExitInstance();
     // The message loop: retrieves, pre-translates and dispatches messages; while the queue is empty
     // it calls OnIdle with counts 0, 1, 2... until OnIdle returns FALSE, once per idle period. Ends

@@ -256,16 +256,17 @@ protected:                                                                      
 #define ON_WM_GETDLGCODE() AFX_ON_WM(WM_GETDLGCODE, return LRESULT(AFX_SELF->OnGetDlgCode());)
 #define ON_WM_VSCROLL()                                                                                      \
     AFX_ON_WM(WM_VSCROLL, AFX_SELF->OnVScroll(UINT(LOWORD(AFX_WP)), UINT(SHORT(HIWORD(AFX_WP))),              \
-                                              reinterpret_cast<CScrollBar*>(CWnd::FromHandle(reinterpret_cast<HWND>(AFX_LP)))); \
+                                              AfxScrollBarFromHandle(AFX_LP));                                 \
               return 0;)
 #define ON_WM_HSCROLL()                                                                                      \
     AFX_ON_WM(WM_HSCROLL, AFX_SELF->OnHScroll(UINT(LOWORD(AFX_WP)), UINT(SHORT(HIWORD(AFX_WP))),              \
-                                              reinterpret_cast<CScrollBar*>(CWnd::FromHandle(reinterpret_cast<HWND>(AFX_LP)))); \
+                                              AfxScrollBarFromHandle(AFX_LP));                                 \
               return 0;)
 #define ON_WM_SYSCOMMAND() AFX_ON_WM(WM_SYSCOMMAND, AFX_SELF->OnSysCommand(UINT(AFX_WP), AFX_LP); return 0;)
 #define AFX_ON_CTLCOLOR(msg, kind)                                                                           \
-    AFX_ON_WM(msg, return reinterpret_cast<LRESULT>(AFX_SELF->OnCtlColor(                                     \
-                       CDC::FromHandle(reinterpret_cast<HDC>(AFX_WP)), CWnd::FromHandle(reinterpret_cast<HWND>(AFX_LP)), kind));)
+    AFX_ON_WM(msg, return reinterpret_cast<LRESULT>(                                                         \
+                       AFX_SELF->OnCtlColor(CDC::FromHandle(reinterpret_cast<HDC>(AFX_WP)),                   \
+                                            CWnd::FromHandle(reinterpret_cast<HWND>(AFX_LP)), kind));)
 #define ON_WM_CTLCOLOR()                                                                                     \
     AFX_ON_CTLCOLOR(WM_CTLCOLORMSGBOX, CTLCOLOR_MSGBOX)                                                      \
     AFX_ON_CTLCOLOR(WM_CTLCOLOREDIT, CTLCOLOR_EDIT)                                                          \
@@ -289,13 +290,19 @@ protected:                                                                      
               return 0;)
 #define ON_WM_NCACTIVATE() AFX_ON_WM(WM_NCACTIVATE, return AFX_SELF->OnNcActivate(BOOL(AFX_WP));)
 #define ON_WM_ACTIVATE()                                                                                     \
-    AFX_ON_WM(WM_ACTIVATE, AFX_SELF->OnActivate(UINT(LOWORD(AFX_WP)), CWnd::FromHandle(reinterpret_cast<HWND>(AFX_LP)), \
-                                                BOOL(HIWORD(AFX_WP))); return 0;)
+    AFX_ON_WM(WM_ACTIVATE,                                                                                   \
+              AFX_SELF->OnActivate(UINT(LOWORD(AFX_WP)), CWnd::FromHandle(reinterpret_cast<HWND>(AFX_LP)),    \
+                                   BOOL(HIWORD(AFX_WP)));                                                    \
+              return 0;)
 #define ON_WM_GETMINMAXINFO()                                                                                \
     AFX_ON_WM(WM_GETMINMAXINFO, AFX_SELF->OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(AFX_LP)); return 0;)
 #define ON_WM_ENTERMENULOOP() AFX_ON_WM(WM_ENTERMENULOOP, AFX_SELF->OnEnterMenuLoop(BOOL(AFX_WP)); return 0;)
 #define ON_WM_EXITMENULOOP() AFX_ON_WM(WM_EXITMENULOOP, AFX_SELF->OnExitMenuLoop(BOOL(AFX_WP)); return 0;)
 
 using LPCREATESTRUCT = CREATESTRUCT*;
+class CScrollBar;
+// The scroll bar control of a scroll message (null for a window's own scroll bars or a control
+// without a CScrollBar object).
+CScrollBar* AfxScrollBarFromHandle(LPARAM control);
 using LPDRAWITEMSTRUCT = DRAWITEMSTRUCT*;
 using LPMEASUREITEMSTRUCT = MEASUREITEMSTRUCT*;

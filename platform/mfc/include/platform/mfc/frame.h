@@ -31,6 +31,8 @@ public:
     CWnd* CreateView(CCreateContext* context, UINT id = AFX_IDW_PANE_FIRST);
 
     CView* GetActiveView() const { return m_pViewActive; }
+    // The active view's document, or null.
+    CDocument* GetActiveDocument() const { return m_pViewActive ? m_pViewActive->GetDocument() : nullptr; }
     virtual void SetActiveView(CView* view, BOOL notify = TRUE);
     // Places the control bars (the status bar at the bottom) and gives the rest to the pane.
     virtual void RecalcLayout(BOOL notify = TRUE);
