@@ -120,6 +120,28 @@ TEST_F(FrameCommandsTest, UpdateHandlersFollowPaneZeroAndTheWindows)
     }
 }
 
+TEST_F(FrameCommandsTest, TheCoordinatesPaneFollowsTheCursorOverTheGlobe)
+{
+    CRect globe;
+    Globe()->GetWindowRect(&globe);
+    CPoint centre = globe.CenterPoint();
+    user::headless::MouseMove(centre.x, centre.y);
+    user::headless::Pump();
+    // The stand-in globe puts no pixel on the globe: its text is the two blanks between the halves.
+    EXPECT_EQ(Update(Frame(), ID_INDICATOR_COORDS).text, "  ");
+
+    CRect other;
+    Frame()->PaneMap.at(1)->GetWindowRect(&other);
+    user::headless::MouseMove(other.CenterPoint().x, other.CenterPoint().y);
+    user::headless::Pump();
+    EXPECT_EQ(Update(Frame(), ID_INDICATOR_COORDS).text, "");
+
+    user::headless::MouseMove(centre.x, centre.y);
+    user::headless::Pump();
+    Frame()->NavigatePane(0, "Title.htm");
+    EXPECT_EQ(Update(Frame(), ID_INDICATOR_COORDS).text, "") << "pane 0 is no globe";
+}
+
 TEST_F(FrameCommandsTest, NamedWindowsByNameInAnyCase)
 {
     EXPECT_EQ(Frame()->FindNamedWindow("palette"), Frame()->FindNamedWindow("PALETTE"));
