@@ -353,6 +353,23 @@ TEST_F(Text, TextInAMonochromeBitmapStampsTheBrushColour) {
     DeleteDC(mem);
 }
 
+TEST_F(Text, ExtremeHeightsAreClampedBeforeUse) {
+    DibDC d(8, 8, 32);
+    for (const char* face : {"Arial", gdi::kBuiltinFontFace}) {
+        for (LONG height : {LONG(INT_MIN), LONG(INT_MAX), LONG(INT_MIN + 1)}) {
+            HFONT font = MakeFont(face, height);
+            ASSERT_NE(font, nullptr);
+            LOGFONT lf;
+            ASSERT_EQ(GetObject(font, sizeof lf, &lf), int(sizeof lf));
+            EXPECT_LE(std::abs(lf.lfHeight), 16384) << face << " " << height;
+            FontIn selected(d.dc, font);
+            TEXTMETRIC tm;
+            EXPECT_TRUE(GetTextMetrics(d.dc, &tm));
+            EXPECT_TRUE(TextOut(d.dc, 0, 0, "Ab", 2));
+        }
+    }
+}
+
 TEST_F(Text, FontCreationFaultAndBadArguments) {
     faults::Arm("CreateFontIndirect");
     LOGFONT lf;
