@@ -5,6 +5,8 @@
 #include "atlas/host_callback.h"
 #include "atlas/placeholder_views.h"
 #include "atlas/resource_ids.h"
+#include "platform/html_recording.h"
+#include "platform/mfc/htmlview.h"
 
 namespace {
 
@@ -118,6 +120,28 @@ TEST_F(FrameCommandsTest, UpdateHandlersFollowPaneZeroAndTheWindows)
     }
 }
 
+TEST_F(FrameCommandsTest, TheCoordinatesPaneFollowsTheCursorOverTheGlobe)
+{
+    CRect globe;
+    Globe()->GetWindowRect(&globe);
+    CPoint centre = globe.CenterPoint();
+    user::headless::MouseMove(centre.x, centre.y);
+    user::headless::Pump();
+    // The stand-in globe puts no pixel on the globe: its text is the two blanks between the halves.
+    EXPECT_EQ(Update(Frame(), ID_INDICATOR_COORDS).text, "  ");
+
+    CRect other;
+    Frame()->PaneMap.at(1)->GetWindowRect(&other);
+    user::headless::MouseMove(other.CenterPoint().x, other.CenterPoint().y);
+    user::headless::Pump();
+    EXPECT_EQ(Update(Frame(), ID_INDICATOR_COORDS).text, "");
+
+    user::headless::MouseMove(centre.x, centre.y);
+    user::headless::Pump();
+    Frame()->NavigatePane(0, "Title.htm");
+    EXPECT_EQ(Update(Frame(), ID_INDICATOR_COORDS).text, "") << "pane 0 is no globe";
+}
+
 TEST_F(FrameCommandsTest, NamedWindowsByNameInAnyCase)
 {
     EXPECT_EQ(Frame()->FindNamedWindow("palette"), Frame()->FindNamedWindow("PALETTE"));
@@ -184,6 +208,39 @@ TEST_F(FrameCommandsTest, ReplacingAPaneKeepsItsCellAndSize)
     after->GetWindowRect(&afterRect);
     EXPECT_EQ(afterRect, beforeRect);
     EXPECT_EQ(after->GetDlgCtrlID(), int(AFX_IDW_PANE_FIRST));
+}
+
+TEST_F(FrameCommandsTest, LocatorsFollowTheGlobeInPaneZero)
+{
+    CFloatFrame* userWindow = Frame()->FindNamedWindow("USERLOCATOR");
+    auto* user = DYNAMIC_DOWNCAST(CULocator, userWindow->GetActiveView());
+    auto* labels = DYNAMIC_DOWNCAST(CPlanetLabels, Frame()->FindNamedWindow("LOCATOR")->GetActiveView());
+    ASSERT_NE(user, nullptr);
+    ASSERT_NE(labels, nullptr);
+
+    // User Labels > View: the locator gets the globe, reloads and shows, even with no volume yet.
+    Command(ID_VIEW_USER_LABELS);
+    EXPECT_EQ(user->globe, Globe());
+    EXPECT_EQ(user->reloads, 1);
+    EXPECT_TRUE(userWindow->IsWindowVisible());
+
+    // After a globe change: both reload, and an empty user locator hides.
+    Frame()->RefreshLocators();
+    EXPECT_EQ(labels->reloads, 1);
+    EXPECT_EQ(user->reloads, 2);
+    EXPECT_FALSE(userWindow->IsWindowVisible());
+
+    Globe()->userLabelCount = 2;
+    userWindow->ShowWindow(SW_SHOW);
+    Frame()->RefreshLocators();
+    EXPECT_TRUE(userWindow->IsWindowVisible());
+
+    // View > Locator toggles its window after a reload.
+    Command(ID_VIEW_LOCATOR);
+    EXPECT_TRUE(Visible("LOCATOR"));
+    Command(ID_VIEW_LOCATOR);
+    EXPECT_FALSE(Visible("LOCATOR"));
+    EXPECT_EQ(labels->reloads, 4);
 }
 
 TEST_F(FrameCommandsTest, HomePageHidesTheToolWindowsAndShowsTheTitlePage)
@@ -262,15 +319,42 @@ TEST_F(FrameCommandsTest, ARequestWrittenDuringThePassRunsAtTheNextOne)
     CCtrlPaletteView::NavigationHook() = nullptr;
 }
 
+// An HTML view whose page asks to leave the program while the browser is still in its callback.
+class ExitingHtmlView : public CHtmlView {
+    DECLARE_DYNCREATE(ExitingHtmlView)
+public:
+    void OnBeforeNavigate2(LPCSTR, DWORD, LPCSTR, std::vector<BYTE>&, LPCSTR, BOOL* cancel) override
+    {
+        if (!armed)
+            return;
+        HostCallbackScope callback;
+        AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_APP_EXIT);
+        Log().push_back(::IsWindow(m_hWnd) ? "view alive after exit" : "view gone");
+        *cancel = TRUE;
+    }
+    bool armed = false;
+};
+IMPLEMENT_DYNCREATE(ExitingHtmlView, CHtmlView)
+
 TEST_F(FrameCommandsTest, ExitInsideAPageCallbackClosesAfterIt)
 {
-    {
-        HostCallbackScope callback;
-        Frame()->SendMessage(WM_COMMAND, ID_APP_EXIT);
-        EXPECT_NE(app_.m_pMainWnd, nullptr);
-        EXPECT_TRUE(::IsWindow(Frame()->m_hWnd)) << "nothing is freed under the callback";
-        EXPECT_FALSE(user::headless::QuitPosted());
-    }
+    Frame()->ReplacePaneView(1, RUNTIME_CLASS(ExitingHtmlView));
+    auto* view = DYNAMIC_DOWNCAST(ExitingHtmlView, Frame()->PaneMap.at(1));
+    ASSERT_NE(view, nullptr);
+    html::RecordingHost* host = html::RecordingHost::From(view->GetHost());
+    ASSERT_NE(host, nullptr);
+    view->Navigate2("D:\\HTML\\START.HTM");
+    host->FinishLoad();
+    user::headless::Pump();
+    ASSERT_EQ(host->Navigations().size(), 1u);
+
+    view->armed = true;
+    EXPECT_FALSE(host->ClickHref("next.htm"));
+    EXPECT_EQ(Log(), std::vector<std::string>{"view alive after exit"});
+    ASSERT_NE(app_.m_pMainWnd, nullptr) << "nothing is freed under the callback";
+    EXPECT_FALSE(user::headless::QuitPosted());
+
+    // Once the callback has returned, the close waiting in the queue ends the program.
     user::headless::Pump();
     EXPECT_TRUE(user::headless::QuitPosted());
     EXPECT_EQ(app_.m_pMainWnd, nullptr);
