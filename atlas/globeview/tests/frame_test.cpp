@@ -208,6 +208,9 @@ TEST_F(FrameTest, AnotherGlobeDropsThePreviousGazetteer)
     EXPECT_EQ(view.gazetteer, nullptr);
     EXPECT_EQ(view.CountAll(kLabelColour), 0);
     EXPECT_NE(view.userVolumes[0], nullptr) << "an empty first user volume always exists";
+    EXPECT_EQ(view.GetUserLabelCount(), 0);
+    view.ReleaseResources();
+    EXPECT_EQ(view.GetUserLabelCount(), -1);
 }
 
 } // namespace
