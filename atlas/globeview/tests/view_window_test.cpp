@@ -202,8 +202,8 @@ TEST_F(ViewWindowTest, ARotationStoppedAfterOneSecondTurnedItsSpeedTimesOneSecon
     EXPECT_FALSE(view->rotating);
     ASSERT_GE(stopped - start, 1000u);
     double turned = view->GetLonDegrees() - lon0;
-    double expected = speed * 57.29577951308232; // degrees in one second
-    EXPECT_NEAR(turned, expected, expected * 0.02) << "within two steps";
+    double perSecond = speed * 57.29577951308232; // degrees
+    EXPECT_NEAR(turned, perSecond, perSecond * 0.012) << "speed times one second, within one 10 ms step";
 }
 
 TEST_F(ViewWindowTest, AZoomScalesTheDistanceByItsRateAndStopsDrawingAtTheLimit)
