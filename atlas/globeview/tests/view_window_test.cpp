@@ -74,7 +74,7 @@ protected:
     ~ViewWindowTest() override
     {
         user::headless::SetClockStep(0);
-        if (::IsWindow(frame->m_hWnd))
+        if (frame && ::IsWindow(frame->m_hWnd))
             frame->DestroyWindow();
         mfc::ResetState();
     }
@@ -329,6 +329,22 @@ TEST_F(ViewWindowTest, AViewReplacedInsideItsRotationLoopIsFreedWhenTheLoopRetur
     Command(ID_GLOBE_ROTATE_LEFT);
     EXPECT_EQ(g_liveViews, 0);
     view = nullptr;
+}
+
+TEST_F(ViewWindowTest, TheMainWindowClosedInsideAZoomTakesTheViewWithIt)
+{
+    Load("GLOBE=1");
+    user::headless::SetClockStep(10);
+    int framesAtClose = -1;
+    frame->At(1, 300, [&] {
+        framesAtClose = view->framesRendered;
+        frame->DestroyWindow();
+    });
+    Command(ID_GLOBE_ZOOM_OUT);
+    EXPECT_EQ(g_liveViews, 0);
+    EXPECT_GT(framesAtClose, 0);
+    view = nullptr;
+    frame = nullptr;
 }
 
 TEST_F(ViewWindowTest, AViewReplacedInsideItsDragLoopIsFreedWhenTheDragReturns)
