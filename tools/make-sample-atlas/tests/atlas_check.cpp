@@ -392,12 +392,13 @@ private:
         }
         if (l.strings.size() >= 1 && !l.strings[0].empty())
             Need("HTML\\" + l.strings[0], where + " (template of " + l.name + ")");
-        ++labels_;
     }
 
     void Groups(const LabelRecordFile& sets, const Volume& gazetteer)
     {
-        EXPECT_EQ(sets.Count(), variant_ == Variant::Tiny ? 2 : sets.Count());
+        if (variant_ == Variant::Tiny) {
+            EXPECT_EQ(sets.Count(), 2) << "Argentina and Ecuador";
+        }
         EXPECT_GT(sets.Count(), 0);
         for (int row = 1; row <= sets.Count(); ++row) {
             const DWORD count = sets.GetMemberCount(row);
@@ -460,6 +461,7 @@ private:
             }
         }
         EXPECT_GT(catalogs.Count(), 1);
+        EXPECT_EQ(size_t(catalogs_[globe]["**"]), gazetteer.byId.size()) << path << ": every place is in All";
     }
 
     void CheckKeyword(const std::string& keyword, const int32_t* v, const Volume& gazetteer,
@@ -641,7 +643,6 @@ private:
     std::vector<Globe> globes_;
     std::map<std::string, size_t> volumeSize_;
     std::map<int, std::map<std::string, int>> catalogs_;
-    size_t labels_ = 0;
 };
 
 } // namespace
