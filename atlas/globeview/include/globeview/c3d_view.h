@@ -1,0 +1,137 @@
+// C3dView: the framework view that shows the interactive globe in a pane or floating window.
+//
+// It keeps the globe's state in GlobeViewCore and adds the window: the surface sized to the client
+// area, painting, the animation timer, mouse navigation with its drag loop, the navigation commands
+// with their animation loops, and the toggle commands with their menu checks.
+//
+// The drag and animation loops dispatch every message, so a command can destroy this view's window
+// while one of them runs; the object then stays alive until the outermost of those handlers returns,
+// and every loop ends as soon as it sees its window gone.
+#pragma once
+
+#include "globeview/globe_view_core.h"
+#include "platform/mfc/view.h"
+
+#include <vector>
+
+class PGParam;
+
+// Command ids of the globe view.
+enum : UINT {
+    ID_GLOBE_LABELS = 32771,
+    ID_GLOBE_SHADOW = 32772,
+    ID_GLOBE_GRID = 32773,
+    ID_GLOBE_LAYERSET_FIRST = 32777,
+    ID_GLOBE_LAYERSET_LAST = 32782,
+    ID_GLOBE_MOVE_LEFT = 63101,
+    ID_GLOBE_MOVE_RIGHT = 63102,
+    ID_GLOBE_ROTATE_LEFT = 63103,
+    ID_GLOBE_ROTATE_RIGHT = 63104,
+    ID_GLOBE_ROTATE_UP = 63105,
+    ID_GLOBE_ROTATE_DOWN = 63106,
+    ID_GLOBE_ROTATE_STOP = 63107,
+    ID_GLOBE_ORBITAL = 63109,
+    ID_GLOBE_FULL_SCREEN = 63110,
+    ID_GLOBE_CENTER = 63112,
+    ID_GLOBE_ZOOM_IN = 63113,
+    ID_GLOBE_ZOOM_OUT = 63114,
+    ID_GLOBE_MOVE_UP = 63701,
+    ID_GLOBE_MOVE_DOWN = 63702,
+    ID_GLOBE_EDIT_SELECT_ALL = 57642,
+};
+
+class C3dView : public CView, public GlobeViewCore {
+    DECLARE_DYNCREATE(C3dView)
+public:
+    C3dView();
+    ~C3dView() override;
+
+    static constexpr UINT_PTR kAnimationTimer = 2;
+    static constexpr UINT kAnimationPeriodMs = 200;
+
+    BOOL Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id,
+                CCreateContext* context = nullptr) override;
+    void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;
+    void OnDraw(CDC* dc) override;
+    void Render(Surface* s) override;
+    // The caption under printed and copied pictures.
+    virtual void DrawCaption(CDC* dc, const RECT* rect);
+    int Blit() override;
+    void GetClientSize(int& width, int& height) const override;
+
+    // A globe request's parameters, after the frame has put this view into its pane.
+    void LoadGlobeRequest(const std::vector<PGParam>& params);
+
+    void StartAnimationTimer();
+    void StopAnimationTimer();
+
+    // Animations; each returns when its running flag is cleared, at WM_QUIT or when the window is gone.
+    void AnimateRotation(BOOL turnOnly, const Vec3& axis, double speed);
+    void AnimateLonLatRotation(int a, int b, double speed);
+    void AnimateZoom(double rate);
+    void StopRotationAnimation();
+    void StopZoomAnimation() { zooming = FALSE; }
+    BOOL IsOrbiting() const { return camera.orbiting; }
+
+    // Where a click in add-user-label mode puts a label; the user labels fill it in.
+    virtual void AddUserLabelAt(int x, int y);
+
+    BOOL animationOn = FALSE;
+    UINT_PTR timerId = 0;
+
+protected:
+    void PostNcDestroy() override;
+
+    afx_msg void OnSize(UINT type, int cx, int cy);
+    afx_msg BOOL OnEraseBkgnd(CDC* dc);
+    afx_msg void OnTimer(UINT_PTR id);
+    afx_msg BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
+    afx_msg void OnLButtonDown(UINT flags, CPoint point);
+    afx_msg void OnLButtonUp(UINT flags, CPoint point);
+    afx_msg void OnRButtonDown(UINT flags, CPoint point);
+    afx_msg void OnRButtonUp(UINT flags, CPoint point);
+    afx_msg void OnMouseMove(UINT flags, CPoint point);
+    afx_msg LRESULT OnCaptureChanged(WPARAM wParam, LPARAM lParam);
+
+    afx_msg void OnToggleLabels();
+    afx_msg void OnToggleShadow();
+    afx_msg void OnToggleGrid();
+    afx_msg void OnUpdateLabels(CCmdUI* ui);
+    afx_msg void OnUpdateShadow(CCmdUI* ui);
+    afx_msg void OnUpdateGrid(CCmdUI* ui);
+    afx_msg void OnToggleLayerSet(UINT id);
+    afx_msg void OnUpdateLayerSet(CCmdUI* ui);
+    afx_msg void OnEditSelectAll();
+    afx_msg void OnUpdateEditSelectAll(CCmdUI* ui);
+
+    afx_msg void OnMoveLeft();
+    afx_msg void OnMoveRight();
+    afx_msg void OnMoveUp();
+    afx_msg void OnMoveDown();
+    afx_msg void OnRotateLeft();
+    afx_msg void OnRotateRight();
+    afx_msg void OnRotateUp();
+    afx_msg void OnRotateDown();
+    afx_msg void OnRotateStop();
+    afx_msg void OnOrbital();
+    afx_msg void OnToggleFullScreen();
+    afx_msg void OnCenterPlanet();
+    afx_msg void OnZoomIn();
+    afx_msg void OnZoomOut();
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    friend class PumpScope;
+    // Dispatches what is queued; false when the loop must end (WM_QUIT waits, or the window is gone).
+    bool PumpMessages();
+    bool WindowGone() const { return windowGone_; }
+    void MoveOrRotate(bool move, int a, int b, int freeA, int freeB);
+    void TrackDrag();
+    void DragStep();
+    void PickAt(CPoint point);
+    void EndDrag();
+
+    int pumpDepth_ = 0;
+    bool windowGone_ = false;
+};

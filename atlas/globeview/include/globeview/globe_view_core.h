@@ -1,0 +1,187 @@
+// Everything the globe view knows and does apart from its window: the globe's project and its
+// library handles, the scale levels and layer sets, the camera, the frame rendering into a surface,
+// the measure tool's points, the scale bar and the cross.
+//
+// The window class (C3dView) derives from it and supplies the client size, the copy of the frame
+// to the window and the message loops; tests and benchmarks drive it through a surface alone.
+#pragma once
+
+#include "globeview/frame_geometry.h"
+#include "globeview/globe_camera.h"
+#include "globeview/globe_list.h"
+#include "globeview/globe_request.h"
+#include "globeview/map_cross.h"
+#include "globeview/map_scale.h"
+#include "globeview/scale_table.h"
+#include "infopages/label_record_file.h"
+#include "vornik/vornik.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct MeasurePoint {
+    double lon = 0; // radians
+    double lat = 0;
+};
+
+// The style code of a highlighted twin of a gazetteer label's style (code + 0x10000, added to
+// `styles`), or -1 when the label has no style or its style is unknown.
+int MakeHighlightFontStyle(LabelVolume* volume, FontStyleVolume* styles, int number, int extraFlags,
+                           COLORREF colour);
+
+class GlobeViewCore {
+public:
+    GlobeViewCore();
+    virtual ~GlobeViewCore();
+    GlobeViewCore(const GlobeViewCore&) = delete;
+    GlobeViewCore& operator=(const GlobeViewCore&) = delete;
+
+    // ---- window side, supplied by the window class ----
+    // Client size in pixels (0, 0 without a window).
+    virtual void GetClientSize(int& width, int& height) const;
+    // Draws one frame into `s` (the window surface, or a print or copy surface).
+    virtual void Render(Surface* s);
+    // Copies the window surface to the window: nonzero when there was a surface.
+    virtual int Blit() { return surface ? 1 : 0; }
+
+    // ---- lifecycle ----
+    void ReleaseResources();
+    // The window surface and row extents for a client size; keeps the old ones for a size that is
+    // not positive. Renders, without copying to the window.
+    void ResizeSurface(int cx, int cy);
+
+    // ---- frames ----
+    void Redraw();
+    void UpdateAndRedraw();
+    void RenderAndBlit();
+    void ShowCross(BOOL on, BOOL oneShot);
+    void ToggleLabels();
+    void ToggleShadow();
+    void ToggleGrid();
+
+    // ---- camera ----
+    void SetDistance(double metres) { camera.SetDistance(metres); }
+    void SetPosition(double lat, double lon);
+    void SetRotation(double radians) { camera.SetRotation(radians); }
+    void GetCamera(Vec3* eye, Vec3* look, Vec3* up) const { camera.GetCamera(eye, look, up); }
+    bool SetCamera(const Vec3& eye, const Vec3& look, const Vec3& up) { return camera.SetCamera(eye, look, up); }
+    double GetLatDegrees() const { return camera.GetLatDegrees(); }
+    double GetLonDegrees() const { return camera.GetLonDegrees(); }
+    void ClampViewToGlobe();
+    int GetSliderPos() const { return camera.GetSliderPos(); }
+    void SetSliderPos(int position);
+    BOOL ScreenToLatLon(int x, int y, double* lon, double* lat) const;
+    double GetNavigationSpeed() const;
+
+    // ---- scale levels and layer sets ----
+    BOOL ReadScaleData(const std::string& fileName);
+    BOOL ReadDistData();
+    double GetLayerDistance(int layer) const;
+    BOOL UpdateScaleLevel();
+    BOOL LoadLevelFiles(const std::string& modelFile, const std::string& gazetteerFile);
+    void ApplyLayerSets();
+    void ToggleLayerSet(int index);
+    void ShowLayerSet(int index, BOOL on);
+    BOOL IsLayerSetOn(int index) const;
+    void PositionByLayer(double lat, double lon, int layer, int labelId);
+    // The label (or group) to show highlighted; the information pages add the group styles.
+    void HighlightLabel(int labelId) { highlightLabel = labelId; }
+
+    // ---- projects and requests ----
+    std::string GetProjectFileName(int globe) const;
+    BOOL ReadGlobeProject(const std::string& projectFile, BOOL usePos);
+    BOOL LoadProjectFiles();
+    // Moves the camera for a request for the globe shown, or loads another globe.
+    void ApplyGlobeRequest(const GlobeRequest& request);
+
+    // ---- measure tool ----
+    void StartMeasureTool();
+    void ResetMeasureTool();
+    void StopMeasureTool();
+    void SetMeasuredDistance(double metres);
+    BOOL IsMultiSegmentMeasure();
+    double GreatCircleDistance(double lon1, double lat1, double lon2, double lat2) const;
+    void RecomputeMeasuredDistance();
+    void MeasureClick(POINT point);
+    void MeasureRubberBand(POINT point);
+
+    // ---- wait cursor: one shown/not-shown state ----
+    void BeginWaitCursor();
+    void EndWaitCursor();
+    bool WaitCursorShown() const { return waitCursorShown_; }
+
+    // ---- state (metres, radians) ----
+    int32_t globeNumber = -1;
+    std::string statusText;
+    std::vector<GlobeListEntry> globeList;
+    int32_t globeCount = 0;
+    BOOL addUserLabelMode = FALSE;
+    std::string scalesFile, labelSetFile, user1File, user2File, preferencesFile, labelStyleFile, iconStyleFile,
+        lineStyleFile, fillStyleFile, gazetteerIndexFile;
+    GlobeModel* model = nullptr;
+    Surface* surface = nullptr;
+    std::vector<RowExtents> rowExtents;
+    BOOL shadowOn = FALSE;
+    ShadeParams shade{};
+    BOOL rotating = FALSE, zooming = FALSE;
+    double spinRate = 0.001;
+    BOOL dragging = FALSE;
+    POINT pressPoint{0, 0}, mousePoint{0, 0};
+    uint32_t pressTime = 0;
+    GlobeCamera camera;
+    BOOL perspective = TRUE;
+    ViewTransform viewBlock{};
+    double nearValue = 0;
+    double labelVanishDist = 999999000;
+    COLORREF clearColor = 0;
+    LabelVolume* gazetteer = nullptr;
+    LabelVolume* userVolumes[2] = {nullptr, nullptr};
+    FontStyleVolume* fontStyles = nullptr;
+    IconVolume* icons = nullptr;
+    FillingVolume* fillings = nullptr;
+    LineStyleVolume* lineStyles = nullptr;
+    std::unique_ptr<LabelRecordFile> labelSets;
+    AnimationList* animationList = nullptr;
+    BOOL labelsOn = TRUE;
+    BOOL gridOn = FALSE;
+    bool fullScreen = false;
+    BOOL waitCursor = FALSE;
+    std::vector<ScaleLevel> scaleTable;
+    int32_t level = -1;
+    COLORREF gridColor = 0xFFFFFF, gridSpecColor = 0x40FF40, gridSpecColor1 = 0xE7FFE7;
+    bool isTropic = false;
+    int32_t lonQuadBelts = 5, latBelts = 6;
+    double minSlowdown = 10, maxSlowdown = 3000, nonlinear = 5;
+    BOOL layerSetOn[32] = {};
+    LayerDistances layerDistances;
+    CMapScale scaleBar;
+    CMapCross centreCross;
+    bool crossOn = false, crossOneShot = false;
+    BOOL measuring = FALSE, collecting = FALSE;
+    double measuredDistance = 0;
+    std::vector<MeasurePoint> measurePoints;
+    BOOL rubberShown = FALSE;
+    double rubberLon = 0, rubberLat = 0;
+    int32_t arcPenWidth = 1;
+    std::string currentGazetteerName;
+    std::string currentModelPath;
+    int32_t highlightLabel = 0;
+
+    // Frames drawn since construction (into any surface).
+    int framesRendered = 0;
+
+protected:
+    // The camera's view of the client area, refreshed before operations that keep the globe in view.
+    void SyncViewport();
+    void DrawArc(Surface* s, const MeasurePoint& from, double toLon, double toLat) const;
+
+private:
+    void DrawLabels(Surface* s, const FrameGeometry& g);
+    void DrawDecorations(Surface* s, int w, int h);
+    void DrawMeasureOverlay(Surface* s);
+    bool ReadScaleText(const std::string& fileName, std::string& text) const;
+    void ResetDefaults();
+
+    bool waitCursorShown_ = false;
+};

@@ -1,0 +1,59 @@
+// What the globe view needs from the program around it: path resolution, the layout's scale
+// settings, the status bar, the label information pages, the measure tool's page and message boxes.
+//
+// The main frame installs its host at start-up; until then (and in tests that install none) a
+// plain host answers with neutral values.
+#pragma once
+
+#include "platform/windef.h"
+
+#include <string>
+
+struct LabelVolume;
+
+// A label found under a click, in pick order: first user volume, second, then the gazetteer
+// (number 0 there: no label at that point, the not-found page).
+struct PickedLabel {
+    enum class Source { User1, User2, Gazetteer };
+    Source source = Source::Gazetteer;
+    LabelVolume* volume = nullptr;
+    int number = 0;
+};
+
+class GlobeViewHost {
+public:
+    virtual ~GlobeViewHost() = default;
+
+    // A data file name to the path it is read from (the atlas's data path resolution).
+    virtual std::string ResolvePath(const std::string& name);
+    // A user file name moved into the save folder.
+    virtual std::string MakeSavePath(const std::string& name);
+    // The layout's FORMAT DIST_UNIT is MILE; the layout's scale colour.
+    virtual bool DistanceInMiles() { return false; }
+    virtual COLORREF ScaleColour() { return 0xFFFFFF; }
+    // The main frame's status bar text.
+    virtual void SetStatusText(const std::string&) {}
+    // Shows the information page of a picked label.
+    virtual void ShowLabelInfo(const PickedLabel&) {}
+    // Calls a script function of the page in the "MeasureTool" window: with one number argument
+    // when `argument` is given, else none. False when the window, its page or the function is
+    // missing or the call fails; `result` takes the call's truth value.
+    virtual bool CallMeasurePage(const char* function, const double* argument, bool* result)
+    {
+        (void)function;
+        (void)argument;
+        (void)result;
+        return false;
+    }
+    // The "Moreinfo" window's page is visible; select all of it.
+    virtual bool MoreInfoVisible() { return false; }
+    virtual void SelectAllInMoreInfo() {}
+    // The locator windows refill after a globe change.
+    virtual void RefreshLocators() {}
+    // An OK message box owned by the main window.
+    virtual void ShowMessage(const std::string& text);
+};
+
+// The installed host (never null). Setting null puts the plain host back.
+GlobeViewHost& GetGlobeViewHost();
+void SetGlobeViewHost(GlobeViewHost* host);

@@ -1,0 +1,250 @@
+// C3dView: the globe view's window, painting, timer and toggle commands.
+#include "globeview/c3d_view.h"
+
+#include "globeview/globe_preferences.h"
+#include "globeview/globe_view_host.h"
+#include "platform/mfc/app.h"
+#include "platform/winuser.h"
+
+#include <cstdio>
+
+IMPLEMENT_DYNCREATE(C3dView, CView)
+
+BEGIN_MESSAGE_MAP(C3dView, CView)
+ON_WM_TIMER()
+ON_WM_SIZE()
+ON_WM_ERASEBKGND()
+ON_WM_SETCURSOR()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_MOUSEMOVE()
+ON_WM_RBUTTONDOWN()
+ON_WM_RBUTTONUP()
+ON_MESSAGE(WM_CAPTURECHANGED, OnCaptureChanged)
+ON_COMMAND(ID_GLOBE_LABELS, OnToggleLabels)
+ON_UPDATE_COMMAND_UI(ID_GLOBE_LABELS, OnUpdateLabels)
+ON_COMMAND(ID_GLOBE_SHADOW, OnToggleShadow)
+ON_UPDATE_COMMAND_UI(ID_GLOBE_SHADOW, OnUpdateShadow)
+ON_COMMAND(ID_GLOBE_GRID, OnToggleGrid)
+ON_UPDATE_COMMAND_UI(ID_GLOBE_GRID, OnUpdateGrid)
+ON_COMMAND_RANGE(ID_GLOBE_LAYERSET_FIRST, ID_GLOBE_LAYERSET_LAST, OnToggleLayerSet)
+ON_UPDATE_COMMAND_UI_RANGE(ID_GLOBE_LAYERSET_FIRST, ID_GLOBE_LAYERSET_LAST, OnUpdateLayerSet)
+ON_COMMAND(ID_GLOBE_EDIT_SELECT_ALL, OnEditSelectAll)
+ON_UPDATE_COMMAND_UI(ID_GLOBE_EDIT_SELECT_ALL, OnUpdateEditSelectAll)
+ON_COMMAND(ID_GLOBE_MOVE_LEFT, OnMoveLeft)
+ON_COMMAND(ID_GLOBE_MOVE_RIGHT, OnMoveRight)
+ON_COMMAND(ID_GLOBE_MOVE_UP, OnMoveUp)
+ON_COMMAND(ID_GLOBE_MOVE_DOWN, OnMoveDown)
+ON_COMMAND(ID_GLOBE_ROTATE_LEFT, OnRotateLeft)
+ON_COMMAND(ID_GLOBE_ROTATE_RIGHT, OnRotateRight)
+ON_COMMAND(ID_GLOBE_ROTATE_UP, OnRotateUp)
+ON_COMMAND(ID_GLOBE_ROTATE_DOWN, OnRotateDown)
+ON_COMMAND(ID_GLOBE_ROTATE_STOP, OnRotateStop)
+ON_COMMAND(ID_GLOBE_ORBITAL, OnOrbital)
+ON_COMMAND(ID_GLOBE_FULL_SCREEN, OnToggleFullScreen)
+ON_COMMAND(ID_GLOBE_CENTER, OnCenterPlanet)
+ON_COMMAND(ID_GLOBE_ZOOM_IN, OnZoomIn)
+ON_COMMAND(ID_GLOBE_ZOOM_OUT, OnZoomOut)
+END_MESSAGE_MAP()
+
+C3dView::C3dView() = default;
+
+C3dView::~C3dView()
+{
+    ReleaseResources();
+}
+
+BOOL C3dView::Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id,
+                     CCreateContext* context)
+{
+    BOOL created = CView::Create(className, windowName, style, rect, parent, id, context);
+    if (!created)
+        return created;
+    StartAnimationTimer();
+    if (animationList) {
+        POINT origin{0, 0};
+        zeqlibAnimationListUpdatePointerPosition(animationList, &origin);
+    }
+    CDC* dc = GetDC();
+    if (dc) {
+        scaleBar.CreateBitmap(dc->GetSafeHdc(), 80, 10);
+        ReleaseDC(dc);
+    }
+    return created;
+}
+
+void C3dView::PostNcDestroy()
+{
+    // A loop of this view is still on the stack: the object goes when the outermost one returns.
+    if (pumpDepth_ > 0) {
+        windowGone_ = true;
+        return;
+    }
+    CView::PostNcDestroy();
+}
+
+void C3dView::GetClientSize(int& width, int& height) const
+{
+    width = 0;
+    height = 0;
+    if (!m_hWnd || windowGone_)
+        return;
+    RECT r{};
+    GetClientRect(&r);
+    width = r.right - r.left;
+    height = r.bottom - r.top;
+}
+
+void C3dView::Render(Surface* s)
+{
+    GlobeViewCore::Render(s);
+}
+
+void C3dView::DrawCaption(CDC*, const RECT*)
+{
+}
+
+int C3dView::Blit()
+{
+    if (!surface || !m_hWnd || windowGone_)
+        return 0;
+    HDC windowDC = ::GetDC(m_hWnd);
+    HDC surfaceDC = zeqlibGetDC(surface);
+    int w = 0;
+    int h = 0;
+    GetClientSize(w, h);
+    if (windowDC && surfaceDC)
+        BitBlt(windowDC, 0, 0, w, h, surfaceDC, 1, 1, SRCCOPY);
+    if (surfaceDC)
+        zeqlibReleaseDC(surface);
+    if (windowDC)
+        ::ReleaseDC(m_hWnd, windowDC);
+    return 1;
+}
+
+void C3dView::OnUpdate(CView*, LPARAM, CObject*)
+{
+    waitCursor = TRUE;
+    Render(surface);
+    Blit();
+}
+
+void C3dView::OnDraw(CDC*)
+{
+    Blit();
+}
+
+BOOL C3dView::OnEraseBkgnd(CDC*)
+{
+    return TRUE;
+}
+
+void C3dView::OnSize(UINT type, int cx, int cy)
+{
+    CView::OnSize(type, cx, cy);
+    ResizeSurface(cx, cy);
+}
+
+void C3dView::StartAnimationTimer()
+{
+    if (timerId != 0 || !m_hWnd)
+        return;
+    timerId = SetTimer(kAnimationTimer, kAnimationPeriodMs, nullptr);
+    animationOn = timerId != 0 ? TRUE : FALSE;
+}
+
+void C3dView::StopAnimationTimer()
+{
+    if (timerId != 0 && m_hWnd)
+        KillTimer(timerId);
+    timerId = 0;
+    animationOn = FALSE;
+}
+
+void C3dView::OnTimer(UINT_PTR id)
+{
+    if (id == kAnimationTimer && animationOn && animationList && surface && icons) {
+        HDC dc = zeqlibGetDC(surface);
+        if (dc) {
+            zeqlibAnimationListRedraw(animationList, dc, icons);
+            zeqlibReleaseDC(surface);
+        }
+        Blit();
+    }
+    CView::OnTimer(id);
+}
+
+BOOL C3dView::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message)
+{
+    if (hitTest == HTCLIENT && addUserLabelMode) {
+        SetCursor(LoadCursor(nullptr, IDC_CROSS));
+        return TRUE;
+    }
+    return CView::OnSetCursor(wnd, hitTest, message);
+}
+
+void C3dView::LoadGlobeRequest(const std::vector<PGParam>& params)
+{
+    auto request = ParseGlobeRequest(params);
+    if (!request) {
+        std::fprintf(stderr, "globe request: GLOBE is not a number in the 32-bit range; the request is dropped\n");
+        return;
+    }
+    ApplyGlobeRequest(*request);
+}
+
+void C3dView::AddUserLabelAt(int, int)
+{
+}
+
+void C3dView::OnToggleLabels()
+{
+    ToggleLabels();
+}
+
+void C3dView::OnToggleShadow()
+{
+    ToggleShadow();
+}
+
+void C3dView::OnToggleGrid()
+{
+    ToggleGrid();
+}
+
+void C3dView::OnUpdateLabels(CCmdUI* ui)
+{
+    ui->SetCheck(labelsOn ? 1 : 0);
+}
+
+void C3dView::OnUpdateShadow(CCmdUI* ui)
+{
+    ui->SetCheck(shadowOn ? 1 : 0);
+}
+
+void C3dView::OnUpdateGrid(CCmdUI* ui)
+{
+    ui->SetCheck(gridOn ? 1 : 0);
+}
+
+void C3dView::OnToggleLayerSet(UINT id)
+{
+    ToggleLayerSet(int(id - ID_GLOBE_LAYERSET_FIRST));
+}
+
+void C3dView::OnUpdateLayerSet(CCmdUI* ui)
+{
+    ui->SetCheck(IsLayerSetOn(int(ui->m_nID - ID_GLOBE_LAYERSET_FIRST)) ? 1 : 0);
+}
+
+void C3dView::OnEditSelectAll()
+{
+    GlobeViewHost& host = GetGlobeViewHost();
+    if (host.MoreInfoVisible())
+        host.SelectAllInMoreInfo();
+}
+
+void C3dView::OnUpdateEditSelectAll(CCmdUI* ui)
+{
+    ui->Enable(GetGlobeViewHost().MoreInfoVisible() ? TRUE : FALSE);
+}

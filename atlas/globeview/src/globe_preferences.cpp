@@ -1,0 +1,82 @@
+// The preferences record and its 136-byte file.
+#include "globeview/globe_preferences.h"
+
+#include "globeview/globe_project.h"
+#include "platform/files.h"
+
+#include <cstdio>
+
+GlobePreferences& GlobePreferences::Instance()
+{
+    static GlobePreferences record;
+    return record;
+}
+
+std::string GlobePreferences::PathOf(const std::string& fileName) const
+{
+    std::string last = LastPathElement(fileName);
+    if (last.empty())
+        return {};
+    return saveFolder + last;
+}
+
+std::array<uint8_t, GlobePreferences::kFileSize> GlobePreferences::ToBytes() const
+{
+    std::array<uint8_t, kFileSize> bytes{};
+    auto put = [&bytes](size_t offset, int32_t value) {
+        uint32_t v = uint32_t(value);
+        for (int i = 0; i < 4; ++i)
+            bytes[offset + size_t(i)] = uint8_t(v >> (8 * i));
+    };
+    put(0, shadow);
+    put(4, grid);
+    for (size_t i = 0; i < 32; ++i)
+        put(8 + 4 * i, layerSetOn[i]);
+    return bytes;
+}
+
+void GlobePreferences::FromBytes(const uint8_t* data, size_t size)
+{
+    auto get = [data, size](size_t offset) -> int32_t {
+        if (offset + 4 > size)
+            return 0;
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i)
+            v |= uint32_t(data[offset + size_t(i)]) << (8 * i);
+        return int32_t(v);
+    };
+    shadow = get(0);
+    grid = get(4);
+    for (size_t i = 0; i < 32; ++i)
+        layerSetOn[i] = get(8 + 4 * i);
+}
+
+bool GlobePreferences::Read(const std::string& fileName)
+{
+    FromBytes(nullptr, 0);
+    std::string path = PathOf(fileName);
+    if (path.empty())
+        return false;
+    std::FILE* file = files::Open(path, "rb");
+    if (!file)
+        return false;
+    uint8_t bytes[kFileSize];
+    size_t got = std::fread(bytes, 1, kFileSize, file);
+    bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) {
+        std::fprintf(stderr, "%s: the preferences file cannot be read\n", path.c_str());
+        return false;
+    }
+    FromBytes(bytes, got);
+    return true;
+}
+
+bool GlobePreferences::Write(const std::string& fileName) const
+{
+    std::string path = PathOf(fileName);
+    if (path.empty())
+        return false;
+    auto bytes = ToBytes();
+    return files::WriteAll(path, bytes.data(), bytes.size());
+}

@@ -1,0 +1,398 @@
+// The globe view's state, its lifecycle and its frames.
+#include "globeview/globe_view_core.h"
+
+#include "globeview/globe_preferences.h"
+#include "globeview/globe_view_host.h"
+#include "globeview/matrix4.h"
+#include "platform/files.h"
+#include "platform/winuser.h"
+
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+namespace {
+
+constexpr size_t kMaxGlobeListBytes = size_t(16) << 20;
+
+// A surface's device context for one scope.
+class SurfaceDC {
+public:
+    explicit SurfaceDC(Surface* s) : surface_(s), dc_(zeqlibGetDC(s)) {}
+    ~SurfaceDC()
+    {
+        if (dc_)
+            zeqlibReleaseDC(surface_);
+    }
+    SurfaceDC(const SurfaceDC&) = delete;
+    SurfaceDC& operator=(const SurfaceDC&) = delete;
+    HDC dc() const { return dc_; }
+
+private:
+    Surface* surface_;
+    HDC dc_;
+};
+
+} // namespace
+
+int MakeHighlightFontStyle(LabelVolume* volume, FontStyleVolume* styles, int number, int extraFlags,
+                           COLORREF colour)
+{
+    int code = zeqlibLabelGetObjectFontStyleCode(volume, number);
+    FontStyleParams params{};
+    if (code == 0 || !zeqlibFontStyleVolumeGetFontStyleParameters(styles, code, &params))
+        return -1;
+    params.face[sizeof params.face - 1] = 0;
+    int twin = int(uint32_t(code) + 0x10000u);
+    zeqlibFontStyleVolumeAddFontStyle(styles, params.face, params.size, params.styleFlags | extraFlags, colour,
+                                      params.extra, twin);
+    return twin;
+}
+
+GlobeViewCore::GlobeViewCore()
+{
+    camera.ComputeLightDirection();
+    shade.blend = 0.7;
+    shade.gain = 3.0;
+
+    GlobeViewHost& host = GetGlobeViewHost();
+    std::string path = host.ResolvePath("defp3D.txt");
+    auto bytes = files::ReadAll(path, kMaxGlobeListBytes);
+    if (!bytes) {
+        std::fprintf(stderr, "%s: the globe list cannot be read\n", path.c_str());
+        host.ShowMessage("3D Globe initializing failure (default)");
+        return;
+    }
+    globeList = ParseGlobeList(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    globeCount = int32_t(globeList.size());
+    shade.lightX = camera.light.x;
+    shade.lightY = camera.light.y;
+    shade.lightZ = camera.light.z;
+    zeqlibInitShade(&shade);
+    highlightLabel = 0;
+    animationList = zeqlibAnimationListCreate();
+}
+
+GlobeViewCore::~GlobeViewCore()
+{
+    ReleaseResources();
+    EndWaitCursor();
+}
+
+void GlobeViewCore::ReleaseResources()
+{
+    rowExtents.clear();
+    if (surface)
+        zeqlibDestroySurface(surface);
+    if (model)
+        zeqlibDestroy(model);
+    if (gazetteer)
+        zeqlibLabelVolumeDestroy(gazetteer);
+    for (LabelVolume*& volume : userVolumes) {
+        if (volume)
+            zeqlibLabelVolumeDestroy(volume);
+        volume = nullptr;
+    }
+    if (fontStyles)
+        zeqlibFontStyleVolumeDestroy(fontStyles);
+    if (icons)
+        zeqlibIconVolumeDestroy(icons);
+    if (fillings)
+        zeqlibFillingVolumeDestroy(fillings);
+    if (lineStyles)
+        zeqlibLineStyleVolumeDestroy(lineStyles);
+    labelSets.reset();
+    surface = nullptr;
+    model = nullptr;
+    gazetteer = nullptr;
+    fontStyles = nullptr;
+    icons = nullptr;
+    fillings = nullptr;
+    lineStyles = nullptr;
+    ResetDefaults();
+}
+
+void GlobeViewCore::ResetDefaults()
+{
+    labelsOn = TRUE;
+    perspective = TRUE;
+    camera.radius = 6340000;
+    camera.camDistance = 20000000;
+    camera.viewDir = {1, 0, 0};
+    camera.up = {0, 0, 1};
+    camera.camPosition = {1, 0, 0};
+    camera.distMin = 1200000;
+    camera.distMax = 40000000;
+    labelVanishDist = 999999000;
+    camera.rotation = 0;
+    spinRate = 0.001;
+    camera.projDistance = 0.05;
+    camera.screenSpan = 0.035;
+    shadowOn = FALSE;
+    dragging = FALSE;
+    waitCursor = FALSE;
+    fullScreen = false;
+    highlightLabel = 0;
+    level = -1;
+}
+
+void GlobeViewCore::GetClientSize(int& width, int& height) const
+{
+    width = 0;
+    height = 0;
+}
+
+void GlobeViewCore::SyncViewport()
+{
+    int w = 0;
+    int h = 0;
+    GetClientSize(w, h);
+    camera.clientMin = w < h ? w : h;
+    camera.screenHeight = GetSystemMetrics(SM_CYSCREEN);
+}
+
+void GlobeViewCore::ClampViewToGlobe()
+{
+    SyncViewport();
+    camera.ClampViewToGlobe();
+}
+
+void GlobeViewCore::SetPosition(double lat, double lon)
+{
+    SyncViewport();
+    camera.SetPosition(lat, lon);
+}
+
+void GlobeViewCore::ResizeSurface(int cx, int cy)
+{
+    if (cx <= 0 || cy <= 0)
+        return;
+    rowExtents.assign(size_t(cy) + 2, RowExtents{cx + 2, 0});
+    if (surface)
+        zeqlibDestroySurface(surface);
+    surface = zeqlibCreateSurface(cx + 2, cy + 2, ZEQ_SURFACE_565, nullptr);
+    ClampViewToGlobe();
+    Render(surface);
+}
+
+void GlobeViewCore::BeginWaitCursor()
+{
+    if (waitCursorShown_)
+        return;
+    waitCursorShown_ = true;
+    SetCursor(LoadCursor(nullptr, IDC_WAIT));
+}
+
+void GlobeViewCore::EndWaitCursor()
+{
+    if (!waitCursorShown_)
+        return;
+    waitCursorShown_ = false;
+    SetCursor(LoadCursor(nullptr, IDC_ARROW));
+}
+
+void GlobeViewCore::Render(Surface* s)
+{
+    if (!s)
+        return;
+    ++framesRendered;
+    zeqlibSetClearColor(s, clearColor);
+    zeqlibClearSurface(s);
+    if (!model || !camera.IsDrawable()) {
+        // A level whose model failed leaves nothing to wait for.
+        if (waitCursor) {
+            EndWaitCursor();
+            waitCursor = FALSE;
+        }
+        return;
+    }
+    if (waitCursor)
+        BeginWaitCursor();
+    int w = 0;
+    int h = 0;
+    GetClientSize(w, h);
+    int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    FrameGeometry g = BuildFrameGeometry(camera, w, h, screenHeight, perspective != FALSE);
+    viewBlock = g.viewBlock;
+    nearValue = g.nearValue;
+    if (!rowExtents.empty()) {
+        size_t rows = std::min(rowExtents.size(), size_t(h) + 2);
+        for (size_t i = 0; i < rows; ++i)
+            rowExtents[i] = RowExtents{w + 2, 0};
+    }
+    if (shadowOn) {
+        shade.lightX = camera.light.x;
+        shade.lightY = camera.light.y;
+        shade.lightZ = camera.light.z;
+        zeqlibCalcShadows(model, &shade);
+    }
+    RowExtents* extents = rowExtents.size() >= size_t(h) + 2 ? rowExtents.data() : nullptr;
+    zeqlibRenderModel2(model, s, shadowOn ? &shade : nullptr, &g.viewBlock, perspective, g.nearValue, extents);
+    bool moving = dragging || rotating || zooming;
+    if (gridOn && !moving) {
+        SurfaceDC dc(s);
+        if (dc.dc())
+            zeqlibDrawGrid(dc.dc(), g.modelView, g.projection, g.viewport, 2 * latBelts - 1, lonQuadBelts,
+                           isTropic ? 1 : 0, gridColor, gridSpecColor, gridSpecColor1, camera.radius);
+    }
+    if (gazetteer && fontStyles && camera.camDistance < labelVanishDist && labelsOn && !moving)
+        DrawLabels(s, g);
+    if (waitCursor) {
+        EndWaitCursor();
+        waitCursor = FALSE;
+    }
+    DrawDecorations(s, w, h);
+    if (measuring && !measurePoints.empty())
+        DrawMeasureOverlay(s);
+}
+
+void GlobeViewCore::DrawLabels(Surface* s, const FrameGeometry& g)
+{
+    SurfaceDC dc(s);
+    if (!dc.dc())
+        return;
+    double scale[16];
+    double mvr[16];
+    Mat4Scale(scale, camera.radius);
+    Mat4Multiply(mvr, g.modelView, scale);
+    SurfaceLockInfo info{};
+    if (!zeqlibLockSurface(s, &info))
+        return;
+    LabelCanvas canvas{info.width, info.height, info.pitch, info.topRow, info.bitsPerPixel, dc.dc()};
+
+    std::vector<int> ids;
+    int temporaryStyle = 0;
+    if (highlightLabel != 0 && labelSets) {
+        int row = labelSets->Find(DWORD(highlightLabel));
+        if (row != 0) {
+            DWORD count = labelSets->GetMemberCount(row);
+            const BYTE* members = labelSets->GetMembers(row);
+            for (DWORD k = 0; members && k < count; ++k)
+                ids.push_back(int(LabelRecordFile::MemberAt(members, k)));
+        } else {
+            ids.push_back(highlightLabel);
+            temporaryStyle = MakeHighlightFontStyle(gazetteer, fontStyles,
+                                                    zeqlibLabelVolumeFindNumberOfLabel(gazetteer, highlightLabel),
+                                                    0, 0x0000FF);
+        }
+    }
+    int rows = 0;
+    int w = 0;
+    GetClientSize(w, rows);
+    const RowExtents* extents = rowExtents.size() >= size_t(rows) + 2 ? rowExtents.data() : nullptr;
+    zeqlibDrawLabels(&canvas, mvr, g.projection, g.viewport, gazetteer, userVolumes, 2, fontStyles, icons, fillings,
+                     lineStyles, ids.empty() ? nullptr : ids.data(), int(ids.size()), 32, extents, camera.radius,
+                     animationList);
+    zeqlibUnlockSurface(s);
+    if (temporaryStyle > 0)
+        zeqlibFontStyleVolumeRemoveFontStyle(fontStyles, temporaryStyle);
+}
+
+void GlobeViewCore::DrawDecorations(Surface* s, int w, int h)
+{
+    SurfaceDC dc(s);
+    if (!dc.dc())
+        return;
+    int x = w - scaleBar.Width() - 4;
+    int y = h - scaleBar.Height() - 4;
+    if (x < 0)
+        x = 0;
+    if (y < 0)
+        y = 0;
+    GlobeViewHost& host = GetGlobeViewHost();
+    bool miles = host.DistanceInMiles();
+    COLORREF colour = host.ScaleColour();
+    int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    double kmPerPixel = camera.screenSpan * camera.camDistance * 0.001 / camera.projDistance
+                        / (screenHeight > 0 ? screenHeight : 1);
+    scaleBar.Render(dc.dc(), kmPerPixel, miles ? TRUE : FALSE, TRUE);
+    scaleBar.Blit(dc.dc(), x, y, colour);
+    if (crossOn) {
+        centreCross.Draw(dc.dc(), w / 2, h / 2);
+        if (crossOneShot)
+            crossOn = false;
+    }
+}
+
+void GlobeViewCore::RenderAndBlit()
+{
+    Render(surface);
+    Blit();
+}
+
+void GlobeViewCore::Redraw()
+{
+    BeginWaitCursor();
+    Render(surface);
+    Blit();
+    EndWaitCursor();
+}
+
+void GlobeViewCore::UpdateAndRedraw()
+{
+    UpdateScaleLevel();
+    Redraw();
+}
+
+void GlobeViewCore::ShowCross(BOOL on, BOOL oneShot)
+{
+    crossOn = on != 0;
+    crossOneShot = oneShot != 0;
+    RenderAndBlit();
+}
+
+void GlobeViewCore::ToggleLabels()
+{
+    waitCursor = TRUE;
+    labelsOn = !labelsOn;
+    RenderAndBlit();
+}
+
+void GlobeViewCore::ToggleShadow()
+{
+    shadowOn = !shadowOn;
+    GlobePreferences& prefs = GlobePreferences::Instance();
+    prefs.shadow = shadowOn ? 1 : 0;
+    prefs.Write(preferencesFile);
+    RenderAndBlit();
+}
+
+void GlobeViewCore::ToggleGrid()
+{
+    gridOn = !gridOn;
+    GlobePreferences& prefs = GlobePreferences::Instance();
+    prefs.grid = gridOn ? 1 : 0;
+    prefs.Write(preferencesFile);
+    RenderAndBlit();
+}
+
+void GlobeViewCore::SetSliderPos(int position)
+{
+    if (position < 0 || position > 1000)
+        return;
+    waitCursor = TRUE;
+    camera.camDistance = camera.SliderDistance(position);
+    UpdateScaleLevel();
+    RenderAndBlit();
+}
+
+BOOL GlobeViewCore::ScreenToLatLon(int x, int y, double* lon, double* lat) const
+{
+    if (!model)
+        return FALSE;
+    int w = 0;
+    int h = 0;
+    GetClientSize(w, h);
+    return PickUnitGlobe(viewBlock.inverse, w, h, x, y, perspective != FALSE, lon, lat) ? TRUE : FALSE;
+}
+
+double GlobeViewCore::GetNavigationSpeed() const
+{
+    double t = std::log(camera.camDistance / camera.distMin) / std::log(camera.distMax / camera.distMin);
+    if (!std::isfinite(t))
+        t = 0;
+    if (t > 0.9999)
+        t = 0.9999;
+    double slowdown = minSlowdown + std::pow(1 - t, nonlinear) * (maxSlowdown - minSlowdown);
+    return std::numbers::pi / slowdown * 2000 / 1024;
+}

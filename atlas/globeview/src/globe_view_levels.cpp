@@ -1,0 +1,167 @@
+// The globe view's scale levels and layer sets.
+#include "globeview/globe_view_core.h"
+
+#include "globeview/globe_preferences.h"
+#include "globeview/globe_view_host.h"
+#include "platform/files.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr size_t kMaxScaleFileBytes = size_t(64) << 20;
+
+} // namespace
+
+bool GlobeViewCore::ReadScaleText(const std::string& fileName, std::string& text) const
+{
+    if (fileName.empty())
+        return false;
+    std::string path = GetGlobeViewHost().ResolvePath(fileName);
+    auto bytes = files::ReadAll(path, kMaxScaleFileBytes);
+    if (!bytes || bytes->empty()) {
+        std::fprintf(stderr, "%s: the scale file is missing or empty\n", path.c_str());
+        return false;
+    }
+    text.assign(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    return true;
+}
+
+BOOL GlobeViewCore::ReadScaleData(const std::string& fileName)
+{
+    scaleTable.clear();
+    std::string text;
+    if (!ReadScaleText(fileName, text))
+        return FALSE;
+    ScaleTextError error = ParseScaleData(text, scaleTable);
+    if (error != ScaleTextError::None) {
+        std::fprintf(stderr, "%s: ScaleData %s\n", fileName.c_str(), ScaleTextErrorText(error));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL GlobeViewCore::ReadDistData()
+{
+    std::string text;
+    if (!ReadScaleText(scalesFile, text))
+        return FALSE;
+    ScaleTextError error = ParseDistData(text, layerDistances);
+    // The block is optional: only a text that cannot be read is worth a line.
+    if (error == ScaleTextError::NoBlock)
+        return FALSE;
+    if (error != ScaleTextError::None) {
+        std::fprintf(stderr, "%s: DistData %s\n", scalesFile.c_str(), ScaleTextErrorText(error));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+double GlobeViewCore::GetLayerDistance(int layer) const
+{
+    auto found = layerDistances.find(layer);
+    return found == layerDistances.end() ? -1 : found->second;
+}
+
+BOOL GlobeViewCore::UpdateScaleLevel()
+{
+    if (scaleTable.empty())
+        return TRUE;
+    int i = FindScaleLevel(scaleTable, camera.camDistance * 0.001);
+    if (i == level)
+        return TRUE;
+    waitCursor = TRUE;
+    LoadLevelFiles(scaleTable[size_t(i)].modelFile, scaleTable[size_t(i)].gazetteerFile);
+    level = i;
+    ApplyLayerSets();
+    return TRUE;
+}
+
+BOOL GlobeViewCore::LoadLevelFiles(const std::string& modelFile, const std::string& gazetteerFile)
+{
+    if (waitCursor)
+        BeginWaitCursor();
+    GlobeViewHost& host = GetGlobeViewHost();
+    if (model) {
+        zeqlibDestroy(model);
+        model = nullptr;
+    }
+    std::string path = host.ResolvePath(modelFile);
+    currentModelPath = path;
+    model = modelFile.empty() ? nullptr : zeqlibCreate(path.c_str());
+    if (!model && !modelFile.empty())
+        std::fprintf(stderr, "%s: the globe model cannot be loaded\n", path.c_str());
+    if (gazetteerFile != currentGazetteerName) {
+        if (gazetteer)
+            zeqlibLabelVolumeDestroy(gazetteer);
+        gazetteer = nullptr;
+        if (!gazetteerFile.empty()) {
+            std::string gazetteerPath = host.ResolvePath(gazetteerFile);
+            gazetteer = zeqlibLabelVolumeCreate(gazetteerPath.c_str());
+            if (!gazetteer)
+                std::fprintf(stderr, "%s: the label volume cannot be loaded\n", gazetteerPath.c_str());
+        }
+        currentGazetteerName = gazetteerFile;
+    }
+    return TRUE;
+}
+
+void GlobeViewCore::ApplyLayerSets()
+{
+    if (!gazetteer)
+        return;
+    for (int j = 0; j < 32; ++j)
+        zeqlibLabelVolumeSetLogicalLayerVisible(gazetteer, j, FALSE);
+    if (level < 0 || size_t(level) >= scaleTable.size())
+        return;
+    const ScaleLevel& current = scaleTable[size_t(level)];
+    for (int i = 0; i < 32; ++i) {
+        if (!layerSetOn[i])
+            continue;
+        for (int j = 0; j < 32; ++j) {
+            if (current.layerMask[i] & (1u << j))
+                zeqlibLabelVolumeSetLogicalLayerVisible(gazetteer, j, TRUE);
+        }
+    }
+    GlobePreferences& prefs = GlobePreferences::Instance();
+    for (int i = 0; i < 32; ++i)
+        prefs.layerSetOn[i] = layerSetOn[i] ? 1 : 0;
+    prefs.shadow = shadowOn ? 1 : 0;
+    prefs.grid = gridOn ? 1 : 0;
+    prefs.Write(preferencesFile);
+}
+
+void GlobeViewCore::ToggleLayerSet(int index)
+{
+    if (index < 0 || index > 31)
+        return;
+    layerSetOn[index] = !layerSetOn[index];
+    ApplyLayerSets();
+    RenderAndBlit();
+}
+
+void GlobeViewCore::ShowLayerSet(int index, BOOL on)
+{
+    if (index < 0 || index > 31)
+        return;
+    layerSetOn[index] = on;
+    ApplyLayerSets();
+    RenderAndBlit();
+}
+
+BOOL GlobeViewCore::IsLayerSetOn(int index) const
+{
+    if (index < 0 || index > 31)
+        return 0;
+    return layerSetOn[index];
+}
+
+void GlobeViewCore::PositionByLayer(double lat, double lon, int layer, int labelId)
+{
+    SetPosition(lat, lon);
+    double d = GetLayerDistance(layer);
+    if (d > 0)
+        SetDistance(d * 1000);
+    HighlightLabel(labelId);
+    UpdateAndRedraw();
+}

@@ -1,0 +1,137 @@
+// The measure tool: points set by clicks, great-circle arcs between them, and the running total
+// handed to the measure tool's page.
+#include "globeview/globe_view_core.h"
+
+#include "globeview/globe_view_host.h"
+
+#include <cmath>
+
+void GlobeViewCore::SetMeasuredDistance(double metres)
+{
+    GetGlobeViewHost().CallMeasurePage("SetMeasuredDistance", &metres, nullptr);
+}
+
+BOOL GlobeViewCore::IsMultiSegmentMeasure()
+{
+    bool result = false;
+    if (!GetGlobeViewHost().CallMeasurePage("MultiSegmentMeasurements", nullptr, &result))
+        return FALSE;
+    return result ? TRUE : FALSE;
+}
+
+double GlobeViewCore::GreatCircleDistance(double lon1, double lat1, double lon2, double lat2) const
+{
+    double g = std::cos(lat1) * std::cos(lon1) * std::cos(lat2) * std::cos(lon2)
+               + std::cos(lat1) * std::sin(lon1) * std::cos(lat2) * std::sin(lon2) + std::sin(lat1) * std::sin(lat2);
+    if (g > 1)
+        g = 1;
+    if (g < -1)
+        g = -1;
+    return std::acos(g) * camera.radius;
+}
+
+void GlobeViewCore::RecomputeMeasuredDistance()
+{
+    measuredDistance = 0;
+    for (size_t i = 1; i < measurePoints.size(); ++i) {
+        const MeasurePoint& a = measurePoints[i - 1];
+        const MeasurePoint& b = measurePoints[i];
+        measuredDistance += GreatCircleDistance(a.lon, a.lat, b.lon, b.lat);
+    }
+}
+
+void GlobeViewCore::StartMeasureTool()
+{
+    measuring = TRUE;
+    ResetMeasureTool();
+}
+
+void GlobeViewCore::ResetMeasureTool()
+{
+    if (!measurePoints.empty()) {
+        measurePoints.clear();
+        Render(surface);
+    }
+    measuredDistance = 0;
+    SetMeasuredDistance(0);
+    rubberShown = FALSE;
+    collecting = TRUE;
+    Blit();
+}
+
+void GlobeViewCore::StopMeasureTool()
+{
+    measuring = FALSE;
+    ResetMeasureTool();
+}
+
+void GlobeViewCore::DrawArc(Surface* s, const MeasurePoint& from, double toLon, double toLat) const
+{
+    HDC dc = zeqlibGetDC(s);
+    if (!dc)
+        return;
+    SurfaceLockInfo info{};
+    if (zeqlibLockSurface(s, &info)) {
+        LabelCanvas canvas{info.width, info.height, info.pitch, info.topRow, info.bitsPerPixel, dc};
+        zeqlibDrawArc(&canvas, arcPenWidth, from.lon, from.lat, toLon, toLat, &viewBlock, perspective, nearValue);
+        zeqlibUnlockSurface(s);
+    }
+    zeqlibReleaseDC(s);
+}
+
+void GlobeViewCore::MeasureClick(POINT point)
+{
+    double lon = 0;
+    double lat = 0;
+    if (!ScreenToLatLon(point.x, point.y, &lon, &lat))
+        return;
+    if (collecting) {
+        measurePoints.push_back({lon, lat});
+        rubberShown = FALSE;
+        RecomputeMeasuredDistance();
+        SetMeasuredDistance(measuredDistance);
+        if (measurePoints.size() >= 2 && !IsMultiSegmentMeasure())
+            collecting = FALSE;
+        return;
+    }
+    ResetMeasureTool();
+    measurePoints.push_back({lon, lat});
+    measuredDistance = 0;
+    rubberShown = FALSE;
+    SetMeasuredDistance(0);
+}
+
+void GlobeViewCore::MeasureRubberBand(POINT point)
+{
+    if (!measuring || !collecting || measurePoints.empty())
+        return;
+    const MeasurePoint& last = measurePoints.back();
+    if (rubberShown) {
+        rubberShown = FALSE;
+        DrawArc(surface, last, rubberLon, rubberLat);
+        Blit();
+    }
+    if (ScreenToLatLon(point.x, point.y, &rubberLon, &rubberLat)) {
+        SetMeasuredDistance(measuredDistance + GreatCircleDistance(last.lon, last.lat, rubberLon, rubberLat));
+        rubberShown = TRUE;
+        DrawArc(surface, last, rubberLon, rubberLat);
+        Blit();
+    } else {
+        SetMeasuredDistance(measuredDistance);
+    }
+}
+
+void GlobeViewCore::DrawMeasureOverlay(Surface* s)
+{
+    for (size_t i = 1; i < measurePoints.size(); ++i)
+        DrawArc(s, measurePoints[i - 1], measurePoints[i].lon, measurePoints[i].lat);
+    const MeasurePoint& last = measurePoints.back();
+    if (collecting && ScreenToLatLon(mousePoint.x, mousePoint.y, &rubberLon, &rubberLat)) {
+        SetMeasuredDistance(measuredDistance + GreatCircleDistance(last.lon, last.lat, rubberLon, rubberLat));
+        rubberShown = TRUE;
+        DrawArc(s, last, rubberLon, rubberLat);
+    } else {
+        rubberShown = FALSE;
+        SetMeasuredDistance(measuredDistance);
+    }
+}

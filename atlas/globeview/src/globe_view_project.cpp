@@ -1,0 +1,184 @@
+// Loading a globe into the view: its project file, its data files and globe requests.
+#include "globeview/globe_view_core.h"
+
+#include "globeview/globe_preferences.h"
+#include "globeview/globe_project.h"
+#include "globeview/globe_view_host.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr double kDegree = 0.017453292519943295;
+
+} // namespace
+
+std::string GlobeViewCore::GetProjectFileName(int globe) const
+{
+    for (const GlobeListEntry& entry : globeList) {
+        if (entry.globe == globe)
+            return entry.projectFile;
+    }
+    return {};
+}
+
+BOOL GlobeViewCore::ReadGlobeProject(const std::string& projectFile, BOOL usePos)
+{
+    GlobeViewHost& host = GetGlobeViewHost();
+    std::string path = projectFile.empty() ? std::string() : host.ResolvePath(projectFile);
+    GlobeProject p = ReadGlobeProjectFile(path);
+
+    maxSlowdown = p.maxSlowdown;
+    minSlowdown = p.minSlowdown;
+    nonlinear = p.nonlinear;
+    clearColor = p.clearColor;
+    camera.radius = p.radius;
+    camera.distMin = p.distMin;
+    camera.distMax = p.distMax;
+    labelVanishDist = p.labelVanishDist;
+    gridOn = p.grid;
+    labelsOn = p.labels;
+    shadowOn = p.shadow;
+    camera.lightFollowsScreen = p.shadowRelativeScreen;
+    camera.freeMotion = p.freeMotion;
+    statusText = p.status;
+    scalesFile = p.scales;
+    labelSetFile = p.labelSet;
+    user1File = p.user1.empty() ? std::string() : host.MakeSavePath(p.user1);
+    user2File = p.user2;
+    labelStyleFile = p.labelStyle;
+    iconStyleFile = p.iconStyle;
+    lineStyleFile = p.lineStyle;
+    fillStyleFile = p.fillStyle;
+    gazetteerIndexFile = p.gazetteer;
+    preferencesFile = LastPathElement(p.preferences);
+    gridColor = p.gridColor;
+    gridSpecColor = p.gridSpecColor;
+    gridSpecColor1 = p.gridSpecColor1;
+    latBelts = p.latBelts;
+    lonQuadBelts = p.lonQuadBelts;
+    isTropic = p.isTropic;
+    for (int i = 0; i < 32; ++i)
+        layerSetOn[i] = p.layerSetOn[i] ? TRUE : FALSE;
+
+    camera.fragmentOn = p.fragmentOn;
+    if (camera.fragmentOn) {
+        camera.fragmentWidth = p.arcWidth * kDegree;
+        camera.fragmentHeight = p.arcHeight * kDegree;
+        double lat = p.centerLat * kDegree;
+        double lon = p.centerLon * kDegree;
+        camera.fragmentCentre = {std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat)};
+    }
+
+    if (scalesFile.empty())
+        return FALSE;
+    if (usePos) {
+        SetPosition(p.lat * kDegree, p.lon * kDegree);
+        SetDistance(p.dist);
+    } else if (camera.camDistance < camera.distMin) {
+        camera.camDistance = camera.distMin;
+    } else if (camera.camDistance > camera.distMax) {
+        camera.camDistance = camera.distMax;
+    }
+    if (camera.fragmentOn)
+        camera.ClampToFragment();
+    host.SetStatusText(statusText);
+    return TRUE;
+}
+
+BOOL GlobeViewCore::LoadProjectFiles()
+{
+    GlobeViewHost& host = GetGlobeViewHost();
+    auto resolved = [&host](const std::string& name) { return host.ResolvePath(name); };
+
+    currentGazetteerName.clear();
+    highlightLabel = 0;
+    // A new globe never shows the previous globe's labels.
+    if (gazetteer) {
+        zeqlibLabelVolumeDestroy(gazetteer);
+        gazetteer = nullptr;
+    }
+    ReadScaleData(scalesFile);
+    ReadDistData();
+    level = -1;
+
+    for (LabelVolume*& volume : userVolumes) {
+        if (volume)
+            zeqlibLabelVolumeDestroy(volume);
+        volume = nullptr;
+    }
+    if (!user1File.empty())
+        userVolumes[0] = zeqlibLabelVolumeCreate(resolved(user1File).c_str());
+    if (!userVolumes[0])
+        userVolumes[0] = zeqlibLabelVolumeCreate(nullptr);
+    if (!user2File.empty())
+        userVolumes[1] = zeqlibLabelVolumeCreate(resolved(user2File).c_str());
+
+    if (fontStyles)
+        zeqlibFontStyleVolumeDestroy(fontStyles);
+    fontStyles = labelStyleFile.empty() ? nullptr
+                                        : zeqlibFontStyleVolumeCreateFromTextFile(resolved(labelStyleFile).c_str());
+    if (icons)
+        zeqlibIconVolumeDestroy(icons);
+    icons = iconStyleFile.empty() ? nullptr : zeqlibIconVolumeCreateFromTextFile(resolved(iconStyleFile).c_str());
+
+    labelSets.reset();
+    if (!labelSetFile.empty()) {
+        auto table = std::make_unique<LabelRecordFile>();
+        std::string path = resolved(labelSetFile);
+        if (table->Read(path.c_str()))
+            labelSets = std::move(table);
+        else
+            std::fprintf(stderr, "%s: the label set file cannot be read\n", path.c_str());
+    }
+
+    if (lineStyles)
+        zeqlibLineStyleVolumeDestroy(lineStyles);
+    lineStyles = lineStyleFile.empty() ? nullptr
+                                       : zeqlibLineStyleVolumeCreateFromTextFile(resolved(lineStyleFile).c_str());
+    if (fillings)
+        zeqlibFillingVolumeDestroy(fillings);
+    fillings = fillStyleFile.empty() ? nullptr
+                                     : zeqlibFillingVolumeCreateFromTextFile(resolved(fillStyleFile).c_str());
+
+    GlobePreferences& prefs = GlobePreferences::Instance();
+    if (prefs.Read(preferencesFile)) {
+        shadowOn = prefs.shadow;
+        gridOn = prefs.grid;
+        for (int i = 0; i < 32; ++i)
+            layerSetOn[i] = prefs.layerSetOn[i];
+    }
+    return TRUE;
+}
+
+void GlobeViewCore::ApplyGlobeRequest(const GlobeRequest& request)
+{
+    auto applyCamera = [this, &request] {
+        if (request.HasFullCamera()) {
+            Vec3 eye{request.eye[0], request.eye[1], request.eye[2]};
+            Vec3 look{request.viewDir[0], request.viewDir[1], request.viewDir[2]};
+            Vec3 up{request.up[0], request.up[1], request.up[2]};
+            SetCamera(eye, look, up);
+            SetRotation(request.rot);
+            return;
+        }
+        if (request.HasPosition())
+            SetPosition(request.lat * kDegree, request.lon * kDegree);
+        if (request.HasDistance())
+            SetDistance(request.dist * 1000);
+    };
+    if (request.globe == globeNumber) {
+        applyCamera();
+        UpdateAndRedraw();
+        return;
+    }
+    BOOL usePos = (globeNumber == -1 || request.currentPos == 0) ? TRUE : FALSE;
+    ReadGlobeProject(GetProjectFileName(request.globe), usePos);
+    if (request.currentPos == 0)
+        applyCamera();
+    globeNumber = request.globe;
+    LoadProjectFiles();
+    UpdateAndRedraw();
+    GetGlobeViewHost().RefreshLocators();
+}

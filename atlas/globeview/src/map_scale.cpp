@@ -1,0 +1,182 @@
+// The scale bar: a monochrome bitmap drawn per frame and painted in the scale colour.
+#include "globeview/map_scale.h"
+
+#include "globeview/scale_bar_layout.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+int FoundFamily(const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM data)
+{
+    *reinterpret_cast<bool*>(data) = true;
+    return 0;
+}
+
+// Selects objects into a DC for one scope and puts the previous ones back.
+class SelectGuard {
+public:
+    SelectGuard(HDC dc, HGDIOBJ object) : dc_(dc), previous_(SelectObject(dc, object)) {}
+    ~SelectGuard() { SelectObject(dc_, previous_); }
+    SelectGuard(const SelectGuard&) = delete;
+    SelectGuard& operator=(const SelectGuard&) = delete;
+
+private:
+    HDC dc_;
+    HGDIOBJ previous_;
+};
+
+void Fill(HDC dc, int left, int top, int right, int bottom, HBRUSH brush)
+{
+    RECT r{left, top, right, bottom};
+    FillRect(dc, &r, brush);
+}
+
+void Frame(HDC dc, int left, int top, int right, int bottom, HBRUSH brush)
+{
+    RECT r{left, top, right, bottom};
+    FrameRect(dc, &r, brush);
+}
+
+int TextWidth(HDC dc, const std::string& text)
+{
+    SIZE size{0, 0};
+    GetTextExtentPoint32(dc, text.c_str(), int(text.size()), &size);
+    return size.cx;
+}
+
+void Text(HDC dc, int x, const std::string& text)
+{
+    TextOut(dc, x, 0, text.c_str(), int(text.size()));
+}
+
+} // namespace
+
+CMapScale::~CMapScale()
+{
+    if (bitmap_)
+        DeleteObject(bitmap_);
+}
+
+BOOL CMapScale::CreateBitmap(HDC dc, int widthMm, int heightMm)
+{
+    int dpiX = GetDeviceCaps(dc, LOGPIXELSX);
+    int dpiY = GetDeviceCaps(dc, LOGPIXELSY);
+    if (dpiX <= 0)
+        dpiX = 72;
+    if (dpiY <= 0)
+        dpiY = 72;
+    int width = MulDiv(dpiX, widthMm * 10, 254);
+    int height = MulDiv(dpiY, heightMm * 10, 254);
+    if (width <= 0 || height <= 0)
+        return FALSE;
+    HBITMAP bitmap = ::CreateBitmap(width, height, 1, 1, nullptr);
+    if (!bitmap)
+        return FALSE;
+    if (bitmap_)
+        DeleteObject(bitmap_);
+    bitmap_ = bitmap;
+    width_ = width;
+    height_ = height;
+    bool tahoma = false;
+    EnumFontFamilies(dc, "Tahoma", FoundFamily, reinterpret_cast<LPARAM>(&tahoma));
+    fontFace_ = tahoma ? "Tahoma" : "Arial";
+    return TRUE;
+}
+
+void CMapScale::Render(HDC dc, double kmPerPixel, BOOL miles, BOOL rightAligned)
+{
+    if (!bitmap_)
+        return;
+    HDC memory = CreateCompatibleDC(dc);
+    if (!memory)
+        return;
+    {
+        SelectGuard selected(memory, bitmap_);
+        PatBlt(memory, 0, 0, width_, height_, BLACKNESS);
+        DrawScaleBar(memory, kmPerPixel, width_, height_, miles, rightAligned);
+    }
+    DeleteDC(memory);
+}
+
+void CMapScale::DrawScaleBar(HDC dc, double kmPerPixel, int w, int h, BOOL miles, BOOL rightAligned) const
+{
+    double f = miles ? kmPerPixel * kMilesPerKilometre : kmPerPixel;
+    auto step = ChooseScaleBarStep(w * f);
+    if (!step || !std::isfinite(f) || !(f > 0))
+        return;
+    double s = step->step;
+    int n = step->count;
+    double length = n * s / f;
+    if (!(length >= 0) || length > w)
+        length = w;
+    int o = int(length);
+    int m = h / 4;
+    int left = rightAligned ? w - o : 0;
+    int right = left + o;
+    int top = h - m;
+
+    COLORREF oldColour = SetTextColor(dc, 0xFFFFFF);
+    int oldMode = SetBkMode(dc, TRANSPARENT);
+    HBRUSH white = CreateSolidBrush(0xFFFFFF);
+    LOGFONTA lf{};
+    lf.lfHeight = h / -3;
+    std::strncpy(lf.lfFaceName, fontFace_.empty() ? "Arial" : fontFace_.c_str(), LF_FACESIZE - 1);
+    HFONT font = CreateFontIndirect(&lf);
+    HGDIOBJ oldFont = SelectObject(dc, font);
+
+    Frame(dc, left, top, right, h, white);
+    Frame(dc, left, top - m, left + 1, top, white);
+    Frame(dc, right - 1, top - m, right, top, white);
+    Text(dc, left, miles ? "miles" : "km");
+
+    auto centred = [&](int x, double value) {
+        std::string label = FormatScaleNumber(value);
+        Text(dc, x - TextWidth(dc, label) / 2, label);
+    };
+    if (n == 2) {
+        Frame(dc, left + o / 2 - 1, top - m / 2, left + o / 2, top, white);
+        Fill(dc, left, top, left + o / 2, h, white);
+        centred(left + o / 2, s);
+    } else if (n == 3) {
+        Frame(dc, left + o / 3 - 1, top - m / 2, left + o / 3, top, white);
+        Frame(dc, right - o / 3, top - m / 2, right - o / 3 + 1, top, white);
+        Fill(dc, left, top, left + o / 3, h, white);
+        Fill(dc, right - o / 3, top, right, h, white);
+        centred(left + o / 3, s);
+        centred(left + (2 * o) / 3, 2 * s);
+    } else {
+        Frame(dc, left + o / 4 - 1, top - m / 2, left + o / 4, top, white);
+        Frame(dc, left + o / 2 + o / 4 - 1, top - m / 2, left + o / 2 + o / 4, top, white);
+        Frame(dc, left + o / 2, top - m, left + o / 2 + 1, top, white);
+        Fill(dc, left, top, left + o / 4, h, white);
+        Fill(dc, left + o / 2, top, left + o / 2 + o / 4, h, white);
+        centred(left + o / 2, 2 * s);
+    }
+    std::string end = FormatScaleNumber(n * s);
+    Text(dc, left + o - TextWidth(dc, end), end);
+
+    SelectObject(dc, oldFont);
+    SetBkMode(dc, oldMode);
+    SetTextColor(dc, oldColour);
+    DeleteObject(font);
+    DeleteObject(white);
+}
+
+void CMapScale::Blit(HDC dc, int x, int y, COLORREF colour) const
+{
+    if (!bitmap_)
+        return;
+    HDC memory = CreateCompatibleDC(dc);
+    if (!memory)
+        return;
+    HBRUSH brush = CreateSolidBrush(colour);
+    {
+        SelectGuard source(memory, bitmap_);
+        SelectGuard paint(dc, brush);
+        BitBlt(dc, x, y, width_, height_, memory, 0, 0, kPaintWhiteRop);
+    }
+    DeleteDC(memory);
+    DeleteObject(brush);
+}
