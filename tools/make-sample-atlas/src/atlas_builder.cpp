@@ -105,7 +105,7 @@ vornik::Label LanderLabel(const Place& p, bool tiny)
     l.strings = {"info_tmpl_user.htm", "UserString1", "UserString2", "UserString3",
                  "Landing site: " + p.name};
     l.floats.clear();
-    l.longs = {0, l.icon};
+    l.longs = {kLanderStyle, l.icon};
     return l;
 }
 
@@ -164,6 +164,17 @@ struct ModelSpec {
     const char* file;
     int columns, rows, step, mesh;
 };
+
+// Nova's surface: the procedural planet's brightness in rust and ochre tones.
+globe_writer::ColourFunction RustPlanet(globe_writer::ColourFunction base)
+{
+    return [base](double latitude, double longitude, int column, int row) {
+        const globe_writer::Rgb c = base(latitude, longitude, column, row);
+        const int light = (c.r * 30 + c.g * 59 + c.b * 11) / 100;
+        auto clamp = [](int v) { return uint8_t(std::clamp(v, 0, 255)); };
+        return globe_writer::Rgb{clamp(light * 5 / 4 + 50), clamp(light * 3 / 4 + 20), clamp(light / 2 + 10)};
+    };
+}
 
 bool WriteModel(OutputTree& out, const ModelSpec& spec, const globe_writer::ColourFunction& colour, bool tiny,
                 std::string& error)
@@ -312,7 +323,7 @@ private:
         const auto nightColour = o_.tiny ? globe_writer::Checker()
                                  : night ? globe_writer::FromEquirectangular(*night)
                                          : globe_writer::NoisePlanet(2);
-        const auto novaColour = o_.tiny ? globe_writer::Checker() : globe_writer::NoisePlanet(3);
+        const auto novaColour = o_.tiny ? globe_writer::Checker() : RustPlanet(globe_writer::NoisePlanet(3));
         const std::pair<ModelSpec, const globe_writer::ColourFunction*> models[] = {
             {{"EARTH/E_LO.ZEQ", 8, 4, 64, 8}, &earthColour},    {{"EARTH/E_MID.ZEQ", 16, 8, 64, 8}, &earthColour},
             {{"EARTH/E_HI.ZEQ", 16, 8, 128, 16}, &earthColour}, {{"NIGHT/N_LO.ZEQ", 8, 4, 64, 8}, &nightColour},

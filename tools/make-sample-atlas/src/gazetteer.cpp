@@ -77,8 +77,8 @@ const char* TypeCode(PlaceType type)
 
 int32_t FontCode(PlaceType type)
 {
-    // Landers are shown like user labels, in the first user-label style ('U', '0').
-    return type == PlaceType::Lander ? 0x55 + 0x30 * 256 : int32_t(type) + 1;
+    // Landers are shown like user labels, in the user-label style ('U', '0' + kLanderStyle).
+    return type == PlaceType::Lander ? 0x55 + (0x30 + kLanderStyle) * 256 : int32_t(type) + 1;
 }
 
 Gazetteer BuildFeatureGazetteer(const std::vector<Feature>& features, int32_t firstId,

@@ -14,7 +14,10 @@ enum class PlaceType { Continent, Sea, Country, Capital, City, Region, Plain, Mo
 
 // The type code stored with the label and used as catalog name in the keyword index.
 const char* TypeCode(PlaceType type);
-// Font style code of the type in the globe's font style file.
+// The user-label style of the landing sites (the yellow one of LABELS\USER.TXT).
+constexpr int kLanderStyle = 3;
+
+// Font style code of the type in the globe's font style file, or of its user-label style.
 int32_t FontCode(PlaceType type);
 
 struct Place {

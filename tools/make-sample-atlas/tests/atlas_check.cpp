@@ -154,6 +154,29 @@ std::vector<std::string> Calls(const std::string& page)
     return calls;
 }
 
+// Page names quoted in scripts ('moreinfo\\nova.htm', "about.htm"), unescaped: the atlas resolves
+// them under HTML\.
+std::vector<std::string> ScriptPages(const std::string& page)
+{
+    std::vector<std::string> names;
+    for (size_t at = page.find(".htm"); at != std::string::npos; at = page.find(".htm", at + 1)) {
+        size_t end = at + 4;
+        if (end < page.size() && page[end] == 'l')
+            ++end;
+        if (end >= page.size() || (page[end] != '\'' && page[end] != '"'))
+            continue;
+        const size_t start = page.find_last_of(std::string(1, page[end]) + " =<>", at);
+        if (start == std::string::npos || page[start] != page[end] ||
+            (start >= 5 && page.compare(start - 5, 5, "href=") == 0))
+            continue;
+        std::string name = page.substr(start + 1, end - start - 1);
+        for (size_t k = name.find("\\\\"); k != std::string::npos; k = name.find("\\\\", k + 1))
+            name.erase(k, 1);
+        names.push_back(name);
+    }
+    return names;
+}
+
 class Checker {
 public:
     Checker(const std::string& root, Variant variant) : root_(root), variant_(variant) {}
@@ -369,12 +392,13 @@ private:
         }
         if (l.strings.size() >= 1 && !l.strings[0].empty())
             Need("HTML\\" + l.strings[0], where + " (template of " + l.name + ")");
-        ++labels_;
     }
 
     void Groups(const LabelRecordFile& sets, const Volume& gazetteer)
     {
-        EXPECT_EQ(sets.Count(), variant_ == Variant::Tiny ? 2 : sets.Count());
+        if (variant_ == Variant::Tiny) {
+            EXPECT_EQ(sets.Count(), 2) << "Argentina and Ecuador";
+        }
         EXPECT_GT(sets.Count(), 0);
         for (int row = 1; row <= sets.Count(); ++row) {
             const DWORD count = sets.GetMemberCount(row);
@@ -437,6 +461,7 @@ private:
             }
         }
         EXPECT_GT(catalogs.Count(), 1);
+        EXPECT_EQ(size_t(catalogs_[globe]["**"]), gazetteer.byId.size()) << path << ": every place is in All";
     }
 
     void CheckKeyword(const std::string& keyword, const int32_t* v, const Volume& gazetteer,
@@ -480,6 +505,7 @@ private:
     void Pages()
     {
         std::set<std::string> methods;
+        std::vector<std::string> scriptPages;
         int spGlobes = 0, currentPos = 0, cameras = 0, cmKeyword = 0, cm63701 = 0, cm32776 = 0;
         const fs::path html = fs::path(*sample::FindDataFile(root_, "HTML\\Title.htm")).parent_path();
         for (auto& entry : fs::recursive_directory_iterator(html)) {
@@ -491,6 +517,8 @@ private:
             EXPECT_NE(page.find("charset=windows-1252"), std::string::npos) << name;
             for (const std::string& m : Calls(page))
                 methods.insert(m);
+            for (const std::string& name : ScriptPages(page))
+                scriptPages.push_back(name);
             for (const std::string& target : Links(page)) {
                 if (target.rfind("_SP_", 0) == 0 || target.rfind("_CM_", 0) == 0) {
                     std::vector<PGParam> params;
@@ -520,6 +548,9 @@ private:
                 Need(windows, name);
             }
         }
+        for (const std::string& name : scriptPages)
+            Need("HTML\\" + name, "a page script");
+        EXPECT_GE(scriptPages.size(), 5u);
         for (const char* m : kExternalMethods) {
             EXPECT_TRUE(methods.count(m)) << "no page calls window.external." << m;
         }
@@ -612,7 +643,6 @@ private:
     std::vector<Globe> globes_;
     std::map<std::string, size_t> volumeSize_;
     std::map<int, std::map<std::string, int>> catalogs_;
-    size_t labels_ = 0;
 };
 
 } // namespace
