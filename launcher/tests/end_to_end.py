@@ -67,10 +67,12 @@ def main():
         # The main window (640 x 480) is centred on 1024 x 768: its top-left is (192, 144). The
         # buttons sprite lies at (340, 110) in it; Atlas is its first button, Tour the second.
         with open(script, "w") as f:
-            f.write("1500 move 600 300\n"
-                    "1600 click 600 300\n"
-                    "1800 click 600 360\n"
-                    "2600 screenshot %s\n" % shot)
+            # Late enough for a slow start under the sanitizers on a loaded machine.
+            f.write("4000 move 600 300\n"
+                    "4100 click 600 300\n"
+                    "4300 move 600 360\n"
+                    "4400 click 600 360\n"
+                    "5500 screenshot %s\n" % shot)
         env = dict(os.environ, ATLAS_DISPLAY="headless", ATLAS_SCREEN="1024x768", ATLAS_DIALOG_LOG=log,
                    ATLAS_INPUT_SCRIPT=script, ATLAS_MACHINE_DIR=os.path.join(tmp, "machine"))
         proc = subprocess.Popen([program], cwd=tmp, env=env)
