@@ -133,6 +133,11 @@ TEST_F(Start, FindsTheScriptAndRunsTheStartProcedures)
         shown.clear();
         EXPECT_EQ(RunLauncher(c.args), c.closes) << c.what;
         EXPECT_EQ(shown, c.expected) << c.what;
+        // Alive without a window: a minimised task-bar entry titled with the application title.
+        if (!c.closes) {
+            EXPECT_TRUE(IsIconic(main->Handle())) << c.what;
+            EXPECT_EQ(main->Caption(), " ") << c.what;
+        }
         ResetApplication();
     }
 }
