@@ -25,6 +25,7 @@ class Start : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        startFolder = std::filesystem::current_path();
         user::headless::Start(640, 480);
         user::headless::SetWaitLimit(2000);
         folder = machine.dataDir() + "/cd";
@@ -43,6 +44,8 @@ protected:
     }
     void TearDown() override
     {
+        // The launcher moves into its program folder; the scratch folders go with the test.
+        std::filesystem::current_path(startFolder);
         SetModalAnswerer(nullptr);
         ResetApplication();
         SetIntervalTimerFactory(nullptr);
@@ -72,6 +75,7 @@ protected:
     }
 
 public:
+    std::filesystem::path startFolder;
     TestMachine machine;
     std::string folder;
     TMainForm* main = nullptr;
