@@ -376,3 +376,19 @@ TEST_F(WindowTest, BrokenFilesEndTheEventWithTheReadersMessageAndTheWindowGoesOn
     }
     EXPECT_FALSE(files::Exists(machine.machineDir() + "/windows/Vask_Olm.ini"));
 }
+
+TEST_F(WindowTest, DragMovesTheWindowWithTheMouseUntilTheRelease)
+{
+    Load(std::string(kScene) + "[A_MouseDown]\nW.DRAG\n[A_MouseUp]\nMESSAGE \"up\"\n");
+    Run("Setup");
+    const uint64_t now = platform_clock::NowMs();
+    user::headless::MouseMove(110, 110);
+    user::headless::MouseDown(user::MouseButton::Left, 110, 110);
+    user::QueueMouseMoveAt(now + 50, POINT{160, 140});
+    user::QueueMouseButtonAt(now + 100, user::MouseButton::Left, false, POINT{160, 140});
+    Advance(200);
+    EXPECT_EQ(Window("W")->Left(), 150);
+    EXPECT_EQ(Window("W")->Top(), 130);
+    EXPECT_EQ(Window("W")->Width(), 300);
+    EXPECT_TRUE(Texts().empty()); // the move loop took the release; the press ended without one
+}
