@@ -197,7 +197,10 @@ void RegisterWindowMethods(CommandTable& table)
     table.AddMethod<TWindow>("DRAG", [](TWindow& w, CommandCall& call) {
         if (call.Count() != 0) return;
         ReleaseCapture();
-        SendMessage(w.Handle(), WM_SYSCOMMAND, 61458, 0);
+        // The move starts from where the mouse is, as for a command chosen with the mouse.
+        POINT p{};
+        GetCursorPos(&p);
+        SendMessage(w.Handle(), WM_SYSCOMMAND, 61458, MAKELPARAM(WORD(p.x), WORD(p.y)));
     });
     table.AddMethod<TWindow>("SHOW", [](TWindow& w, CommandCall&) { w.Show(); });
     table.AddMethod<TWindow>("HIDE", [](TWindow& w, CommandCall&) { w.Hide(); });

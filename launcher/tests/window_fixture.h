@@ -9,12 +9,14 @@
 #include "launcher/scroll_list.h"
 
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/test_machine.h"
 #include "platform/user_headless.h"
 #include "platform/vcl/dialogs.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +25,7 @@ class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        startFolder = std::filesystem::current_path();
         user::headless::Start(1024, 300); // wide for percentages of 1024, low for fast full-screen windows
         launcher::InstallFormTimerFactory();
         interpreter = std::make_unique<launcher::TInterpreter>(dialogs);
@@ -35,6 +38,8 @@ protected:
     }
     void TearDown() override
     {
+        // The launcher moves into its program folder; the scratch folders go with the test.
+        std::filesystem::current_path(startFolder);
         interpreter.reset();
         SetModalAnswerer(nullptr);
         ResetApplication();
@@ -55,6 +60,7 @@ protected:
     // Pumps and moves the fake clock on.
     void Advance(uint64_t ms) { user::headless::Advance(ms); }
 
+    std::filesystem::path startFolder;
     TestMachine machine;
     launcher::RecordingDialogs dialogs;
     std::unique_ptr<launcher::TInterpreter> interpreter;

@@ -522,6 +522,12 @@ TApplication::~TApplication()
     while (!Components().empty()) delete Components().back();
     while (!forms_.empty()) delete forms_.back();
     if (utility_) DestroyWindow(utility_);
+    // The quit that ended this application must not end the next one.
+    if (terminated_) {
+        MSG msg{};
+        while (PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
+    }
 }
 
 void TApplication::Initialize(int argc, char** argv)
