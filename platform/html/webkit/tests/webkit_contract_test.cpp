@@ -261,6 +261,15 @@ TEST_F(WebKitHostTest, ScriptAlertsAndConfirmationsAreOurMessageBoxes)
     EXPECT_NE(seen[1].texts.find("Go on?"), std::string::npos);
 }
 
+TEST_F(WebKitHostTest, AHostDestroyedBeforeItsLoadsStartedLeavesNothingBehindToRun)
+{
+    ASSERT_TRUE(host_->Navigate("Q:\\HTML\\index.htm"));
+    host_->LoadText("<html><body>x</body></html>");
+    host_.reset();
+    PumpFor(80);
+    EXPECT_TRUE(events_.complete.empty());
+}
+
 TEST_F(WebKitHostTest, RemotePagesGetNoWindowExternal)
 {
     // A text document is local; a page whose address is remote sees no external object.
