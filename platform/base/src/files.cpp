@@ -265,6 +265,8 @@ BOOL SetCurrentDirectoryA(LPCSTR path)
 
 UINT GetWindowsDirectoryA(LPSTR buffer, UINT size)
 {
+    // A program may build paths from the answer and write there: the folder exists once asked for.
+    machine::CreateFolders();
     std::string text = paths::FromNative(machine::WindowsFolder());
     if (!buffer || size < text.size() + 1)
         return UINT(text.size() + 1);

@@ -26,11 +26,16 @@ std::string Folder()
         }
         while (dir.size() > 1 && dir.back() == '/')
             dir.pop_back();
-        std::error_code ec;
-        std::filesystem::create_directories(dir + "/windows", ec);
         cached = dir;
     }
     return cached;
+}
+
+bool CreateFolders()
+{
+    std::error_code ec;
+    std::filesystem::create_directories(WindowsFolder(), ec);
+    return !ec;
 }
 
 std::string RegistryFile() { return Folder() + "/registry.txt"; }

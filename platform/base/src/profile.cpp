@@ -135,6 +135,10 @@ DWORD CopyList(const std::vector<std::string>& names, LPSTR buffer, DWORD size)
 
 bool Save(const std::string& native, const IniFile& ini)
 {
+    // The Windows folder is made when the first INI file is written into it.
+    std::string windows = machine::WindowsFolder() + "/";
+    if (native.compare(0, windows.size(), windows) == 0)
+        machine::CreateFolders();
     std::string out;
     for (const auto& l : ini.lines) {
         out += l.text;

@@ -384,8 +384,10 @@ Store& store()
 // Serialises writers of several processes around their read-modify-write of the store file.
 class FileLock {
 public:
+    // Taken by writers only, so it may create the machine folder the store lives in.
     explicit FileLock(const std::string& file)
     {
+        machine::CreateFolders();
         fd_ = ::open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd_ >= 0)
             ::flock(fd_, LOCK_EX);

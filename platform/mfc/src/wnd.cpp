@@ -45,6 +45,16 @@ BOOL AfxRegisterFrameworkClasses()
     return TRUE;
 }
 
+BOOL AfxRegisterClass(WNDCLASS* wc)
+{
+    if (!wc || !wc->lpszClassName)
+        return FALSE;
+    WNDCLASS existing;
+    if (GetClassInfo(wc->hInstance, wc->lpszClassName, &existing))
+        return TRUE;
+    return RegisterClass(wc) != 0;
+}
+
 namespace {
 
 // Keeps the message being handled for Default() and restores the outer one afterwards.
@@ -115,9 +125,9 @@ CWnd::CWnd() = default;
 CWnd::~CWnd()
 {
     if (m_hWnd && FromHandlePermanent(m_hWnd) == this) {
-        HWND hwnd = m_hWnd;
-        // The object is going: its window must not reach it any more.
-        Detach();
+        // The object is going: its window must not reach it any more, and a control taken over
+        // gets its own procedure back so that it still frees what it holds.
+        HWND hwnd = UnsubclassWindow();
         ::DestroyWindow(hwnd);
     }
 }

@@ -158,6 +158,22 @@ TEST_F(DialogTest, ExchangeWritesAControlOnlyWhenItsTextDiffers)
     EXPECT_EQ(dialog.m_hWnd, nullptr);
 }
 
+TEST_F(DialogTest, AControlWrapperThatGoesFirstGivesTheControlBackItsProcedure)
+{
+    TestFrame* frame = MakeFrame();
+    ASSERT_NE(frame, nullptr);
+    HWND hwnd;
+    {
+        CListBox list;
+        ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LBS_NOTIFY, CRect(0, 0, 50, 50), frame, 77));
+        hwnd = list.m_hWnd;
+        EXPECT_EQ(list.AddString("one"), 0);
+        EXPECT_EQ(list.GetCount(), 1);
+    }
+    // The list box is destroyed with its wrapper, through its own procedure (no leak under ASan).
+    EXPECT_FALSE(::IsWindow(hwnd));
+}
+
 TEST_F(DialogTest, ADialogWithoutTemplateFails)
 {
     CDialog dialog(9999);

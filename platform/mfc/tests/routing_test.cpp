@@ -82,6 +82,30 @@ TEST_F(RoutingTest, PopupItemsTakeTheirStateFromUpdateHandlersAndItemsWithoutHan
     EXPECT_NE(popup->GetMenuState(ID_ORPHAN_CMD, MF_BYCOMMAND) & MF_GRAYED, 0u);
 }
 
+TEST_F(RoutingTest, TheMenuBarOpensWithUpdatedItemsAndSendsTheChosenCommand)
+{
+    TestFrame* frame = MakeFrame();
+    ASSERT_NE(frame, nullptr);
+    PumpApp();
+    Log().clear();
+    auto keys = [](std::initializer_list<int> vks) {
+        for (int vk : vks) {
+            user::headless::KeyDown(vk);
+            user::headless::KeyUp(vk);
+        }
+    };
+    // F10 opens the first menu on its first item; three steps down is the application's command.
+    keys({VK_F1 + 9, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN});
+    PumpApp();
+    EXPECT_EQ(TakeLog(), std::vector<std::string>{"app"});
+    // One more step passes over the two items the update pass greyed (no handler; disabled by its
+    // handler) and lands on the toggle.
+    keys({VK_F1 + 9, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN});
+    PumpApp();
+    EXPECT_EQ(TakeLog(), std::vector<std::string>{"toggle"});
+    EXPECT_EQ(frame->toggled, 1);
+}
+
 TEST_F(RoutingTest, ACommandItsUpdateHandlerDisablesIsDroppedFromMenusAcceleratorsAndPages)
 {
     TestFrame* frame = MakeFrame();

@@ -11,11 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -147,6 +149,36 @@ TEST_F(RunModeOnQt, WithoutADisplayTheDesktopModeSaysSoAndExitsTwo)
         setenv("DISPLAY", savedDisplay.c_str(), 1);
     EXPECT_EQ(status, 2);
     EXPECT_EQ(err, "no display: set DISPLAY or ATLAS_DISPLAY=offscreen\n");
+}
+
+TEST_F(RunModeOnQt, SigtermWakesTheWaitingLoopAndRunsTheCloseAction)
+{
+    static int argc = 1;
+    static char name[] = "qt_test";
+    static char* argv[] = {name, nullptr};
+    setenv("ATLAS_DISPLAY", "offscreen", 1);
+    ASSERT_EQ(rm::Start(argc, argv, "qt_test"), 0);
+    RegisterMain();
+    HWND main = CreateWindowEx(0, "QtRunModeMain", "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 200, 150,
+                               nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(main, nullptr);
+    rm::SetCloseAction([] { PostQuitMessage(6); });
+    // A safety net: without the wake-up the loop would sleep until this, far beyond the signal.
+    static bool sleptThrough;
+    sleptThrough = false;
+    SetTimer(nullptr, 0, 5000, [](HWND, UINT, UINT_PTR id, DWORD) {
+        KillTimer(nullptr, id);
+        sleptThrough = true;
+    });
+    // The signal comes from outside while the loop waits with nothing to do.
+    std::thread sender([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        kill(getpid(), SIGTERM);
+    });
+    int status = Run(std::chrono::seconds(20));
+    sender.join();
+    EXPECT_EQ(status, 6);
+    EXPECT_FALSE(sleptThrough);
 }
 
 INT_PTR EndOnTimer(HWND dlg, UINT m, WPARAM, LPARAM)

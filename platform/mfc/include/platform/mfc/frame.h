@@ -31,6 +31,8 @@ public:
     CWnd* CreateView(CCreateContext* context, UINT id = AFX_IDW_PANE_FIRST);
 
     CView* GetActiveView() const { return m_pViewActive; }
+    // The active view's document, or null.
+    CDocument* GetActiveDocument() const { return m_pViewActive ? m_pViewActive->GetDocument() : nullptr; }
     virtual void SetActiveView(CView* view, BOOL notify = TRUE);
     // Places the control bars (the status bar at the bottom) and gives the rest to the pane.
     virtual void RecalcLayout(BOOL notify = TRUE);
@@ -43,6 +45,9 @@ public:
     virtual void GetMessageString(UINT id, CString& text) const;
     CWnd* GetMessageBar() const;
 
+    // Whether the caption is drawn active. A frame stays active while one of its MFS_SYNCACTIVE
+    // mini frames is the active window, and those follow it.
+    BOOL IsCaptionActive() const { return captionActive_; }
     CString GetTitle() const { return m_strTitle; }
     void SetTitle(LPCSTR title) { m_strTitle = title; }
 
@@ -77,6 +82,8 @@ protected:
     void ActivateNextView(BOOL previous);
 
     CView* m_pViewActive = nullptr;
+    BOOL captionActive_ = FALSE;
+    friend class CMiniFrameWnd;
     CCreateContext* createContext_ = nullptr;
 
     DECLARE_MESSAGE_MAP()

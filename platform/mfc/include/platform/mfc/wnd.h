@@ -28,6 +28,9 @@ extern LPCSTR const AFX_FRAME_CLASS;
 // Registers the framework's classes (once per window-manager reset); FALSE when it fails.
 BOOL AfxRegisterFrameworkClasses();
 
+// Registers a window class unless one of that name exists; FALSE when registration fails.
+BOOL AfxRegisterClass(WNDCLASS* wc);
+
 // The window procedure of every framework window.
 LRESULT AfxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
