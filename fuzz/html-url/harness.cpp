@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 __builtin_trap();
         }
     }
-    if (auto decoded = html::PercentDecode(first); decoded && decoded->find('\0') != std::string::npos && first.find('\0') == std::string_view::npos)
+    if (auto decoded = html::PercentDecode(first); decoded && decoded->find('\0') != std::string::npos)
         __builtin_trap();
     (void)html::OriginOf(first);
     return 0;

@@ -142,7 +142,8 @@ bool HtmlHost::Navigate(const NavigateRequest& request)
         return false;
     if (!StartNavigation(request))
         return false;
-    TopLevelLoadStarted();
+    if (request.targetFrame.empty())
+        TopLevelLoadStarted();
     return true;
 }
 

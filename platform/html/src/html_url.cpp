@@ -117,6 +117,13 @@ bool IsDrivePath(std::string_view decoded) // "/D:" or "/D:/..."
            decoded[2] == ':' && (decoded.size() == 3 || decoded[3] == '/');
 }
 
+// A decoded path that starts with two separators names a network share, which is never local.
+bool IsShareForm(std::string_view decoded)
+{
+    return decoded.size() >= 2 && (decoded[0] == '/' || decoded[0] == '\\') &&
+           (decoded[1] == '/' || decoded[1] == '\\');
+}
+
 // Windows form of a decoded path of a path scheme.
 std::string WindowsForm(const std::string& scheme, std::string decoded)
 {
@@ -184,6 +191,8 @@ std::optional<std::string> PercentDecode(std::string_view text)
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\0')
+            return std::nullopt;
         if (text[i] != '%') {
             out += text[i];
             continue;
@@ -205,15 +214,17 @@ std::optional<std::string> PercentDecode(std::string_view text)
 
 std::optional<std::string> ToHostUrl(std::string_view programUrl)
 {
-    if (programUrl.empty() || programUrl.size() > kMaxUrlLength)
-        return std::nullopt;
+    if (programUrl.empty() || programUrl.size() > kMaxUrlLength || programUrl.find('\0') != std::string_view::npos)
+        return std::nullopt; // no path or address holds a NUL
     std::string scheme = SchemeOf(programUrl);
     if (scheme == "http" || scheme == "https" || scheme == "about")
         return std::string(programUrl);
     if (IsPathScheme(scheme)) {
-        if (!SplitPathUrl(programUrl) || !PercentDecode(programUrl))
+        // A local URL given by the program is taken through its path, so that its host form is ours.
+        auto path = ToProgramUrl(programUrl);
+        if (!path || !SchemeOf(*path).empty())
             return std::nullopt;
-        return std::string(programUrl);
+        return ToHostUrl(*path);
     }
     if (!scheme.empty())
         return std::nullopt;
@@ -240,7 +251,8 @@ std::optional<std::string> ToHostUrl(std::string_view programUrl)
 
 std::optional<std::string> ToProgramUrl(std::string_view hostUrl, std::string_view documentHostUrl)
 {
-    if (hostUrl.empty() || hostUrl.size() > kMaxUrlLength || documentHostUrl.size() > kMaxUrlLength)
+    if (hostUrl.empty() || hostUrl.size() > kMaxUrlLength || documentHostUrl.size() > kMaxUrlLength ||
+        hostUrl.find('\0') != std::string_view::npos || documentHostUrl.find('\0') != std::string_view::npos)
         return std::nullopt;
     std::string scheme = SchemeOf(hostUrl);
     if (scheme == "http" || scheme == "https" || scheme == "about")
@@ -256,7 +268,7 @@ std::optional<std::string> ToProgramUrl(std::string_view hostUrl, std::string_vi
         if (url->path.size() >= folder.size() && url->path.compare(0, folder.size(), folder) == 0) {
             auto tail = DecodePart(std::string_view(url->path).substr(folder.size()));
             auto folderText = DecodePart(folder.substr(0, folder.size() - 1));
-            if (!tail || !folderText)
+            if (!tail || !folderText || IsShareForm(*folderText))
                 return std::nullopt;
             std::string windowsFolder = WindowsForm(url->scheme, *folderText);
             if (url->scheme == kRelativeScheme && windowsFolder.empty())
@@ -265,7 +277,7 @@ std::optional<std::string> ToProgramUrl(std::string_view hostUrl, std::string_vi
         }
     }
     auto path = DecodePart(url->path);
-    if (!path)
+    if (!path || IsShareForm(*path))
         return std::nullopt;
     return WindowsForm(url->scheme, *path) + *suffix;
 }

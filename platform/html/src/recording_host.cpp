@@ -32,6 +32,17 @@ bool RecordingHost::StartNavigation(const NavigateRequest& request)
     if (!hostUrl)
         return false;
     navigations_.push_back(request);
+    if (!request.targetFrame.empty()) {
+        // A frame of the current document loads on its own; its completion follows at once.
+        for (size_t i = 0; i < frames_.size(); ++i) {
+            if (frames_[i].name != request.targetFrame)
+                continue;
+            frames_[i].programUrl = request.url;
+            frames_[i].hostUrl = *hostUrl;
+            PostDocumentComplete({{request.url, frames_[i].name, uint32_t(i + 1), false}});
+            return true;
+        }
+    }
     NewDocument(request.url, *hostUrl);
     return true;
 }

@@ -297,6 +297,25 @@ TYPED_TEST_P(HostContract, FramesCompleteFirstAndTheTopLevelDocumentLast)
     EXPECT_EQ(named, (std::vector<std::string>{"left", "right"}));
 }
 
+TYPED_TEST_P(HostContract, ANavigationForANamedFrameLoadsOnlyThatFrame)
+{
+    this->Load("Q:\\HTML\\frames.htm");
+    this->events_.complete.clear();
+    this->events_.before.clear();
+    html::NavigateRequest r;
+    r.url = "Q:\\HTML\\other.htm";
+    r.targetFrame = "left";
+    ASSERT_TRUE(this->host_->Navigate(r));
+    TypeParam::Settle(this->host_.get());
+    ASSERT_EQ(this->events_.before.size(), 1u); // once, when the program asked
+    EXPECT_EQ(this->events_.before[0].request.targetFrame, "left");
+    ASSERT_EQ(this->events_.complete.size(), 1u);
+    EXPECT_FALSE(this->events_.complete[0].topLevel);
+    EXPECT_EQ(this->events_.complete[0].frameName, "left");
+    EXPECT_EQ(this->events_.complete[0].url, "Q:\\HTML\\other.htm");
+    EXPECT_EQ(this->host_->LocationUrl(), "Q:\\HTML\\frames.htm");
+}
+
 TYPED_TEST_P(HostContract, CallsGoBothWaysWithResults)
 {
     this->Load("Q:\\HTML\\index.htm");
@@ -356,6 +375,7 @@ TYPED_TEST_P(HostContract, AHostDestroyedInsideItsCallbacksGoesWhenTheyReturn)
 REGISTER_TYPED_TEST_SUITE_P(HostContract, CancelledNavigationsLeaveTheDocumentAsItWas,
                             ANavigationStartedInBeforeNavigatePassesItAgain, ReNavigationNestsAtMostEightDeep,
                             LinksReachBeforeNavigateInProgramForm, FramesCompleteFirstAndTheTopLevelDocumentLast,
+                            ANavigationForANamedFrameLoadsOnlyThatFrame,
                             CallsGoBothWaysWithResults, AHostDestroyedInsideItsCallbacksGoesWhenTheyReturn);
 
 } // namespace htmltest

@@ -90,6 +90,18 @@ TEST(HtmlUrl, HostFormsComeBackAsTheProgramFormTheyCameFrom)
     }
 }
 
+TEST(HtmlUrl, UrlsHoldingANulHaveNoOtherForm)
+{
+    // Found by fuzzing: the NUL became "%00", which the way back refuses.
+    using namespace std::string_literals;
+    EXPECT_FALSE(ToHostUrl("D:\\DATA\\caf\xE9 \0\0\x1A"s));
+    EXPECT_FALSE(ToHostUrl("http://example.org/\0"s));
+    // Nor does a host URL or document URL holding one have a program form.
+    EXPECT_FALSE(ToProgramUrl("http://example.org/\0"s));
+    EXPECT_FALSE(ToProgramUrl("file:///D:/a.htm", "file:///D\xD6\0\0/x.htm"s));
+    EXPECT_FALSE(PercentDecode("a\0b"s));
+}
+
 TEST(HtmlUrl, OverLongUrlsAreRefusedInBothDirections)
 {
     std::string longPath = "D:\\" + std::string(kMaxUrlLength, 'a');
@@ -104,6 +116,10 @@ TEST(HtmlUrl, OverLongUrlsAreRefusedInBothDirections)
 TEST(HtmlUrl, UrlsWithAHostNameOrUnknownSchemeHaveNoProgramForm)
 {
     EXPECT_FALSE(ToProgramUrl("file://server/share/a.htm"));
+    // Found by fuzzing: an empty first segment (or an escaped slash) makes a network share.
+    EXPECT_FALSE(ToProgramUrl("file:////zD/a.htm"));
+    EXPECT_FALSE(ToProgramUrl("file:///%2Fserver/a.htm"));
+    EXPECT_FALSE(ToHostUrl("file:////zD/a.htm"));
     EXPECT_FALSE(ToProgramUrl("javascript:alert(1)"));
     EXPECT_FALSE(ToProgramUrl("data:text/html,x"));
 }

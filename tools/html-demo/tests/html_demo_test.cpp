@@ -8,6 +8,7 @@
 #include "platform/user_backend.h"
 #include "platform/user_qt.h"
 
+#include <QImage>
 #include <QWebElement>
 #include <QWebFrame>
 #include <QWebPage>
@@ -132,6 +133,25 @@ TEST_F(HtmlDemo, TheGoLinkIsCaughtAndTheOtherPageShownInstead)
     ASSERT_GE(seen.size(), 3u);
     EXPECT_EQ(seen[seen.size() - 2], folder + "\\_GO_(other.htm)");
     EXPECT_EQ(seen.back(), folder + "\\other.htm");
+}
+
+// The program itself, offscreen: its start-up screenshot waits until the page is complete and the
+// program's call of the page function has shown (the band is green, not the page's own blue).
+TEST(HtmlDemoProgram, TheStartUpScreenshotShowsTheCompletedPage)
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string shot = std::string(tmp && *tmp ? tmp : "/tmp") + "/html-demo-shot-" + std::to_string(getpid()) + ".png";
+    std::string command = std::string("QT_QPA_PLATFORM=offscreen ATLAS_SCREEN=1024x768 '") + HTML_DEMO_PATH +
+                          "' --display offscreen --screenshot '" + shot + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    QImage image(QString::fromStdString(shot));
+    std::remove(shot.c_str());
+    ASSERT_FALSE(image.isNull());
+    // Green, not blue (the reader may apply the file's gamma, so the exact level is not compared).
+    QRgb band = image.pixel(200, 80);
+    EXPECT_EQ(qRed(band), 0);
+    EXPECT_EQ(qBlue(band), 0);
+    EXPECT_GT(qGreen(band), 0x60);
 }
 
 } // namespace

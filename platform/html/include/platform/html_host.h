@@ -145,9 +145,9 @@ public:
     virtual bool Busy() const = 0;
 
     // Page functions of the top-level document: a global script function called synchronously with
-    // one number or none. Results: S_OK with the value (VT_EMPTY for undefined, VT_BOOL, VT_R8,
-    // VT_I4 for whole numbers, VT_BSTR); DISP_E_UNKNOWNNAME when there is no such function;
-    // DISP_E_EXCEPTION when it threw.
+    // one number or none. Results: S_OK with the value (VT_EMPTY for undefined, VT_BOOL, VT_R8 for
+    // every number, VT_BSTR); DISP_E_UNKNOWNNAME when there is no such function; DISP_E_EXCEPTION
+    // when it threw.
     virtual bool HasPageFunction(const std::string& name) = 0;
     virtual HRESULT CallPageFunction(const std::string& name, std::optional<double> argument, com::Variant* result) = 0;
 

@@ -21,13 +21,14 @@ inline constexpr std::string_view kRelativeScheme = "x-atlas-relative";
 // The base URL of a document loaded from text: its relative links resolve to relative paths.
 inline constexpr std::string_view kTextDocumentBase = "x-atlas-relative:///";
 
-// Host form of a program-form URL; nullopt when it has none (empty, too long, a UNC path).
+// Host form of a program-form URL; nullopt when it has none (empty, too long, holding a NUL, a
+// UNC path).
 std::optional<std::string> ToHostUrl(std::string_view programUrl);
 
 // Program form of `hostUrl`, a URL reached from the document at `documentHostUrl` (empty when the
 // URL stands alone). When both are paths and the URL lies inside the document's folder, the result
 // is the folder in Windows form, a backslash and the rest as the page wrote it, escapes decoded.
-// Nullopt for a bad escape ("%", "%zz", "%00"), an over-long URL or an unknown scheme.
+// Nullopt for a bad escape ("%", "%zz", "%00"), a NUL, an over-long URL or an unknown scheme.
 std::optional<std::string> ToProgramUrl(std::string_view hostUrl, std::string_view documentHostUrl = {});
 
 // Resolves a link as a browser does against the document's host URL (RFC 3986 reference
@@ -37,7 +38,7 @@ std::optional<std::string> ResolveHref(std::string_view href, std::string_view d
 // The origin of a document at this host URL.
 Origin OriginOf(std::string_view hostUrl);
 
-// Percent decoding of bytes; nullopt for "%" without two hex digits and for "%00".
+// Percent decoding of bytes; nullopt for "%" without two hex digits, for "%00" and for a raw NUL.
 std::optional<std::string> PercentDecode(std::string_view text);
 
 } // namespace html

@@ -142,6 +142,8 @@ class Page final : public QWebPage {
 public:
     Page(WebKitHost* host, QObject* parent) : QWebPage(parent), host_(host) {}
     void Detach() { host_ = nullptr; }
+    // False once its host went (the page itself goes later, from the event loop).
+    bool Attached() const { return host_ != nullptr; }
 
 protected:
     bool acceptNavigationRequest(QWebFrame* frame, const QNetworkRequest& request, NavigationType type) override;
@@ -150,7 +152,8 @@ protected:
     bool javaScriptConfirm(QWebFrame* frame, const QString& message) override;
     bool javaScriptPrompt(QWebFrame*, const QString&, const QString&, QString*) override { return false; }
     void javaScriptConsoleMessage(const QString&, int, const QString&) override {}
-    // A script that runs too long is stopped without asking anyone.
+    // A script that runs too long is stopped without asking anyone (when the engine asks: this
+    // version of it no longer does).
     bool shouldInterruptJavaScript() override { return true; }
 
 private:
@@ -230,6 +233,10 @@ public:
             expected_.clear();
             return true;
         }
+        if (!top && !expectedFrame_.empty() && url == expectedFrame_) {
+            expectedFrame_.clear(); // the program's own frame load: before-navigate has seen it
+            return true;
+        }
         // A new frame's document is reached from its parent's.
         QWebFrame* documentFrame = frame;
         if (!top && (frame->url().isEmpty() || frame->url().scheme() == "about") && frame->parentFrame())
@@ -254,7 +261,6 @@ public:
             TopLevelLoadStarted();
             location_ = *program;
             busy_ = true;
-            functionsCleared_ = true;
         }
         return go;
     }
@@ -285,8 +291,8 @@ public:
         QString text = QString::fromStdString(ansi::ToUtf8(html));
         QPointer<Page> page = page_;
         QTimer::singleShot(0, page_, [this, page, text] {
-            if (!page)
-                return;
+            if (!page || !page->Attached())
+                return; // the host went meanwhile
             pendingLoads_--;
             loadingText_ = true;
             page_->mainFrame()->setHtml(text, QUrl(QString::fromLatin1(kTextDocumentBase.data(), int(kTextDocumentBase.size()))));
@@ -362,8 +368,12 @@ protected:
         auto host = ToHostUrl(request.url);
         if (!host)
             return false;
-        location_ = request.url;
-        busy_ = true;
+        QString target = QString::fromStdString(ansi::ToUtf8(request.targetFrame));
+        QWebFrame* targetFrame = target.isEmpty() ? nullptr : FindFrame(page_->mainFrame(), target);
+        if (!targetFrame) {
+            location_ = request.url;
+            busy_ = true;
+        }
         pendingLoads_++;
         QNetworkRequest r{QUrl::fromEncoded(QByteArray::fromStdString(*host))};
         // Headers come as "Name: value" lines.
@@ -384,15 +394,22 @@ protected:
         std::string expected = Encoded(r.url());
         QPointer<Page> page = page_;
         // From the event loop: we may be inside one of the page's own navigation calls.
-        QTimer::singleShot(0, page_, [this, page, r, body, expected] {
-            if (!page)
-                return;
+        QTimer::singleShot(0, page_, [this, page, r, body, expected, target] {
+            if (!page || !page->Attached())
+                return; // the host went meanwhile
             pendingLoads_--;
-            expected_ = expected;
+            // A named frame of the current document, else the whole view.
+            QWebFrame* frame = target.isEmpty() ? nullptr : FindFrame(page_->mainFrame(), target);
+            if (frame) {
+                expectedFrame_ = expected;
+            } else {
+                frame = page_->mainFrame();
+                expected_ = expected;
+            }
             if (body.isEmpty())
-                page_->mainFrame()->load(r);
+                frame->load(r);
             else
-                page_->mainFrame()->load(r, QNetworkAccessManager::PostOperation, body);
+                frame->load(r, QNetworkAccessManager::PostOperation, body);
         });
         return true;
     }
@@ -496,6 +513,17 @@ private:
                 NotifyTitle(ansi::FromUtf8(title.toStdString()));
         });
         QObject::connect(frame, &QObject::destroyed, page_, [this, frame] { frameIds_.erase(frame); });
+    }
+
+    static QWebFrame* FindFrame(QWebFrame* in, const QString& name)
+    {
+        for (QWebFrame* child : in->childFrames()) {
+            if (child->frameName() == name)
+                return child;
+            if (QWebFrame* deeper = FindFrame(child, name))
+                return deeper;
+        }
+        return nullptr;
     }
 
     DocumentInfo Describe(QWebFrame* frame)
@@ -713,10 +741,10 @@ private:
     std::string location_;
     std::string status_;
     std::string expected_;
+    std::string expectedFrame_;
     bool loadingText_ = false;
     bool busy_ = false;
     bool mainLoading_ = false;
-    bool functionsCleared_ = false;
     int pendingLoads_ = 0;
     HBITMAP dib_ = nullptr;
     void* dibBits_ = nullptr;

@@ -261,6 +261,38 @@ TEST_F(WebKitHostTest, ScriptAlertsAndConfirmationsAreOurMessageBoxes)
     EXPECT_NE(seen[1].texts.find("Go on?"), std::string::npos);
 }
 
+TEST_F(WebKitHostTest, AHostDestroyedBeforeItsLoadsStartedLeavesNothingBehindToRun)
+{
+    ASSERT_TRUE(host_->Navigate("Q:\\HTML\\index.htm"));
+    host_->LoadText("<html><body>x</body></html>");
+    host_.reset();
+    PumpFor(80);
+    EXPECT_TRUE(events_.complete.empty());
+}
+
+TEST_F(WebKitHostTest, OverALinkTheViewShowsAHandAndTheLinkAsStatusText)
+{
+    std::ofstream(root_ + "/HTML/link.htm")
+        << "<html><body style='margin:0'><a href='next%20page.htm' style='display:block;width:200px;height:40px'>"
+           "next</a><input style='position:absolute;left:0;top:100px;width:200px;height:30px'></body></html>";
+    Load("Q:\\HTML\\link.htm");
+    auto moveTo = [&](int x, int y) {
+        POINT p{x, y};
+        ClientToScreen(host_->Window(), &p);
+        user::QueueMouseMove(p);
+        PumpFor(40);
+    };
+    moveTo(20, 20);
+    EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_HAND));
+    ASSERT_FALSE(events_.statusTexts.empty());
+    EXPECT_EQ(events_.statusTexts.back(), "Q:\\HTML\\next page.htm");
+    moveTo(20, 115);
+    EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_IBEAM));
+    EXPECT_EQ(host_->StatusText(), "");
+    moveTo(250, 200);
+    EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_ARROW));
+}
+
 TEST_F(WebKitHostTest, RemotePagesGetNoWindowExternal)
 {
     // A text document is local; a page whose address is remote sees no external object.
