@@ -184,6 +184,48 @@ int CompareNoCase(std::string_view a, std::string_view b)
     return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
+namespace {
+// The upper-case base letter of a Windows-1252 letter with a diacritic; other bytes upper-cased.
+BYTE BaseLetter(BYTE c)
+{
+    c = Upper(c);
+    switch (c) {
+    case 0x8A: return 'S';  // Š
+    case 0x8E: return 'Z';  // Ž
+    case 0x9F: return 'Y';  // Ÿ
+    case 0xC7: return 'C';  // Ç
+    case 0xD0: return 'D';  // Ð
+    case 0xD1: return 'N';  // Ñ
+    case 0xDD: return 'Y';  // Ý
+    default: break;
+    }
+    if (c >= 0xC0 && c <= 0xC5)
+        return 'A';
+    if (c >= 0xC8 && c <= 0xCB)
+        return 'E';
+    if (c >= 0xCC && c <= 0xCF)
+        return 'I';
+    if ((c >= 0xD2 && c <= 0xD6) || c == 0xD8)
+        return 'O';
+    if (c >= 0xD9 && c <= 0xDC)
+        return 'U';
+    return c;
+}
+} // namespace
+
+int CollateNoCase(std::string_view a, std::string_view b)
+{
+    size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        int d = int(BaseLetter(BYTE(a[i]))) - int(BaseLetter(BYTE(b[i])));
+        if (d)
+            return d;
+    }
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    return CompareNoCase(a, b);
+}
+
 } // namespace ansi
 
 LPSTR CharUpperA(LPSTR text)

@@ -3,6 +3,7 @@
 #include "platform/machine.h"
 
 #include <dirent.h>
+#include <time.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <array>
 #include <fstream>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace paths {
@@ -88,24 +90,81 @@ bool Exists(const std::string& native)
     return ::lstat(native.c_str(), &st) == 0;
 }
 
-// The entry of `dir` whose name equals `component` without regard to case (Windows-1252 rules);
-// the first in byte order when several do. Empty when none.
-std::string FindNoCase(const std::string& dir, const std::string& componentUtf8)
+// Folded names of one folder: upper-cased Windows-1252 name -> the first native name in byte order.
+struct FolderIndex {
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{};
+    bool trusted = false; // the folder had not changed for a while when it was read
+    std::unordered_map<std::string, std::string> names;
+};
+
+struct FolderIndexes {
+    std::mutex mutex;
+    std::unordered_map<std::string, FolderIndex> folders;
+};
+
+FolderIndexes& indexes()
+{
+    static FolderIndexes cache;
+    return cache;
+}
+
+constexpr size_t kMaxIndexedFolders = 256;
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+bool ReadFolder(const std::string& dir, FolderIndex& index)
 {
     DIR* d = ::opendir(dir.empty() ? "/" : dir.c_str());
     if (!d)
-        return {};
-    std::string wanted = ansi::ToUpper(ansi::FromUtf8(componentUtf8));
-    std::string best;
+        return false;
+    index.names.clear();
     while (dirent* e = ::readdir(d)) {
         std::string name = e->d_name;
         if (name == "." || name == "..")
             continue;
-        if (ansi::ToUpper(ansi::FromUtf8(name)) == wanted && (best.empty() || name < best))
-            best = name;
+        auto [it, added] = index.names.emplace(ansi::ToUpper(ansi::FromUtf8(name)), name);
+        if (!added && name < it->second)
+            it->second = name;
     }
     ::closedir(d);
-    return best;
+    return true;
+}
+
+// The entry of `dir` whose name equals `component` without regard to case (Windows-1252 rules);
+// the first in byte order when several do. Empty when none. A folder's names are folded once and
+// kept until the folder changes, so that looking up a missing name in a big folder does not read
+// and convert the whole folder every time. A folder changed within the last two seconds is read
+// again at every lookup: its time stamp may not yet show a change made in the same tick.
+std::string FindNoCase(const std::string& dir, const std::string& componentUtf8)
+{
+    const std::string wanted = ansi::ToUpper(ansi::FromUtf8(componentUtf8));
+    struct stat st;
+    if (::stat(dir.empty() ? "/" : dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return {};
+    FolderIndexes& cache = indexes();
+    std::lock_guard lock(cache.mutex);
+    auto found = cache.folders.find(dir);
+    if (found == cache.folders.end() || !found->second.trusted || found->second.device != st.st_dev ||
+        found->second.inode != st.st_ino || !SameTime(found->second.modified, st.st_mtim)) {
+        if (found == cache.folders.end() && cache.folders.size() >= kMaxIndexedFolders)
+            cache.folders.clear();
+        FolderIndex& index = cache.folders[dir];
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        index.device = st.st_dev;
+        index.inode = st.st_ino;
+        index.modified = st.st_mtim;
+        index.trusted = now.tv_sec - st.st_mtim.tv_sec >= 2;
+        if (!ReadFolder(dir, index)) {
+            cache.folders.erase(dir);
+            return {};
+        }
+        found = cache.folders.find(dir);
+    }
+    auto hit = found->second.names.find(wanted);
+    return hit == found->second.names.end() ? std::string() : hit->second;
 }
 
 // a + sep + b, built by appending (GCC 12 warns falsely about chained operator+ at -O3).

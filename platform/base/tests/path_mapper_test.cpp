@@ -11,6 +11,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+
 class PathMapperTest : public ::testing::Test {
 protected:
     TestMachine m;
@@ -121,4 +125,39 @@ TEST(MachineFolder, ReadsCreateNothingAndTheFirstWriteCreatesTheFolder)
     EXPECT_EQ(RegSetValueExA(key, "v", 0, REG_SZ, reinterpret_cast<const BYTE*>("x"), 2), ERROR_SUCCESS);
     RegCloseKey(key);
     EXPECT_TRUE(std::filesystem::exists(machine::RegistryFile()));
+}
+
+// Folded names are kept per folder and read again when the folder changes: added, removed and
+// renamed files are seen at the next lookup.
+TEST_F(PathMapperTest, FolderIndexFollowsChangesToTheFolder)
+{
+    const std::string dir = m.dataDir() + "/many";
+    std::filesystem::create_directories(dir);
+    for (int k = 0; k < 50; ++k)
+        m.write("many/file" + std::to_string(k) + ".dat", "x");
+    // Time stamps in the past, as for a folder nobody touched for a while.
+    auto age = [&](long secondsAgo) {
+        timespec times[2];
+        ::clock_gettime(CLOCK_REALTIME, &times[0]);
+        times[0].tv_sec -= secondsAgo;
+        times[1] = times[0];
+        ASSERT_EQ(::utimensat(AT_FDCWD, dir.c_str(), times, 0), 0);
+    };
+    age(3600);
+    paths::SetDrive('D', m.dataDir());
+    EXPECT_EQ(paths::MapPath("D:\\MANY\\FILE7.DAT"), dir + "/file7.dat");
+    EXPECT_EQ(paths::MapPath("D:\\MANY\\NEW.TXT"), dir + "/NEW.TXT"); // missing: kept as written
+
+    m.write("many/new.txt", "n");
+    age(3000);
+    EXPECT_EQ(paths::MapPath("D:\\MANY\\NEW.TXT"), dir + "/new.txt");
+    std::filesystem::rename(dir + "/file7.dat", dir + "/moved.dat");
+    age(2000);
+    EXPECT_EQ(paths::MapPath("D:\\MANY\\FILE7.DAT"), dir + "/FILE7.DAT");
+    EXPECT_EQ(paths::MapPath("D:\\MANY\\MOVED.DAT"), dir + "/moved.dat");
+    // Two names that fold alike: the first in byte order.
+    m.write("many/Same.txt", "1");
+    m.write("many/SAME.txt", "2");
+    age(1000);
+    EXPECT_EQ(paths::MapPath("D:\\many\\same.TXT"), dir + "/SAME.txt");
 }

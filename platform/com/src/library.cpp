@@ -6,8 +6,6 @@
 #include <dlfcn.h>
 
 namespace {
-constexpr DWORD kModuleNotFound = 126;
-constexpr DWORD kProcedureNotFound = 127;
 } // namespace
 
 HMODULE LoadLibraryA(LPCSTR path)
@@ -15,7 +13,7 @@ HMODULE LoadLibraryA(LPCSTR path)
     std::string native = path ? paths::MapPath(path) : std::string();
     void* handle = native.empty() ? nullptr : dlopen(native.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
-        SetLastError(kModuleNotFound);
+        SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
     return static_cast<HMODULE>(handle);
@@ -25,7 +23,7 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name)
 {
     void* symbol = module && name ? dlsym(module, name) : nullptr;
     if (!symbol) {
-        SetLastError(kProcedureNotFound);
+        SetLastError(ERROR_PROC_NOT_FOUND);
         return nullptr;
     }
     return reinterpret_cast<FARPROC>(symbol);

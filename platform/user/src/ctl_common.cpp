@@ -1,4 +1,5 @@
 #include "ctl_common.h"
+#include "platform/ansi.h"
 
 #include <algorithm>
 #include <cctype>
@@ -122,15 +123,10 @@ void DrawTextAligned(HDC dc, const std::string& text, const RECT& r, int align)
 bool ShiftDown() { return (GetKeyState(VK_SHIFT) & 0x8000) != 0; }
 bool ControlDown() { return (GetKeyState(VK_CONTROL) & 0x8000) != 0; }
 
+// The code page's rules: accented letters sort beside their base letters, case is ignored.
 int CompareNoCase(const std::string& a, const std::string& b)
 {
-    size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        int ca = std::tolower(static_cast<unsigned char>(a[i])), cb = std::tolower(static_cast<unsigned char>(b[i]));
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+    return ansi::CollateNoCase(a, b);
 }
 
 bool StartsWithNoCase(const std::string& s, const std::string& prefix)

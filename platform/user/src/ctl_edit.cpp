@@ -1,6 +1,7 @@
 // The edit control: single- and multi-line text with a caret, a selection, keyboard and mouse
 // editing, the clipboard and a length limit.
 #include "ctl_common.h"
+#include "platform/ansi.h"
 
 #include "platform/memory.h"
 
@@ -149,10 +150,10 @@ bool Replace(HWND h, Edit& e, std::string s, bool notify)
     }
     if (style & ES_UPPERCASE)
         for (char& c : s)
-            c = char(std::toupper(static_cast<unsigned char>(c)));
+            c = char(ansi::Upper(BYTE(c)));
     if (style & ES_LOWERCASE)
         for (char& c : s)
-            c = char(std::tolower(static_cast<unsigned char>(c)));
+            c = char(ansi::Lower(BYTE(c)));
     size_t a = std::min(e.caret, e.anchor), b = std::max(e.caret, e.anchor);
     size_t room = e.limit > e.text.size() - (b - a) ? e.limit - (e.text.size() - (b - a)) : 0;
     bool cut = s.size() > room;

@@ -1,6 +1,7 @@
 // Menus: menu objects, popup menus tracked modally (owner-drawn items, column breaks) and
 // accelerator tables.
 #include "core.h"
+#include "platform/ansi.h"
 #include "ctl_common.h"
 
 #include <algorithm>
@@ -289,7 +290,7 @@ int Mnemonic(const std::string& text)
             ++i;
             continue;
         }
-        return std::toupper(static_cast<unsigned char>(text[i + 1]));
+        return ansi::Upper(BYTE(text[i + 1]));
     }
     return 0;
 }
@@ -644,7 +645,7 @@ bool MenuBarKey(Window* w, WPARAM vk)
     Menu* m = w ? M(w->menu) : nullptr;
     if (!m || m->items.empty())
         return false;
-    if (vk == WPARAM(VK_F1 + 9)) { // F10 opens the first menu
+    if (vk == WPARAM(VK_F10)) { // F10 opens the first menu
         OpenBarItems(w, 0, true);
         return true;
     }

@@ -13,7 +13,6 @@
 namespace user {
 namespace {
 
-constexpr DWORD kErrorInvalidWindowHandle = 1400;
 const HWND kThreadOnly = reinterpret_cast<HWND>(-1);
 
 bool InRange(UINT message, UINT min, UINT max)
@@ -642,7 +641,7 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     Window* w = W(hwnd);
     if (!w) {
-        SetLastError(kErrorInvalidWindowHandle);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
     return Send(w, message, wParam, lParam);
@@ -651,7 +650,7 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (hwnd && !W(hwnd)) {
-        SetLastError(kErrorInvalidWindowHandle);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
     MSG m{};
@@ -692,7 +691,7 @@ BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax)
     if (!msg)
         return -1;
     if (hwnd && hwnd != reinterpret_cast<HWND>(-1) && !W(hwnd)) {
-        SetLastError(kErrorInvalidWindowHandle);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return -1;
     }
     State& s = S();
@@ -804,7 +803,7 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc)
 {
     State& s = S();
     if (hwnd && !W(hwnd)) {
-        SetLastError(kErrorInvalidWindowHandle);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
     elapseMs = std::clamp<UINT>(elapseMs, 10, 0x7FFFFFFF); // the system's own bounds

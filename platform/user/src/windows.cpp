@@ -1,5 +1,6 @@
 // Window classes, window objects, the window tree, positions and window data.
 #include "core.h"
+#include "platform/ansi.h"
 
 #include "platform/winerror.h"
 
@@ -9,19 +10,10 @@
 namespace user {
 namespace {
 
-constexpr DWORD kErrorInvalidWindowHandle = 1400;
-constexpr DWORD kErrorTopLevelWithChildStyle = 1406;
-constexpr DWORD kErrorCannotFindClass = 1407;
-constexpr DWORD kErrorClassExists = 1410;
-constexpr DWORD kErrorClassHasWindows = 1412;
-
+// Class names compare without regard to case, by the code page's rules (accented letters too).
 std::string Upper(const char* s)
 {
-    std::string out(s ? s : "");
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    return out;
+    return ansi::ToUpper(s ? s : "");
 }
 
 bool IsAtom(LPCSTR name) { return reinterpret_cast<uintptr_t>(name) < 0x10000; }
@@ -268,7 +260,7 @@ ATOM RegisterClass(const WNDCLASS* wc)
     }
     std::string key = Upper(wc->lpszClassName);
     if (S().classes.count(key)) {
-        SetLastError(kErrorClassExists);
+        SetLastError(ERROR_CLASS_ALREADY_EXISTS);
         return 0;
     }
     auto cls = std::make_shared<WindowClass>();
@@ -286,11 +278,11 @@ BOOL UnregisterClass(LPCSTR className, HINSTANCE)
 {
     auto cls = FindClass(className);
     if (!cls) {
-        SetLastError(kErrorCannotFindClass);
+        SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
         return FALSE;
     }
     if (cls->liveWindows > 0) {
-        SetLastError(kErrorClassHasWindows);
+        SetLastError(ERROR_CLASS_HAS_WINDOWS);
         return FALSE;
     }
     S().classes.erase(cls->key);
@@ -301,7 +293,7 @@ BOOL GetClassInfo(HINSTANCE, LPCSTR className, WNDCLASS* out)
 {
     auto cls = FindClass(className);
     if (!cls || !out) {
-        SetLastError(kErrorCannotFindClass);
+        SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
         return FALSE;
     }
     *out = cls->wc;
@@ -331,7 +323,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     if (!cls && RegisterSystemClass(className)) // the standard controls register on first use
         cls = FindClass(className);
     if (!cls) {
-        SetLastError(kErrorCannotFindClass);
+        SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
         return nullptr;
     }
     Window* parent = &s.desktop;
@@ -339,13 +331,13 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     if (style & WS_CHILD) {
         parent = W(parentHandle);
         if (!parent) {
-            SetLastError(kErrorTopLevelWithChildStyle);
+            SetLastError(ERROR_TLW_WITH_WSCHILD);
             return nullptr;
         }
     } else if (parentHandle && parentHandle != HWND_MESSAGE) {
         owner = TopLevelOf(W(parentHandle));
         if (!owner) {
-            SetLastError(kErrorInvalidWindowHandle);
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return nullptr;
         }
     }
@@ -555,7 +547,7 @@ BOOL DestroyWindow(HWND hwnd)
 {
     Window* w = W(hwnd);
     if (!w || w->destroying) {
-        SetLastError(kErrorInvalidWindowHandle);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
     State& s = S();
@@ -633,7 +625,7 @@ HWND SetParent(HWND hwnd, HWND newParent)
     Window* w = W(hwnd);
     Window* p = newParent ? W(newParent) : &S().desktop;
     if (!w || !p || InSubtree(newParent, w)) {
-        SetLastError(kErrorInvalidWindowHandle);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
     }
     Window* old = w->parent;
@@ -809,7 +801,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
 {
     Window* w = W(hwnd);
     if (!w) {
-        SetLastError(kErrorInvalidWindowHandle);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
     WINDOWPOS wp{hwnd, insertAfter, x, y, cx, cy, flags};
@@ -1003,7 +995,7 @@ LONG_PTR GetWindowLongPtr(HWND hwnd, int index)
 {
     Window* w = W(hwnd);
     if (!w) {
-        SetLastError(kErrorInvalidWindowHandle);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
     switch (index) {
@@ -1035,7 +1027,7 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value)
 {
     Window* w = W(hwnd);
     if (!w) {
-        SetLastError(kErrorInvalidWindowHandle);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
     LONG_PTR old = GetWindowLongPtr(hwnd, index);

@@ -42,6 +42,21 @@ TEST_F(ListBoxTest, SortedListsOrderWithoutRegardToCaseAndKeepItemData)
     EXPECT_EQ(Item(l, 0), "zulu");
 }
 
+// Accented letters sort beside their base letters, whatever their case (the code page's rules).
+TEST_F(ListBoxTest, AccentedNamesSortBesideTheirBaseLetters)
+{
+    HWND l = MakeList(LBS_SORT | LBS_NOINTEGRALHEIGHT);
+    for (const char* s : {"Zagreb", "evora", "\xC9vora", "Ebro", "\xE9vian", "Fargo", "\xD6rebro", "Oslo"})
+        Add(l, s);
+    std::vector<std::string> order;
+    for (int i = 0; i < SendMessage(l, LB_GETCOUNT, 0, 0); ++i)
+        order.push_back(Item(l, i));
+    EXPECT_EQ(order, (std::vector<std::string>{"Ebro", "\xE9vian", "evora", "\xC9vora", "Fargo", "\xD6rebro", "Oslo",
+                                               "Zagreb"}));
+    // A search without regard to case finds an accented name in either case.
+    EXPECT_EQ(SendMessage(l, LB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>("\xE9VORA")), 3);
+}
+
 TEST_F(ListBoxTest, MessagesAnswerAndNeverNotify)
 {
     HWND l = MakeList(LBS_NOTIFY);

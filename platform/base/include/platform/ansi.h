@@ -25,6 +25,10 @@ std::string ToLower(std::string_view s);
 // Case-insensitive comparison of Windows-1252 text by upper-cased bytes: <0, 0 or >0.
 int CompareNoCase(std::string_view a, std::string_view b);
 inline bool EqualNoCase(std::string_view a, std::string_view b) { return CompareNoCase(a, b) == 0; }
+// The order of sorted lists: letters compare by their base letter first (accents and case
+// ignored), so "Évora" sorts beside "evora"; texts equal so far are ordered by CompareNoCase.
+// 0 only when CompareNoCase gives 0.
+int CollateNoCase(std::string_view a, std::string_view b);
 
 } // namespace ansi
 
