@@ -178,6 +178,8 @@ TEST_F(PrintCopyTest, TheTinyGlobePrintsToALetterPdf)
     ASSERT_EQ(page.width, 850);
     ASSERT_EQ(page.height, 1100);
 
+    EXPECT_EQ(view->clearColor, RGB(0, 0, 16)) << "the configured colour is put back";
+
     // The picture fills (75, 262)-(775, 787): compare it with a fresh frame on black, scaled the
     // same way (the PDF may compress it, so within a tolerance).
     view->clearColor = 0;
@@ -218,6 +220,28 @@ TEST_F(PrintCopyTest, TheTinyGlobePrintsToALetterPdf)
     }
     EXPECT_GT(textLeft, 200);
     EXPECT_EQ(textRight, 0);
+}
+
+TEST_F(PrintCopyTest, AFragmentGlobePrintsOnItsClearColour)
+{
+    ASSERT_TRUE(made);
+    Load("GLOBE=3, DIST=40000");
+    ASSERT_NE(view->model, nullptr);
+    ASSERT_TRUE(view->camera.fragmentOn);
+    const fs::path pdf = out / "nova.pdf";
+    print::SetScriptedAnswers({{false, pdf.string(), print::Paper::Letter, 100}});
+    Print();
+    Capture("pdftoppm -r 100 -singlefile '" + pdf.string() + "' '" + (out / "nova").string() + "'");
+    Ppm page;
+    ASSERT_TRUE(ReadPpm(out / "nova.ppm", &page));
+    ASSERT_EQ(page.width, 850);
+    // Inside the picture's corners, away from the border and the scale bar.
+    for (POINT p : {POINT{85, 272}, POINT{765, 272}, POINT{85, 777}}) {
+        COLORREF c = page.At(p.x, p.y);
+        EXPECT_LT(std::abs(int(GetRValue(c)) - 24), 16) << p.x << "," << p.y;
+        EXPECT_LT(std::abs(int(GetGValue(c)) - 16), 16) << p.x << "," << p.y;
+        EXPECT_LT(std::abs(int(GetBValue(c)) - 40), 16) << p.x << "," << p.y;
+    }
 }
 
 TEST_F(PrintCopyTest, CancelNoBitmapsAndAbortLeaveNothingBehind)
