@@ -31,6 +31,9 @@ ON_COMMAND_RANGE(ID_GLOBE_LAYERSET_FIRST, ID_GLOBE_LAYERSET_LAST, OnToggleLayerS
 ON_UPDATE_COMMAND_UI_RANGE(ID_GLOBE_LAYERSET_FIRST, ID_GLOBE_LAYERSET_LAST, OnUpdateLayerSet)
 ON_COMMAND(ID_GLOBE_EDIT_SELECT_ALL, OnEditSelectAll)
 ON_UPDATE_COMMAND_UI(ID_GLOBE_EDIT_SELECT_ALL, OnUpdateEditSelectAll)
+ON_COMMAND(ID_FILE_PRINT, OnFilePrint)
+ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
+ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, OnUpdateEditCopy)
 ON_COMMAND(ID_GLOBE_MOVE_LEFT, OnMoveLeft)
 ON_COMMAND(ID_GLOBE_MOVE_RIGHT, OnMoveRight)
 ON_COMMAND(ID_GLOBE_MOVE_UP, OnMoveUp)
@@ -98,10 +101,6 @@ void C3dView::GetClientSize(int& width, int& height) const
 void C3dView::Render(Surface* s)
 {
     GlobeViewCore::Render(s);
-}
-
-void C3dView::DrawCaption(CDC*, const RECT*)
-{
 }
 
 int C3dView::Blit()

@@ -278,7 +278,10 @@ BOOL DeleteDC(HDC dc) {
     DeviceContext* d = Lookup<DeviceContext>(dc);
     if (!d)
         return FALSE;
+    std::optional<gdi::DeviceCaps> caps = d->caps;
     gdi::DestroyObject(d);
+    if (caps && caps->deleted)
+        caps->deleted(dc, caps->deletedContext);
     return TRUE;
 }
 

@@ -12,6 +12,7 @@
 #include "globeview/globe_view_core.h"
 #include "platform/mfc/view.h"
 
+#include <string>
 #include <vector>
 
 class PGParam;
@@ -78,6 +79,9 @@ public:
 
     BOOL animationOn = FALSE;
     UINT_PTR timerId = 0;
+    // Written under printed and copied pictures.
+    std::string caption1 = "Made with the Orvisto atlas";
+    std::string caption2;
 
 protected:
     void PostNcDestroy() override;
@@ -102,6 +106,9 @@ protected:
     afx_msg void OnToggleLayerSet(UINT id);
     afx_msg void OnUpdateLayerSet(CCmdUI* ui);
     afx_msg void OnEditSelectAll();
+    afx_msg void OnFilePrint();
+    afx_msg void OnEditCopy();
+    afx_msg void OnUpdateEditCopy(CCmdUI* ui);
     afx_msg void OnUpdateEditSelectAll(CCmdUI* ui);
 
     afx_msg void OnMoveLeft();

@@ -46,6 +46,9 @@ public:
     // The "Moreinfo" window's page is visible; select all of it.
     virtual bool MoreInfoVisible() { return false; }
     virtual void SelectAllInMoreInfo() {}
+    // Print and Copy go to the visible "Moreinfo" page instead of the globe.
+    virtual void PrintMoreInfo() {}
+    virtual void CopyMoreInfo() {}
     // The locator windows refill after a globe change.
     virtual void RefreshLocators() {}
     // An OK message box owned by the main window.

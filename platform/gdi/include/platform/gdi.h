@@ -69,6 +69,10 @@ struct DeviceCaps {
     int dpiY = 300;
     int technology = DT_RASPRINTER;
     int rasterCaps = RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT | RC_STRETCHDIB;
+    // Called by DeleteDC once the DC is gone (its objects deselected), with the DC's old handle, so
+    // the device's owner can end its job and free the page and fonts it made.
+    void (*deleted)(HDC dc, void* context) = nullptr;
+    void* deletedContext = nullptr;
 };
 HDC CreateDeviceDC(HBITMAP page, const DeviceCaps& caps);
 

@@ -1,0 +1,241 @@
+// C3dView: printing the globe on one page and copying the picture to the clipboard.
+#include "globeview/c3d_view.h"
+
+#include "globeview/globe_view_host.h"
+#include "globeview/print_cancel_dlg.h"
+#include "globeview/print_layout.h"
+#include "platform/mfc/app.h"
+#include "platform/print.h"
+#include "platform/winuser.h"
+
+namespace {
+
+constexpr const char* kDocumentName = "Orbalith";
+
+// The size of a surface, or false when it cannot be locked.
+bool SurfaceSize(Surface* s, int* width, int* height)
+{
+    SurfaceLockInfo info{};
+    if (!s || !zeqlibLockSurface(s, &info)) {
+        return false;
+    }
+    zeqlibUnlockSurface(s);
+    *width = info.width;
+    *height = info.height;
+    return true;
+}
+
+HWND MainWindow()
+{
+    CWnd* main = AfxGetMainWnd();
+    return main ? main->m_hWnd : nullptr;
+}
+
+// The print surface copied into a 24-bit bottom-up DIB section; null when any step fails.
+HBITMAP CopyToDib(HWND view, Surface* s, int width, int height, BITMAPINFO* bmi, void** bits)
+{
+    *bmi = BITMAPINFO{};
+    bmi->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi->bmiHeader.biWidth = width;
+    bmi->bmiHeader.biHeight = height;
+    bmi->bmiHeader.biPlanes = 1;
+    bmi->bmiHeader.biBitCount = 24;
+    bmi->bmiHeader.biCompression = BI_RGB;
+    HDC windowDC = ::GetDC(view);
+    if (!windowDC) {
+        return nullptr;
+    }
+    HBITMAP dib = CreateDIBSection(windowDC, bmi, DIB_RGB_COLORS, bits, nullptr, 0);
+    HDC memory = dib ? CreateCompatibleDC(windowDC) : nullptr;
+    ::ReleaseDC(view, windowDC);
+    HDC surfaceDC = memory ? zeqlibGetDC(s) : nullptr;
+    if (!surfaceDC) {
+        if (memory) {
+            DeleteDC(memory);
+        }
+        if (dib) {
+            DeleteObject(dib);
+        }
+        return nullptr;
+    }
+    HGDIOBJ old = SelectObject(memory, dib);
+    BitBlt(memory, 0, 0, width, height, surfaceDC, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+    zeqlibReleaseDC(s);
+    DeleteDC(memory);
+    return dib;
+}
+
+} // namespace
+
+void C3dView::DrawCaption(CDC* dc, const RECT* rect)
+{
+    if (!dc || !rect) {
+        return;
+    }
+    HDC hdc = dc->GetSafeHdc();
+    SIZE size{};
+    GetTextExtentPoint32(hdc, caption1.c_str(), int(caption1.size()), &size);
+    const int height = size.cy;
+    if (caption2.empty()) {
+        TextOut(hdc, rect->left, rect->bottom - height, caption1.c_str(), int(caption1.size()));
+    } else {
+        TextOut(hdc, rect->left, rect->bottom - 2 * height, caption1.c_str(), int(caption1.size()));
+        TextOut(hdc, rect->left, rect->bottom - height, caption2.c_str(), int(caption2.size()));
+    }
+}
+
+void C3dView::OnFilePrint()
+{
+    GlobeViewHost& host = GetGlobeViewHost();
+    if (host.MoreInfoVisible()) {
+        host.PrintMoreInfo();
+        return;
+    }
+    int width = 0;
+    int height = 0;
+    if (!SurfaceSize(surface, &width, &height)) {
+        return;
+    }
+    Surface* printSurface = zeqlibCreateSurface(width, height, ZEQ_SURFACE_565, nullptr);
+    if (!printSurface) {
+        return;
+    }
+    // A whole globe prints on black; a fragment keeps its clear colour.
+    const COLORREF configured = clearColor;
+    if (!camera.fragmentOn) {
+        clearColor = 0;
+    }
+    Render(printSurface);
+    clearColor = configured;
+    BITMAPINFO bmi;
+    void* bits = nullptr;
+    HBITMAP dib = CopyToDib(m_hWnd, printSurface, width, height, &bmi, &bits);
+    zeqlibDestroySurface(printSurface);
+    if (!dib) {
+        return;
+    }
+
+    HWND main = MainWindow();
+    PRINTDLG pd;
+    pd.hwndOwner = main;
+    pd.Flags = PD_RETURNDC | PD_NOSELECTION | PD_NOPAGENUMS;
+    pd.nCopies = 1;
+    pd.nFromPage = pd.nToPage = pd.nMinPage = pd.nMaxPage = 1;
+    if (!PrintDlg(&pd) || !pd.hDC) {
+        DeleteObject(dib);
+        return;
+    }
+    HDC printer = pd.hDC;
+    if (!(GetDeviceCaps(printer, RASTERCAPS) & RC_BITBLT)) {
+        DeleteObject(dib);
+        DeleteDC(printer);
+        ::MessageBox(main, "Printer cannot display bitmaps.", "Device Error", MB_OK);
+        return;
+    }
+
+    PrintCancelDlg& progress = PrintCancelDlgInstance();
+    SetAbortProc(printer, PrintAbortProc);
+    progress.abortFlag = 0;
+    CWnd* mainWnd = AfxGetMainWnd();
+    BOOL shown = progress.CreateWindowFor(mainWnd);
+    if (shown) {
+        progress.ShowWindow(SW_SHOW);
+    }
+    if (main) {
+        ::EnableWindow(main, FALSE);
+    }
+
+    DOCINFO doc;
+    doc.lpszDocName = kDocumentName;
+    if (shown && StartDoc(printer, &doc) > 0) {
+        // From here on the job is ended one way or the other, so none is left open.
+        bool printed = false;
+        if (StartPage(printer) > 0) {
+            PrintLayout layout;
+            if (ComputePrintLayout(GetDeviceCaps(printer, HORZRES), GetDeviceCaps(printer, VERTRES),
+                                   GetDeviceCaps(printer, LOGPIXELSX), GetDeviceCaps(printer, LOGPIXELSY), width,
+                                   height, &layout)) {
+                const RECT& r = layout.picture;
+                SetStretchBltMode(printer, COLORONCOLOR);
+                StretchDIBits(printer, r.left, r.top, r.right - r.left, r.bottom - r.top, 0, 0, width, height, bits,
+                              &bmi, DIB_RGB_COLORS, SRCCOPY);
+                CDC dc;
+                dc.Attach(printer);
+                DrawCaption(&dc, &layout.captionBand);
+                dc.Detach();
+                printed = EndPage(printer) > 0;
+            }
+        }
+        if (printed && !progress.abortFlag) {
+            EndDoc(printer);
+        } else {
+            AbortDoc(printer);
+        }
+    }
+
+    DeleteObject(dib);
+    if (main) {
+        ::EnableWindow(main, TRUE);
+    }
+    if (progress.m_hWnd) {
+        progress.DestroyWindow();
+    }
+    DeleteDC(printer);
+}
+
+void C3dView::OnEditCopy()
+{
+    GlobeViewHost& host = GetGlobeViewHost();
+    if (host.MoreInfoVisible()) {
+        host.CopyMoreInfo();
+        return;
+    }
+    int width = 0;
+    int height = 0;
+    if (!m_hWnd || !SurfaceSize(surface, &width, &height)) {
+        return;
+    }
+    HDC windowDC = ::GetDC(m_hWnd);
+    if (!windowDC) {
+        return;
+    }
+    HBITMAP bitmap = CreateCompatibleBitmap(windowDC, width, height);
+    HDC memory = bitmap ? CreateCompatibleDC(windowDC) : nullptr;
+    ::ReleaseDC(m_hWnd, windowDC);
+    HDC surfaceDC = memory ? zeqlibGetDC(surface) : nullptr;
+    if (!surfaceDC) {
+        if (memory) {
+            DeleteDC(memory);
+        }
+        if (bitmap) {
+            DeleteObject(bitmap);
+        }
+        return;
+    }
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    // The picture as last drawn, border included; no new frame.
+    BitBlt(memory, 0, 0, width, height, surfaceDC, 0, 0, SRCCOPY);
+    SetTextColor(memory, RGB(255, 255, 255));
+    SetBkMode(memory, TRANSPARENT);
+    RECT whole{0, 0, width, height};
+    CDC dc;
+    dc.Attach(memory);
+    DrawCaption(&dc, &whole);
+    dc.Detach();
+    zeqlibReleaseDC(surface);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    if (!::OpenClipboard(m_hWnd)) {
+        DeleteObject(bitmap);
+        return;
+    }
+    ::EmptyClipboard();
+    ::SetClipboardData(CF_BITMAP, bitmap);
+    ::CloseClipboard();
+}
+
+void C3dView::OnUpdateEditCopy(CCmdUI* ui)
+{
+    ui->Enable(surface ? TRUE : FALSE);
+}

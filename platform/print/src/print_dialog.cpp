@@ -1,0 +1,134 @@
+#include "print_device.h"
+
+#include <QApplication>
+#include <QPrintDialog>
+
+#include <deque>
+#include <optional>
+
+namespace print {
+namespace {
+
+struct Script {
+    bool set = false;
+    std::deque<ScriptedAnswer> answers;
+};
+
+Script& TheScript()
+{
+    static Script script;
+    return script;
+}
+
+std::vector<DialogRequest>& Requests()
+{
+    static std::vector<DialogRequest> requests;
+    return requests;
+}
+
+QPageSize PageSizeOf(Paper paper)
+{
+    return QPageSize(paper == Paper::A4 ? QPageSize::A4 : QPageSize::Letter);
+}
+
+// The printer DC for a scripted answer: a PDF covers the whole page.
+HDC FromScript(HWND owner, const ScriptedAnswer& answer)
+{
+    const int dpi = ClampDpi(answer.dpi);
+    const QPageSize pageSize = PageSizeOf(answer.paper);
+    const QSize pixels = pageSize.sizePixels(dpi);
+    return CreatePrinterDC(owner, pixels.width(), pixels.height(), dpi, !answer.noBitmaps, pageSize, answer.pdfFile,
+                           nullptr);
+}
+
+// Qt's dialog: CUPS printers, and print to file as PDF.
+std::optional<HDC> FromQtDialog(HWND owner)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        return std::nullopt;
+    }
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setResolution(kDefaultDpi);
+    printer->setCopyCount(1);
+    printer->setFromTo(1, 1);
+    QPrintDialog dialog(printer.get());
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile);
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::optional<HDC>(nullptr);
+    }
+    const int dpi = ClampDpi(printer->resolution());
+    const QPageSize pageSize = printer->pageLayout().pageSize();
+    if (printer->outputFormat() == QPrinter::PdfFormat) {
+        const QSize pixels = pageSize.sizePixels(dpi);
+        std::string file = printer->outputFileName().toStdString();
+        return CreatePrinterDC(owner, pixels.width(), pixels.height(), dpi, true, pageSize, file, nullptr);
+    }
+    printer->setResolution(dpi);
+    const QRect area = printer->pageLayout().paintRectPixels(dpi);
+    return CreatePrinterDC(owner, area.width(), area.height(), dpi, true, pageSize, {}, std::move(printer));
+}
+
+} // namespace
+
+void SetScriptedAnswers(std::vector<ScriptedAnswer> answers)
+{
+    TheScript().set = true;
+    TheScript().answers.assign(answers.begin(), answers.end());
+}
+
+void ClearScript()
+{
+    TheScript() = Script{};
+}
+
+std::vector<DialogRequest> DialogRequests()
+{
+    return Requests();
+}
+
+void ClearDialogRequests()
+{
+    Requests().clear();
+}
+
+} // namespace print
+
+BOOL PrintDlgA(PRINTDLGA* dialog)
+{
+    if (!dialog || dialog->lStructSize != sizeof(PRINTDLGA)) {
+        return FALSE;
+    }
+    print::Requests().push_back({dialog->hwndOwner, dialog->Flags, dialog->nCopies, dialog->nFromPage,
+                                 dialog->nToPage});
+    dialog->hDC = nullptr;
+    HDC dc = nullptr;
+    print::Script& script = print::TheScript();
+    if (script.set) {
+        if (script.answers.empty()) {
+            return FALSE;
+        }
+        print::ScriptedAnswer answer = script.answers.front();
+        script.answers.pop_front();
+        if (answer.cancel) {
+            return FALSE;
+        }
+        print::EnsureQtApplication();
+        dc = print::FromScript(dialog->hwndOwner, answer);
+    } else {
+        std::optional<HDC> chosen = print::FromQtDialog(dialog->hwndOwner);
+        if (!chosen) {
+            // No dialog can be shown (no Qt widgets and no script): as if cancelled.
+            return FALSE;
+        }
+        dc = *chosen;
+    }
+    if (!dc) {
+        return FALSE;
+    }
+    if (dialog->Flags & PD_RETURNDC) {
+        dialog->hDC = dc;
+    } else {
+        DeleteDC(dc);
+    }
+    return TRUE;
+}
