@@ -5,9 +5,9 @@
 #include "platform/mfc/app.h"
 #include "platform/mfc/doc.h"
 
-IMPLEMENT_DYNAMIC(CFloatFrame, CFrameWnd)
+IMPLEMENT_DYNAMIC(CFloatFrame, CMiniFrameWnd)
 
-BEGIN_MESSAGE_MAP(CFloatFrame, CFrameWnd)
+BEGIN_MESSAGE_MAP(CFloatFrame, CMiniFrameWnd)
 ON_WM_CREATE()
 ON_WM_DESTROY()
 ON_WM_SYSCOMMAND()
@@ -27,10 +27,7 @@ BOOL CFloatFrame::Create(CWnd* parent, DWORD style, LPCSTR title, const RECT& re
         savedRect_ = rect;
         firstCreate_ = FALSE;
     }
-    DWORD windowStyle = style & ~(MFS_SYNCACTIVE | MFS_THICKFRAME);
-    if (style & MFS_THICKFRAME)
-        windowStyle |= WS_THICKFRAME;
-    return CFrameWnd::Create(nullptr, title, windowStyle & ~WS_VISIBLE, savedRect_, parent, nullptr, WS_EX_TOOLWINDOW);
+    return CMiniFrameWnd::Create(nullptr, title, style, savedRect_, parent, 0);
 }
 
 void CFloatFrame::PostNcDestroy()
@@ -49,7 +46,7 @@ CView* CFloatFrame::MakeView(CRuntimeClass* viewClass, CDocument* document)
 
 int CFloatFrame::OnCreate(LPCREATESTRUCT cs)
 {
-    if (CFrameWnd::OnCreate(cs) == -1)
+    if (CMiniFrameWnd::OnCreate(cs) == -1)
         return -1;
     if (!viewClass_)
         return 0;
@@ -72,7 +69,7 @@ void CFloatFrame::OnDestroy()
 {
     GetWindowRect(&savedRect_);
     SetActiveView(nullptr, FALSE);
-    CFrameWnd::OnDestroy();
+    CMiniFrameWnd::OnDestroy();
 }
 
 void CFloatFrame::SetViewClass(CRuntimeClass* viewClass)
@@ -122,5 +119,5 @@ void CFloatFrame::OnSysCommand(UINT command, LPARAM lParam)
             frame->OnFloatFrameClosed(this);
         return;
     }
-    CFrameWnd::OnSysCommand(command, lParam);
+    CMiniFrameWnd::OnSysCommand(command, lParam);
 }

@@ -186,6 +186,39 @@ TEST_F(FrameCommandsTest, ReplacingAPaneKeepsItsCellAndSize)
     EXPECT_EQ(after->GetDlgCtrlID(), int(AFX_IDW_PANE_FIRST));
 }
 
+TEST_F(FrameCommandsTest, LocatorsFollowTheGlobeInPaneZero)
+{
+    CFloatFrame* userWindow = Frame()->FindNamedWindow("USERLOCATOR");
+    auto* user = DYNAMIC_DOWNCAST(CULocator, userWindow->GetActiveView());
+    auto* labels = DYNAMIC_DOWNCAST(CPlanetLabels, Frame()->FindNamedWindow("LOCATOR")->GetActiveView());
+    ASSERT_NE(user, nullptr);
+    ASSERT_NE(labels, nullptr);
+
+    // User Labels > View: the locator gets the globe, reloads and shows, even with no volume yet.
+    Command(ID_VIEW_USER_LABELS);
+    EXPECT_EQ(user->globe, Globe());
+    EXPECT_EQ(user->reloads, 1);
+    EXPECT_TRUE(userWindow->IsWindowVisible());
+
+    // After a globe change: both reload, and an empty user locator hides.
+    Frame()->RefreshLocators();
+    EXPECT_EQ(labels->reloads, 1);
+    EXPECT_EQ(user->reloads, 2);
+    EXPECT_FALSE(userWindow->IsWindowVisible());
+
+    Globe()->userLabelCount = 2;
+    userWindow->ShowWindow(SW_SHOW);
+    Frame()->RefreshLocators();
+    EXPECT_TRUE(userWindow->IsWindowVisible());
+
+    // View > Locator toggles its window after a reload.
+    Command(ID_VIEW_LOCATOR);
+    EXPECT_TRUE(Visible("LOCATOR"));
+    Command(ID_VIEW_LOCATOR);
+    EXPECT_FALSE(Visible("LOCATOR"));
+    EXPECT_EQ(labels->reloads, 4);
+}
+
 TEST_F(FrameCommandsTest, HomePageHidesTheToolWindowsAndShowsTheTitlePage)
 {
     for (const char* name : {"PALETTE", "LOCATOR", "USERLOCATOR", "MEASURETOOL"})

@@ -71,6 +71,16 @@ TEST_F(LayoutFrameTest, OneGlobePaneFillsTheClientArea)
     EXPECT_EQ(Dump(Frame()), expected.str());
 }
 
+TEST_F(LayoutFrameTest, TheFramesOnlyViewIsNeverReplaced)
+{
+    ASSERT_TRUE(Start("LAYOUT(NAME=MAIN){ PANE(TYPE=GLOBE, ID=0); }"));
+    CWnd* globe = Frame()->PaneMap.at(0);
+    Frame()->NavigatePane(0, "Title.htm");
+    Frame()->LoadURLMainWindow("Title.htm");
+    EXPECT_EQ(Frame()->PaneMap.at(0), globe);
+    EXPECT_NE(DYNAMIC_DOWNCAST(C3dView, globe), nullptr);
+}
+
 TEST_F(LayoutFrameTest, NestedSplittersWithSizesPagesAndWindows)
 {
     AtlasMachine::Write(machine_.dDrive(), "html/start.htm", "<p>start</p>");

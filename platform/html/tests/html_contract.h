@@ -318,6 +318,7 @@ TYPED_TEST_P(HostContract, CallsGoBothWaysWithResults)
     // Wrong types and counts become exceptions in the page.
     EXPECT_EQ(TypeParam::CallExternal(this->host_.get(), "Add", "'x', 1").rfind("error:", 0), 0u);
     EXPECT_EQ(TypeParam::CallExternal(this->host_.get(), "Add", "1").rfind("error:", 0), 0u);
+    EXPECT_EQ(TypeParam::CallExternal(this->host_.get(), "Add", "30000000000, 1").rfind("error:", 0), 0u);
     EXPECT_EQ(TypeParam::CallExternal(this->host_.get(), "Ping", ""), "undefined");
     EXPECT_EQ(this->external_->pings, 1);
 }

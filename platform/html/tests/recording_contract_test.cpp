@@ -34,7 +34,8 @@ std::vector<com::Variant> ParseArgs(const std::string& text)
         } else {
             size_t end = text.find(',', i);
             double v = std::stod(text.substr(i, end - i));
-            args.push_back(v == double(LONG(v)) ? com::Variant::I4(LONG(v)) : com::Variant::R8(v));
+            bool whole = v >= -2147483648.0 && v <= 2147483647.0 && v == double(LONG(v));
+            args.push_back(whole ? com::Variant::I4(LONG(v)) : com::Variant::R8(v));
             i = end == std::string::npos ? text.size() : end;
         }
     }

@@ -2,21 +2,16 @@
 // run time, hidden (not destroyed) by its close box and by Alt+F4, and remembering its rectangle.
 #pragma once
 
-#include "platform/mfc/frame.h"
+#include "platform/mfc/miniframe.h"
 
-// Mini-frame style bits: activation kept in step with the owner, a sizing border.
-constexpr DWORD MFS_SYNCACTIVE = 0x0100;
-constexpr DWORD MFS_THICKFRAME = 0x0400;
-
-// A tool-window frame owned by the main frame; the layout's styles carry the mini-frame bits.
-class CFloatFrame : public CFrameWnd {
+class CFloatFrame : public CMiniFrameWnd {
     DECLARE_DYNAMIC(CFloatFrame)
 public:
     CFloatFrame();
     ~CFloatFrame() override;
 
-    // Creates the window hidden with the saved rectangle (the given one at the first call), as a
-    // tool window owned by `parent`; MFS_THICKFRAME makes it resizable.
+    // Creates the window hidden with the saved rectangle (the given one at the first call), owned
+    // by `parent`.
     BOOL Create(CWnd* parent, DWORD style, LPCSTR title, const RECT& rect);
     // Gives the window a view of that class (null: none); before creation it only records the class.
     void SetViewClass(CRuntimeClass* viewClass);

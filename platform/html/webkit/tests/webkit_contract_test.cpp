@@ -227,6 +227,40 @@ TEST_F(WebKitHostTest, NumbersKeepTheirPointAfterQtStarted)
     EXPECT_EQ(r.dblVal, 0.5);
 }
 
+TEST_F(WebKitHostTest, ScriptAlertsAndConfirmationsAreOurMessageBoxes)
+{
+    Load("Q:\\HTML\\index.htm");
+    struct Seen {
+        std::string caption;
+        std::string texts;
+    };
+    std::vector<Seen> seen;
+    int answer = IDOK;
+    user::SetModalDialogHook([&](HWND dialog) {
+        Seen s;
+        char buffer[256] = {};
+        GetWindowText(dialog, buffer, sizeof buffer);
+        s.caption = buffer;
+        for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+            GetWindowText(c, buffer, sizeof buffer);
+            s.texts += std::string(buffer) + "|";
+        }
+        seen.push_back(s);
+        EndDialog(dialog, answer);
+    });
+    QWebFrame* main = html::webkit::PageOf(host_.get())->mainFrame();
+    Evaluate(main, "alert('Caf\\u00e9 closed')");
+    answer = IDCANCEL;
+    EXPECT_EQ(Evaluate(main, "String(confirm('Go on?'))"), "false");
+    answer = IDOK;
+    EXPECT_EQ(Evaluate(main, "String(confirm('Go on?'))"), "true");
+    user::SetModalDialogHook({});
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].caption, "contract"); // the view's top-level window names the box
+    EXPECT_NE(seen[0].texts.find("Caf\xE9 closed"), std::string::npos) << seen[0].texts;
+    EXPECT_NE(seen[1].texts.find("Go on?"), std::string::npos);
+}
+
 TEST_F(WebKitHostTest, RemotePagesGetNoWindowExternal)
 {
     // A text document is local; a page whose address is remote sees no external object.
