@@ -113,13 +113,15 @@ void LoadOurs(benchmark::State& state)
 struct BareSetup {
     std::string modelPath;
     GlobeCamera camera;
+    bool shaded = false;
+    ShadeParams shade{};
 };
 
 BareSetup Setup(Scene& scene)
 {
     C3dView* view = scene.NewView();
     Request(view);
-    BareSetup setup{view->currentModelPath, view->camera};
+    BareSetup setup{view->currentModelPath, view->camera, view->shadowOn != FALSE, view->shade};
     view->DestroyWindow();
     return setup;
 }
@@ -133,13 +135,15 @@ void LoadBare(benchmark::State& state)
     int w = scene.width();
     int h = scene.height();
     FrameGeometry g = BuildFrameGeometry(setup.camera, w, h, h, true);
-    ShadeParams shade{0, 0, -1, 0.7, 3.0};
-    zeqlibInitShade(&shade);
+    zeqlibInitShade(&setup.shade);
     for (auto _ : state) {
         GlobeModel* model = zeqlibCreate(setup.modelPath.c_str());
         Surface* surface = zeqlibCreateSurface(w + 2, h + 2, ZEQ_SURFACE_565, nullptr);
         zeqlibClearSurface(surface);
-        zeqlibRenderModel2(model, surface, nullptr, &g.viewBlock, 1, g.nearValue, nullptr);
+        if (setup.shaded)
+            zeqlibCalcShadows(model, &setup.shade);
+        zeqlibRenderModel2(model, surface, setup.shaded ? &setup.shade : nullptr, &g.viewBlock, 1, g.nearValue,
+                           nullptr);
         state.PauseTiming();
         zeqlibDestroySurface(surface);
         zeqlibDestroy(model);
@@ -189,14 +193,61 @@ void RenderBare(benchmark::State& state)
     GlobeModel* model = zeqlibCreate(setup.modelPath.c_str());
     Surface* surface = zeqlibCreateSurface(w + 2, h + 2, ZEQ_SURFACE_565, nullptr);
     const Vec3 axis{0, 0, 1};
+    state.SetLabel(setup.shaded ? "shaded" : "plain");
     for (auto _ : state) {
         setup.camera.RotateAboutAxis(false, axis, 0.002);
         FrameGeometry g = BuildFrameGeometry(setup.camera, w, h, h, true);
         zeqlibClearSurface(surface);
-        zeqlibRenderModel2(model, surface, nullptr, &g.viewBlock, 1, g.nearValue, nullptr);
+        if (setup.shaded)
+            zeqlibCalcShadows(model, &setup.shade);
+        zeqlibRenderModel2(model, surface, setup.shaded ? &setup.shade : nullptr, &g.viewBlock, 1, g.nearValue,
+                           nullptr);
     }
     zeqlibDestroySurface(surface);
     zeqlibDestroy(model);
+}
+
+// The pieces of a turning frame beyond the model: the copy to the window and the scale bar.
+void PartBlit(benchmark::State& state)
+{
+    if (!ReadyOrSkip(state))
+        return;
+    Scene scene(int(state.range(0)), int(state.range(1)));
+    C3dView* view = scene.NewView();
+    Request(view);
+    for (auto _ : state)
+        view->Blit();
+    view->DestroyWindow();
+}
+
+void PartScaleBar(benchmark::State& state)
+{
+    if (!ReadyOrSkip(state))
+        return;
+    Scene scene(int(state.range(0)), int(state.range(1)));
+    C3dView* view = scene.NewView();
+    Request(view);
+    HDC dc = zeqlibGetDC(view->surface);
+    for (auto _ : state) {
+        view->scaleBar.Render(dc, 18.0, FALSE, TRUE);
+        view->scaleBar.Blit(dc, 10, 10, 0xFFFFFF);
+    }
+    zeqlibReleaseDC(view->surface);
+    view->DestroyWindow();
+}
+
+void PartClear(benchmark::State& state)
+{
+    if (!ReadyOrSkip(state))
+        return;
+    Scene scene(int(state.range(0)), int(state.range(1)));
+    C3dView* view = scene.NewView();
+    Request(view);
+    for (auto _ : state) {
+        zeqlibSetClearColor(view->surface, view->clearColor);
+        zeqlibClearSurface(view->surface);
+    }
+    view->DestroyWindow();
 }
 
 void Sizes(benchmark::internal::Benchmark* b)
@@ -209,6 +260,9 @@ BENCHMARK(LoadBare)->Name("load/bare")->Apply(Sizes)->Iterations(5);
 BENCHMARK(TurnOurs)->Name("turn/ours")->Apply(Sizes);
 BENCHMARK(StillOurs)->Name("still/ours")->Apply(Sizes);
 BENCHMARK(RenderBare)->Name("render/bare")->Apply(Sizes);
+BENCHMARK(PartBlit)->Name("part/blit")->Apply(Sizes);
+BENCHMARK(PartScaleBar)->Name("part/scalebar")->Apply(Sizes);
+BENCHMARK(PartClear)->Name("part/clear")->Apply(Sizes);
 
 } // namespace
 

@@ -3,7 +3,7 @@
 
 #include "globeview/globe_preferences.h"
 #include "globeview/globe_project.h"
-#include "platform/winuser.h"
+#include "platform/mfc/app.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ std::string GlobeViewHost::MakeSavePath(const std::string& name)
 
 void GlobeViewHost::ShowMessage(const std::string& text)
 {
-    MessageBox(nullptr, text.c_str(), "Atlas", MB_OK);
+    AfxMessageBox(text.c_str(), MB_OK);
 }
 
 GlobeViewHost& GetGlobeViewHost()

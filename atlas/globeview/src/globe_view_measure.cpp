@@ -3,20 +3,59 @@
 #include "globeview/globe_view_core.h"
 
 #include "globeview/globe_view_host.h"
+#include "platform/com/dispatch.h"
+#include "platform/com/variant.h"
 
 #include <cmath>
 
+namespace {
+
+// Calls a page function as its default member: one double argument when `argument` is given.
+// False when there is no such function or the call fails.
+bool CallPageFunction(const char* name, const double* argument, VARIANT* result)
+{
+    IDispatch* function = GetGlobeViewHost().GetMeasurePageFunction(name);
+    if (!function)
+        return false;
+    VARIANT arg;
+    VariantInit(&arg);
+    DISPPARAMS params;
+    if (argument) {
+        arg.vt = VT_R8;
+        arg.dblVal = *argument;
+        params.rgvarg = &arg;
+        params.cArgs = 1;
+    }
+    HRESULT hr = function->Invoke(DISPID_VALUE, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, result,
+                                  nullptr, nullptr);
+    function->Release();
+    return SUCCEEDED(hr);
+}
+
+} // namespace
+
 void GlobeViewCore::SetMeasuredDistance(double metres)
 {
-    GetGlobeViewHost().CallMeasurePage("SetMeasuredDistance", &metres, nullptr);
+    VARIANT result;
+    VariantInit(&result);
+    CallPageFunction("SetMeasuredDistance", &metres, &result);
+    VariantClear(&result);
 }
 
 BOOL GlobeViewCore::IsMultiSegmentMeasure()
 {
-    bool result = false;
-    if (!GetGlobeViewHost().CallMeasurePage("MultiSegmentMeasurements", nullptr, &result))
-        return FALSE;
-    return result ? TRUE : FALSE;
+    VARIANT result;
+    VariantInit(&result);
+    BOOL multi = FALSE;
+    if (CallPageFunction("MultiSegmentMeasurements", nullptr, &result)) {
+        VARIANT truth;
+        VariantInit(&truth);
+        if (SUCCEEDED(VariantChangeType(&truth, &result, 0, VT_BOOL)))
+            multi = truth.boolVal != 0 ? TRUE : FALSE;
+        VariantClear(&truth);
+    }
+    VariantClear(&result);
+    return multi;
 }
 
 double GlobeViewCore::GreatCircleDistance(double lon1, double lat1, double lon2, double lat2) const

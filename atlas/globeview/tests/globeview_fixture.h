@@ -7,6 +7,8 @@
 #include "globeview/globe_preferences.h"
 #include "globeview/globe_view_core.h"
 #include "globeview/globe_view_host.h"
+#include "platform/com/dispatch.h"
+#include "platform/com/variant.h"
 #include "platform/test_machine.h"
 #include "platform/user_headless.h"
 #include "vornik/vornik.h"
@@ -92,6 +94,43 @@ public:
     std::string data;
 };
 
+class RecordingHost;
+
+// One script function of the measure page: records its calls on the host.
+class PageFunction : public IDispatch {
+public:
+    PageFunction(RecordingHost* host, std::string name) : host_(host), name_(std::move(name)) {}
+    HRESULT QueryInterface(REFIID, void** object) override
+    {
+        *object = this;
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++references_; }
+    ULONG Release() override
+    {
+        ULONG left = --references_;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    HRESULT GetTypeInfoCount(UINT* count) override
+    {
+        *count = 0;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT Invoke(DISPID id, REFIID, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
+                   UINT*) override;
+
+private:
+    virtual ~PageFunction() = default;
+    RecordingHost* host_;
+    std::string name_;
+    ULONG references_ = 1;
+};
+
 // Answers the view's questions from the tiny atlas and records what it is told.
 class RecordingHost : public GlobeViewHost {
 public:
@@ -108,16 +147,12 @@ public:
     COLORREF ScaleColour() override { return kScaleColour; }
     void SetStatusText(const std::string& text) override { status = text; }
     void ShowLabelInfo(const PickedLabel& label) override { picks.push_back(label); }
-    bool CallMeasurePage(const char* function, const double* argument, bool* result) override
+    IDispatch* GetMeasurePageFunction(const char* name) override
     {
         if (!measurePage)
-            return false;
-        if (argument)
-            measured.push_back(*argument);
-        if (result)
-            *result = multiSegment;
-        (void)function;
-        return true;
+            return nullptr;
+        auto* function = new PageFunction(this, name);
+        return function;
     }
     void RefreshLocators() override { ++locatorRefreshes; }
     void ShowMessage(const std::string& text) override { messages.push_back(text); }
@@ -205,5 +240,27 @@ private:
     int width_;
     int height_;
 };
+
+inline HRESULT PageFunction::Invoke(DISPID id, REFIID, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                                   EXCEPINFO*, UINT*)
+{
+    EXPECT_EQ(id, DISPID_VALUE);
+    EXPECT_EQ(lcid, LOCALE_USER_DEFAULT);
+    EXPECT_EQ(flags, DISPATCH_METHOD);
+    if (name_ == "SetMeasuredDistance") {
+        if (params->cArgs != 1 || params->rgvarg[0].vt != VT_R8)
+            return DISP_E_TYPEMISMATCH;
+        host_->measured.push_back(params->rgvarg[0].dblVal);
+        return S_OK;
+    }
+    if (name_ == "MultiSegmentMeasurements") {
+        EXPECT_EQ(params->cArgs, 0u);
+        // The page answers with a number: the view converts it to a truth value.
+        result->vt = VT_I4;
+        result->lVal = host_->multiSegment ? 5 : 0;
+        return S_OK;
+    }
+    return DISP_E_MEMBERNOTFOUND;
+}
 
 } // namespace globeview_test

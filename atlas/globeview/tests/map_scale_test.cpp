@@ -11,7 +11,8 @@ namespace {
 // A 32-bit memory DC filled with one colour.
 class Canvas {
 public:
-    Canvas(int w, int h, COLORREF fill) : dc_(CreateCompatibleDC(nullptr)), bitmap_(::CreateBitmap(w, h, 1, 32, nullptr))
+    Canvas(int w, int h, COLORREF fill)
+        : dc_(CreateCompatibleDC(nullptr)), bitmap_(::CreateBitmap(w, h, 1, 32, nullptr))
     {
         previous_ = SelectObject(dc_, bitmap_);
         HBRUSH brush = CreateSolidBrush(fill);

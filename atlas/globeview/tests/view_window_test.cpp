@@ -282,6 +282,40 @@ TEST_F(ViewWindowTest, RotatePressedTwiceStopsAndAnOrbitGivesWayToARotation)
     Command(ID_GLOBE_ROTATE_LEFT);
     EXPECT_FALSE(view->rotating);
     EXPECT_NEAR(view->GetLonDegrees(), lonAtSecondPress, 1e-9) << "the second press starts nothing";
+
+    // Rotate left during an orbit ends the orbit and turns the globe until the stop.
+    double speed = view->GetNavigationSpeed();
+    double lonAtRotate = 0;
+    bool orbitingAtRotate = true;
+    frame->At(2, 300, [&] {
+        lonAtRotate = view->GetLonDegrees();
+        Command(ID_GLOBE_ROTATE_LEFT);
+    });
+    frame->At(3, 1000, [&] {
+        orbitingAtRotate = view->IsOrbiting();
+        Command(ID_GLOBE_ROTATE_STOP);
+    });
+    Command(ID_GLOBE_ORBITAL);
+    EXPECT_FALSE(orbitingAtRotate);
+    EXPECT_FALSE(view->rotating);
+    EXPECT_NEAR(view->GetLonDegrees() - lonAtRotate, speed * 0.7 * 57.29577951308232,
+                speed * 0.05 * 57.29577951308232);
+    EXPECT_NEAR(view->camera.rotation, 0.001 * 0.3, 0.00003) << "the spin stopped with the orbit";
+}
+
+TEST_F(ViewWindowTest, CentreLooksStraightAtTheGlobeAgain)
+{
+    Load("GLOBE=1");
+    user::headless::SetClockStep(10);
+    frame->At(1, 500, [&] { Command(ID_GLOBE_ROTATE_STOP); });
+    Command(ID_GLOBE_MOVE_LEFT);
+    Vec3 position = view->camera.camPosition;
+    ASSERT_GT(std::fabs(view->camera.viewDir.y - position.y), 1e-4) << "a move turns the look only";
+    Command(ID_GLOBE_CENTER);
+    EXPECT_EQ(view->camera.viewDir.x, position.x);
+    EXPECT_EQ(view->camera.viewDir.y, position.y);
+    EXPECT_EQ(view->camera.viewDir.z, position.z);
+    EXPECT_GT(RedOnScreenAround(kW / 2, kH / 2), 150);
 }
 
 // ---- a view destroyed inside its own loops ----

@@ -9,6 +9,7 @@
 
 #include <string>
 
+struct IDispatch;
 struct LabelVolume;
 
 // A label found under a click, in pick order: first user volume, second, then the gazetteer
@@ -35,15 +36,12 @@ public:
     virtual void SetStatusText(const std::string&) {}
     // Shows the information page of a picked label.
     virtual void ShowLabelInfo(const PickedLabel&) {}
-    // Calls a script function of the page in the "MeasureTool" window: with one number argument
-    // when `argument` is given, else none. False when the window, its page or the function is
-    // missing or the call fails; `result` takes the call's truth value.
-    virtual bool CallMeasurePage(const char* function, const double* argument, bool* result)
+    // The script function `name` of the page in the "MeasureTool" window (visible or not), with a
+    // reference for the caller; null when the window, its page or the function is missing.
+    virtual IDispatch* GetMeasurePageFunction(const char* name)
     {
-        (void)function;
-        (void)argument;
-        (void)result;
-        return false;
+        (void)name;
+        return nullptr;
     }
     // The "Moreinfo" window's page is visible; select all of it.
     virtual bool MoreInfoVisible() { return false; }
