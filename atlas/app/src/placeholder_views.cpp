@@ -16,7 +16,6 @@ void FillBackground(CView* view, CDC* dc)
 } // namespace
 
 IMPLEMENT_DYNCREATE(C3dView, CView)
-IMPLEMENT_DYNCREATE(CCtrlPaletteView, CView)
 IMPLEMENT_DYNCREATE(CPlanetLabels, CView)
 IMPLEMENT_DYNCREATE(CULocator, CView)
 
@@ -37,25 +36,6 @@ std::string C3dView::FormatCursorPosition(int, int, BOOL) const
 {
     // No globe is drawn, so no pixel lies on it.
     return "  ";
-}
-
-void CCtrlPaletteView::OnDraw(CDC* dc)
-{
-    FillBackground(this, dc);
-}
-
-void CCtrlPaletteView::Navigate2(LPCSTR url, DWORD, LPCSTR, LPCSTR, LPVOID, DWORD)
-{
-    location_ = url ? url : "";
-    navigations_.push_back(location_);
-    if (NavigationHook())
-        NavigationHook()(location_);
-}
-
-std::function<void(const std::string&)>& CCtrlPaletteView::NavigationHook()
-{
-    static std::function<void(const std::string&)> hook;
-    return hook;
 }
 
 void CPlanetLabels::OnDraw(CDC* dc)
