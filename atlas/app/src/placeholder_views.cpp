@@ -16,7 +16,6 @@ void FillBackground(CView* view, CDC* dc)
 } // namespace
 
 IMPLEMENT_DYNCREATE(C3dView, CView)
-IMPLEMENT_DYNCREATE(CPlanetLabels, CView)
 IMPLEMENT_DYNCREATE(CULocator, CView)
 
 void C3dView::OnDraw(CDC* dc)
@@ -36,18 +35,6 @@ std::string C3dView::FormatCursorPosition(int, int, BOOL) const
 {
     // No globe is drawn, so no pixel lies on it.
     return "  ";
-}
-
-void CPlanetLabels::OnDraw(CDC* dc)
-{
-    FillBackground(this, dc);
-}
-
-void CPlanetLabels::SetColors(COLORREF background, COLORREF list, COLORREF edit)
-{
-    colours[0] = background;
-    colours[1] = list;
-    colours[2] = edit;
 }
 
 void CULocator::OnDraw(CDC* dc)

@@ -57,7 +57,10 @@ public:
     {
         Calls().push_back("ShowCross " + std::to_string(on) + " " + std::to_string(oneShot));
     }
-    void SetPosition(double lat, double lon) override { Calls().push_back("SetPosition " + Fixed(lat) + " " + Fixed(lon)); }
+    void SetPosition(double lat, double lon) override
+    {
+        Calls().push_back("SetPosition " + Fixed(lat) + " " + Fixed(lon));
+    }
     void SetDistance(double d) override { Calls().push_back("SetDistance " + Fixed(d)); }
     void UpdateScaleLevel() override { Calls().push_back("UpdateScaleLevel"); }
     void Redraw() override { Calls().push_back("Redraw"); }
@@ -78,6 +81,8 @@ public:
     double CamDistance() const override { return distance; }
     int GlobeNumber() const override { return number; }
     void ResetMeasureTool() override { Calls().push_back("ResetMeasureTool"); }
+    std::string gazetteerIndex = "GAZ.KWD";
+    std::string GazetteerIndexFile() const override { return gazetteerIndex; }
 
     afx_msg void OnAnyCommand(UINT id) { Commands().push_back(id); }
 
@@ -96,7 +101,8 @@ protected:
 inline const char kPanesLayout[] = "LAYOUT(NAME=MAIN){ SPLITTER(ROWS=1, COLS=2){ PANE(TYPE=GLOBE, ID=0); "
                                    "PANE(TYPE=HTML, ID=1); } }"
                                    "WINDOW(NAME=Info, TYPE=HTML, VISIBLE=TRUE){ position(); }"
-                                   "WINDOW(NAME=About, TYPE=HTML){ position(); }";
+                                   "WINDOW(NAME=About, TYPE=HTML){ position(); }"
+                                   "WINDOW(NAME=Locator, TYPE=DIALOG){ position(X=10, Y=10, WIDTH=400, HEIGHT=400); }";
 
 class PanesTest : public AtlasFrameTest {
 protected:

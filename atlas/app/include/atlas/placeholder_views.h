@@ -1,9 +1,10 @@
-// Plain stand-ins for the views the layout arranges: the globe view and the two locators. They
+// Plain stand-ins for the views the layout arranges: the globe view and the user locator. They
 // draw nothing and keep only the state the main frame reads and sets, under the names and
 // operations the frame uses; the real views replace them.
 #pragma once
 
 #include "panes/ctrl_palette_view.h"
+#include "panes/planet_labels.h"
 #include "platform/mfc/view.h"
 #include "zeq/camera.h"
 
@@ -42,16 +43,6 @@ public:
     double GetRotation() const { return rotation; }
     // The status bar's position text for a client point: latitude, two blanks, longitude.
     std::string FormatCursorPosition(int x, int y, BOOL decimal) const;
-};
-
-class CPlanetLabels : public CView {
-    DECLARE_DYNCREATE(CPlanetLabels)
-public:
-    void OnDraw(CDC* dc) override;
-    void Reload() { ++reloads; }
-    void SetColors(COLORREF background, COLORREF list, COLORREF edit);
-    int reloads = 0;
-    COLORREF colours[3] = {};
 };
 
 class CULocator : public CView {

@@ -37,6 +37,8 @@ public:
     // -1 while no globe is loaded.
     virtual int GlobeNumber() const = 0;
     virtual void ResetMeasureTool() = 0;
+    // The globe's keyword index file as its project names it (resolved by the caller).
+    virtual std::string GazetteerIndexFile() const = 0;
 };
 
 // The globe behind a pane window, or null when the window is none (or no globe view).
