@@ -5,6 +5,8 @@
 #include "atlas/host_callback.h"
 #include "atlas/placeholder_views.h"
 #include "atlas/resource_ids.h"
+#include "platform/html_recording.h"
+#include "platform/mfc/htmlview.h"
 
 namespace {
 
@@ -116,6 +118,28 @@ TEST_F(FrameCommandsTest, UpdateHandlersFollowPaneZeroAndTheWindows)
         EXPECT_TRUE(ui.enableSet) << id;
         EXPECT_FALSE(ui.enabled) << id;
     }
+}
+
+TEST_F(FrameCommandsTest, TheCoordinatesPaneFollowsTheCursorOverTheGlobe)
+{
+    CRect globe;
+    Globe()->GetWindowRect(&globe);
+    CPoint centre = globe.CenterPoint();
+    user::headless::MouseMove(centre.x, centre.y);
+    user::headless::Pump();
+    // The stand-in globe puts no pixel on the globe: its text is the two blanks between the halves.
+    EXPECT_EQ(Update(Frame(), ID_INDICATOR_COORDS).text, "  ");
+
+    CRect other;
+    Frame()->PaneMap.at(1)->GetWindowRect(&other);
+    user::headless::MouseMove(other.CenterPoint().x, other.CenterPoint().y);
+    user::headless::Pump();
+    EXPECT_EQ(Update(Frame(), ID_INDICATOR_COORDS).text, "");
+
+    user::headless::MouseMove(centre.x, centre.y);
+    user::headless::Pump();
+    Frame()->NavigatePane(0, "Title.htm");
+    EXPECT_EQ(Update(Frame(), ID_INDICATOR_COORDS).text, "") << "pane 0 is no globe";
 }
 
 TEST_F(FrameCommandsTest, NamedWindowsByNameInAnyCase)
@@ -289,15 +313,42 @@ TEST_F(FrameCommandsTest, ARequestWrittenDuringThePassRunsAtTheNextOne)
     EXPECT_TRUE(Navigations(info).empty()) << "the link did not navigate";
 }
 
+// An HTML view whose page asks to leave the program while the browser is still in its callback.
+class ExitingHtmlView : public CHtmlView {
+    DECLARE_DYNCREATE(ExitingHtmlView)
+public:
+    void OnBeforeNavigate2(LPCSTR, DWORD, LPCSTR, std::vector<BYTE>&, LPCSTR, BOOL* cancel) override
+    {
+        if (!armed)
+            return;
+        HostCallbackScope callback;
+        AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_APP_EXIT);
+        Log().push_back(::IsWindow(m_hWnd) ? "view alive after exit" : "view gone");
+        *cancel = TRUE;
+    }
+    bool armed = false;
+};
+IMPLEMENT_DYNCREATE(ExitingHtmlView, CHtmlView)
+
 TEST_F(FrameCommandsTest, ExitInsideAPageCallbackClosesAfterIt)
 {
-    {
-        HostCallbackScope callback;
-        Frame()->SendMessage(WM_COMMAND, ID_APP_EXIT);
-        EXPECT_NE(app_.m_pMainWnd, nullptr);
-        EXPECT_TRUE(::IsWindow(Frame()->m_hWnd)) << "nothing is freed under the callback";
-        EXPECT_FALSE(user::headless::QuitPosted());
-    }
+    Frame()->ReplacePaneView(1, RUNTIME_CLASS(ExitingHtmlView));
+    auto* view = DYNAMIC_DOWNCAST(ExitingHtmlView, Frame()->PaneMap.at(1));
+    ASSERT_NE(view, nullptr);
+    html::RecordingHost* host = html::RecordingHost::From(view->GetHost());
+    ASSERT_NE(host, nullptr);
+    view->Navigate2("D:\\HTML\\START.HTM");
+    host->FinishLoad();
+    user::headless::Pump();
+    ASSERT_EQ(host->Navigations().size(), 1u);
+
+    view->armed = true;
+    EXPECT_FALSE(host->ClickHref("next.htm"));
+    EXPECT_EQ(Log(), std::vector<std::string>{"view alive after exit"});
+    ASSERT_NE(app_.m_pMainWnd, nullptr) << "nothing is freed under the callback";
+    EXPECT_FALSE(user::headless::QuitPosted());
+
+    // Once the callback has returned, the close waiting in the queue ends the program.
     user::headless::Pump();
     EXPECT_TRUE(user::headless::QuitPosted());
     EXPECT_EQ(app_.m_pMainWnd, nullptr);

@@ -40,6 +40,16 @@ TEST(PathSettings, IniInTheCurrentFolderSetsTheHardDiskAndItsUrlForm)
     EXPECT_EQ(paths.CdPath, "F:\\CD\\");
 }
 
+TEST(PathSettings, LongValuesAreCutToTheBuffer)
+{
+    AtlasMachine machine;
+    AtlasMachine::Write(machine.currentFolder(), "plnx.ini", "[PATH]\nHDPATH=" + std::string(400, 'a') + "\n");
+    DataPaths paths;
+    ReadPathSettings(paths, "plnx.ini");
+    EXPECT_EQ(paths.HdPath, std::string(254, 'A'));
+    EXPECT_EQ(paths.UrlPath, paths.HdPath);
+}
+
 TEST(LayoutFile, MissingEmptyAndBrokenFilesGiveTheirMessages)
 {
     AtlasMachine machine;
@@ -152,6 +162,17 @@ TEST_F(SaveFolderTest, RegistrySavePathWithAMissingParentFailsAlsoForCommon)
         EXPECT_FALSE(SettleSaveFolder(paths_, "oklamo", "orvisto", common, error_));
         EXPECT_EQ(error_, "The system cannot find the path specified.") << common;
     }
+}
+
+TEST_F(SaveFolderTest, SavePathsOfAnyLengthAndWithoutTerminatorAreTakenWhole)
+{
+    std::string longFolder = "D:\\" + std::string(5000, 'x');
+    SetSavePath(REG_SZ, longFolder + '\0');
+    EXPECT_EQ(ReadSavePathFromRegistry(), longFolder + "\\");
+    SetSavePath(REG_SZ, "D:\\Data/");
+    EXPECT_EQ(ReadSavePathFromRegistry(), "D:\\Data/");
+    SetSavePath(REG_EXPAND_SZ, std::string("D:\\a\0b", 7));
+    EXPECT_EQ(ReadSavePathFromRegistry(), "D:\\a\\");
 }
 
 TEST_F(SaveFolderTest, EmptyOrNonTextSavePathCountsAsMissing)

@@ -166,18 +166,20 @@ void AnswerScripted(HWND dlg)
             text += '\n';
         text += t;
     }
-    HWND chosen = nullptr;
-    if (std::optional<std::string> name = user::runmode::NextAnswer())
-        for (HWND b : buttons)
-            if (!chosen && user::runmode::AnswerMatches(*name, TextOf(b)))
-                chosen = b;
-    if (!chosen) {
-        LRESULT def = SendMessage(dlg, DM_GETDEFID, 0, 0);
-        int id = HIWORD(def) == DC_HASDEFID ? LOWORD(def) : IDOK;
-        chosen = GetDlgItem(dlg, id);
-        if (!chosen && !buttons.empty())
-            chosen = buttons.front();
+    // The default button: DM_GETDEFID's, else OK, else the first push button.
+    LRESULT defId = SendMessage(dlg, DM_GETDEFID, 0, 0);
+    HWND def = GetDlgItem(dlg, HIWORD(defId) == DC_HASDEFID ? LOWORD(defId) : IDOK);
+    if (!def && !buttons.empty())
+        def = buttons.front();
+    std::vector<std::string> names;
+    size_t defIndex = buttons.size();
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        names.push_back(TextOf(buttons[i]));
+        if (buttons[i] == def)
+            defIndex = i;
     }
+    size_t index = user::runmode::ChooseButton(names, defIndex);
+    HWND chosen = index < buttons.size() ? buttons[index] : def;
     int id = chosen ? GetDlgCtrlID(chosen) : IDCANCEL;
     user::runmode::LogDialog(user::runmode::DialogKind::Dialog, TextOf(dlg), text,
                              chosen ? user::runmode::ButtonName(TextOf(chosen)) : std::string());

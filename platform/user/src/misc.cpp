@@ -197,11 +197,11 @@ std::vector<std::pair<int, const char*>> BoxButtons(UINT type)
 int ScriptedMessageBox(const std::string& text, const std::string& caption, UINT type)
 {
     auto buttons = BoxButtons(type);
-    size_t chosen = std::min<size_t>(buttons.size() - 1, (type & MB_DEFBUTTON3) ? 2 : (type & MB_DEFBUTTON2) ? 1 : 0);
-    if (std::optional<std::string> name = runmode::NextAnswer())
-        for (size_t i = 0; i < buttons.size(); ++i)
-            if (runmode::AnswerMatches(*name, buttons[i].second))
-                chosen = i;
+    size_t def = std::min<size_t>(buttons.size() - 1, (type & MB_DEFBUTTON3) ? 2 : (type & MB_DEFBUTTON2) ? 1 : 0);
+    std::vector<std::string> names;
+    for (const auto& b : buttons)
+        names.push_back(b.second);
+    size_t chosen = runmode::ChooseButton(names, def);
     runmode::LogDialog(runmode::MessageBoxKind(type), caption, text, buttons[chosen].second);
     return buttons[chosen].first;
 }

@@ -145,4 +145,14 @@ bool AnswerMatches(std::string_view answer, std::string_view buttonText)
     return true;
 }
 
+size_t ChooseButton(const std::vector<std::string>& buttonTexts, size_t defaultIndex)
+{
+    std::optional<std::string> name = NextAnswer();
+    if (name)
+        for (size_t i = 0; i < buttonTexts.size(); ++i)
+            if (AnswerMatches(*name, buttonTexts[i]))
+                return i;
+    return defaultIndex;
+}
+
 } // namespace user::runmode

@@ -56,9 +56,15 @@ struct Verb {
     ScriptEvent::Kind kind;
 };
 constexpr Verb kVerbs[] = {
-    {"move", ScriptEvent::Kind::Move},   {"down", ScriptEvent::Kind::Down},   {"up", ScriptEvent::Kind::Up},
-    {"click", ScriptEvent::Kind::Click}, {"rclick", ScriptEvent::Kind::RightClick}, {"key", ScriptEvent::Kind::Key},
-    {"text", ScriptEvent::Kind::Text},   {"close", ScriptEvent::Kind::Close}, {"screenshot", ScriptEvent::Kind::Screenshot},
+    {"move", ScriptEvent::Kind::Move},
+    {"down", ScriptEvent::Kind::Down},
+    {"up", ScriptEvent::Kind::Up},
+    {"click", ScriptEvent::Kind::Click},
+    {"rclick", ScriptEvent::Kind::RightClick},
+    {"key", ScriptEvent::Kind::Key},
+    {"text", ScriptEvent::Kind::Text},
+    {"close", ScriptEvent::Kind::Close},
+    {"screenshot", ScriptEvent::Kind::Screenshot},
 };
 
 // Reads one non-blank line; returns the reason when it is malformed.

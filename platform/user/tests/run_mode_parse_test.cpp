@@ -144,6 +144,22 @@ TEST(DialogLog, AnswersMatchButtonsWithoutAmpersandsOrCase)
     EXPECT_FALSE(user::runmode::AnswerMatches("", "&Yes"));
 }
 
+TEST(DialogLog, EachAnswerIsUsedOnceAndAnUnknownNameTakesTheDefault)
+{
+    user::runmode::Settings settings;
+    settings.answersGiven = true;
+    settings.answers = {"retry", "bogus", "IGNORE"};
+    std::string error;
+    ASSERT_EQ(user::runmode::Begin(settings, &error), 0) << error;
+    const std::vector<std::string> buttons = {"&Abort", "&Retry", "&Ignore"};
+    EXPECT_EQ(user::runmode::ChooseButton(buttons, 0), 1u);
+    EXPECT_EQ(user::runmode::ChooseButton(buttons, 0), 0u); // "bogus"
+    EXPECT_EQ(user::runmode::ChooseButton({}, 5), 5u);      // "IGNORE" names nothing here
+    EXPECT_EQ(user::runmode::ChooseButton(buttons, 2), 2u); // used up
+    EXPECT_FALSE(user::runmode::NextAnswer().has_value());
+    user::runmode::End();
+}
+
 class Settings : public ::testing::Test {
 protected:
     void SetUp() override
@@ -195,8 +211,8 @@ TEST_F(Settings, OwnOptionsLeaveArgvAndTheCommandLineWinsOverTheEnvironment)
     setenv("ATLAS_INPUT_SCRIPT", "/script", 1);
     user::runmode::Settings s;
     std::string error;
-    ASSERT_EQ(Read({"prog", "--data", "/x", "--display", "headless", "--screenshot", "shot.png", "last"}, &s, &error), 0)
-        << error;
+    std::vector<std::string> args = {"prog", "--data", "/x", "--display", "headless", "--screenshot", "shot.png", "last"};
+    ASSERT_EQ(Read(args, &s, &error), 0) << error;
     EXPECT_EQ(s.display, user::runmode::Display::Headless);
     EXPECT_EQ(s.screenshot, "shot.png");
     EXPECT_EQ(s.screenWidth, 800);

@@ -213,12 +213,14 @@ TEST_F(RunMode, AScriptDrivesTheProgramAndItsDialogsAreLoggedAndAnswered)
     EXPECT_EQ(program.boxAnswers, (std::vector<int>{IDNO, IDYES}));
     EXPECT_EQ(program.dialogResults, (std::vector<INT_PTR>{kApplyId, IDOK}));
     EXPECT_EQ(program.dialogEditOnEnd, "Earth");
+    const std::string question = R"({"program":"tester","kind":"question","caption":"Atlas","text":"Save the \"place\"?",)";
+    const std::string dialog = R"({"program":"tester","kind":"dialog","caption":"Name the place","text":"Name:\nEarth",)";
     EXPECT_EQ(Lines(ReadFile(settings.dialogLog)),
               (std::vector<std::string>{
-                  R"({"program":"tester","kind":"question","caption":"Atlas","text":"Save the \"place\"?","answer":"No"})",
-                  R"({"program":"tester","kind":"question","caption":"Atlas","text":"Save the \"place\"?","answer":"Yes"})",
-                  R"({"program":"tester","kind":"dialog","caption":"Name the place","text":"Name:\nEarth","answer":"Apply"})",
-                  R"({"program":"tester","kind":"dialog","caption":"Name the place","text":"Name:\nEarth","answer":"OK"})",
+                  question + R"("answer":"No"})",
+                  question + R"("answer":"Yes"})",
+                  dialog + R"("answer":"Apply"})",
+                  dialog + R"("answer":"OK"})",
               }));
     // The screenshot was taken while the program ran: a PNG of the whole screen.
     std::string png = ReadFile(shot);

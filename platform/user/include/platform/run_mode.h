@@ -82,6 +82,10 @@ std::optional<std::string> NextAnswer();
 std::string ButtonName(std::string_view text);
 // Whether an answer names this button (case-insensitive, '&' ignored).
 bool AnswerMatches(std::string_view answer, std::string_view buttonText);
+// Takes the next answer and picks the button it names among `buttonTexts`; the default button when
+// it names none of them or the answers are used up. Returns an index into `buttonTexts`
+// (`defaultIndex` for an empty list).
+size_t ChooseButton(const std::vector<std::string>& buttonTexts, size_t defaultIndex);
 // The kind of a message box of this MB_ type (by its icon).
 DialogKind MessageBoxKind(UINT type);
 const char* KindName(DialogKind kind);

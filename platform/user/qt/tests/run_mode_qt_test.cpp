@@ -122,8 +122,8 @@ TEST_F(RunModeOnQt, AnOffscreenProgramLogsItsBoxWritesTheScreenshotAndCloses)
     });
     EXPECT_EQ(Run(std::chrono::seconds(20)), 4);
     EXPECT_TRUE(pngAtClose);
-    EXPECT_EQ(ReadFile(log),
-              "{\"program\":\"qt_test\",\"kind\":\"warning\",\"caption\":\"Orbit\",\"text\":\"Disk full\",\"answer\":\"OK\"}\n");
+    EXPECT_EQ(ReadFile(log), R"({"program":"qt_test","kind":"warning","caption":"Orbit","text":"Disk full","answer":"OK"})"
+                             "\n");
     std::string png = ReadFile(shot);
     ASSERT_GT(png.size(), 24u);
     EXPECT_EQ(png.substr(1, 3), "PNG");
