@@ -117,8 +117,11 @@ void C3dView::TrackDrag()
     dragging = TRUE;
     while (dragging) {
         if (!PumpMessages()) {
+            // WM_QUIT ends the drag with its usual last frame; a window that is gone draws nothing.
             dragging = FALSE;
-            return;
+            if (windowGone_)
+                return;
+            break;
         }
         if (!dragging)
             break;

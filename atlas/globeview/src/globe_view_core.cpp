@@ -1,6 +1,7 @@
 // The globe view's state, its lifecycle and its frames.
 #include "globeview/globe_view_core.h"
 
+#include "globeview/coordinates.h"
 #include "globeview/globe_preferences.h"
 #include "globeview/globe_view_host.h"
 #include "globeview/matrix4.h"
@@ -384,6 +385,15 @@ BOOL GlobeViewCore::ScreenToLatLon(int x, int y, double* lon, double* lat) const
     int h = 0;
     GetClientSize(w, h);
     return PickUnitGlobe(viewBlock.inverse, w, h, x, y, perspective != FALSE, lon, lat) ? TRUE : FALSE;
+}
+
+std::string GlobeViewCore::FormatCursorPosition(int x, int y, BOOL decimal) const
+{
+    double lon = 0;
+    double lat = 0;
+    if (!ScreenToLatLon(x, y, &lon, &lat))
+        return "  ";
+    return FormatLatitude(lat, decimal != FALSE) + "  " + FormatLongitude(lon, decimal != FALSE);
 }
 
 double GlobeViewCore::GetNavigationSpeed() const

@@ -208,6 +208,9 @@ TEST_F(FrameTest, AnotherGlobeDropsThePreviousGazetteer)
     EXPECT_EQ(view.gazetteer, nullptr);
     EXPECT_EQ(view.CountAll(kLabelColour), 0);
     EXPECT_NE(view.userVolumes[0], nullptr) << "an empty first user volume always exists";
+    EXPECT_EQ(view.GetUserLabelCount(), 0);
+    view.ReleaseResources();
+    EXPECT_EQ(view.GetUserLabelCount(), -1);
 }
 
 } // namespace
@@ -250,6 +253,39 @@ TEST_F(FrameTest, HighlightStylesAreTwinsOfTheLabelsStyle)
     view.RenderAndBlit();
     EXPECT_EQ(view.CountAll(kLabelColour), plain);
     EXPECT_FALSE(zeqlibFontStyleVolumeGetFontStyleParameters(view.fontStyles, twin, &params));
+}
+
+} // namespace
+} // namespace globeview_test
+
+namespace globeview_test {
+namespace {
+
+TEST_F(FrameTest, ShadingTogglesDarkenTheFarSideAndAreKept)
+{
+    view.LoadGlobe(1, ", LAT=0, LON=20");
+    ASSERT_FALSE(view.shadowOn);
+    auto brightness = [&] {
+        long sum = 0;
+        for (int y = 0; y < 300; y += 4)
+            for (int x = 0; x < 400; x += 4) {
+                COLORREF c = view.Pixel(x, y);
+                sum += GetRValue(c) + GetGValue(c) + GetBValue(c);
+            }
+        return sum;
+    };
+    long plain = brightness();
+    view.ToggleShadow();
+    ASSERT_TRUE(view.shadowOn);
+    EXPECT_LT(brightness(), plain) << "shading darkens part of the globe";
+    GlobePreferences read;
+    read.saveFolder = atlas.data + "/save/";
+    ASSERT_TRUE(read.Read("earth.prf"));
+    EXPECT_EQ(read.shadow, 1);
+    view.ToggleShadow();
+    EXPECT_EQ(brightness(), plain);
+    ASSERT_TRUE(read.Read("earth.prf"));
+    EXPECT_EQ(read.shadow, 0);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // Globe requests, project loading and the small view operations around them, on the tiny atlas.
 #include "globeview_fixture.h"
 
+#include "globeview/coordinates.h"
+
 #include <filesystem>
 
 namespace globeview_test {
@@ -160,6 +162,27 @@ TEST_F(LoadingTest, ReleasingAViewWithoutAGlobeLeavesTheDefaults)
     EXPECT_EQ(view.fontStyles, nullptr);
     EXPECT_EQ(view.camera.rotation, 0);
     EXPECT_EQ(view.camera.radius, 6340000);
+}
+
+} // namespace
+} // namespace globeview_test
+
+namespace globeview_test {
+namespace {
+
+TEST_F(LoadingTest, CursorPositionTextForThePixelUnderTheMouse)
+{
+    EXPECT_EQ(view.FormatCursorPosition(100, 75, TRUE), "  ") << "no globe";
+    view.LoadGlobe(1, ", LAT=10, LON=-20");
+    double lon = 0, lat = 0;
+    ASSERT_TRUE(view.ScreenToLatLon(100, 75, &lon, &lat));
+    EXPECT_EQ(view.FormatCursorPosition(100, 75, TRUE), FormatLatitude(lat, true) + "  " + FormatLongitude(lon, true));
+    EXPECT_NEAR(lat, 10 * kDeg, 0.1 * kDeg);
+    EXPECT_NEAR(lon, -20 * kDeg, 0.1 * kDeg);
+    EXPECT_EQ(view.FormatCursorPosition(100, 75, FALSE), FormatLatitude(lat, false) + "  " + FormatLongitude(lon, false));
+    view.SetDistance(80000000);
+    view.RenderAndBlit();
+    EXPECT_EQ(view.FormatCursorPosition(0, 0, FALSE), "  ") << "beside the globe";
 }
 
 } // namespace

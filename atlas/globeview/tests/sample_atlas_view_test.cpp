@@ -44,3 +44,47 @@ TEST_F(SampleAtlasTest, TheEarthShowsItsMarkersWithEastToTheRight)
 
 } // namespace
 } // namespace globeview_test
+
+namespace globeview_test {
+namespace {
+
+bool IsPureRed(COLORREF c)
+{
+    return GetRValue(c) > 200 && GetGValue(c) < 60 && GetBValue(c) < 60;
+}
+
+TEST_F(SampleAtlasTest, AHighlightedLabelIsDrawnInItsRedTwinStyle)
+{
+    ASSERT_TRUE(made);
+    RecordingHost host(folder);
+    SurfaceView view(320, 240);
+    view.Resize(320, 240);
+    view.LoadGlobe(1, ", DIST=1500");
+    ASSERT_NE(view.gazetteer, nullptr);
+    ASSERT_NE(view.labelSets, nullptr);
+    // A label that is not a group: its id maps back to its number.
+    int id = 0;
+    for (int candidate = 1; candidate < 5000 && id == 0; ++candidate) {
+        int number = zeqlibLabelVolumeFindNumberOfLabel(view.gazetteer, candidate);
+        if (number > 0 && view.labelSets->Find(DWORD(candidate)) == 0
+            && zeqlibLabelGetObjectFontStyleCode(view.gazetteer, number) != 0)
+            id = candidate;
+    }
+    ASSERT_NE(id, 0);
+    int number = zeqlibLabelVolumeFindNumberOfLabel(view.gazetteer, id);
+    double lat = zeqlibLabelGetObjectLat(view.gazetteer, number);
+    double lon = zeqlibLabelGetObjectLon(view.gazetteer, number);
+    view.PositionByLayer(lat, lon, -1, 0);
+    view.RenderAndBlit();
+    int plain = view.CountIf(IsPureRed, 0, 0, 320, 240);
+    view.HighlightLabel(id);
+    view.RenderAndBlit();
+    EXPECT_GT(view.CountIf(IsPureRed, 0, 0, 320, 240), plain + 10);
+    FontStyleParams params{};
+    int code = zeqlibLabelGetObjectFontStyleCode(view.gazetteer, number);
+    EXPECT_FALSE(zeqlibFontStyleVolumeGetFontStyleParameters(view.fontStyles, code + 0x10000, &params))
+        << "the twin goes after the frame";
+}
+
+} // namespace
+} // namespace globeview_test

@@ -74,7 +74,7 @@ protected:
     ~ViewWindowTest() override
     {
         user::headless::SetClockStep(0);
-        if (::IsWindow(frame->m_hWnd))
+        if (frame && ::IsWindow(frame->m_hWnd))
             frame->DestroyWindow();
         mfc::ResetState();
     }
@@ -202,8 +202,8 @@ TEST_F(ViewWindowTest, ARotationStoppedAfterOneSecondTurnedItsSpeedTimesOneSecon
     EXPECT_FALSE(view->rotating);
     ASSERT_GE(stopped - start, 1000u);
     double turned = view->GetLonDegrees() - lon0;
-    double expected = speed * 57.29577951308232; // degrees in one second
-    EXPECT_NEAR(turned, expected, expected * 0.02) << "within two steps";
+    double perSecond = speed * 57.29577951308232; // degrees
+    EXPECT_NEAR(turned, perSecond, perSecond * 0.012) << "speed times one second, within one 10 ms step";
 }
 
 TEST_F(ViewWindowTest, AZoomScalesTheDistanceByItsRateAndStopsDrawingAtTheLimit)
@@ -329,6 +329,22 @@ TEST_F(ViewWindowTest, AViewReplacedInsideItsRotationLoopIsFreedWhenTheLoopRetur
     Command(ID_GLOBE_ROTATE_LEFT);
     EXPECT_EQ(g_liveViews, 0);
     view = nullptr;
+}
+
+TEST_F(ViewWindowTest, TheMainWindowClosedInsideAZoomTakesTheViewWithIt)
+{
+    Load("GLOBE=1");
+    user::headless::SetClockStep(10);
+    int framesAtClose = -1;
+    frame->At(1, 300, [&] {
+        framesAtClose = view->framesRendered;
+        frame->DestroyWindow();
+    });
+    Command(ID_GLOBE_ZOOM_OUT);
+    EXPECT_EQ(g_liveViews, 0);
+    EXPECT_GT(framesAtClose, 0);
+    view = nullptr;
+    frame = nullptr;
 }
 
 TEST_F(ViewWindowTest, AViewReplacedInsideItsDragLoopIsFreedWhenTheDragReturns)

@@ -72,6 +72,10 @@ public:
     int GetSliderPos() const { return camera.GetSliderPos(); }
     void SetSliderPos(int position);
     BOOL ScreenToLatLon(int x, int y, double* lon, double* lat) const;
+    // The status bar's position text: latitude, two blanks, longitude; the two blanks alone beside
+    // the globe.
+    std::string FormatCursorPosition(int x, int y, BOOL decimal) const;
+    double GetRotation() const { return camera.rotation; }
     double GetNavigationSpeed() const;
 
     // ---- scale levels and layer sets ----
@@ -85,6 +89,10 @@ public:
     void ShowLayerSet(int index, BOOL on);
     BOOL IsLayerSetOn(int index) const;
     void PositionByLayer(double lat, double lon, int layer, int labelId);
+    // Add-user-label mode and the number of labels in USER1 (-1 without a USER1 volume), for the
+    // main frame's User Labels menu.
+    void ToggleAddUserLabelMode() { addUserLabelMode = !addUserLabelMode; }
+    int GetUserLabelCount() const { return userVolumes[0] ? zeqlibLabelVolumeGetLabelsNumber(userVolumes[0]) : -1; }
     // The label (or group) to show highlighted; the information pages add the group styles.
     void HighlightLabel(int labelId) { highlightLabel = labelId; }
 
