@@ -162,15 +162,18 @@ TEST_F(PaneFilterTest, PendingHtmlWaitsForTheTopLevelDocument)
     EXPECT_TRUE(view_->PendingHtml().empty());
 }
 
-TEST_F(PaneFilterTest, AFrameCompletionAloneKeepsThePendingText)
+TEST_F(PaneFilterTest, OnlyTheBrowsersOwnDocumentTakesThePendingText)
 {
     view_->SetPendingHtml("<p>kept</p>");
-    std::vector<BYTE> none;
-    // Only a frame's document completes: its dispatch is not the browser.
-    com::ComPtr<IDispatch> frameDocument;
-    host_->SetFrames({{"left", "D:\\HTML\\TITLE.HTM"}});
-    host_->ClickHref("D:\\HTML\\TITLE.HTM", "left");
+    std::string before = host_->LoadedText();
+    // A completion whose document is another object (a frame's) leaves the text waiting.
+    com::Variant url = com::Variant::Ansi("D:\\HTML\\TITLE.HTM");
+    view_->DocumentComplete(app_.external->GetIDispatch(FALSE), &url);
     EXPECT_EQ(view_->PendingHtml(), "<p>kept</p>");
+    EXPECT_EQ(host_->LoadedText(), before);
+    view_->DocumentComplete(view_->m_pBrowserApp, &url);
+    EXPECT_TRUE(view_->PendingHtml().empty());
+    EXPECT_EQ(host_->LoadedText(), "<p>kept</p>");
 }
 
 TEST_F(PaneFilterTest, ScriptObjectsAreFunctionsOnly)
