@@ -4,6 +4,8 @@
 #include "atlas/atlas_resources.h"
 #include "atlas/main_frame.h"
 #include "atlas/placeholder_views.h"
+#include "panes/custom_control_site.h"
+#include "panes/dhtml_external.h"
 #include "atlas/resource_ids.h"
 #include "platform/path_mapper.h"
 
@@ -47,6 +49,9 @@ DWORD CAtlasApp::SetupSaveFolder(const std::string& company, const std::string& 
 BOOL CAtlasApp::InitInstance()
 {
     RegisterAtlasResources();
+    EnableCustomOccManager();
+    if (!external)
+        external = std::make_unique<CDHTMLExternal>();
     Enable3dControls();
     SetRegistryKey("Local AppWizard-Generated Applications");
 

@@ -16,8 +16,6 @@ void FillBackground(CView* view, CDC* dc)
 } // namespace
 
 IMPLEMENT_DYNCREATE(C3dView, CView)
-IMPLEMENT_DYNCREATE(CCtrlPaletteView, CView)
-IMPLEMENT_DYNCREATE(CPlanetLabels, CView)
 IMPLEMENT_DYNCREATE(CULocator, CView)
 
 void C3dView::OnDraw(CDC* dc)
@@ -37,37 +35,6 @@ std::string C3dView::FormatCursorPosition(int, int, BOOL) const
 {
     // No globe is drawn, so no pixel lies on it.
     return "  ";
-}
-
-void CCtrlPaletteView::OnDraw(CDC* dc)
-{
-    FillBackground(this, dc);
-}
-
-void CCtrlPaletteView::Navigate2(LPCSTR url, DWORD, LPCSTR, LPCSTR, LPVOID, DWORD)
-{
-    location_ = url ? url : "";
-    navigations_.push_back(location_);
-    if (NavigationHook())
-        NavigationHook()(location_);
-}
-
-std::function<void(const std::string&)>& CCtrlPaletteView::NavigationHook()
-{
-    static std::function<void(const std::string&)> hook;
-    return hook;
-}
-
-void CPlanetLabels::OnDraw(CDC* dc)
-{
-    FillBackground(this, dc);
-}
-
-void CPlanetLabels::SetColors(COLORREF background, COLORREF list, COLORREF edit)
-{
-    colours[0] = background;
-    colours[1] = list;
-    colours[2] = edit;
 }
 
 void CULocator::OnDraw(CDC* dc)

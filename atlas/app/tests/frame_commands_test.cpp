@@ -74,7 +74,7 @@ TEST_F(FrameCommandsTest, PaneZeroHearsCommandsFirstAndHtmlPanesLetThemPass)
     EXPECT_TRUE(Visible("INFO"));
     auto* info = DYNAMIC_DOWNCAST(CCtrlPaletteView, Frame()->FindNamedWindow("INFO")->GetActiveView());
     ASSERT_NE(info, nullptr);
-    EXPECT_EQ(info->Navigations().back(), "HTML\\MARS\\RUBRIVO.HTM");
+    EXPECT_EQ(Navigations(info).back(), "HTML\\MARS\\RUBRIVO.HTM");
     EXPECT_TRUE(Log().empty());
 }
 
@@ -177,7 +177,7 @@ TEST_F(FrameCommandsTest, NavigatingWindowsAndPanesMakesHtmlViews)
     CFloatFrame* locator = Frame()->FindNamedWindow("LOCATOR");
     CCtrlPaletteView* html = DYNAMIC_DOWNCAST(CCtrlPaletteView, locator->GetActiveView());
     ASSERT_NE(html, nullptr) << "the locator view was replaced";
-    EXPECT_EQ(html->Navigations(), std::vector<std::string>{"HTML\\X.HTM"});
+    EXPECT_EQ(Navigations(html), std::vector<std::string>{"HTML\\X.HTM"});
     EXPECT_TRUE(locator->IsWindowVisible());
 
     // The same class again keeps the view and its page.
@@ -193,7 +193,7 @@ TEST_F(FrameCommandsTest, NavigatingWindowsAndPanesMakesHtmlViews)
     Frame()->NavigatePane(1, "http://example.org/");
     auto* pane1 = DYNAMIC_DOWNCAST(CCtrlPaletteView, Frame()->PaneMap.at(1));
     ASSERT_NE(pane1, nullptr);
-    EXPECT_EQ(pane1->Navigations().back(), "http://example.org/");
+    EXPECT_EQ(Navigations(pane1).back(), "http://example.org/");
 }
 
 TEST_F(FrameCommandsTest, ReplacingAPaneKeepsItsCellAndSize)
@@ -226,7 +226,7 @@ TEST_F(FrameCommandsTest, LocatorsFollowTheGlobeInPaneZero)
 
     // After a globe change: both reload, and an empty user locator hides.
     Frame()->RefreshLocators();
-    EXPECT_EQ(labels->reloads, 1);
+    EXPECT_NE(labels->TypeList().m_hWnd, nullptr) << "the form's controls are attached";
     EXPECT_EQ(user->reloads, 2);
     EXPECT_FALSE(userWindow->IsWindowVisible());
 
@@ -240,7 +240,6 @@ TEST_F(FrameCommandsTest, LocatorsFollowTheGlobeInPaneZero)
     EXPECT_TRUE(Visible("LOCATOR"));
     Command(ID_VIEW_LOCATOR);
     EXPECT_FALSE(Visible("LOCATOR"));
-    EXPECT_EQ(labels->reloads, 4);
 }
 
 TEST_F(FrameCommandsTest, HomePageHidesTheToolWindowsAndShowsTheTitlePage)
@@ -253,7 +252,7 @@ TEST_F(FrameCommandsTest, HomePageHidesTheToolWindowsAndShowsTheTitlePage)
         EXPECT_FALSE(Visible(name)) << name;
     auto* html = DYNAMIC_DOWNCAST(CCtrlPaletteView, Frame()->PaneMap.at(0));
     ASSERT_NE(html, nullptr);
-    EXPECT_EQ(html->Navigations(), std::vector<std::string>{"D:\\HTML\\TITLE.HTM"});
+    EXPECT_EQ(Navigations(html), std::vector<std::string>{"D:\\HTML\\TITLE.HTM"});
 }
 
 TEST_F(FrameCommandsTest, CloseBoxAndAltF4HideAndStopTheMeasureTool)
@@ -290,7 +289,7 @@ TEST_F(FrameCommandsTest, IdleRunsTheLastRequestCopiesTheStatusAndDropsTheCross)
     Globe()->ShowCross(TRUE, FALSE);
     Idle();
     auto* pane1 = DYNAMIC_DOWNCAST(CCtrlPaletteView, Frame()->PaneMap.at(1));
-    EXPECT_EQ(pane1->Navigations(), std::vector<std::string>{"HTML\\SECOND.HTM"});
+    EXPECT_EQ(Navigations(pane1), std::vector<std::string>{"HTML\\SECOND.HTM"});
     EXPECT_EQ(app_.pendingCommand.kind, PendingNone);
     EXPECT_EQ(Frame()->statusBar.GetPaneText(0).str(), "Mars 1:1000000");
     EXPECT_FALSE(Globe()->crossOn) << "MeasureTool is hidden";
@@ -303,20 +302,15 @@ TEST_F(FrameCommandsTest, IdleRunsTheLastRequestCopiesTheStatusAndDropsTheCross)
 
 TEST_F(FrameCommandsTest, ARequestWrittenDuringThePassRunsAtTheNextOne)
 {
-    // The window's navigation meets a link that asks for more, as a "_SP_" link would.
-    CCtrlPaletteView::NavigationHook() = [this](const std::string& url) {
-        if (url == "HTML\\A.HTM")
-            app_.pendingCommand = {PendingPaneNavigate, "", 1, "b.htm"};
-    };
-    app_.pendingCommand = {PendingNavigateWindow, "INFO", 0, "a.htm"};
+    // The window's navigation meets a "_SP_" link, which asks for more.
+    app_.pendingCommand = {PendingNavigateWindow, "INFO", 0, "_SP_(GLOBE=1)"};
     user::headless::Pump();
     EXPECT_TRUE(app_.OnIdle(0)) << "the pass asks to be run again";
-    EXPECT_EQ(app_.pendingCommand.kind, PendingPaneNavigate) << "the new request waits in the slot";
-    auto* pane1 = DYNAMIC_DOWNCAST(CCtrlPaletteView, Frame()->PaneMap.at(1));
-    EXPECT_TRUE(pane1->Navigations().empty());
-    app_.OnIdle(1);
-    EXPECT_EQ(pane1->Navigations(), std::vector<std::string>{"HTML\\B.HTM"});
-    CCtrlPaletteView::NavigationHook() = nullptr;
+    EXPECT_EQ(app_.pendingCommand.kind, PendingLoadGlobe) << "the new request waits in the slot";
+    EXPECT_EQ(app_.pendingCommand.text, "(GLOBE=1)");
+    auto* info = DYNAMIC_DOWNCAST(CCtrlPaletteView, Frame()->FindNamedWindow("INFO")->GetActiveView());
+    ASSERT_NE(info, nullptr);
+    EXPECT_TRUE(Navigations(info).empty()) << "the link did not navigate";
 }
 
 // An HTML view whose page asks to leave the program while the browser is still in its callback.

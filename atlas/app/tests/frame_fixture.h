@@ -5,6 +5,8 @@
 #include "atlas/atlas_app.h"
 #include "atlas/main_frame.h"
 #include "atlas_fixture.h"
+#include "panes/ctrl_palette_view.h"
+#include "platform/html_recording.h"
 #include "platform/mfc.h"
 #include "platform/user_headless.h"
 
@@ -61,6 +63,17 @@ protected:
     CAtlasApp app_;
     std::string saveFolder_;
 };
+
+// The addresses an HTML view's browser went to (after its navigation filter), in order.
+inline std::vector<std::string> Navigations(CCtrlPaletteView* view)
+{
+    std::vector<std::string> urls;
+    if (html::RecordingHost* host = view ? html::RecordingHost::From(view->GetHost()) : nullptr) {
+        for (const html::NavigateRequest& request : host->Navigations())
+            urls.push_back(request.url);
+    }
+    return urls;
+}
 
 // What one update request for a command sets.
 class RecordingCmdUI : public CCmdUI {

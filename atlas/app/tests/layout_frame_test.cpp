@@ -31,11 +31,13 @@ void DumpChildren(CMainFrame* frame, CWnd* parent, int depth, std::ostringstream
                 out << " pane=" << pane;
         out << " (" << rect.left << "," << rect.top << "," << rect.right << "," << rect.bottom << ")"
             << (window->IsWindowVisible() ? "" : " hidden");
-        if (CCtrlPaletteView* html = DYNAMIC_DOWNCAST(CCtrlPaletteView, CWnd::FromHandlePermanent(child)))
-            if (!html->Navigations().empty())
-                out << " url=" << html->Navigations().back();
+        CCtrlPaletteView* html = DYNAMIC_DOWNCAST(CCtrlPaletteView, CWnd::FromHandlePermanent(child));
+        if (html && !Navigations(html).empty())
+            out << " url=" << Navigations(html).back();
         out << "\n";
-        DumpChildren(frame, window, depth + 1, out);
+        // An HTML view's only child is its browser.
+        if (!html)
+            DumpChildren(frame, window, depth + 1, out);
     }
 }
 

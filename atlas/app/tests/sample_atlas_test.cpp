@@ -32,7 +32,7 @@ TEST_F(SampleAtlasTest, TheTinySampleStartsWithItsLayoutAndBookmarks)
     EXPECT_NE(DYNAMIC_DOWNCAST(C3dView, frame->PaneMap.at(0)), nullptr);
     auto* title = DYNAMIC_DOWNCAST(CCtrlPaletteView, frame->PaneMap.at(1));
     ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->Navigations(), std::vector<std::string>{"D:\\HTML\\TITLE.HTM"});
+    EXPECT_EQ(Navigations(title), std::vector<std::string>{"D:\\HTML\\TITLE.HTM"});
     for (const char* name : {"PALETTE", "INFO", "MOREINFO", "LOCATOR", "USERLOCATOR", "MEASURETOOL", "ABOUT"})
         EXPECT_NE(frame->FindNamedWindow(name), nullptr) << name;
     EXPECT_TRUE(frame->IsNamedWindowVisible("PALETTE"));

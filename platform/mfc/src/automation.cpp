@@ -65,6 +65,14 @@ public:
         return S_OK;
     }
 
+protected:
+    void* FindInterface(REFIID riid) override
+    {
+        if (target_ && target_->AnswersAsDispatch(riid))
+            return static_cast<IDispatch*>(this);
+        return nullptr;
+    }
+
 private:
     CCmdTarget* target_;
 };

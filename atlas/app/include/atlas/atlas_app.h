@@ -8,8 +8,11 @@
 #include "pgformat/pg_format.h"
 #include "platform/mfc/app.h"
 
+#include <memory>
 #include <string>
 #include <vector>
+
+class CDHTMLExternal;
 
 class CAtlasApp : public CWinApp, public DataPaths {
     DECLARE_DYNAMIC(CAtlasApp)
@@ -19,6 +22,8 @@ public:
 
     std::vector<PGObject> layoutTree; // the top-level blocks of "LayOut.txt"
     PendingCommand pendingCommand;
+    // The object pages see as window.external (one per run).
+    std::unique_ptr<CDHTMLExternal> external;
     // What settling the save folder asks of the system (tests replace steps).
     SaveFolderServices saveFolderServices;
     // A native folder that stands for the CD for this run ("--data"): the CD path's drive is

@@ -1,8 +1,10 @@
-// Plain stand-ins for the views the layout arranges: the globe view, the HTML view of panes and
-// floating windows, and the two locators. They draw nothing and keep only the state the main frame
-// reads and sets, under the names and operations the frame uses; the real views replace them.
+// Plain stand-ins for the views the layout arranges: the globe view and the user locator. They
+// draw nothing and keep only the state the main frame reads and sets, under the names and
+// operations the frame uses; the real views replace them.
 #pragma once
 
+#include "panes/ctrl_palette_view.h"
+#include "panes/planet_labels.h"
 #include "platform/mfc/view.h"
 #include "zeq/camera.h"
 
@@ -41,36 +43,6 @@ public:
     double GetRotation() const { return rotation; }
     // The status bar's position text for a client point: latitude, two blanks, longitude.
     std::string FormatCursorPosition(int x, int y, BOOL decimal) const;
-};
-
-class CCtrlPaletteView : public CView {
-    DECLARE_DYNCREATE(CCtrlPaletteView)
-public:
-    void OnDraw(CDC* dc) override;
-    void Navigate2(LPCSTR url, DWORD flags = 0, LPCSTR targetFrame = nullptr, LPCSTR headers = nullptr,
-                   LPVOID postData = nullptr, DWORD postDataLength = 0);
-    CString GetLocationURL() const { return location_.c_str(); }
-    void SetPendingHtml(const CString& html) { pendingHtml_ = html.str(); }
-    const std::string& PendingHtml() const { return pendingHtml_; }
-    // Every address navigated to, in order.
-    const std::vector<std::string>& Navigations() const { return navigations_; }
-    // Called with every navigation (tests stand in for what a page does when it loads).
-    static std::function<void(const std::string&)>& NavigationHook();
-
-private:
-    std::string location_;
-    std::string pendingHtml_;
-    std::vector<std::string> navigations_;
-};
-
-class CPlanetLabels : public CView {
-    DECLARE_DYNCREATE(CPlanetLabels)
-public:
-    void OnDraw(CDC* dc) override;
-    void Reload() { ++reloads; }
-    void SetColors(COLORREF background, COLORREF list, COLORREF edit);
-    int reloads = 0;
-    COLORREF colours[3] = {};
 };
 
 class CULocator : public CView {

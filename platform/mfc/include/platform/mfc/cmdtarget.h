@@ -92,6 +92,12 @@ public:
         void* self = nullptr; // the object the members are bound to (the table's class)
     };
     virtual DispatchTarget GetDispatchMembers();
+    // Interface ids beyond IDispatch that the dispatch object also answers with its IDispatch.
+    virtual bool AnswersAsDispatch(REFIID iid) const
+    {
+        (void)iid;
+        return false;
+    }
     // An IDispatch of this target (null before EnableAutomation); with `addRef` the caller owns a
     // reference.
     IDispatch* GetIDispatch(BOOL addRef);

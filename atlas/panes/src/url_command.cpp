@@ -1,0 +1,84 @@
+// Recognising URL commands in the links of HTML panes.
+#include "panes/url_command.h"
+
+#include "pgformat/pg_format.h"
+
+#include <vector>
+
+namespace {
+
+struct Keyword {
+    const char* name;
+    int id;
+};
+
+// The globe commands pages may name; every other command is reached by number.
+constexpr Keyword kKeywords[] = {
+    {"ROTATE_LEFT", 63103}, {"ROTATE_RIGHT", 63104}, {"ROTATE_UP", 63105}, {"ROTATE_DOWN", 63106},
+    {"MOVE_LEFT", 63101},   {"MOVE_RIGHT", 63102},   {"ZOOM_IN", 63113},   {"ZOOM_OUT", 63114},
+    {"CENTER_ON", 63112},   {"ORBITAL", 63109},
+};
+
+std::string_view Trim(std::string_view s)
+{
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ')
+        s.remove_suffix(1);
+    return s;
+}
+
+// The command id of the first parameter named exactly "ID", or 0.
+int CommandIdOf(const std::vector<PGParam>& params)
+{
+    for (const PGParam& p : params) {
+        if (p.name != "ID")
+            continue;
+        if (p.type == PGParam::String)
+            return UrlCommandKeyword(p.strValue);
+        // WM_COMMAND carries the id in 16 bits: anything else would reach a different command.
+        if (p.type == PGParam::Integer && p.intValue >= 1 && p.intValue <= 0xFFFF)
+            return p.intValue;
+        return 0;
+    }
+    return 0;
+}
+
+} // namespace
+
+int UrlCommandKeyword(std::string_view keyword)
+{
+    for (const Keyword& k : kKeywords) {
+        if (keyword == k.name)
+            return k.id;
+    }
+    return 0;
+}
+
+UrlCommand ClassifyUrlCommand(std::string_view url)
+{
+    UrlCommand result;
+    std::string_view tail = url;
+    if (size_t slash = url.rfind('\\'); slash != std::string_view::npos)
+        tail = url.substr(slash + 1);
+    while (!tail.empty() && tail.front() == ' ')
+        tail.remove_prefix(1);
+    bool globe = tail.substr(0, 4) == "_SP_";
+    bool command = tail.substr(0, 4) == "_CM_";
+    if (!globe && !command)
+        return result;
+
+    result.kind = UrlCommandKind::Ignored;
+    std::string_view argument = Trim(tail.substr(4));
+    std::vector<PGParam> params;
+    if (ReadPGParamText(params, argument) != 0)
+        return result;
+    if (globe) {
+        result.kind = UrlCommandKind::LoadGlobe;
+        result.text = std::string(argument);
+    } else if (int id = CommandIdOf(params); id != 0) {
+        result.kind = UrlCommandKind::Command;
+        result.commandId = id;
+    }
+    return result;
+}

@@ -1,0 +1,168 @@
+// The label locator on a keyword index written by the index writer, with a recording globe.
+#include "panes_fixture.h"
+
+#include "kwdwriter/kwd_writer.h"
+#include "panes/planet_labels.h"
+
+#include <fstream>
+
+namespace {
+
+class PlanetLabelsTest : public PanesTest {
+protected:
+    void SetUp() override
+    {
+        PanesTest::SetUp();
+        globe_ = UseFakeGlobe();
+        ASSERT_NE(globe_, nullptr);
+        std::vector<kwdwriter::Catalog> catalogs{
+            {"**", {{"\xC9vora", {kwdwriter::PackPosition(38.5, -7.9), 3, 41}}, {"Z\xFCrich", {0x7E907E90}}}},
+            {"CITY",
+             {{"Alpha", {int32_t(32400u | (32400u << 16)), 2, 7}},
+              {"Beta", {0}},
+              {"Gamma", {int32_t(64800u | (64800u << 16))}}}},
+            {"RIVR", {{"Nile", {1}}}},
+        };
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(kwdwriter::BuildCatalogFile(catalogs, bytes));
+        std::string path = AtlasMachine::Write(machine_.dDrive(), "GAZ.KWD", "");
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        AtlasMachine::Write(machine_.dDrive(), "LABEL_TYPE.TXT", "CITY\tCities\r\nno tab here\r\n");
+        globe_->gazetteerIndex = "GAZ.KWD";
+        view_ = DYNAMIC_DOWNCAST(CPlanetLabels, Frame()->FindNamedWindow("LOCATOR")->GetActiveView());
+        ASSERT_NE(view_, nullptr);
+        ASSERT_TRUE(view_->Reload());
+    }
+    std::vector<std::string> Types()
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < view_->TypeList().GetCount(); ++i) {
+            CString text;
+            view_->TypeList().GetLBText(i, text);
+            names.push_back(text.str());
+        }
+        return names;
+    }
+    std::string Search()
+    {
+        char text[256] = {};
+        ::GetDlgItemText(view_->m_hWnd, CPlanetLabels::kIdSearch, text, sizeof text);
+        return text;
+    }
+    void Type(const char* text) { ::SetDlgItemText(view_->m_hWnd, CPlanetLabels::kIdSearch, text); }
+    void ChooseType(int k)
+    {
+        view_->TypeList().SetCurSel(k);
+        view_->SendMessage(WM_COMMAND, MAKEWPARAM(CPlanetLabels::kIdTypes, CBN_SELCHANGE),
+                           LPARAM(view_->TypeList().m_hWnd));
+    }
+    void GoTo() { view_->SendMessage(WM_COMMAND, MAKEWPARAM(CPlanetLabels::kIdOk, BN_CLICKED), 0); }
+
+    FakeGlobe* globe_ = nullptr;
+    CPlanetLabels* view_ = nullptr;
+};
+
+TEST_F(PlanetLabelsTest, TypesInCatalogOrderAndTheFirstRowInTheSearchField)
+{
+    EXPECT_EQ(Types(), (std::vector<std::string>{"All", "Cities", "RIVR"}));
+    EXPECT_EQ(view_->TypeList().GetCurSel(), 0);
+    EXPECT_EQ(view_->LabelList().GetCount(), 2);
+    EXPECT_EQ(Search(), "\xC9vora");
+    ASSERT_TRUE(view_->Reload());
+    EXPECT_EQ(Types().size(), 3u) << "a reload does not add to the list";
+    EXPECT_EQ(view_->LabelTypes().size(), 2u) << "nor to the types read";
+    EXPECT_EQ(::GetDlgItem(view_->m_hWnd, CPlanetLabels::kIdList), view_->LabelList().m_hWnd);
+}
+
+TEST_F(PlanetLabelsTest, SearchingIgnoresCaseAndAccents)
+{
+    Type("zur");
+    EXPECT_EQ(view_->LabelList().GetCurSel(), 1);
+    EXPECT_EQ(Search(), "zur") << "the field keeps what was typed";
+    Type("evora");
+    EXPECT_EQ(view_->LabelList().GetCurSel(), 0);
+    Type("zzzz");
+    EXPECT_EQ(view_->LabelList().GetCurSel(), 1) << "past every row: the last";
+}
+
+TEST_F(PlanetLabelsTest, ChoosingATypeResetsTheListAndGoingThereUsesTheCodes)
+{
+    ChooseType(1);
+    EXPECT_EQ(view_->LabelList().GetCount(), 3);
+    EXPECT_EQ(view_->LabelList().GetCurSel(), 0);
+    EXPECT_EQ(Search(), "");
+    struct Case {
+        int row;
+        std::string call;
+    };
+    const Case cases[] = {
+        {0, "PositionByLayer 0.000000 0.000000 2 7"},
+        {1, "PositionByLayer " + FakeGlobe::Fixed(-32400 * 4.8481368110953604e-05) + " " +
+                FakeGlobe::Fixed(-32400 * 9.696273622190721e-05) + " 0 0"},
+        {2, "PositionByLayer " + FakeGlobe::Fixed(32400 * 4.8481368110953604e-05) + " " +
+                FakeGlobe::Fixed(32400 * 9.696273622190721e-05) + " 0 0"},
+    };
+    for (const Case& c : cases) {
+        view_->LabelList().SetCurSel(c.row);
+        FakeGlobe::Calls().clear();
+        GoTo();
+        EXPECT_EQ(FakeGlobe::Calls(), std::vector<std::string>{c.call}) << c.row;
+    }
+    FakeGlobe::Calls().clear();
+    ChooseType(1);
+    EXPECT_EQ(view_->LabelList().GetCurSel(), 2) << "choosing the type already chosen does nothing";
+}
+
+TEST_F(PlanetLabelsTest, ColoursPerControlKind)
+{
+    view_->SetColors(RGB(1, 2, 3), RGB(4, 5, 6), RGB(7, 8, 9));
+    ASSERT_TRUE(view_->Reload());
+    HDC dc = ::GetDC(view_->m_hWnd);
+    struct Case {
+        UINT message;
+        COLORREF back;
+    };
+    for (const Case& c : {Case{WM_CTLCOLOREDIT, RGB(7, 8, 9)}, Case{WM_CTLCOLORLISTBOX, RGB(4, 5, 6)},
+                          Case{WM_CTLCOLORDLG, RGB(1, 2, 3)}}) {
+        LRESULT brush = view_->SendMessage(c.message, WPARAM(dc), LPARAM(view_->m_hWnd));
+        EXPECT_NE(brush, 0) << c.message;
+        EXPECT_EQ(::GetBkColor(dc), c.back) << c.message;
+    }
+    ::ReleaseDC(view_->m_hWnd, dc);
+}
+
+TEST_F(PlanetLabelsTest, TheListKeepsAHundredPixelsAtLeast)
+{
+    RECT list;
+    ::GetWindowRect(view_->LabelList().m_hWnd, &list);
+    POINT top{list.left, list.top};
+    ::ScreenToClient(view_->m_hWnd, &top);
+    view_->SendMessage(WM_SIZE, 0, MAKELPARAM(300, top.y + 300));
+    ::GetWindowRect(view_->LabelList().m_hWnd, &list);
+    EXPECT_EQ(list.bottom - list.top, 300 - 9);
+    view_->SendMessage(WM_SIZE, 0, MAKELPARAM(300, top.y + 50));
+    ::GetWindowRect(view_->LabelList().m_hWnd, &list);
+    EXPECT_EQ(list.bottom - list.top, 100);
+}
+
+TEST_F(PlanetLabelsTest, WithoutAGlobeTheTypeListIsEmpty)
+{
+    Frame()->ReplacePaneView(0, RUNTIME_CLASS(CCtrlPaletteView));
+    EXPECT_FALSE(view_->Reload());
+    EXPECT_EQ(view_->TypeList().GetCount(), 0);
+    FakeGlobe::Calls().clear();
+    GoTo();
+    EXPECT_TRUE(FakeGlobe::Calls().empty());
+}
+
+TEST_F(PlanetLabelsTest, ADamagedIndexGivesAnEmptyList)
+{
+    AtlasMachine::Write(machine_.dDrive(), "BAD.KWD", std::string(5000, 'x'));
+    globe_->gazetteerIndex = "BAD.KWD";
+    EXPECT_TRUE(view_->Reload());
+    EXPECT_EQ(view_->TypeList().GetCount(), 0);
+    GoTo();
+}
+
+} // namespace
