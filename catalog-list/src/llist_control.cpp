@@ -35,6 +35,7 @@ LListControl::LListControl(com::ModuleCounter* module)
 
 LListControl::~LListControl()
 {
+    DestroyControlWindow();
     CloseQueries();
 }
 
@@ -62,6 +63,9 @@ HRESULT LListControl::StockPut(DISPID id, T& member, T value)
     dirty_ = true;
     member = value;
     notify_.Changed(id);
+    if (id == DISPID_APPEARANCE || id == DISPID_BORDERVISIBLE)
+        ApplyBorderStyle();
+    Repaint();
     return S_OK;
 }
 
@@ -120,7 +124,10 @@ HRESULT LListControl::get_BorderVisible(VARIANT_BOOL* visible)
 HRESULT LListControl::putref_Font(IFontDisp* font)
 {
     com::ComPtr<IFontDisp> kept(font);
-    return StockPut(DISPID_FONT, font_, kept);
+    HRESULT hr = StockPut(DISPID_FONT, font_, kept);
+    if (hr == S_OK)
+        RecalcLayout();
+    return hr;
 }
 
 HRESULT LListControl::put_Font(IFontDisp* font)
@@ -134,8 +141,14 @@ HRESULT LListControl::put_Font(IFontDisp* font)
     }
     // Without a window the copy is simply kept: a container loading saved properties has not
     // been asked about edits yet.
-    font_ = copy;
-    return S_OK;
+    if (!Window()) {
+        font_ = copy;
+        return S_OK;
+    }
+    HRESULT hr = StockPut(DISPID_FONT, font_, copy);
+    if (hr == S_OK)
+        RecalcLayout();
+    return hr;
 }
 
 HRESULT LListControl::get_Font(IFontDisp** font)
@@ -166,6 +179,7 @@ HRESULT LListControl::put_DataFile(BSTR path)
     SelectCatalog(0);
     if (currentCatalog_ < 0)
         EmptyList();
+    Repaint();
     return S_OK;
 }
 
@@ -207,6 +221,7 @@ void LListControl::SelectCatalog(int k)
     caret_ = 0;
     tipRow_ = -1;
     itemCount_ = itemQuery_.IsOpen() ? std::max(0, itemQuery_.Count()) : 0;
+    UpdateScrollBar();
 }
 
 void LListControl::EmptyList()
@@ -216,6 +231,7 @@ void LListControl::EmptyList()
     topRow_ = 0;
     caret_ = 0;
     tipRow_ = -1;
+    UpdateScrollBar();
 }
 
 HRESULT LListControl::get_Catalogs(BSTR* names)
@@ -242,6 +258,8 @@ HRESULT LListControl::put_TopItem(LONG row)
     if (top + Rows() > itemCount_)
         top = itemCount_ - Rows();
     topRow_ = std::max<LONG>(0, top);
+    Repaint();
+    UpdateScrollPos();
     return S_OK;
 }
 
@@ -271,6 +289,7 @@ void LListControl::SetSelection(int row, bool fire)
         selection_ = row;
         if (row >= 0)
             caret_ = row;
+        Repaint();
     }
     EnsureVisible();
     if (fire)
@@ -285,6 +304,8 @@ void LListControl::EnsureVisible()
     if (selection_ >= topRow_ && selection_ <= topRow_ + rows - 1)
         return;
     topRow_ = selection_ < topRow_ ? selection_ : selection_ - rows + 1;
+    Repaint();
+    UpdateScrollPos();
 }
 
 HRESULT LListControl::get_ItemCount(LONG* count)
@@ -324,8 +345,10 @@ HRESULT LListControl::get_CurCatalog(LONG* index)
 
 HRESULT LListControl::put_CurCatalog(LONG index)
 {
-    if (index != currentCatalog_)
+    if (index != currentCatalog_) {
         SelectCatalog(index);
+        Repaint();
+    }
     return S_OK;
 }
 

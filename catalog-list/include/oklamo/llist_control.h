@@ -2,6 +2,7 @@
 #pragma once
 
 #include "oklamo/oklamo_llist.h"
+#include "platform/atl/control_window.h"
 #include "platform/atl/object_safety.h"
 #include "platform/atl/property_map.h"
 #include "platform/com/ole.h"
@@ -12,7 +13,8 @@ namespace oklamo {
 
 class LListControl final
     : public com::Object<IOklamoLList, IConnectionPointContainer, IPersistStreamInit, IPersistPropertyBag,
-                         ISpecifyPropertyPages, IProvideClassInfo2, IObjectSafety> {
+                         ISpecifyPropertyPages, IProvideClassInfo2, IObjectSafety>,
+      public atl::ControlWindow {
 public:
     explicit LListControl(com::ModuleCounter* module = nullptr);
     ~LListControl() override;
@@ -84,8 +86,33 @@ public:
     // The rows wholly inside the window once measured (0 before).
     int FullRows() const { return fullRows_; }
     void SetFullRows(int rows) { fullRows_ = rows; }
+    int RowHeight() const { return rowHeight_; }
+
+    static constexpr UINT_PTR kTimerAutoscroll = 1;
+
+protected:
+    void OnDraw(HDC dc, const RECT& bounds) override;
+    bool ProcessWindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
 private:
+    void OnCreate();
+    void RecalcLayout();
+    void ApplyBorderStyle();
+    void UpdateScrollBar();
+    void UpdateScrollPos();
+    void Repaint();
+    void DrawCaretFocusRect(HDC dc);
+    void OnKeyDown(int key);
+    void OnLButtonDown(int y);
+    void OnMouseMove(int y);
+    void OnLButtonUp();
+    void OnTimer(UINT_PTR id);
+    void OnMouseWheel(int delta);
+    void OnVScroll(WORD code);
+    void StartAutoscroll(int distance, int direction);
+    void StopAutoscroll();
+    HFONT FontHandle() const;
+
     static const std::vector<atl::PropertyEntry>& PropertyMap();
     template <class T>
     HRESULT StockPut(DISPID id, T& member, T value);
@@ -113,6 +140,10 @@ private:
     int tipRow_ = -1;
     int itemCount_ = 0;
     int fullRows_ = 0;
+    int visibleRows_ = 0;
+    int charWidth_ = 6;
+    int rowHeight_ = 10;
+    int autoscroll_ = 0;
     int currentCatalog_ = -1;
     com::Bstr dataFile_;
     com::Bstr catalogs_;
