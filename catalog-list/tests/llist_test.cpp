@@ -287,3 +287,25 @@ TEST_F(LListTest, PropertyPagesAreTheStockColourAndFontPages)
 }
 
 } // namespace
+
+namespace {
+
+TEST(LListLongTexts, NamesAndEntriesAreCutToTheirCapacities)
+{
+    InitAccentFoldTable();
+    TestMachine machine;
+    std::vector<kwdwriter::Catalog> catalogs(1);
+    catalogs[0].name = std::string(300, 'N');
+    catalogs[0].entries = {{std::string(1000, 'e'), {7}}, {"f", {8}}};
+    std::string path = WriteCatalogFile(machine, "long.kwd", catalogs);
+    ComPtr<IOklamoLList> list = NewList();
+    ASSERT_EQ(Put(list.Get(), u"DataFile", Variant::Ansi(path)), S_OK);
+    EXPECT_EQ(Text(Get(list.Get(), u"CatalogType", {Variant::I4(0)})), std::string(254, 'N'));
+    EXPECT_EQ(Text(Get(list.Get(), u"Catalogs")), std::string(254, 'N') + "|");
+    EXPECT_EQ(Text(Get(list.Get(), u"ItemText", {Variant::I4(0)})), std::string(254, 'e'));
+    EXPECT_EQ(Long(Get(list.Get(), u"ItemData0", {Variant::I4(0)})), 7);
+    ASSERT_EQ(list->SelectString(com::Bstr::FromAnsi(std::string(2000, 'e')).Get()), S_OK);
+    EXPECT_EQ(Long(Get(list.Get(), u"SelectedItem")), 1); // longer than the entry: sorts after it
+}
+
+} // namespace
