@@ -1,5 +1,6 @@
 #include "oklamo/llist_control.h"
 
+#include "platform/atl/ambient.h"
 #include "platform/path_mapper.h"
 
 #include <sys/stat.h>
@@ -581,6 +582,90 @@ HRESULT LListControl::GetInterfaceSafetyOptions(REFIID riid, DWORD* supported, D
 HRESULT LListControl::SetInterfaceSafetyOptions(REFIID riid, DWORD mask, DWORD enabled)
 {
     return safety_.Set(ControllingUnknown(), riid, mask, enabled);
+}
+
+HRESULT LListControl::SetClientSite(IOleClientSite* site)
+{
+    site_ = com::ComPtr<IOleClientSite>(site);
+    if (!site)
+        return S_OK;
+    if (!font_) {
+        com::Variant ambient;
+        com::ComPtr<IFont> clone;
+        if (SUCCEEDED(atl::GetAmbientProperty(site, DISPID_AMBIENT_FONT, &ambient)) &&
+            (ambient.vt == VT_DISPATCH || ambient.vt == VT_UNKNOWN) && ambient.punkVal) {
+            com::ComPtr<IFont> given = com::ComPtr<IUnknown>(ambient.punkVal).As<IFont>();
+            if (given && SUCCEEDED(given->Clone(clone.Receive())) && clone)
+                font_ = clone.As<IFontDisp>();
+        }
+        if (!font_) {
+            std::u16string face = u"MS Sans Serif";
+            FONTDESC desc;
+            desc.lpstrName = face.data();
+            desc.cySize.int64 = 80000;
+            OleCreateFontIndirect(&desc, IID_IFontDisp, font_.ReceiveVoid());
+        }
+    }
+    // Each ambient the container supplies replaces the start value; saved values load over them.
+    com::Variant value;
+    if (SUCCEEDED(atl::GetAmbientProperty(site, DISPID_AMBIENT_APPEARANCE, &value)) &&
+        SUCCEEDED(VariantChangeType(&value, &value, 0, VT_I2)))
+        appearance_ = value.iVal;
+    if (SUCCEEDED(atl::GetAmbientProperty(site, DISPID_AMBIENT_BACKCOLOR, &value)) &&
+        SUCCEEDED(VariantChangeType(&value, &value, 0, VT_I4)))
+        backColor_ = OLE_COLOR(value.lVal);
+    if (SUCCEEDED(atl::GetAmbientProperty(site, DISPID_AMBIENT_FORECOLOR, &value)) &&
+        SUCCEEDED(VariantChangeType(&value, &value, 0, VT_I4)))
+        foreColor_ = OLE_COLOR(value.lVal);
+    return S_OK;
+}
+
+HRESULT LListControl::GetClientSite(IOleClientSite** site)
+{
+    if (!site)
+        return E_POINTER;
+    *site = site_.Get();
+    if (*site)
+        (*site)->AddRef();
+    return S_OK;
+}
+
+HRESULT LListControl::Close(DWORD)
+{
+    DestroyControlWindow();
+    return S_OK;
+}
+
+HRESULT LListControl::SetExtent(DWORD aspect, SIZEL* size)
+{
+    if (!size)
+        return E_POINTER;
+    if (aspect != DVASPECT_CONTENT)
+        return E_FAIL;
+    extent_.cx = size->cx;
+    extent_.cy = size->cy;
+    dirty_ = true;
+    return S_OK;
+}
+
+HRESULT LListControl::GetExtent(DWORD aspect, SIZEL* size)
+{
+    if (!size)
+        return E_POINTER;
+    if (aspect != DVASPECT_CONTENT)
+        return E_FAIL;
+    size->cx = extent_.cx;
+    size->cy = extent_.cy;
+    return S_OK;
+}
+
+HRESULT LListControl::GetMiscStatus(DWORD, DWORD* status)
+{
+    if (!status)
+        return E_POINTER;
+    *status = OLEMISC_SETCLIENTSITEFIRST | OLEMISC_ACTIVATEWHENVISIBLE | OLEMISC_INSIDEOUT |
+              OLEMISC_CANTLINKINSIDE | OLEMISC_RECOMPOSEONRESIZE;
+    return S_OK;
 }
 
 } // namespace oklamo

@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <map>
+
 using com::ComPtr;
 using com::Variant;
 using namespace llisttest;
@@ -306,6 +308,127 @@ TEST(LListLongTexts, NamesAndEntriesAreCutToTheirCapacities)
     EXPECT_EQ(Long(Get(list.Get(), u"ItemData0", {Variant::I4(0)})), 7);
     ASSERT_EQ(list->SelectString(com::Bstr::FromAnsi(std::string(2000, 'e')).Get()), S_OK);
     EXPECT_EQ(Long(Get(list.Get(), u"SelectedItem")), 1); // longer than the entry: sorts after it
+}
+
+} // namespace
+
+namespace {
+
+// A container's site answering ambient properties from a table.
+class AmbientSite final : public com::Object<IOleClientSite, IDispatch> {
+public:
+    static ComPtr<AmbientSite> Make()
+    {
+        auto* s = new AmbientSite;
+        s->InnerAddRef();
+        return ComPtr<AmbientSite>::Adopt(s);
+    }
+    HRESULT SaveObject() override { return S_OK; }
+    HRESULT GetMoniker(DWORD, DWORD, IMoniker**) override { return E_NOTIMPL; }
+    HRESULT GetContainer(IOleContainer**) override { return E_NOINTERFACE; }
+    HRESULT ShowObject() override { return S_OK; }
+    HRESULT OnShowWindow(BOOL) override { return S_OK; }
+    HRESULT RequestNewObjectLayout() override { return E_NOTIMPL; }
+    HRESULT GetTypeInfoCount(UINT* n) override
+    {
+        *n = 0;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS*, VARIANT* result, EXCEPINFO*, UINT*) override
+    {
+        auto it = ambients.find(id);
+        if (it == ambients.end() || !(flags & DISPATCH_PROPERTYGET) || !result)
+            return DISP_E_MEMBERNOTFOUND;
+        return VariantCopy(result, &it->second);
+    }
+    std::map<DISPID, Variant> ambients;
+
+private:
+    AmbientSite() = default;
+};
+
+ComPtr<IFontDisp> MakeFont(const char16_t* face, LONGLONG tenThousandthPoints)
+{
+    std::u16string name = face;
+    FONTDESC desc;
+    desc.lpstrName = name.data();
+    desc.cySize.int64 = tenThousandthPoints;
+    ComPtr<IFontDisp> font;
+    EXPECT_EQ(OleCreateFontIndirect(&desc, IID_IFontDisp, font.ReceiveVoid()), S_OK);
+    return font;
+}
+
+std::u16string FaceOf(IOklamoLList* list)
+{
+    ComPtr<IFontDisp> font;
+    EXPECT_EQ(list->get_Font(font.Receive()), S_OK);
+    if (!font)
+        return u"<none>";
+    com::Bstr name;
+    EXPECT_EQ(font.As<IFont>()->get_Name(name.Receive()), S_OK);
+    return std::u16string(name.Get(), name.Length());
+}
+
+TEST(LListAmbients, TheSiteSuppliesFontAppearanceAndColours)
+{
+    ComPtr<IFontDisp> ambientFont = MakeFont(u"Arial", 120000);
+    auto site = AmbientSite::Make();
+    site->ambients[DISPID_AMBIENT_FONT] = Variant::Dispatch(ambientFont.Get());
+    site->ambients[DISPID_AMBIENT_APPEARANCE] = Variant::I4(0);
+    site->ambients[DISPID_AMBIENT_BACKCOLOR] = Variant::I4(LONG(0x8000000F)); // as scripts send it
+    site->ambients[DISPID_AMBIENT_FORECOLOR] = Variant::I4(0x00112233);
+    ComPtr<IOklamoLList> list = NewList();
+    ComPtr<IOleObject> ole = list.As<IOleObject>();
+    ASSERT_TRUE(ole);
+    DWORD misc = 0;
+    EXPECT_EQ(ole->GetMiscStatus(DVASPECT_CONTENT, &misc), S_OK);
+    EXPECT_EQ(misc, 131473u);
+    ASSERT_EQ(ole->SetClientSite(site.Get()), S_OK);
+
+    ComPtr<IFontDisp> font;
+    ASSERT_EQ(list->get_Font(font.Receive()), S_OK);
+    ASSERT_TRUE(font);
+    EXPECT_NE(font.Get(), ambientFont.Get()); // a copy the control owns
+    EXPECT_EQ(FaceOf(list.Get()), u"Arial");
+    SHORT appearance = 1;
+    OLE_COLOR back = 0, fore = 0;
+    list->get_Appearance(&appearance);
+    list->get_BackColor(&back);
+    list->get_ForeColor(&fore);
+    EXPECT_EQ(appearance, 0);
+    EXPECT_EQ(back, 0x8000000Fu);
+    EXPECT_EQ(fore, 0x00112233u);
+
+    // Saved values load over the ambients afterwards.
+    auto bag = com::PropertyBag::Make();
+    Variant saved = Variant::UI4(0x00ABCDEF);
+    ASSERT_EQ(bag->Write(u"BackColor", &saved), S_OK);
+    ASSERT_EQ(list.As<IPersistPropertyBag>()->Load(bag.Get(), nullptr), S_OK);
+    list->get_BackColor(&back);
+    EXPECT_EQ(back, 0x00ABCDEFu);
+    ASSERT_EQ(ole->SetClientSite(nullptr), S_OK);
+}
+
+TEST(LListAmbients, WithoutAmbientsTheStartValuesStayAndAFontIsMade)
+{
+    auto site = AmbientSite::Make();
+    ComPtr<IOklamoLList> list = NewList();
+    ASSERT_EQ(list.As<IOleObject>()->SetClientSite(site.Get()), S_OK);
+    EXPECT_EQ(FaceOf(list.Get()), u"MS Sans Serif");
+    OLE_COLOR back = 0;
+    list->get_BackColor(&back);
+    EXPECT_EQ(back, 0x80000005u);
+
+    // A font the control already has is kept.
+    ComPtr<IOklamoLList> other = NewList();
+    ASSERT_EQ(other->putref_Font(MakeFont(u"Courier", 100000).Get()), S_OK);
+    site->ambients[DISPID_AMBIENT_FONT] = Variant::Dispatch(MakeFont(u"Arial", 120000).Get());
+    ASSERT_EQ(other.As<IOleObject>()->SetClientSite(site.Get()), S_OK);
+    EXPECT_EQ(FaceOf(other.Get()), u"Courier");
+    ASSERT_EQ(list.As<IOleObject>()->SetClientSite(nullptr), S_OK);
+    ASSERT_EQ(other.As<IOleObject>()->SetClientSite(nullptr), S_OK);
 }
 
 } // namespace

@@ -13,7 +13,7 @@ namespace oklamo {
 
 class LListControl final
     : public com::Object<IOklamoLList, IConnectionPointContainer, IPersistStreamInit, IPersistPropertyBag,
-                         ISpecifyPropertyPages, IProvideClassInfo2, IObjectSafety>,
+                         ISpecifyPropertyPages, IProvideClassInfo2, IObjectSafety, IOleObject>,
       public atl::ControlWindow {
 public:
     explicit LListControl(com::ModuleCounter* module = nullptr);
@@ -79,6 +79,30 @@ public:
     HRESULT GetInterfaceSafetyOptions(REFIID riid, DWORD* supported, DWORD* enabled) override;
     HRESULT SetInterfaceSafetyOptions(REFIID riid, DWORD mask, DWORD enabled) override;
 
+    // IOleObject: the site with its ambients, the extent and the misc status. Verbs, monikers, data
+    // transfer and advise sinks are not offered.
+    HRESULT SetClientSite(IOleClientSite* site) override;
+    HRESULT GetClientSite(IOleClientSite** site) override;
+    HRESULT SetHostNames(LPCOLESTR, LPCOLESTR) override { return S_OK; }
+    HRESULT Close(DWORD saveOption) override;
+    HRESULT SetMoniker(DWORD, IMoniker*) override { return E_NOTIMPL; }
+    HRESULT GetMoniker(DWORD, DWORD, IMoniker**) override { return E_NOTIMPL; }
+    HRESULT InitFromData(IDataObject*, BOOL, DWORD) override { return E_NOTIMPL; }
+    HRESULT GetClipboardData(DWORD, IDataObject**) override { return E_NOTIMPL; }
+    HRESULT DoVerb(LONG, MSG*, IOleClientSite*, LONG, HWND, const RECT*) override { return E_NOTIMPL; }
+    HRESULT EnumVerbs(IEnumOLEVERB**) override { return E_NOTIMPL; }
+    HRESULT Update() override { return S_OK; }
+    HRESULT IsUpToDate() override { return S_OK; }
+    HRESULT GetUserClassID(CLSID* clsid) override { return GetClassID(clsid); }
+    HRESULT GetUserType(DWORD, LPOLESTR*) override { return E_NOTIMPL; }
+    HRESULT SetExtent(DWORD aspect, SIZEL* size) override;
+    HRESULT GetExtent(DWORD aspect, SIZEL* size) override;
+    HRESULT Advise(IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
+    HRESULT Unadvise(DWORD) override { return E_NOTIMPL; }
+    HRESULT EnumAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
+    HRESULT GetMiscStatus(DWORD aspect, DWORD* status) override;
+    HRESULT SetColorScheme(LOGPALETTE*) override { return E_NOTIMPL; }
+
     // Selection: a negative row clears it, a row past the end becomes the last; `fire` sends
     // LListSelChange even when the selection stays.
     void SetSelection(int row, bool fire);
@@ -122,6 +146,7 @@ private:
     void EmptyList();
     int Rows() const { return fullRows_ > 0 ? fullRows_ : 1; }
 
+    com::ComPtr<IOleClientSite> site_;
     com::ConnectionPoint events_;
     com::ConnectionPoint notify_;
     atl::SafetyOptions safety_;
