@@ -630,6 +630,32 @@ HRESULT LListControl::GetClientSite(IOleClientSite** site)
     return S_OK;
 }
 
+HRESULT LListControl::DoVerb(LONG verb, MSG*, IOleClientSite*, LONG, HWND parent, const RECT* pos)
+{
+    switch (verb) {
+    case OLEIVERB_PRIMARY:
+    case OLEIVERB_SHOW:
+    case OLEIVERB_UIACTIVATE:
+    case OLEIVERB_INPLACEACTIVATE:
+        if (Window()) {
+            ShowWindow(Window(), SW_SHOW);
+            if (pos)
+                SetWindowPos(Window(), nullptr, pos->left, pos->top, pos->right - pos->left, pos->bottom - pos->top,
+                             SWP_NOZORDER | SWP_NOACTIVATE);
+            return S_OK;
+        }
+        if (!parent || !pos)
+            return E_INVALIDARG;
+        return CreateControlWindow(parent, *pos) ? S_OK : E_FAIL;
+    case OLEIVERB_HIDE:
+        if (Window())
+            ShowWindow(Window(), SW_HIDE);
+        return S_OK;
+    default:
+        return OLEOBJ_S_INVALIDVERB;
+    }
+}
+
 HRESULT LListControl::Close(DWORD)
 {
     DestroyControlWindow();

@@ -239,3 +239,48 @@ TEST_F(LListWindowTest, FocusChangesDrawTheFocusRectangleInTurn)
 }
 
 } // namespace
+
+namespace {
+
+TEST(LListActivation, VerbsCreateShowHideAndCloseTheWindow)
+{
+    user::headless::Start(320, 240);
+    {
+        WNDCLASS wc;
+        wc.lpfnWndProc = ParentProc;
+        wc.lpszClassName = "LListVerbParent";
+        RegisterClass(&wc);
+        HWND parent = CreateWindowEx(0, "LListVerbParent", "", WS_POPUP | WS_VISIBLE, 0, 0, 320, 240, nullptr,
+                                     nullptr, nullptr, nullptr);
+        ComPtr<IOklamoLList> list = NewList();
+        ComPtr<IOleObject> ole = list.As<IOleObject>();
+        auto* control = static_cast<oklamo::LListControl*>(list.Get());
+        RECT pos = {5, 6, 105, 86};
+        EXPECT_EQ(ole->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, nullptr, 0, nullptr, &pos), E_INVALIDARG);
+        EXPECT_EQ(control->Window(), nullptr);
+        ASSERT_EQ(ole->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, nullptr, 0, parent, &pos), S_OK);
+        HWND hwnd = control->Window();
+        ASSERT_TRUE(hwnd);
+        EXPECT_EQ(GetParent(hwnd), parent);
+        EXPECT_GT(control->FullRows(), 0); // measured on creation
+        EXPECT_TRUE(GetWindowLongPtr(hwnd, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+        ASSERT_EQ(ole->DoVerb(OLEIVERB_UIACTIVATE, nullptr, nullptr, 0, parent, &pos), S_OK);
+        EXPECT_EQ(control->Window(), hwnd); // one window
+        EXPECT_EQ(ole->DoVerb(OLEIVERB_HIDE, nullptr, nullptr, 0, parent, &pos), S_OK);
+        EXPECT_FALSE(IsWindowVisible(hwnd));
+        EXPECT_EQ(ole->DoVerb(7, nullptr, nullptr, 0, parent, &pos), OLEOBJ_S_INVALIDVERB);
+        // Border styles follow Appearance and BorderVisible.
+        ASSERT_EQ(list->put_Appearance(0), S_OK);
+        EXPECT_FALSE(GetWindowLongPtr(hwnd, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+        EXPECT_TRUE(GetWindowLongPtr(hwnd, GWL_STYLE) & WS_BORDER);
+        ASSERT_EQ(list->put_BorderVisible(VARIANT_FALSE), S_OK);
+        EXPECT_FALSE(GetWindowLongPtr(hwnd, GWL_STYLE) & WS_BORDER);
+        EXPECT_EQ(ole->Close(OLECLOSE_NOSAVE), S_OK);
+        EXPECT_FALSE(IsWindow(hwnd));
+        EXPECT_EQ(control->Window(), nullptr);
+        DestroyWindow(parent);
+    }
+    user::headless::Stop();
+}
+
+} // namespace

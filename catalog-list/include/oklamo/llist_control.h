@@ -79,8 +79,8 @@ public:
     HRESULT GetInterfaceSafetyOptions(REFIID riid, DWORD* supported, DWORD* enabled) override;
     HRESULT SetInterfaceSafetyOptions(REFIID riid, DWORD mask, DWORD enabled) override;
 
-    // IOleObject: the site with its ambients, the extent and the misc status. Verbs, monikers, data
-    // transfer and advise sinks are not offered.
+    // IOleObject: the site with its ambients, activation in a window the container gives, the
+    // extent and the misc status. Monikers, data transfer and advise sinks are not offered.
     HRESULT SetClientSite(IOleClientSite* site) override;
     HRESULT GetClientSite(IOleClientSite** site) override;
     HRESULT SetHostNames(LPCOLESTR, LPCOLESTR) override { return S_OK; }
@@ -89,7 +89,9 @@ public:
     HRESULT GetMoniker(DWORD, DWORD, IMoniker**) override { return E_NOTIMPL; }
     HRESULT InitFromData(IDataObject*, BOOL, DWORD) override { return E_NOTIMPL; }
     HRESULT GetClipboardData(DWORD, IDataObject**) override { return E_NOTIMPL; }
-    HRESULT DoVerb(LONG, MSG*, IOleClientSite*, LONG, HWND, const RECT*) override { return E_NOTIMPL; }
+    // The activating verbs create the control's window as a child of `parent` over `pos`; hide
+    // hides it. Other verbs: OLEOBJ_S_INVALIDVERB.
+    HRESULT DoVerb(LONG verb, MSG* msg, IOleClientSite* site, LONG index, HWND parent, const RECT* pos) override;
     HRESULT EnumVerbs(IEnumOLEVERB**) override { return E_NOTIMPL; }
     HRESULT Update() override { return S_OK; }
     HRESULT IsUpToDate() override { return S_OK; }
