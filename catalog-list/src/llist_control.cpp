@@ -36,6 +36,8 @@ LListControl::LListControl(com::ModuleCounter* module)
 
 LListControl::~LListControl()
 {
+    if (tip_)
+        DestroyWindow(tip_);
     DestroyControlWindow();
     CloseQueries();
 }
@@ -658,6 +660,9 @@ HRESULT LListControl::DoVerb(LONG verb, MSG*, IOleClientSite*, LONG, HWND parent
 
 HRESULT LListControl::Close(DWORD)
 {
+    if (tip_)
+        DestroyWindow(tip_);
+    tip_ = nullptr;
     DestroyControlWindow();
     return S_OK;
 }

@@ -12,7 +12,97 @@ COLORREF Translate(OLE_COLOR color, int fallback)
     COLORREF rgb = 0;
     return SUCCEEDED(OleTranslateColor(color, nullptr, &rgb)) ? rgb : GetSysColor(fallback);
 }
+LRESULT TipProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCHITTEST)
+        return HTTRANSPARENT; // the pointer acts on the control below
+    if (message == WM_ERASEBKGND)
+        return 1;
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
 } // namespace
+
+void LListControl::CreateTip()
+{
+    static const char kTipClass[] = "OklamoTitleTip";
+    WNDCLASS existing;
+    if (!::GetClassInfo(nullptr, kTipClass, &existing)) {
+        WNDCLASS wc;
+        wc.style = CS_SAVEBITS;
+        wc.lpfnWndProc = TipProc;
+        wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+        wc.lpszClassName = kTipClass;
+        RegisterClass(&wc);
+    }
+    if (!tip_)
+        tip_ = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kTipClass, "Tooltip", WS_POPUP | WS_BORDER, 0, 0, 0, 0,
+                              nullptr, nullptr, nullptr, nullptr);
+}
+
+void LListControl::TrackHover(int y)
+{
+    if (!GetFocus())
+        return;
+    int k = y / rowHeight_;
+    int r = topRow_ + k;
+    if (y < 0 || r == tipRow_ || r >= itemCount_ || k >= Rows())
+        return;
+    tipRow_ = r;
+    char buffer[256];
+    int n = std::clamp(itemQuery_.GetText(buffer, sizeof buffer, r), 0, 255);
+    RECT client;
+    GetClientRect(Window(), &client);
+    ShowTip(std::string(buffer, size_t(n)), RECT{client.left, k * rowHeight_, client.right, (k + 1) * rowHeight_});
+}
+
+void LListControl::ShowTip(const std::string& text, RECT row)
+{
+    HideTip();
+    if (!tip_)
+        return;
+    POINT corners[2] = {{row.left, row.top}, {row.right, row.bottom}};
+    ClientToScreen(Window(), &corners[0]);
+    ClientToScreen(Window(), &corners[1]);
+    tipRect_ = RECT{corners[0].x - 1, corners[0].y - 1, corners[1].x + 1, corners[1].y + 1};
+    RECT moved = tipRect_;
+    OffsetRect(&moved, 1, 1);
+    HDC dc = GetDC(Window());
+    HFONT font = FontHandle();
+    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+    SIZE extent{};
+    GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &extent);
+    if (old)
+        SelectObject(dc, old);
+    ReleaseDC(Window(), dc);
+    if (extent.cx + 3 < tipRect_.right - tipRect_.left)
+        return; // it fits: no tip
+    int width = extent.cx + charWidth_ / 2 + 3;
+    SetWindowPos(tip_, HWND_TOPMOST, moved.left, moved.top, width, moved.bottom - moved.top,
+                 SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    HDC tipDc = GetDC(tip_);
+    HGDIOBJ oldTip = font ? SelectObject(tipDc, font) : nullptr;
+    SetTextColor(tipDc, Translate(foreColor_, COLOR_WINDOWTEXT));
+    SetBkColor(tipDc, Translate(backColor_, COLOR_WINDOW));
+    RECT client;
+    GetClientRect(tip_, &client);
+    ExtTextOutA(tipDc, charWidth_ / 2, 0, ETO_CLIPPED | ETO_OPAQUE, &client, text.c_str(), UINT(text.size()),
+                nullptr);
+    if (oldTip)
+        SelectObject(tipDc, oldTip);
+    ReleaseDC(tip_, tipDc);
+    SetTimer(Window(), kTimerTipWatch, 500, nullptr);
+}
+
+void LListControl::HideTip()
+{
+    if (!tip_ || !IsWindowVisible(tip_))
+        return;
+    ShowWindow(tip_, SW_HIDE);
+    if (Window()) {
+        KillTimer(Window(), kTimerTipWatch);
+        UpdateWindow(Window());
+    }
+}
 
 HFONT LListControl::FontHandle() const
 {
@@ -34,6 +124,7 @@ void LListControl::Repaint()
 void LListControl::OnCreate()
 {
     InitAccentFoldTable();
+    CreateTip();
     ApplyBorderStyle();
 }
 
@@ -116,6 +207,7 @@ void LListControl::UpdateScrollPos()
 
 void LListControl::OnDraw(HDC dc, const RECT& bounds)
 {
+    HideTip();
     COLORREF text = Translate(foreColor_, COLOR_WINDOWTEXT);
     COLORREF back = Translate(backColor_, COLOR_WINDOW);
     COLORREF selText = Translate(0x8000000E, COLOR_HIGHLIGHTTEXT);
@@ -200,6 +292,7 @@ void LListControl::OnKeyDown(int key)
 
 void LListControl::OnLButtonDown(int y)
 {
+    HideTip();
     if (itemCount_ > 0) {
         int row = y / rowHeight_ + topRow_;
         if (row < itemCount_) {
@@ -226,8 +319,12 @@ void LListControl::StopAutoscroll()
 
 void LListControl::OnMouseMove(int y)
 {
-    if (!Window() || itemCount_ == 0 || GetCapture() != Window())
+    if (!Window() || itemCount_ == 0)
         return;
+    if (GetCapture() != Window()) {
+        TrackHover(y);
+        return;
+    }
     StopAutoscroll();
     int c = y < 0 ? topRow_ - (rowHeight_ - y - 1) / rowHeight_ : topRow_ + y / rowHeight_;
     if (c < topRow_) {
@@ -252,6 +349,19 @@ void LListControl::OnLButtonUp()
 
 void LListControl::OnTimer(UINT_PTR id)
 {
+    if (id == kTimerTipWatch) {
+        if (!tip_ || !IsWindowVisible(tip_)) {
+            KillTimer(Window(), kTimerTipWatch);
+            return;
+        }
+        POINT pointer{};
+        GetCursorPos(&pointer);
+        if (GetFocus() && PtInRect(&tipRect_, pointer))
+            return;
+        tipRow_ = -1;
+        HideTip();
+        return;
+    }
     if (id != kTimerAutoscroll)
         return;
     if (autoscroll_ == 0) {

@@ -238,6 +238,37 @@ TEST_F(LListWindowTest, FocusChangesDrawTheFocusRectangleInTurn)
     EXPECT_EQ(edge(), plain);
 }
 
+TEST_F(LListWindowTest, TitleTipShowsOnlyTextThatDoesNotFit)
+{
+    std::vector<kwdwriter::Catalog> catalogs(1);
+    catalogs[0].name = "Wide";
+    catalogs[0].entries = {{"A " + std::string(200, 'W'), {1}}, {"B", {2}}};
+    ASSERT_EQ(Put(list_.Get(), u"DataFile", Variant::Ansi(WriteCatalogFile(machine_, "wide.kwd", catalogs))), S_OK);
+    user::headless::Pump();
+    HWND tip = Control()->TipWindow();
+    ASSERT_TRUE(tip);
+    EXPECT_EQ(SendMessage(tip, WM_NCHITTEST, 0, 0), LRESULT(HTTRANSPARENT));
+    SetFocus(hwnd_);
+    SendMessage(hwnd_, WM_MOUSEMOVE, 0, MAKELPARAM(20, rh_ / 2));
+    ASSERT_TRUE(IsWindowVisible(tip));
+    RECT tipRect;
+    GetWindowRect(tip, &tipRect);
+    POINT rowOrigin = Screen(0, 0);
+    EXPECT_EQ(tipRect.left, rowOrigin.x);  // inflated by one, then moved one right and down
+    EXPECT_EQ(tipRect.top, rowOrigin.y);
+    EXPECT_GT(tipRect.right - tipRect.left, 200);
+    SendMessage(hwnd_, WM_MOUSEMOVE, 0, MAKELPARAM(20, rh_ + rh_ / 2)); // "B" fits
+    EXPECT_FALSE(IsWindowVisible(tip));
+    SendMessage(hwnd_, WM_MOUSEMOVE, 0, MAKELPARAM(20, rh_ / 2));
+    ASSERT_TRUE(IsWindowVisible(tip));
+    user::headless::Advance(500); // the pointer is not over the tip: the watch hides it
+    EXPECT_FALSE(IsWindowVisible(tip));
+    // Without the focus in the application nothing is offered.
+    SetFocus(nullptr);
+    SendMessage(hwnd_, WM_MOUSEMOVE, 0, MAKELPARAM(20, rh_ / 2));
+    EXPECT_FALSE(IsWindowVisible(tip));
+}
+
 } // namespace
 
 namespace {

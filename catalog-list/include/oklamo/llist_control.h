@@ -115,6 +115,9 @@ public:
     int RowHeight() const { return rowHeight_; }
 
     static constexpr UINT_PTR kTimerAutoscroll = 1;
+    static constexpr UINT_PTR kTimerTipWatch = 2;
+    // The title tip window: shown over a wholly visible row whose text does not fit.
+    HWND TipWindow() const { return tip_; }
 
 protected:
     void OnDraw(HDC dc, const RECT& bounds) override;
@@ -138,6 +141,10 @@ private:
     void StartAutoscroll(int distance, int direction);
     void StopAutoscroll();
     HFONT FontHandle() const;
+    void CreateTip();
+    void TrackHover(int y);
+    void ShowTip(const std::string& text, RECT row);
+    void HideTip();
 
     static const std::vector<atl::PropertyEntry>& PropertyMap();
     template <class T>
@@ -171,6 +178,8 @@ private:
     int charWidth_ = 6;
     int rowHeight_ = 10;
     int autoscroll_ = 0;
+    HWND tip_ = nullptr;
+    RECT tipRect_{};
     int currentCatalog_ = -1;
     com::Bstr dataFile_;
     com::Bstr catalogs_;
