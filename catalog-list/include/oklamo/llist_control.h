@@ -1,0 +1,190 @@
+// The catalog list control object: one catalog of a keyword index file as a single-selection list.
+#pragma once
+
+#include "oklamo/oklamo_llist.h"
+#include "platform/atl/control_window.h"
+#include "platform/atl/object_safety.h"
+#include "platform/atl/property_map.h"
+#include "platform/com/ole.h"
+
+#include "kwdindex/keyword_index.h"
+
+namespace oklamo {
+
+class LListControl final
+    : public com::Object<IOklamoLList, IConnectionPointContainer, IPersistStreamInit, IPersistPropertyBag,
+                         ISpecifyPropertyPages, IProvideClassInfo2, IObjectSafety, IOleObject>,
+      public atl::ControlWindow {
+public:
+    explicit LListControl(com::ModuleCounter* module = nullptr);
+    ~LListControl() override;
+
+    static HRESULT CreateInstance(com::ModuleCounter* module, IUnknown* outer, REFIID riid, void** out);
+
+    // IOklamoLList
+    HRESULT put_BackColor(OLE_COLOR color) override;
+    HRESULT get_BackColor(OLE_COLOR* color) override;
+    HRESULT putref_Font(IFontDisp* font) override;
+    HRESULT put_Font(IFontDisp* font) override;
+    HRESULT get_Font(IFontDisp** font) override;
+    HRESULT put_ForeColor(OLE_COLOR color) override;
+    HRESULT get_ForeColor(OLE_COLOR* color) override;
+    HRESULT put_Appearance(SHORT appearance) override;
+    HRESULT get_Appearance(SHORT* appearance) override;
+    HRESULT put_BorderVisible(VARIANT_BOOL visible) override;
+    HRESULT get_BorderVisible(VARIANT_BOOL* visible) override;
+    HRESULT get_DataFile(BSTR* path) override;
+    HRESULT put_DataFile(BSTR path) override;
+    HRESULT get_Catalogs(BSTR* names) override;
+    HRESULT get_TopItem(LONG* row) override;
+    HRESULT put_TopItem(LONG row) override;
+    HRESULT get_SelectedItem(LONG* row) override;
+    HRESULT put_SelectedItem(LONG row) override;
+    HRESULT get_ItemCount(LONG* count) override;
+    HRESULT get_CatalogCount(LONG* count) override;
+    HRESULT get_CatalogType(INT index, BSTR* name) override;
+    HRESULT get_CurCatalog(LONG* index) override;
+    HRESULT put_CurCatalog(LONG index) override;
+    HRESULT get_ItemText(LONG index, BSTR* text) override;
+    HRESULT SelectString(BSTR text) override;
+    HRESULT get_ItemData0(LONG index, LONG* value) override;
+    HRESULT get_ItemData1(LONG index, LONG* value) override;
+    HRESULT get_ItemData2(LONG index, LONG* value) override;
+
+    // IDispatch
+    HRESULT GetTypeInfoCount(UINT* n) override;
+    HRESULT GetTypeInfo(UINT i, LCID l, ITypeInfo** t) override;
+    HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID, DISPID* ids) override;
+    HRESULT Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS* p, VARIANT* r, EXCEPINFO* e,
+                   UINT* a) override;
+
+    // IConnectionPointContainer: the events, and property change notifications for the container.
+    HRESULT EnumConnectionPoints(IEnumConnectionPoints** out) override;
+    HRESULT FindConnectionPoint(REFIID riid, IConnectionPoint** out) override;
+
+    // IPersistStreamInit, IPersistPropertyBag
+    HRESULT GetClassID(CLSID* clsid) override;
+    HRESULT IsDirty() override;
+    HRESULT InitNew() override;
+    HRESULT Load(IStream* stream) override;
+    HRESULT Save(IStream* stream, BOOL clearDirty) override;
+    HRESULT GetSizeMax(ULARGE_INTEGER* size) override;
+    HRESULT Load(IPropertyBag* bag, IErrorLog* log) override;
+    HRESULT Save(IPropertyBag* bag, BOOL clearDirty, BOOL saveAll) override;
+
+    // ISpecifyPropertyPages, IProvideClassInfo2, IObjectSafety
+    HRESULT GetPages(CAUUID* pages) override;
+    HRESULT GetClassInfo(ITypeInfo** info) override;
+    HRESULT GetGUID(DWORD kind, GUID* guid) override;
+    HRESULT GetInterfaceSafetyOptions(REFIID riid, DWORD* supported, DWORD* enabled) override;
+    HRESULT SetInterfaceSafetyOptions(REFIID riid, DWORD mask, DWORD enabled) override;
+
+    // IOleObject: the site with its ambients, activation in a window the container gives, the
+    // extent and the misc status. Monikers, data transfer and advise sinks are not offered.
+    HRESULT SetClientSite(IOleClientSite* site) override;
+    HRESULT GetClientSite(IOleClientSite** site) override;
+    HRESULT SetHostNames(LPCOLESTR, LPCOLESTR) override { return S_OK; }
+    HRESULT Close(DWORD saveOption) override;
+    HRESULT SetMoniker(DWORD, IMoniker*) override { return E_NOTIMPL; }
+    HRESULT GetMoniker(DWORD, DWORD, IMoniker**) override { return E_NOTIMPL; }
+    HRESULT InitFromData(IDataObject*, BOOL, DWORD) override { return E_NOTIMPL; }
+    HRESULT GetClipboardData(DWORD, IDataObject**) override { return E_NOTIMPL; }
+    // The activating verbs create the control's window as a child of `parent` over `pos`; hide
+    // hides it. Other verbs: OLEOBJ_S_INVALIDVERB.
+    HRESULT DoVerb(LONG verb, MSG* msg, IOleClientSite* site, LONG index, HWND parent, const RECT* pos) override;
+    HRESULT EnumVerbs(IEnumOLEVERB**) override { return E_NOTIMPL; }
+    HRESULT Update() override { return S_OK; }
+    HRESULT IsUpToDate() override { return S_OK; }
+    HRESULT GetUserClassID(CLSID* clsid) override { return GetClassID(clsid); }
+    HRESULT GetUserType(DWORD, LPOLESTR*) override { return E_NOTIMPL; }
+    HRESULT SetExtent(DWORD aspect, SIZEL* size) override;
+    HRESULT GetExtent(DWORD aspect, SIZEL* size) override;
+    HRESULT Advise(IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
+    HRESULT Unadvise(DWORD) override { return E_NOTIMPL; }
+    HRESULT EnumAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
+    HRESULT GetMiscStatus(DWORD aspect, DWORD* status) override;
+    HRESULT SetColorScheme(LOGPALETTE*) override { return E_NOTIMPL; }
+
+    // Selection: a negative row clears it, a row past the end becomes the last; `fire` sends
+    // LListSelChange even when the selection stays.
+    void SetSelection(int row, bool fire);
+    void EnsureVisible();
+    // The rows wholly inside the window once measured (0 before).
+    int FullRows() const { return fullRows_; }
+    void SetFullRows(int rows) { fullRows_ = rows; }
+    int RowHeight() const { return rowHeight_; }
+
+    static constexpr UINT_PTR kTimerAutoscroll = 1;
+    static constexpr UINT_PTR kTimerTipWatch = 2;
+    // The title tip window: shown over a wholly visible row whose text does not fit.
+    HWND TipWindow() const { return tip_; }
+
+protected:
+    void OnDraw(HDC dc, const RECT& bounds) override;
+    bool ProcessWindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+private:
+    void OnCreate();
+    void RecalcLayout();
+    void ApplyBorderStyle();
+    void UpdateScrollBar();
+    void UpdateScrollPos();
+    void Repaint();
+    void DrawCaretFocusRect(HDC dc);
+    void OnKeyDown(int key);
+    void OnLButtonDown(int y);
+    void OnMouseMove(int y);
+    void OnLButtonUp();
+    void OnTimer(UINT_PTR id);
+    void OnMouseWheel(int delta);
+    void OnVScroll(WORD code);
+    void StartAutoscroll(int distance, int direction);
+    void StopAutoscroll();
+    HFONT FontHandle() const;
+    void CreateTip();
+    void TrackHover(int y);
+    void ShowTip(const std::string& text, RECT row);
+    void HideTip();
+
+    static const std::vector<atl::PropertyEntry>& PropertyMap();
+    template <class T>
+    HRESULT StockPut(DISPID id, T& member, T value);
+    void LoadDataFile(const char* path);
+    void CloseQueries();
+    void SelectCatalog(int k);
+    void EmptyList();
+    int Rows() const { return fullRows_ > 0 ? fullRows_ : 1; }
+
+    com::ComPtr<IOleClientSite> site_;
+    com::ConnectionPoint events_;
+    com::ConnectionPoint notify_;
+    atl::SafetyOptions safety_;
+    atl::Extent extent_{2540, 2540};
+    bool dirty_ = false;
+
+    SHORT appearance_ = 1;
+    VARIANT_BOOL borderVisible_ = VARIANT_TRUE;
+    OLE_COLOR foreColor_ = 0x80000008;
+    OLE_COLOR backColor_ = 0x80000005;
+    com::ComPtr<IFontDisp> font_;
+
+    int topRow_ = 0;
+    int caret_ = 0;
+    int selection_ = -1;
+    int tipRow_ = -1;
+    int itemCount_ = 0;
+    int fullRows_ = 0;
+    int visibleRows_ = 0;
+    int charWidth_ = 6;
+    int rowHeight_ = 10;
+    int autoscroll_ = 0;
+    HWND tip_ = nullptr;
+    RECT tipRect_{};
+    int currentCatalog_ = -1;
+    com::Bstr dataFile_;
+    com::Bstr catalogs_;
+    KWDIndexQuery catalogQuery_;
+    KWDIndexQuery itemQuery_;
+};
+
+} // namespace oklamo

@@ -1,0 +1,702 @@
+#include "oklamo/llist_control.h"
+
+#include "platform/atl/ambient.h"
+#include "platform/path_mapper.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace oklamo {
+
+namespace {
+
+// Only regular files are opened: a folder has no index and a FIFO would block the container.
+bool IsRegularFile(const char* path)
+{
+    std::string native = paths::MapPath(path);
+    struct stat st;
+    return !native.empty() && ::stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string TextOf(KWDIndexQuery& query, int capacity, int i)
+{
+    std::vector<char> buffer(size_t(capacity), '\0');
+    int n = query.GetText(buffer.data(), capacity, i);
+    return std::string(buffer.data(), size_t(std::clamp(n, 0, capacity - 1)));
+}
+
+} // namespace
+
+LListControl::LListControl(com::ModuleCounter* module)
+    : Object(module), events_(this, DIID__IOklamoLListEvents), notify_(this, IID_IPropertyNotifySink)
+{
+}
+
+LListControl::~LListControl()
+{
+    if (tip_)
+        DestroyWindow(tip_);
+    DestroyControlWindow();
+    CloseQueries();
+}
+
+HRESULT LListControl::CreateInstance(com::ModuleCounter* module, IUnknown* outer, REFIID riid, void** out)
+{
+    if (!out)
+        return E_POINTER;
+    *out = nullptr;
+    if (outer)
+        return CLASS_E_NOAGGREGATION;
+    com::ComPtr<LListControl> self = com::ComPtr<LListControl>::Adopt(new (std::nothrow) LListControl(module));
+    if (!self)
+        return E_OUTOFMEMORY;
+    self->InnerAddRef();
+    return self->InnerQueryInterface(riid, out);
+}
+
+// A stock property edit: the container may refuse; otherwise the value changes, the object is dirty
+// and the container hears of it.
+template <class T>
+HRESULT LListControl::StockPut(DISPID id, T& member, T value)
+{
+    if (!notify_.RequestEdit(id))
+        return S_FALSE;
+    dirty_ = true;
+    member = value;
+    notify_.Changed(id);
+    if (id == DISPID_APPEARANCE || id == DISPID_BORDERVISIBLE)
+        ApplyBorderStyle();
+    Repaint();
+    return S_OK;
+}
+
+HRESULT LListControl::put_BackColor(OLE_COLOR color)
+{
+    return StockPut(DISPID_BACKCOLOR, backColor_, color);
+}
+
+HRESULT LListControl::get_BackColor(OLE_COLOR* color)
+{
+    if (!color)
+        return E_POINTER;
+    *color = backColor_;
+    return S_OK;
+}
+
+HRESULT LListControl::put_ForeColor(OLE_COLOR color)
+{
+    return StockPut(DISPID_FORECOLOR, foreColor_, color);
+}
+
+HRESULT LListControl::get_ForeColor(OLE_COLOR* color)
+{
+    if (!color)
+        return E_POINTER;
+    *color = foreColor_;
+    return S_OK;
+}
+
+HRESULT LListControl::put_Appearance(SHORT appearance)
+{
+    return StockPut(DISPID_APPEARANCE, appearance_, appearance);
+}
+
+HRESULT LListControl::get_Appearance(SHORT* appearance)
+{
+    if (!appearance)
+        return E_POINTER;
+    *appearance = appearance_;
+    return S_OK;
+}
+
+HRESULT LListControl::put_BorderVisible(VARIANT_BOOL visible)
+{
+    return StockPut(DISPID_BORDERVISIBLE, borderVisible_, VARIANT_BOOL(visible ? VARIANT_TRUE : VARIANT_FALSE));
+}
+
+HRESULT LListControl::get_BorderVisible(VARIANT_BOOL* visible)
+{
+    if (!visible)
+        return E_POINTER;
+    *visible = borderVisible_ ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+}
+
+HRESULT LListControl::putref_Font(IFontDisp* font)
+{
+    com::ComPtr<IFontDisp> kept(font);
+    HRESULT hr = StockPut(DISPID_FONT, font_, kept);
+    if (hr == S_OK)
+        RecalcLayout();
+    return hr;
+}
+
+HRESULT LListControl::put_Font(IFontDisp* font)
+{
+    com::ComPtr<IFontDisp> copy;
+    if (font) {
+        com::ComPtr<IFont> source = com::ComPtr<IFontDisp>(font).As<IFont>();
+        com::ComPtr<IFont> clone;
+        if (source && SUCCEEDED(source->Clone(clone.Receive())) && clone)
+            copy = clone.As<IFontDisp>();
+    }
+    // Without a window the copy is simply kept: a container loading saved properties has not
+    // been asked about edits yet.
+    if (!Window()) {
+        font_ = copy;
+        return S_OK;
+    }
+    HRESULT hr = StockPut(DISPID_FONT, font_, copy);
+    if (hr == S_OK)
+        RecalcLayout();
+    return hr;
+}
+
+HRESULT LListControl::get_Font(IFontDisp** font)
+{
+    if (!font)
+        return E_POINTER;
+    *font = font_.Get();
+    if (*font)
+        (*font)->AddRef();
+    return S_OK;
+}
+
+HRESULT LListControl::get_DataFile(BSTR* path)
+{
+    if (!path)
+        return E_POINTER;
+    *path = dataFile_.CopyOut();
+    return S_OK;
+}
+
+HRESULT LListControl::put_DataFile(BSTR path)
+{
+    dataFile_ = com::Bstr::Copy(path);
+    CloseQueries();
+    std::string ansi = path ? com::AnsiFromBstr(path) : std::string();
+    LoadDataFile(path ? ansi.c_str() : nullptr);
+    currentCatalog_ = -1;
+    SelectCatalog(0);
+    if (currentCatalog_ < 0)
+        EmptyList();
+    Repaint();
+    return S_OK;
+}
+
+void LListControl::CloseQueries()
+{
+    itemQuery_.Close();
+    catalogQuery_.Close();
+}
+
+void LListControl::LoadDataFile(const char* path)
+{
+    CloseQueries();
+    catalogs_ = com::Bstr();
+    if (!path || !*path || !IsRegularFile(path))
+        return;
+    if (!catalogQuery_.Open(path)) {
+        catalogQuery_.Close();
+        return;
+    }
+    std::string names;
+    int count = catalogQuery_.Count();
+    for (int i = 0; i < count; ++i)
+        names += TextOf(catalogQuery_, 255, i) + "|";
+    catalogs_ = com::Bstr::FromAnsi(names);
+}
+
+void LListControl::SelectCatalog(int k)
+{
+    if (k < 0 || !catalogQuery_.IsOpen() || k >= catalogQuery_.Count() || k == currentCatalog_)
+        return;
+    int32_t data[2] = {0, 0};
+    catalogQuery_.GetData(data, 2, k);
+    itemQuery_.Close();
+    if (!itemQuery_.OpenAt(catalogQuery_.Handle(), data[0]))
+        itemQuery_.Close();
+    currentCatalog_ = k;
+    topRow_ = 0;
+    selection_ = -1;
+    caret_ = 0;
+    tipRow_ = -1;
+    itemCount_ = itemQuery_.IsOpen() ? std::max(0, itemQuery_.Count()) : 0;
+    UpdateScrollBar();
+}
+
+void LListControl::EmptyList()
+{
+    itemCount_ = 0;
+    selection_ = -1;
+    topRow_ = 0;
+    caret_ = 0;
+    tipRow_ = -1;
+    UpdateScrollBar();
+}
+
+HRESULT LListControl::get_Catalogs(BSTR* names)
+{
+    if (!names)
+        return E_POINTER;
+    *names = catalogs_.CopyOut();
+    return S_OK;
+}
+
+HRESULT LListControl::get_TopItem(LONG* row)
+{
+    if (!row)
+        return E_POINTER;
+    *row = topRow_;
+    return S_OK;
+}
+
+HRESULT LListControl::put_TopItem(LONG row)
+{
+    if (row >= itemCount_)
+        return S_OK;
+    LONG top = row;
+    if (top + Rows() > itemCount_)
+        top = itemCount_ - Rows();
+    topRow_ = std::max<LONG>(0, top);
+    Repaint();
+    UpdateScrollPos();
+    return S_OK;
+}
+
+HRESULT LListControl::get_SelectedItem(LONG* row)
+{
+    if (!row)
+        return E_POINTER;
+    *row = selection_;
+    return S_OK;
+}
+
+HRESULT LListControl::put_SelectedItem(LONG row)
+{
+    if (row >= itemCount_)
+        return S_OK;
+    SetSelection(row, false);
+    return S_OK;
+}
+
+void LListControl::SetSelection(int row, bool fire)
+{
+    if (row < 0)
+        row = -1;
+    else if (row >= itemCount_)
+        row = itemCount_ - 1;
+    if (row != selection_) {
+        selection_ = row;
+        if (row >= 0)
+            caret_ = row;
+        Repaint();
+    }
+    EnsureVisible();
+    if (fire)
+        events_.Fire(DISPID_LLIST_SELCHANGE);
+}
+
+void LListControl::EnsureVisible()
+{
+    if (selection_ < 0)
+        return;
+    int rows = Rows();
+    if (selection_ >= topRow_ && selection_ <= topRow_ + rows - 1)
+        return;
+    topRow_ = selection_ < topRow_ ? selection_ : selection_ - rows + 1;
+    Repaint();
+    UpdateScrollPos();
+}
+
+HRESULT LListControl::get_ItemCount(LONG* count)
+{
+    if (!count)
+        return E_POINTER;
+    *count = itemCount_;
+    return S_OK;
+}
+
+HRESULT LListControl::get_CatalogCount(LONG* count)
+{
+    if (!count)
+        return E_POINTER;
+    *count = catalogQuery_.IsOpen() ? std::max(0, catalogQuery_.Count()) : 0;
+    return S_OK;
+}
+
+HRESULT LListControl::get_CatalogType(INT index, BSTR* name)
+{
+    if (!name)
+        return S_OK;
+    LONG count = 0;
+    get_CatalogCount(&count);
+    std::string text = index >= 0 && index < count ? TextOf(catalogQuery_, 255, index) : std::string();
+    *name = com::BstrFromAnsi(text);
+    return S_OK;
+}
+
+HRESULT LListControl::get_CurCatalog(LONG* index)
+{
+    if (!index)
+        return E_POINTER;
+    *index = currentCatalog_;
+    return S_OK;
+}
+
+HRESULT LListControl::put_CurCatalog(LONG index)
+{
+    if (index != currentCatalog_) {
+        SelectCatalog(index);
+        Repaint();
+    }
+    return S_OK;
+}
+
+HRESULT LListControl::get_ItemText(LONG index, BSTR* text)
+{
+    if (!text)
+        return S_OK;
+    std::string s = index >= 0 && index < itemCount_ ? TextOf(itemQuery_, 255, index) : std::string();
+    *text = com::BstrFromAnsi(s);
+    return S_OK;
+}
+
+HRESULT LListControl::SelectString(BSTR text)
+{
+    if (!text || SysStringLen(text) == 0 || itemCount_ == 0)
+        return S_OK;
+    std::string ansi = com::AnsiFromBstr(text);
+    SetSelection(itemQuery_.LowerBound(ansi.c_str()), false);
+    return S_OK;
+}
+
+namespace {
+HRESULT ItemValue(KWDIndexQuery& query, int itemCount, LONG index, int which, LONG* value)
+{
+    if (!value)
+        return E_POINTER;
+    *value = 0;
+    if (index < 0 || index >= itemCount)
+        return S_OK;
+    int32_t data[4] = {0, 0, 0, 0}; // the reader keeps the last slot for its terminating 0
+    int n = query.GetData(data, 4, index);
+    if (n > which)
+        *value = data[which];
+    return S_OK;
+}
+} // namespace
+
+HRESULT LListControl::get_ItemData0(LONG index, LONG* value)
+{
+    return ItemValue(itemQuery_, itemCount_, index, 0, value);
+}
+
+HRESULT LListControl::get_ItemData1(LONG index, LONG* value)
+{
+    return ItemValue(itemQuery_, itemCount_, index, 1, value);
+}
+
+HRESULT LListControl::get_ItemData2(LONG index, LONG* value)
+{
+    return ItemValue(itemQuery_, itemCount_, index, 2, value);
+}
+
+namespace {
+const com::DispatchTable<LListControl>& Table()
+{
+    static const com::DispatchTable<LListControl> table = [] {
+        com::DispatchTable<LListControl> t;
+        t.PropPut(DISPID_BACKCOLOR, "BackColor", &IOklamoLList::put_BackColor, {com::DispParam("c", com::kVtOleColor)})
+            .PropGet(DISPID_BACKCOLOR, "BackColor", &IOklamoLList::get_BackColor)
+            .PropPutRef(DISPID_FONT, "Font", &IOklamoLList::putref_Font)
+            .PropPut(DISPID_FONT, "Font", &IOklamoLList::put_Font)
+            .PropGet(DISPID_FONT, "Font", &IOklamoLList::get_Font)
+            .PropPut(DISPID_FORECOLOR, "ForeColor", &IOklamoLList::put_ForeColor,
+                     {com::DispParam("c", com::kVtOleColor)})
+            .PropGet(DISPID_FORECOLOR, "ForeColor", &IOklamoLList::get_ForeColor)
+            .PropPut(DISPID_APPEARANCE, "Appearance", &IOklamoLList::put_Appearance)
+            .PropGet(DISPID_APPEARANCE, "Appearance", &IOklamoLList::get_Appearance)
+            .PropPut(DISPID_BORDERVISIBLE, "BorderVisible", &IOklamoLList::put_BorderVisible,
+                     {com::DispParam("v", VT_BOOL)})
+            .PropGet(DISPID_BORDERVISIBLE, "BorderVisible", &IOklamoLList::get_BorderVisible)
+            .PropGet(DISPID_LLIST_DATAFILE, "DataFile", &IOklamoLList::get_DataFile)
+            .PropPut(DISPID_LLIST_DATAFILE, "DataFile", &IOklamoLList::put_DataFile)
+            .PropGet(DISPID_LLIST_CATALOGS, "Catalogs", &IOklamoLList::get_Catalogs)
+            .PropGet(DISPID_LLIST_TOPITEM, "TopItem", &IOklamoLList::get_TopItem)
+            .PropPut(DISPID_LLIST_TOPITEM, "TopItem", &IOklamoLList::put_TopItem)
+            .PropGet(DISPID_LLIST_SELECTEDITEM, "SelectedItem", &IOklamoLList::get_SelectedItem)
+            .PropPut(DISPID_LLIST_SELECTEDITEM, "SelectedItem", &IOklamoLList::put_SelectedItem)
+            .PropGet(DISPID_LLIST_ITEMCOUNT, "ItemCount", &IOklamoLList::get_ItemCount)
+            .PropGet(DISPID_LLIST_CATALOGCOUNT, "CatalogCount", &IOklamoLList::get_CatalogCount)
+            .PropGet(DISPID_LLIST_CATALOGTYPE, "CatalogType", &IOklamoLList::get_CatalogType,
+                     {com::DispParam("index")})
+            .PropGet(DISPID_LLIST_CURCATALOG, "CurCatalog", &IOklamoLList::get_CurCatalog)
+            .PropPut(DISPID_LLIST_CURCATALOG, "CurCatalog", &IOklamoLList::put_CurCatalog)
+            .PropGet(DISPID_LLIST_ITEMTEXT, "ItemText", &IOklamoLList::get_ItemText, {com::DispParam("index")})
+            .Method(DISPID_LLIST_SELECTSTRING, "SelectString", &IOklamoLList::SelectString, {com::DispParam("text")})
+            .PropGet(DISPID_LLIST_ITEMDATA0, "ItemData0", &IOklamoLList::get_ItemData0, {com::DispParam("index")})
+            .PropGet(DISPID_LLIST_ITEMDATA1, "ItemData1", &IOklamoLList::get_ItemData1, {com::DispParam("index")})
+            .PropGet(DISPID_LLIST_ITEMDATA2, "ItemData2", &IOklamoLList::get_ItemData2, {com::DispParam("index")});
+        return t;
+    }();
+    return table;
+}
+} // namespace
+
+HRESULT LListControl::GetTypeInfoCount(UINT* n)
+{
+    return com::DispatchMembers<LListControl>::GetTypeInfoCount(n);
+}
+
+HRESULT LListControl::GetTypeInfo(UINT i, LCID l, ITypeInfo** t)
+{
+    return com::DispatchMembers<LListControl>::GetTypeInfo(i, l, t);
+}
+
+HRESULT LListControl::GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID, DISPID* ids)
+{
+    return com::DispatchMembers<LListControl>::GetIDsOfNames(Table(), riid, names, count, ids);
+}
+
+HRESULT LListControl::Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS* p, VARIANT* r, EXCEPINFO* e,
+                             UINT* a)
+{
+    return com::DispatchMembers<LListControl>::Invoke(Table(), this, id, riid, flags, p, r, e, a);
+}
+
+HRESULT LListControl::EnumConnectionPoints(IEnumConnectionPoints** out)
+{
+    return com::EnumConnectionPointsIn({&events_, &notify_}, out);
+}
+
+HRESULT LListControl::FindConnectionPoint(REFIID riid, IConnectionPoint** out)
+{
+    return com::FindConnectionPointIn({&events_, &notify_}, riid, out);
+}
+
+const std::vector<atl::PropertyEntry>& LListControl::PropertyMap()
+{
+    static const std::vector<atl::PropertyEntry> map = {
+        {u"Appearance", DISPID_APPEARANCE, VT_I2}, {u"BackColor", DISPID_BACKCOLOR, VT_UI4},
+        {u"Font", DISPID_FONT, VT_DISPATCH},       {u"ForeColor", DISPID_FORECOLOR, VT_UI4},
+        {u"DataFile", DISPID_LLIST_DATAFILE, VT_BSTR},
+    };
+    return map;
+}
+
+HRESULT LListControl::GetClassID(CLSID* clsid)
+{
+    if (!clsid)
+        return E_POINTER;
+    *clsid = CLSID_OklamoLList;
+    return S_OK;
+}
+
+HRESULT LListControl::IsDirty()
+{
+    return dirty_ ? S_OK : S_FALSE;
+}
+
+HRESULT LListControl::InitNew()
+{
+    return S_OK;
+}
+
+HRESULT LListControl::Load(IStream* stream)
+{
+    HRESULT hr = atl::LoadFromStream(this, PropertyMap(), &extent_, stream);
+    if (SUCCEEDED(hr))
+        dirty_ = false;
+    return hr;
+}
+
+HRESULT LListControl::Save(IStream* stream, BOOL clearDirty)
+{
+    HRESULT hr = atl::SaveToStream(this, PropertyMap(), extent_, stream);
+    if (SUCCEEDED(hr) && clearDirty)
+        dirty_ = false;
+    return hr;
+}
+
+HRESULT LListControl::GetSizeMax(ULARGE_INTEGER*)
+{
+    return E_NOTIMPL;
+}
+
+HRESULT LListControl::Load(IPropertyBag* bag, IErrorLog* log)
+{
+    HRESULT hr = atl::LoadFromBag(this, PropertyMap(), &extent_, bag, log);
+    // Not persisted: a loaded control always starts with its border.
+    borderVisible_ = VARIANT_TRUE;
+    if (SUCCEEDED(hr))
+        dirty_ = false;
+    return hr;
+}
+
+HRESULT LListControl::Save(IPropertyBag* bag, BOOL clearDirty, BOOL)
+{
+    HRESULT hr = atl::SaveToBag(this, PropertyMap(), extent_, bag);
+    if (SUCCEEDED(hr) && clearDirty)
+        dirty_ = false;
+    return hr;
+}
+
+HRESULT LListControl::GetPages(CAUUID* pages)
+{
+    if (!pages)
+        return E_POINTER;
+    static const GUID kPages[] = {CLSID_StockColorPage, CLSID_StockFontPage};
+    pages->cElems = 0;
+    pages->pElems = static_cast<GUID*>(CoTaskMemAlloc(sizeof kPages));
+    if (!pages->pElems)
+        return E_OUTOFMEMORY;
+    std::memcpy(pages->pElems, kPages, sizeof kPages);
+    pages->cElems = 2;
+    return S_OK;
+}
+
+HRESULT LListControl::GetClassInfo(ITypeInfo** info)
+{
+    if (!info)
+        return E_POINTER;
+    *info = nullptr;
+    return E_NOTIMPL;
+}
+
+HRESULT LListControl::GetGUID(DWORD kind, GUID* guid)
+{
+    if (!guid)
+        return E_POINTER;
+    if (kind != GUIDKIND_DEFAULT_SOURCE_DISP_IID)
+        return E_INVALIDARG;
+    *guid = DIID__IOklamoLListEvents;
+    return S_OK;
+}
+
+HRESULT LListControl::GetInterfaceSafetyOptions(REFIID riid, DWORD* supported, DWORD* enabled)
+{
+    return safety_.Get(ControllingUnknown(), riid, supported, enabled);
+}
+
+HRESULT LListControl::SetInterfaceSafetyOptions(REFIID riid, DWORD mask, DWORD enabled)
+{
+    return safety_.Set(ControllingUnknown(), riid, mask, enabled);
+}
+
+HRESULT LListControl::SetClientSite(IOleClientSite* site)
+{
+    site_ = com::ComPtr<IOleClientSite>(site);
+    if (!site)
+        return S_OK;
+    if (!font_) {
+        com::Variant ambient;
+        com::ComPtr<IFont> clone;
+        if (SUCCEEDED(atl::GetAmbientProperty(site, DISPID_AMBIENT_FONT, &ambient)) &&
+            (ambient.vt == VT_DISPATCH || ambient.vt == VT_UNKNOWN) && ambient.punkVal) {
+            com::ComPtr<IFont> given = com::ComPtr<IUnknown>(ambient.punkVal).As<IFont>();
+            if (given && SUCCEEDED(given->Clone(clone.Receive())) && clone)
+                font_ = clone.As<IFontDisp>();
+        }
+        if (!font_) {
+            std::u16string face = u"MS Sans Serif";
+            FONTDESC desc;
+            desc.lpstrName = face.data();
+            desc.cySize.int64 = 80000;
+            OleCreateFontIndirect(&desc, IID_IFontDisp, font_.ReceiveVoid());
+        }
+    }
+    // Each ambient the container supplies replaces the start value; saved values load over them.
+    com::Variant value;
+    if (SUCCEEDED(atl::GetAmbientProperty(site, DISPID_AMBIENT_APPEARANCE, &value)) &&
+        SUCCEEDED(VariantChangeType(&value, &value, 0, VT_I2)))
+        appearance_ = value.iVal;
+    if (SUCCEEDED(atl::GetAmbientProperty(site, DISPID_AMBIENT_BACKCOLOR, &value)) &&
+        SUCCEEDED(VariantChangeType(&value, &value, 0, VT_I4)))
+        backColor_ = OLE_COLOR(value.lVal);
+    if (SUCCEEDED(atl::GetAmbientProperty(site, DISPID_AMBIENT_FORECOLOR, &value)) &&
+        SUCCEEDED(VariantChangeType(&value, &value, 0, VT_I4)))
+        foreColor_ = OLE_COLOR(value.lVal);
+    return S_OK;
+}
+
+HRESULT LListControl::GetClientSite(IOleClientSite** site)
+{
+    if (!site)
+        return E_POINTER;
+    *site = site_.Get();
+    if (*site)
+        (*site)->AddRef();
+    return S_OK;
+}
+
+HRESULT LListControl::DoVerb(LONG verb, MSG*, IOleClientSite*, LONG, HWND parent, const RECT* pos)
+{
+    switch (verb) {
+    case OLEIVERB_PRIMARY:
+    case OLEIVERB_SHOW:
+    case OLEIVERB_UIACTIVATE:
+    case OLEIVERB_INPLACEACTIVATE:
+        if (Window()) {
+            ShowWindow(Window(), SW_SHOW);
+            if (pos)
+                SetWindowPos(Window(), nullptr, pos->left, pos->top, pos->right - pos->left, pos->bottom - pos->top,
+                             SWP_NOZORDER | SWP_NOACTIVATE);
+            return S_OK;
+        }
+        if (!parent || !pos)
+            return E_INVALIDARG;
+        return CreateControlWindow(parent, *pos) ? S_OK : E_FAIL;
+    case OLEIVERB_HIDE:
+        if (Window())
+            ShowWindow(Window(), SW_HIDE);
+        return S_OK;
+    default:
+        return OLEOBJ_S_INVALIDVERB;
+    }
+}
+
+HRESULT LListControl::Close(DWORD)
+{
+    if (tip_)
+        DestroyWindow(tip_);
+    tip_ = nullptr;
+    DestroyControlWindow();
+    return S_OK;
+}
+
+HRESULT LListControl::SetExtent(DWORD aspect, SIZEL* size)
+{
+    if (!size)
+        return E_POINTER;
+    if (aspect != DVASPECT_CONTENT)
+        return E_FAIL;
+    extent_.cx = size->cx;
+    extent_.cy = size->cy;
+    dirty_ = true;
+    return S_OK;
+}
+
+HRESULT LListControl::GetExtent(DWORD aspect, SIZEL* size)
+{
+    if (!size)
+        return E_POINTER;
+    if (aspect != DVASPECT_CONTENT)
+        return E_FAIL;
+    size->cx = extent_.cx;
+    size->cy = extent_.cy;
+    return S_OK;
+}
+
+HRESULT LListControl::GetMiscStatus(DWORD, DWORD* status)
+{
+    if (!status)
+        return E_POINTER;
+    *status = OLEMISC_SETCLIENTSITEFIRST | OLEMISC_ACTIVATEWHENVISIBLE | OLEMISC_INSIDEOUT |
+              OLEMISC_CANTLINKINSIDE | OLEMISC_RECOMPOSEONRESIZE;
+    return S_OK;
+}
+
+} // namespace oklamo
