@@ -26,11 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<size_t> offsets;
     size_t n = CHtmlTemplate::FindAll(text, name, offsets);
     HtmlTemplatePair pairs[2] = {{name, value}, {value, name}};
+    size_t expected = text.size() - n * name.size() + n * value.size();
     HtmlBlock one = CHtmlTemplate::FillText(text, pairs, 1);
-    if (!one || std::strlen(one.get()) != text.size() - n * name.size() + n * value.size())
+    if (expected > CHtmlTemplate::kMaxPageSize ? bool(one) : !one || std::strlen(one.get()) != expected)
         __builtin_trap();
+    // The second pair may grow the page again; it is bounded by the same limit.
     HtmlBlock two = CHtmlTemplate::FillText(text, pairs, 2);
-    if (!two)
+    if (two && std::strlen(two.get()) > CHtmlTemplate::kMaxPageSize)
         __builtin_trap();
     return 0;
 }

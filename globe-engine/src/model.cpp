@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "face_index.h"
+#include "platform/guarded.h"
 #include "platform/memory.h"
 #include "zeq/zeqlib.h"
 
@@ -163,7 +164,9 @@ bool LoadBody(GlobeModel* m, const uint8_t* header)
         t.filePosition = tableEnd + ReadLE<uint32_t>(r + 6);
         t.id = ReadLE<int32_t>(r + 10);
         t.jpegSize = ReadLE<uint32_t>(r + 14);
-        if (t.width <= 0 || t.height <= 0 || t.filePosition + t.jpegSize > m->fileSize) {
+        // Tiles are read only when drawn: a tile whose bytes are not all in the file is black then,
+        // and does not fail the model. Its edges bound the texels it can ask for.
+        if (t.width <= 0 || t.height <= 0 || t.width > zeq::kMaxTileEdge || t.height > zeq::kMaxTileEdge) {
             FreeBlock(raw);
             return false;
         }
@@ -236,7 +239,7 @@ ZEQ_API GlobeModel* zeqlibCreate(const char* path)
     zeq::ApplyMemoryPercent(model, 75);
     model->decodeFlags = 5;
     model->useClock = 1;
-    if (!LoadBody(model, header)) {
+    if (!platform::Guarded(false, [&] { return LoadBody(model, header); })) {
         FreeModel(model);
         return nullptr;
     }

@@ -66,6 +66,9 @@ struct GlobeModel {
 
 namespace zeq {
 
+// Longest tile side in texels; a model whose tile table names a longer one is refused.
+constexpr int32_t kMaxTileEdge = 4096;
+
 // Row pitch in bytes of a tile's RGB565 texels: 2 x width rounded up to a multiple of 4.
 inline int32_t TilePitch(int32_t width) { return ((16 * width + 31) & ~31) / 8; }
 

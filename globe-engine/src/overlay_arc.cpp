@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/guarded.h"
 #include "overlay.h"
 #include "zeq/camera.h"
 
@@ -110,14 +111,17 @@ ZEQ_API int zeqlibDrawArc(Surface* surface, int penWidth, double lon1, double la
     SetROP2(dc, R2_XORPEN);
     zeqlibUnlockSurface(surface);
 
-    const zeq::OverlayView overlayView(view, lock.width, lock.height, perspective, nearValue);
-    zeq::DcSink sink(dc, nullptr, nullptr);
-    zeq::DrawArcPath(overlayView, lon1, lat1, lon2, lat2, sink);
+    const bool drawn = platform::Guarded(false, [&] {
+        const zeq::OverlayView overlayView(view, lock.width, lock.height, perspective, nearValue);
+        zeq::DcSink sink(dc, nullptr, nullptr);
+        zeq::DrawArcPath(overlayView, lon1, lat1, lon2, lat2, sink);
+        return true;
+    });
 
     if (pen) {
         SelectObject(dc, previousPen);
         DeleteObject(pen);
     }
     zeqlibReleaseDC(surface);
-    return 0;
+    return drawn ? 0 : -4;
 }

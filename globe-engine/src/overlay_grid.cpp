@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/guarded.h"
 #include "model.h"
 #include "overlay.h"
 #include "platform/memory.h"
@@ -119,7 +120,7 @@ ZEQ_API int zeqlibDrawGrid(Surface* surface, GlobeModel* model, int parallels, i
         return -2;
     const zeq::FaceIndex* index = nullptr;
     if (model) {
-        index = zeq::ModelFaceIndex(model);
+        index = platform::Guarded(static_cast<const zeq::FaceIndex*>(nullptr), [&] { return zeq::ModelFaceIndex(model); });
         if (!index) {
             zeqlibReleaseDC(surface);
             return -3;
@@ -149,13 +150,16 @@ ZEQ_API int zeqlibDrawGrid(Surface* surface, GlobeModel* model, int parallels, i
     }
     HGDIOBJ previousPen = SelectObject(dc, linePen);
 
-    zeq::DcSink sink(dc, linePen, accentPen);
-    zeq::DrawGraticule(overlayView, tables, g, model, index, parallels, perQuadrant, sink);
+    const bool drawn = platform::Guarded(false, [&] {
+        zeq::DcSink sink(dc, linePen, accentPen);
+        zeq::DrawGraticule(overlayView, tables, g, model, index, parallels, perQuadrant, sink);
+        return true;
+    });
 
     SelectObject(dc, previousPen);
     DeleteObject(linePen);
     DeleteObject(accentPen);
     HeapFree(GetProcessHeap(), 0, tables);
     zeqlibReleaseDC(surface);
-    return 0;
+    return drawn ? 0 : -4;
 }

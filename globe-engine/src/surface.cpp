@@ -2,6 +2,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "platform/guarded.h"
 #include "platform/memory.h"
 #include "render.h"
 #include "zeq/surface_access.h"
@@ -235,7 +236,8 @@ ZEQ_API int zeqlibRenderModel2(GlobeModel* model, Surface* surface, const ShadeP
     SurfaceLockInfo lock;
     if (zeqlibLockSurface(surface, &lock) != 1)
         return 0;
-    const int result = zeq::RenderModelLocked(model, lock, shade, view, perspective, nearValue, rowExtents);
+    const int result = platform::Guarded(
+        0, [&] { return zeq::RenderModelLocked(model, lock, shade, view, perspective, nearValue, rowExtents); });
     zeqlibUnlockSurface(surface);
     return result;
 }

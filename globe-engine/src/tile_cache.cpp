@@ -47,9 +47,13 @@ bool LoadTile(GlobeModel* model, TextureBlock* block)
         if (EvictOneTile(model) == before)
             break; // nothing resident is left
     }
+    // A tile whose bytes are not all in the file is never read: its size may be anything.
+    const bool inFile = tile.filePosition <= uint64_t(INT32_MAX) && tile.filePosition <= model->fileSize &&
+                        tile.jpegSize <= model->fileSize - tile.filePosition;
     // Allocation failures leave the tile out of this frame; it is tried again when next used.
     auto* texels = static_cast<uint16_t*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, size_t(size)));
-    auto* jpeg = texels ? static_cast<uint8_t*>(HeapAlloc(GetProcessHeap(), 0, tile.jpegSize ? tile.jpegSize : 1))
+    auto* jpeg = texels ? static_cast<uint8_t*>(
+                              HeapAlloc(GetProcessHeap(), 0, inFile && tile.jpegSize ? tile.jpegSize : 1))
                         : nullptr;
     if (!texels || !jpeg) {
         if (texels)
@@ -60,7 +64,7 @@ bool LoadTile(GlobeModel* model, TextureBlock* block)
     }
     // A failed read or decode leaves the tile resident and black (or partly decoded), so it is
     // not read again until it has been evicted.
-    const bool read = tile.filePosition <= uint64_t(INT32_MAX) &&
+    const bool read = inFile &&
                       _llseek(model->file, LONG(tile.filePosition), FILE_BEGIN) == LONG(tile.filePosition) &&
                       _lread(model->file, jpeg, tile.jpegSize) == tile.jpegSize;
     if (haveDecoder && read)

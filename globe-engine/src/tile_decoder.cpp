@@ -176,8 +176,19 @@ struct TileErrorManager {
 struct TileDecoder {
     jpeg_decompress_struct* cinfo = nullptr;
     TileErrorManager error{};
+    jpeg_progress_mgr progress{};
     int refCount = 0;
 };
+
+// A progressive stream may repeat scans without end, each one a full pass over the coefficients;
+// past this many, the tile is treated as broken.
+constexpr int kMaxScans = 100;
+
+void StopAfterTooManyScans(j_common_ptr cinfo)
+{
+    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans)
+        ERREXIT(cinfo, JERR_BAD_PROGRESSION);
+}
 
 TileDecoder g_decoder;
 
@@ -226,6 +237,8 @@ int AcquireTileDecoder()
     g_decoder.error.pub.error_exit = TileJpegErrorExit;
     g_decoder.error.pub.output_message = SilentOutputMessage;
     jpeg_create_decompress(g_decoder.cinfo);
+    g_decoder.progress.progress_monitor = StopAfterTooManyScans;
+    g_decoder.cinfo->progress = &g_decoder.progress;
     InstallTileMemorySource(g_decoder.cinfo);
     return 0;
 }
@@ -246,7 +259,8 @@ int DecodeTile(const uint8_t* jpeg, size_t count, uint16_t* texels, int pitchTex
     if (!cinfo)
         return 1;
     if (setjmp(g_decoder.error.jump)) {
-        ReleaseTileDecoder();
+        // The decompressor is kept for the next tile; the caller releases it as after a success.
+        jpeg_abort_decompress(cinfo);
         return 1;
     }
     SetTileMemorySourceBuffer(cinfo, jpeg, count);

@@ -35,7 +35,8 @@ void ReleaseTileDecoder();
 
 // Decodes a three-component JPEG stream into `texels` (rows `pitchTexels` apart). The image must
 // be exactly expectedWidth x expectedHeight. 0 on success, 1 when the decode failed: texels written
-// until then stay, the rest is left as it was. Requires an acquired decoder; releases it on error.
+// until then stay, the rest is left as it was. Requires an acquired decoder, which stays acquired
+// either way. Streams of more than 100 scans fail.
 int DecodeTile(const uint8_t* jpeg, size_t count, uint16_t* texels, int pitchTexels, unsigned flags,
                int expectedWidth, int expectedHeight);
 

@@ -241,6 +241,45 @@ TEST_F(MemorySource, SkipCrossesChunkBoundaries)
     EXPECT_EQ(cinfo.src->bytes_in_buffer, 10000u - 9000u);
 }
 
+// The stream with its last scan repeated until it holds `scans` scans (a progressive stream
+// accepts the repeats, each one a full pass over the coefficients).
+std::vector<uint8_t> WithScans(const std::vector<uint8_t>& jpeg, int scans)
+{
+    std::vector<size_t> starts;
+    for (size_t i = 0; i + 1 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA)
+            starts.push_back(i);
+    std::vector<uint8_t> out(jpeg.begin(), jpeg.end() - 2);
+    for (int k = int(starts.size()); k < scans; ++k)
+        out.insert(out.end(), jpeg.begin() + ptrdiff_t(starts.back()), jpeg.end() - 2);
+    out.push_back(0xFF);
+    out.push_back(0xD9);
+    return out;
+}
+
+TEST(TileDecode, ProgressiveStreamsStopAfterAHundredScans)
+{
+    const Picture pic = NoisePicture(24, 16, 7);
+    const auto jpeg = globe_writer::EncodeJpeg(pic, {85, true, globe_writer::JpegColour::YCbCr});
+    int reference = -1;
+    const auto whole = EngineDecode(jpeg, 24, 16, 0, &reference);
+    ASSERT_EQ(reference, 0);
+    for (int scans : {100, 101, 2000}) {
+        int result = -1;
+        EngineDecode(WithScans(jpeg, scans), 24, 16, 0, &result);
+        EXPECT_EQ(result, scans <= 100 ? 0 : 1) << scans;
+    }
+    // A refused stream leaves the decoder acquired and usable for the next tile.
+    const auto bomb = WithScans(jpeg, 500);
+    std::vector<uint16_t> texels(whole.size(), 0);
+    ASSERT_EQ(zeq::AcquireTileDecoder(), 0);
+    EXPECT_EQ(zeq::DecodeTile(bomb.data(), bomb.size(), texels.data(), zeq::TilePitch(24) / 2, 0, 24, 16), 1);
+    EXPECT_EQ(zeq::TileDecoderRefCount(), 1);
+    EXPECT_EQ(zeq::DecodeTile(jpeg.data(), jpeg.size(), texels.data(), zeq::TilePitch(24) / 2, 0, 24, 16), 0);
+    zeq::ReleaseTileDecoder();
+    EXPECT_EQ(texels, whole);
+}
+
 TEST(TileDecode, StreamWithoutEndMarkerStillDecodesWhole)
 {
     const Picture pic = NoisePicture(24, 16, 9);

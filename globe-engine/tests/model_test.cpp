@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <filesystem>
@@ -207,6 +208,79 @@ TEST_F(Models, AllocationFailuresFailTheLoadCleanly)
     EXPECT_EQ(OpenDescriptors(), fds);
 }
 
+// Every tile's texels after making it resident, tile by tile.
+std::vector<std::vector<uint16_t>> AllTexels(GlobeModel* m)
+{
+    std::vector<std::vector<uint16_t>> all;
+    for (int32_t i = 0; i < m->tileCount; ++i) {
+        TextureBlock block{};
+        block.tile = i;
+        EXPECT_TRUE(zeq::LoadTile(m, &block));
+        const ModelTile& t = m->tiles[i];
+        all.emplace_back(t.texels, t.texels + zeq::TilePitch(t.width) / 2 * t.height);
+    }
+    return all;
+}
+
+TEST_F(Models, TilesCutShortLoadBlackAndLeaveTheOthersAlone)
+{
+    const globe_writer::Model octahedron = globe_writer::Octahedron();
+    const auto intactBytes = globe_writer::Serialize(octahedron);
+    GlobeModel* intact = zeq_test::LoadBytes(dir_, intactBytes, "intact.zeq");
+    ASSERT_NE(intact, nullptr);
+    const auto expected = AllTexels(intact);
+    zeqlibDestroy(intact);
+
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        int cutTile;
+    };
+    globe_writer::Model huge = octahedron;
+    huge.tiles[2].sizeOverride = 0xFFFFFFFFu;
+    const std::vector<Case> cases = {
+        {"file cut inside the last tile", std::vector<uint8_t>(intactBytes.begin(), intactBytes.end() - 5), 7},
+        {"tile size past the end", globe_writer::MakeBroken(Broken::TileDataPastEnd), 7},
+        {"huge tile size", globe_writer::Serialize(huge), 2},
+        {"tile offset past the end", globe_writer::MakeBroken(Broken::TileOffsetPastEnd), 0},
+    };
+    for (const Case& c : cases) {
+        GlobeModel* m = zeq_test::LoadBytes(dir_, c.bytes);
+        ASSERT_NE(m, nullptr) << c.what;
+        const auto texels = AllTexels(m);
+        for (int32_t i = 0; i < m->tileCount; ++i) {
+            if (i == c.cutTile) {
+                EXPECT_EQ(std::count(texels[i].begin(), texels[i].end(), 0), ptrdiff_t(texels[i].size())) << c.what;
+            } else {
+                EXPECT_EQ(texels[i], expected[i]) << c.what << ", tile " << i;
+            }
+        }
+        zeqlibDestroy(m);
+    }
+}
+
+TEST_F(Models, TileEdgesAboveTheLimitAreRefused)
+{
+    for (int16_t edge : {int16_t(zeq::kMaxTileEdge), int16_t(zeq::kMaxTileEdge + 1), int16_t(INT16_MAX)}) {
+        for (bool alongWidth : {true, false}) {
+            globe_writer::Model m = globe_writer::Octahedron();
+            (alongWidth ? m.tiles[3].width : m.tiles[3].height) = edge;
+            GlobeModel* loaded = zeq_test::LoadBytes(dir_, globe_writer::Serialize(m));
+            EXPECT_EQ(loaded != nullptr, edge <= zeq::kMaxTileEdge) << edge;
+            if (loaded) {
+                // The stream is 9x9, not the record's size: refused after its header, the tile black.
+                TextureBlock block{};
+                block.tile = 3;
+                ASSERT_TRUE(zeq::LoadTile(loaded, &block));
+                const ModelTile& t = loaded->tiles[3];
+                const size_t count = size_t(zeq::TilePitch(t.width) / 2) * size_t(t.height);
+                EXPECT_EQ(std::count(t.texels, t.texels + count, 0), ptrdiff_t(count));
+                zeqlibDestroy(loaded);
+            }
+        }
+    }
+}
+
 class BrokenFiles : public ::testing::TestWithParam<int> {
 protected:
     TempDir dir_;
@@ -243,6 +317,14 @@ TEST_P(BrokenFiles, FailOrDrawSafely)
     case Broken::UnknownTileId: EXPECT_FALSE(m->faces[1].drawable); break;
     case Broken::TexelOutsideTile: EXPECT_FALSE(m->faces[2].drawable); break;
     case Broken::NegativeTexel: EXPECT_FALSE(m->faces[4].drawable); break;
+    case Broken::TileDataPastEnd:
+        if (m->tiles[7].texels) {
+            for (int i = 0; i < 10 * 9; ++i)
+                EXPECT_EQ(m->tiles[7].texels[i], 0);
+        }
+        break;
+    case Broken::TileOffsetPastEnd:
+    case Broken::HugeTileSize:
     case Broken::JpegLargerThanRecord:
     case Broken::JpegSmallerThanRecord:
     case Broken::CmykJpeg:

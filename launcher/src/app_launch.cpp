@@ -98,19 +98,50 @@ private:
 // of the programs (a backslash inside a name) or would break the INI line that remembers it.
 bool UnusableName(std::string_view name) { return name.find_first_of("\\:\r\n") != std::string_view::npos; }
 
-// The search below one folder. Symbolic links are never followed, world-writable folders are
-// passed over, and a file counts only when it belongs to us or to root, so that nobody else can
-// plant a program for us to start.
+// Nobody but us or root may change what a folder holds: it belongs to one of us, and whoever else
+// may write into it cannot replace our entries (the sticky bit; their own entries fail the same
+// test one level down).
+bool TrustedFolder(const struct stat& st, uid_t self) {
+    if (st.st_uid != self && st.st_uid != 0) return false;
+    return !(st.st_mode & (S_IWGRP | S_IWOTH)) || (st.st_mode & S_ISVTX);
+}
+
+// A file nobody but us or root may change.
+bool TrustedFile(const struct stat& st, uid_t self) {
+    return S_ISREG(st.st_mode) && (st.st_uid == self || st.st_uid == 0) && !(st.st_mode & (S_IWGRP | S_IWOTH));
+}
+
+// Every folder from the root of the file system down to `native` (resolved) passes TrustedFolder,
+// and `native` itself passes TrustedFolder or, for a file, TrustedFile.
+bool TrustedPath(const std::string& native, bool isFile) {
+    char* resolved = realpath(native.c_str(), nullptr);
+    if (!resolved) return false;
+    const std::string path = resolved;
+    free(resolved);
+    const uid_t self = geteuid();
+    struct stat st {};
+    for (size_t at = 0; at != std::string::npos; at = path.find('/', at + 1)) {
+        const std::string folder = at == 0 ? "/" : path.substr(0, at);
+        if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || !TrustedFolder(st, self)) return false;
+    }
+    if (stat(path.c_str(), &st) != 0) return false;
+    return isFile ? TrustedFile(st, self) : S_ISDIR(st.st_mode) && TrustedFolder(st, self);
+}
+
+// The search below one folder. Symbolic links are never followed, folders that others may change
+// are passed over (also above the root), and a file counts only when only we or root may change
+// it, so that nobody else can plant a program for us to start.
 class UniqueFileSearch {
 public:
     explicit UniqueFileSearch(std::string wantedUpper) : wanted_(std::move(wantedUpper)), self_(geteuid()) {}
 
     std::optional<std::string> Run(const std::string& nativeRoot) {
         // The root comes from our own configuration and may itself be a link (a moved home).
+        if (!TrustedPath(nativeRoot, false)) return std::nullopt;
         int fd = open(nativeRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0) return std::nullopt;
         struct stat st {};
-        if (fstat(fd, &st) != 0 || (st.st_mode & S_IWOTH)) {
+        if (fstat(fd, &st) != 0 || !TrustedFolder(st, self_)) {
             close(fd);
             return std::nullopt;
         }
@@ -138,7 +169,7 @@ private:
             struct stat st {};
             if (fstatat(dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
             if (S_ISDIR(st.st_mode)) {
-                if ((st.st_mode & S_IWOTH) || depth >= kMaxSearchDepth) continue;
+                if (!TrustedFolder(st, self_) || depth >= kMaxSearchDepth) continue;
                 int sub = openat(dirfd(dir), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
                 if (sub < 0) continue;
                 struct stat opened {};
@@ -147,8 +178,7 @@ private:
                     continue;
                 }
                 found = Walk(sub, folder + "/" + name, depth + 1);
-            } else if (S_ISREG(st.st_mode) && ansi::ToUpper(text) == wanted_ &&
-                       (st.st_uid == self_ || st.st_uid == 0)) {
+            } else if (ansi::ToUpper(text) == wanted_ && TrustedFile(st, self_)) {
                 found = paths::FromNative(folder + "/" + name);
             }
         }
@@ -297,6 +327,7 @@ int ShellOpen(TScriptApplication&, const std::string& file, const std::string& p
     request.arguments = expand ? ExpandedArguments(file, parameters) : shell::SplitCommandLine(parameters);
     request.directory = ExtractFilePath(file);
     request.show = SW_SHOWNORMAL;
+    request.as = shell::ExecuteAs::Program;
     return shell::Execute(request) > 32 ? soStarted : soRefused;
 }
 
@@ -309,6 +340,7 @@ bool RunShortcut(TScriptApplication&, const std::string& shortcutFile) {
     request.arguments = shell::SplitCommandLine(ShortcutArguments(shortcutFile));
     request.directory = ShortcutWorkingDirectory(shortcutFile);
     request.show = SW_SHOWNORMAL;
+    request.as = shell::ExecuteAs::Program;
     return shell::Execute(request) > 32;
 }
 
@@ -335,6 +367,14 @@ void RunInstalledPath(TScriptApplication& application, const std::string& q, boo
     // A remembered folder that no longer holds the program leads to the installer, not a new search.
     if (!FileExists(x)) {
         RunInstaller(application);
+        return;
+    }
+    // The program found through the search is held to the search's own rules, and so is the
+    // target of a shortcut: nobody else may have put it there.
+    std::optional<std::string> nativeProgram = paths::ToNative(shortcut ? ShortcutTarget(x) : x);
+    if (!nativeProgram || !TrustedPath(*nativeProgram, true) ||
+        (shortcut && !TrustedPath(paths::ToNative(x).value_or(std::string()), true))) {
+        ShowError(application, kApplicationError);
         return;
     }
     const bool started = shortcut ? RunShortcut(application, x)

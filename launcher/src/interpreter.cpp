@@ -1,4 +1,5 @@
 #include "launcher/interpreter.h"
+#include "launcher/scroll_list.h"
 
 #include "launcher/app_launch.h"
 #include "launcher/script_application.h"
@@ -27,6 +28,8 @@ TInterpreter::TInterpreter(IMessageDialogs& dialogs) : dialogs_(dialogs)
     RegisterApplicationLaunching(commands_);
     RegisterSoundCommands(commands_);
     RegisterApplicationProperties(properties_);
+    RegisterSceneCommands(commands_);
+    RegisterSceneProperties(properties_);
 }
 
 TInterpreter::~TInterpreter()

@@ -6,21 +6,23 @@
 
 namespace launcher {
 
-TSpriteView::TSpriteView()
+TSpriteView::TSpriteView(TComponent* owner) : TGraphicControl(owner)
 {
+    TControl::SetBounds(0, 0, 256, 256);
     clock_.Start();
     Render();
+    frameTimer_ = new TTimer(this);
+    frameTimer_->SetEnabled(false);
+    frameTimer_->SetInterval(uint32_t(std::max(1000 / framesPerSecond_, 1)));
+    frameTimer_->SetOnTimer([this] { FrameTimerTick(); });
 }
 
 TSpriteView::~TSpriteView()
 {
+    FreeClickRepeatTimer();
+    delete frameTimer_;
+    frameTimer_ = nullptr;
     while (!sprites_.empty()) DeleteSprite(0);
-}
-
-void TSpriteView::SetBounds(int width, int height)
-{
-    width_ = std::max(width, 0);
-    height_ = std::max(height, 0);
 }
 
 int TSpriteView::AddSprite()
@@ -92,7 +94,7 @@ bool TSpriteView::AnyPlaying() const
 void TSpriteView::Render()
 {
     frameTime_ = MasterTime();
-    if (back_.Width() != width_ || back_.Height() != height_) back_.SetSize(width_, height_);
+    if (back_.Width() != Width() || back_.Height() != Height()) back_.SetSize(Width(), Height());
 
     bool moving = false;
     Walk(sprites_, [this, &moving](TSprite& s) {
@@ -100,7 +102,7 @@ void TSpriteView::Render()
         moving = moving || s.MotionRunning() || s.ScrollRunning();
     });
 
-    if (color_ != clNone) back_.Fill(Bounds(0, 0, width_, height_), color_);
+    if (color_ != clNone) back_.Fill(Bounds(0, 0, Width(), Height()), color_);
 
     for (int z = 0;; ++z) {
         auto it = std::find_if(sprites_.begin(), sprites_.end(), [z](const auto& s) { return s->ZOrder() == z; });
@@ -191,7 +193,7 @@ bool AncestorMaskClips(const TSprite& s, int x, int y)
 SpriteHit TSpriteView::SpriteAt(int x, int y) const
 {
     TSpriteRectList list;
-    const RECT view = Bounds(0, 0, width_, height_);
+    const RECT view = Bounds(0, 0, Width(), Height());
     ForEachInZOrder(sprites_, [&](TSprite& s) { Collect(list, s, 0, 0, view, x, y); });
 
     for (int i = list.Count() - 1; i >= 0; --i) {

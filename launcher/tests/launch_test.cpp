@@ -51,6 +51,13 @@ Request Opened(std::string file, Strings args, std::string folder, INT show = SW
     return Request{"Open", std::move(file), std::move(args), std::move(folder), show};
 }
 
+// A named program: started as a program (scripts run), where a document would be opened.
+Request Started(std::string file, Strings args, std::string folder) {
+    Request r = Opened(std::move(file), std::move(args), std::move(folder));
+    r.as = shell::ExecuteAs::Program;
+    return r;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -106,7 +113,7 @@ TEST_F(LaunchTest, DirectFromCDRoads) {
         EXPECT_EQ(Texts(), road.texts);
         ASSERT_EQ(spawner.requests.size(), road.starts);
         if (road.starts) {
-            EXPECT_EQ(spawner.requests[0], Opened("D:\\APP\\RUN.EXE", {"-x", "a b"}, "D:\\APP\\"));
+            EXPECT_EQ(spawner.requests[0], Started("D:\\APP\\RUN.EXE", {"-x", "a b"}, "D:\\APP\\"));
         }
         EXPECT_EQ(closed, road.closes);
         EXPECT_EQ(cursors, (std::vector<Cursor>{Cursor::HourGlass, Cursor::Arrow}));
@@ -138,8 +145,8 @@ protected:
         "ATLAS.INSTALLERFILENAME=\"E:\\SETUP\\SETUP.EXE\"\n";
     std::string installed = disk + "/Atlas";
     std::string uniqueFile = installed + "/atlas.id";
-    Request program = Opened(installed + "\\bin\\atlas.exe", {"/go"}, installed + "\\bin\\");
-    Request installer = Opened("D:\\SETUP\\SETUP.EXE", {}, "D:\\SETUP\\");
+    Request program = Started(installed + "\\bin\\atlas.exe", {"/go"}, installed + "\\bin\\");
+    Request installer = Started("D:\\SETUP\\SETUP.EXE", {}, "D:\\SETUP\\");
 };
 
 TEST_F(InstalledTest, RememberedSearchedAndInstallerRoads) {
@@ -182,6 +189,18 @@ TEST_F(InstalledTest, RememberedSearchedAndInstallerRoads) {
          "", {mrRetry, mrCancel}, 42, {}, {kMissingInstaller, kMissingInstaller, "after"}, "", false},
         {"installer refused", [&] { std::filesystem::remove_all(installed); }, "", {}, 2, {installer},
          {kInstallerError, "after"}, "", false},
+        {"program that others may change is not started",
+         [&] {
+             WriteApps("CD1-7", uniqueFile);
+             chmod((installed + "/bin/atlas.exe").c_str(), 0666);
+         },
+         "", {}, 42, {}, {kApplicationError, "after"}, uniqueFile, false},
+        {"program in a folder that others may change is not started",
+         [&] {
+             WriteApps("CD1-7", uniqueFile);
+             chmod((installed + "/bin").c_str(), 0777);
+         },
+         "", {}, 42, {}, {kApplicationError, "after"}, uniqueFile, false},
     };
     for (const Road& road : roads) {
         SCOPED_TRACE(road.what);
@@ -230,7 +249,7 @@ TEST_F(InstalledTest, TheStartMenuIsSearchedFirstAndTheLauncherStaysInItsFolder)
     Load(LaunchScript(properties));
     RunProc("Start");
     EXPECT_EQ(ReadApps("CD1-7"), menuCopy + "/Atlas.ID");
-    EXPECT_EQ(spawner.requests, (std::vector<Request>{Opened(menuCopy + "\\bin\\atlas.exe", {"/go"}, menuCopy + "\\bin\\")}));
+    EXPECT_EQ(spawner.requests, (std::vector<Request>{Started(menuCopy + "\\bin\\atlas.exe", {"/go"}, menuCopy + "\\bin\\")}));
     // The program gets its folder as its working folder; ours does not change.
     EXPECT_EQ(std::filesystem::current_path(), before);
 }
@@ -247,8 +266,8 @@ TEST_F(InstalledTest, ShortcutsStartTheirTargets) {
         std::vector<Request> starts;
         Strings texts;
     } roads[] = {
-        {"SHORTCUT:bin\\Entry.lnk", {Opened(target, {"--x", "a b"}, "/srv/data")}, {"after"}},
-        {"shortcut:bin\\Link.LNK", {Opened(target, {}, "")}, {"after"}},
+        {"SHORTCUT:bin\\Entry.lnk", {Started(target, {"--x", "a b"}, "/srv/data")}, {"after"}},
+        {"shortcut:bin\\Link.LNK", {Started(target, {}, "")}, {"after"}},
         {"SHORTCUT:bin\\Entry", {installer}, {"after"}},  // without its extension the file test fails
         {"SHORTCUT:bin\\Gone.lnk", {}, {kApplicationError, "after"}},
     };
@@ -345,7 +364,23 @@ TEST_F(InstalledTest, SearchFollowsNoLinksSkipsWorldWritableFoldersAndForeignFil
     if (geteuid() == 0) {
         ASSERT_EQ(chown(good.c_str(), 4242, 4242), 0);
         EXPECT_EQ(FindFileRecursive(application, disk), std::nullopt);
+        ASSERT_EQ(chown(good.c_str(), 0, 0), 0);
     }
+    // Nor one in a folder that someone else may change: writable by a group, or of another user.
+    chmod((disk + "/z").c_str(), 0775);
+    EXPECT_EQ(FindFileRecursive(application, disk), std::nullopt);
+    chmod((disk + "/z").c_str(), 0755);
+    EXPECT_EQ(FindFileRecursive(application, disk), good);
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown((disk + "/z/deep").c_str(), 4242, 4242), 0);
+        EXPECT_EQ(FindFileRecursive(application, disk), std::nullopt);
+        ASSERT_EQ(chown((disk + "/z/deep").c_str(), 0, 0), 0);
+    }
+    // Nor below a root whose own parent others may change.
+    chmod(machine.root().c_str(), 0770);
+    EXPECT_EQ(FindFileRecursive(application, disk), std::nullopt);
+    chmod(machine.root().c_str(), 0700);
+    EXPECT_EQ(FindFileRecursive(application, disk), good);
 }
 
 TEST_F(InstalledTest, SearchRunsTheInstallerWhenNothingIsFound) {

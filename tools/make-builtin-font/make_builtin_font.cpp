@@ -7,6 +7,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdint>
 
@@ -45,8 +46,23 @@ int main(int argc, char** argv) {
             const FT_Bitmap& b = g->bitmap;
             int advance = int(g->advance.x >> 6);
             int left = g->bitmap_left + (kWidth - advance) / 2;
+            // Hinting may lift a dot (of "i", "j") above the cell. When the cell's top rows are
+            // blank with room to spare, that ink comes down into them, a blank row still below it;
+            // anything else above the cell is cut.
+            int above = std::max(0, g->bitmap_top - kAscent);
+            int firstInk = kAscent - g->bitmap_top + above; // first cell row the rest of the glyph uses
+            for (unsigned y = unsigned(above); y < b.rows && firstInk < kHeight; ++y, ++firstInk) {
+                bool ink = false;
+                for (int x = 0; x < b.pitch; ++x)
+                    ink = ink || b.buffer[y * unsigned(b.pitch) + unsigned(x)] != 0;
+                if (ink)
+                    break;
+            }
+            int lift = above > 0 && firstInk >= above + 1 ? above : 0;
             for (unsigned y = 0; y < b.rows; ++y) {
                 int row = kAscent - g->bitmap_top + int(y);
+                if (int(y) < lift)
+                    row += lift;
                 if (row < 0 || row >= kHeight)
                     continue;
                 for (unsigned x = 0; x < b.width; ++x) {

@@ -530,8 +530,8 @@ const char* BrokenName(Broken kind)
     static const char* const names[] = {
         "bad-magic", "truncated-header", "negative-vertex-count", "negative-face-count", "negative-tile-count",
         "huge-vertex-count", "huge-face-count", "huge-tile-count", "corner-out-of-range", "corner-negative",
-        "zero-tile-width", "negative-tile-height", "tile-data-past-end", "tile-offset-past-end",
-        "non-finite-vertex", "unknown-tile-id", "texel-outside-tile", "negative-texel",
+        "zero-tile-width", "negative-tile-height", "tile-edge-too-large", "non-finite-vertex",
+        "tile-data-past-end", "tile-offset-past-end", "huge-tile-size", "unknown-tile-id", "texel-outside-tile", "negative-texel",
         "jpeg-larger-than-record", "jpeg-smaller-than-record", "cmyk-jpeg", "grayscale-jpeg", "corrupt-jpeg",
         "empty-jpeg", "jpeg-without-end",
     };
@@ -568,6 +568,8 @@ std::vector<uint8_t> MakeBroken(Broken kind)
     case Broken::NegativeTileHeight: m.tiles[5].height = -9; break;
     case Broken::TileDataPastEnd: m.tiles.back().sizeOverride = uint32_t(m.tiles.back().jpeg.size() + 1); break;
     case Broken::TileOffsetPastEnd: m.tiles[0].offsetOverride = 0xFFFFFF00u; break;
+    case Broken::HugeTileSize: m.tiles[0].sizeOverride = 0xFFFFFFF0u; break;
+    case Broken::TileEdgeTooLarge: m.tiles[3].width = 4097; break;
     case Broken::NonFiniteVertex: m.vertices[2].y = std::numeric_limits<double>::quiet_NaN(); break;
     case Broken::UnknownTileId: m.faces[1].tileId = 4242; break;
     case Broken::TexelOutsideTile: m.faces[2].u[1] = 9; break;

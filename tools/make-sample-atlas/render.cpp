@@ -212,17 +212,18 @@ int main(int argc, char** argv)
         return 1;
     }
     // User-label styles, registered under their codes as a project load does.
-    const std::string userStyles = ReadText(sample::FindDataFile(root, value("FILES", "USER_ICON_STYLE", "Labels\\user.txt")).value_or(""));
+    const std::string userStyles =
+        ReadText(sample::FindDataFile(root, value("FILES", "USER_ICON_STYLE", "Labels\\user.txt")).value_or(""));
     for (int i = 0; i < 100; ++i) {
         const std::string section = "USERLABELSTYLE" + std::to_string(i);
         const auto name = sample::IniValue(userStyles, section, "NAME");
         if (!name || *name == "*")
             break;
-        zeqlibFontStyleVolumeAddFontStyle(fonts, sample::IniValue(userStyles, section, "FONT").value_or("Arial").c_str(),
-                                          std::atoi(sample::IniValue(userStyles, section, "SIZE").value_or("12").c_str()),
-                                          std::atoi(sample::IniValue(userStyles, section, "STYLE").value_or("0").c_str()),
-                                          Rgb(sample::IniValue(userStyles, section, "RGB").value_or(""), 0), 0,
-                                          0x55 + (0x30 + i) * 256);
+        zeqlibFontStyleVolumeAddFontStyle(
+            fonts, sample::IniValue(userStyles, section, "FONT").value_or("Arial").c_str(),
+            std::atoi(sample::IniValue(userStyles, section, "SIZE").value_or("12").c_str()),
+            std::atoi(sample::IniValue(userStyles, section, "STYLE").value_or("0").c_str()),
+            Rgb(sample::IniValue(userStyles, section, "RGB").value_or(""), 0), 0, 0x55 + (0x30 + i) * 256);
     }
 
     Surface* surface = zeqlibCreateSurface(w + 2, h + 2, ZEQ_SURFACE_565, nullptr);

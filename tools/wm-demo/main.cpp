@@ -1,39 +1,27 @@
 // wm-demo: shows the window manager at work on the Qt backend.
 //
-//   wm-demo [--scribble] [--open dialog|menu|colours] [--screenshot FILE [--after MS]]
+//   wm-demo [--display qt|offscreen|headless] [--screenshot FILE] [--scribble] [--open dialog|menu|colours]
 //
 // The frame has a menu bar (File, View) with accelerators; File > Add Place opens a dialog and
 // File > Colours an owner-drawn popup of swatches in two columns. --open shows one of them at
 // start (the menu by a synthetic click on the menu bar).
 // --scribble draws a figure with synthetic mouse input (pressed, so the canvas holds the capture
-// and follows it outside its own window); --screenshot saves the whole screen after MS
-// milliseconds (default 1500) and quits.
+// and follows it outside its own window). The display, --screenshot, the dialog log and the input
+// script are the run modes every program has (see docs/architecture.md); a screenshot of the
+// scribble is taken by an input script line such as "1200 screenshot FILE".
 #include "demo.h"
 #include "demo_controls.h"
 
 #include "platform/clock.h"
-#include "platform/user_qt.h"
+#include "platform/run_mode.h"
+#include "platform/user_backend.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace {
-
-std::string g_screenshot;
-int g_exitCode = 0;
-
-void TakeScreenshot(HWND, UINT, UINT_PTR id, DWORD)
-{
-    KillTimer(nullptr, id);
-    if (!user::qt::SaveScreenshot(g_screenshot)) {
-        std::fprintf(stderr, "wm-demo: cannot save %s\n", g_screenshot.c_str());
-        g_exitCode = 1;
-    }
-    DestroyWindow(wmdemo::Current()->frame);
-}
 
 // A loop drawn with the button held, ending outside the window.
 void Scribble(HWND canvas)
@@ -57,25 +45,23 @@ void Scribble(HWND canvas)
 
 int main(int argc, char** argv)
 {
+    if (int status = user::runmode::Start(argc, argv, "wm-demo"))
+        return status;
     bool scribble = false;
-    int after = 1500;
     std::string open;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--scribble")
             scribble = true;
-        else if (a == "--screenshot" && i + 1 < argc)
-            g_screenshot = argv[++i];
         else if (a == "--open" && i + 1 < argc)
             open = argv[++i];
-        else if (a == "--after" && i + 1 < argc)
-            after = std::atoi(argv[++i]);
         else {
-            std::fprintf(stderr, "usage: wm-demo [--scribble] [--open dialog|menu|colours] [--screenshot FILE [--after MS]]\n");
+            std::fprintf(stderr, "usage: wm-demo [--display qt|offscreen|headless] [--screenshot FILE] [--scribble] "
+                                 "[--open dialog|menu|colours]\n");
+            user::runmode::Stop();
             return 2;
         }
     }
-    user::qt::Start(argc, argv);
     wmdemo::State* s = wmdemo::Create(60, 50, 480, 360);
     if (!s) {
         std::fprintf(stderr, "wm-demo: cannot create the window\n");
@@ -85,6 +71,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "wm-demo: cannot add the menus\n");
         return 1;
     }
+    HWND frame = s->frame;
+    user::runmode::SetCloseAction([frame] { PostMessage(frame, WM_CLOSE, 0, 0); });
     if (scribble)
         Scribble(s->canvas);
     if (open == "dialog")
@@ -92,8 +80,6 @@ int main(int argc, char** argv)
     else if (open == "colours")
         PostMessage(s->frame, WM_COMMAND, wmdemo::kCmdSwatches, 0);
     else if (open == "menu") {
-        RECT r;
-        GetWindowRect(s->frame, &r);
         POINT bar{0, 0};
         ClientToScreen(s->frame, &bar);
         POINT at{bar.x + 14, bar.y - GetSystemMetrics(SM_CYMENU) / 2};
@@ -103,8 +89,6 @@ int main(int argc, char** argv)
         user::QueueMouseButtonAt(t + 20, user::MouseButton::Left, false, at);
         user::QueueMouseMoveAt(t + 200, {at.x + 10, at.y + 30});
     }
-    if (!g_screenshot.empty())
-        SetTimer(nullptr, 0, UINT(std::max(10, after)), &TakeScreenshot);
     MSG m;
     while (GetMessage(&m, nullptr, 0, 0) > 0) {
         if (IsWindow(s->frame) && TranslateAccelerator(s->frame, wmdemo::Accelerators(), &m))
@@ -112,6 +96,6 @@ int main(int argc, char** argv)
         TranslateMessage(&m);
         DispatchMessage(&m);
     }
-    user::qt::Stop();
-    return g_exitCode ? g_exitCode : int(m.wParam);
+    user::runmode::Stop();
+    return int(m.wParam);
 }

@@ -8,6 +8,7 @@
 #include "drawing.h"
 #include "label_volume.h"
 #include "platform/files.h"
+#include "platform/guarded.h"
 #include "styles.h"
 #include "vornik/vornik.h"
 #include "zeq/surface_access.h"
@@ -25,6 +26,7 @@ int DrawArc(const LabelCanvas* canvas, int penWidth, double lon1, double lat1, d
 } // namespace vornik
 
 using namespace vornik;
+using platform::Guarded;
 
 namespace {
 
@@ -49,11 +51,11 @@ template <typename T> T* Checked(T* handle, uint32_t tag)
     return handle && Live().count(handle) && handle->tag == tag ? handle : nullptr;
 }
 
+// The object is handed over only once the table holds it: when inserting throws, it is freed.
 template <typename T> T* Register(std::unique_ptr<T> object)
 {
-    T* raw = object.release();
-    Live().insert(raw);
-    return raw;
+    Live().insert(object.get());
+    return object.release();
 }
 
 template <typename T> void Free(T* handle, uint32_t tag)
@@ -103,21 +105,27 @@ std::optional<std::string> ReadText(const char* path)
 
 VORNIK_API int zeqlibSetClearColor(Surface* surface, COLORREF colour)
 {
-    return zeq::SetSurfaceClearColor(surface, colour) ? 1 : 0;
+    return Guarded(0, [&]() -> int {
+        return zeq::SetSurfaceClearColor(surface, colour) ? 1 : 0;
+    });
 }
 
 VORNIK_API int zeqlibDrawGrid(HDC dc, const double* modelView, const double* projection, const double* viewport,
                               int parallels, int meridiansPerQuadrant, int tropics, COLORREF base, COLORREF special,
                               COLORREF special2, double radius)
 {
-    return DrawGrid(dc, modelView, projection, viewport, parallels, meridiansPerQuadrant, tropics, base, special,
-                    special2, radius);
+    return Guarded(0, [&]() -> int {
+        return DrawGrid(dc, modelView, projection, viewport, parallels, meridiansPerQuadrant, tropics, base, special,
+                        special2, radius);
+    });
 }
 
 VORNIK_API int zeqlibDrawArc(const LabelCanvas* canvas, int penWidth, double lon1, double lat1, double lon2,
                              double lat2, const ViewTransform* view, int perspective, double nearValue)
 {
-    return DrawArc(canvas, penWidth, lon1, lat1, lon2, lat2, view, perspective, nearValue);
+    return Guarded(0, [&]() -> int {
+        return DrawArc(canvas, penWidth, lon1, lat1, lon2, lat2, view, perspective, nearValue);
+    });
 }
 
 VORNIK_API int zeqlibDrawLabels(const LabelCanvas* canvas, const double* modelView, const double* projection,
@@ -127,139 +135,163 @@ VORNIK_API int zeqlibDrawLabels(const LabelCanvas* canvas, const double* modelVi
                                 int highlightCount, int layerCount, const RowExtents* rowExtents, double radius,
                                 AnimationList* animations)
 {
-    if (!modelView || !std::isfinite(radius))
-        return 0;
-    // The model-view already holds the radius (the caller scales it); radius is kept for callers
-    // that hand an unscaled one, which we do not need to tell apart.
-    LabelVolume* users[2] = {nullptr, nullptr};
-    const int userCount = std::clamp(userVolumeCount, 0, 2);
-    for (int i = 0; userVolumes && i < userCount; ++i)
-        users[i] = Checked(userVolumes[i], kLabelTag);
-    return DrawLabels(canvas, modelView, projection, Checked(gazetteer, kLabelTag), users, userCount,
-                      Checked(fonts, kFontTag), Checked(icons, kIconTag), highlightIds, std::max(highlightCount, 0),
-                      layerCount, rowExtents, Checked(animations, kAnimationTag));
+    return Guarded(0, [&]() -> int {
+        if (!modelView || !std::isfinite(radius))
+            return 0;
+        // The model-view already holds the radius (the caller scales it); radius is kept for callers
+        // that hand an unscaled one, which we do not need to tell apart.
+        LabelVolume* users[2] = {nullptr, nullptr};
+        const int userCount = std::clamp(userVolumeCount, 0, 2);
+        for (int i = 0; userVolumes && i < userCount; ++i)
+            users[i] = Checked(userVolumes[i], kLabelTag);
+        return DrawLabels(canvas, modelView, projection, Checked(gazetteer, kLabelTag), users, userCount,
+                          Checked(fonts, kFontTag), Checked(icons, kIconTag), highlightIds, std::max(highlightCount, 0),
+                          layerCount, rowExtents, Checked(animations, kAnimationTag));
+    });
 }
 
 VORNIK_API AnimationList* zeqlibAnimationListCreate()
 {
-    auto list = std::make_unique<AnimationList>();
-    list->tag = kAnimationTag;
-    AnimationList* raw = list.get();
-    AnimationLists().push_back(std::move(list));
-    Live().insert(raw);
-    return raw;
+    return Guarded(static_cast<AnimationList*>(nullptr), [&]() -> AnimationList* {
+        auto list = std::make_unique<AnimationList>();
+        list->tag = kAnimationTag;
+        AnimationList* raw = list.get();
+        // Room first, so that nothing can throw once the handle is live.
+        AnimationLists().reserve(AnimationLists().size() + 1);
+        Live().insert(raw);
+        AnimationLists().push_back(std::move(list));
+        return raw;
+    });
 }
 
 VORNIK_API int zeqlibAnimationListRedraw(AnimationList* list, HDC dc, IconVolume* icons)
 {
-    AnimationList* l = Checked(list, kAnimationTag);
-    return l ? RedrawAnimations(l, dc, Checked(icons, kIconTag)) : 0;
+    return Guarded(0, [&]() -> int {
+        AnimationList* l = Checked(list, kAnimationTag);
+        return l ? RedrawAnimations(l, dc, Checked(icons, kIconTag)) : 0;
+    });
 }
 
 VORNIK_API int zeqlibAnimationListUpdatePointerPosition(AnimationList* list, const POINT* point)
 {
-    AnimationList* l = Checked(list, kAnimationTag);
-    if (!l || !point)
-        return 0;
-    l->pointer = *point;
-    return 1;
+    return Guarded(0, [&]() -> int {
+        AnimationList* l = Checked(list, kAnimationTag);
+        if (!l || !point)
+            return 0;
+        l->pointer = *point;
+        return 1;
+    });
 }
 
 // ---- style volumes ----
 
 VORNIK_API FontStyleVolume* zeqlibFontStyleVolumeCreateFromTextFile(const char* path)
 {
-    auto text = ReadText(path);
-    auto styles = text ? ParseFontStyles(*text) : std::nullopt;
-    if (!styles)
-        return nullptr;
-    auto v = std::make_unique<FontStyleVolume>();
-    v->tag = kFontTag;
-    v->styles = std::move(*styles);
-    return Register(std::move(v));
+    return Guarded(static_cast<FontStyleVolume*>(nullptr), [&]() -> FontStyleVolume* {
+        auto text = ReadText(path);
+        auto styles = text ? ParseFontStyles(*text) : std::nullopt;
+        if (!styles)
+            return nullptr;
+        auto v = std::make_unique<FontStyleVolume>();
+        v->tag = kFontTag;
+        v->styles = std::move(*styles);
+        return Register(std::move(v));
+    });
 }
 
 VORNIK_API int zeqlibFontStyleVolumeAddFontStyle(FontStyleVolume* volume, const char* face, int size, int styleFlags,
                                                  COLORREF colour, int extra, int code)
 {
-    FontStyleVolume* v = Checked(volume, kFontTag);
-    if (!v || !face)
-        return 0;
-    FontStyle style;
-    style.face = std::string(face, strnlen(face, 31));
-    style.size = size;
-    style.flags = styleFlags;
-    style.colour = colour & 0xFFFFFF;
-    style.extra = extra;
-    v->styles[code] = std::move(style);
-    return 1;
+    return Guarded(0, [&]() -> int {
+        FontStyleVolume* v = Checked(volume, kFontTag);
+        if (!v || !face)
+            return 0;
+        FontStyle style;
+        style.face = std::string(face, strnlen(face, 31));
+        style.size = size;
+        style.flags = styleFlags;
+        style.colour = colour & 0xFFFFFF;
+        style.extra = extra;
+        v->styles[code] = std::move(style);
+        return 1;
+    });
 }
 
 VORNIK_API int zeqlibFontStyleVolumeGetFontStyleParameters(FontStyleVolume* volume, int code, FontStyleParams* params)
 {
-    FontStyleVolume* v = Checked(volume, kFontTag);
-    if (!v || !params)
-        return 0;
-    auto it = v->styles.find(code);
-    if (it == v->styles.end())
-        return 0;
-    FontStyleParams out{};
-    std::memcpy(out.face, it->second.face.data(), std::min<size_t>(it->second.face.size(), 31));
-    out.size = it->second.size;
-    out.styleFlags = it->second.flags;
-    out.colour = it->second.colour;
-    out.extra = it->second.extra;
-    *params = out;
-    return 1;
+    return Guarded(0, [&]() -> int {
+        FontStyleVolume* v = Checked(volume, kFontTag);
+        if (!v || !params)
+            return 0;
+        auto it = v->styles.find(code);
+        if (it == v->styles.end())
+            return 0;
+        FontStyleParams out{};
+        std::memcpy(out.face, it->second.face.data(), std::min<size_t>(it->second.face.size(), 31));
+        out.size = it->second.size;
+        out.styleFlags = it->second.flags;
+        out.colour = it->second.colour;
+        out.extra = it->second.extra;
+        *params = out;
+        return 1;
+    });
 }
 
 VORNIK_API int zeqlibFontStyleVolumeRemoveFontStyle(FontStyleVolume* volume, int code)
 {
-    FontStyleVolume* v = Checked(volume, kFontTag);
-    return v && v->styles.erase(code) ? 1 : 0;
+    return Guarded(0, [&]() -> int {
+        FontStyleVolume* v = Checked(volume, kFontTag);
+        return v && v->styles.erase(code) ? 1 : 0;
+    });
 }
 
 VORNIK_API void zeqlibFontStyleVolumeDestroy(FontStyleVolume* volume) { Free(volume, kFontTag); }
 
 VORNIK_API IconVolume* zeqlibIconVolumeCreateFromTextFile(const char* path)
 {
-    if (!path)
-        return nullptr;
-    auto icons = LoadIcons(path);
-    if (!icons)
-        return nullptr;
-    auto v = std::make_unique<IconVolume>();
-    v->tag = kIconTag;
-    v->icons = std::move(*icons);
-    return Register(std::move(v));
+    return Guarded(static_cast<IconVolume*>(nullptr), [&]() -> IconVolume* {
+        if (!path)
+            return nullptr;
+        auto icons = LoadIcons(path);
+        if (!icons)
+            return nullptr;
+        auto v = std::make_unique<IconVolume>();
+        v->tag = kIconTag;
+        v->icons = std::move(*icons);
+        return Register(std::move(v));
+    });
 }
 
 VORNIK_API void zeqlibIconVolumeDestroy(IconVolume* volume) { Free(volume, kIconTag); }
 
 VORNIK_API LineStyleVolume* zeqlibLineStyleVolumeCreateFromTextFile(const char* path)
 {
-    auto text = ReadText(path);
-    auto styles = text ? ParseLineStyles(*text) : std::nullopt;
-    if (!styles)
-        return nullptr;
-    auto v = std::make_unique<LineStyleVolume>();
-    v->tag = kLineTag;
-    v->styles = std::move(*styles);
-    return Register(std::move(v));
+    return Guarded(static_cast<LineStyleVolume*>(nullptr), [&]() -> LineStyleVolume* {
+        auto text = ReadText(path);
+        auto styles = text ? ParseLineStyles(*text) : std::nullopt;
+        if (!styles)
+            return nullptr;
+        auto v = std::make_unique<LineStyleVolume>();
+        v->tag = kLineTag;
+        v->styles = std::move(*styles);
+        return Register(std::move(v));
+    });
 }
 
 VORNIK_API void zeqlibLineStyleVolumeDestroy(LineStyleVolume* volume) { Free(volume, kLineTag); }
 
 VORNIK_API FillingVolume* zeqlibFillingVolumeCreateFromTextFile(const char* path)
 {
-    auto text = ReadText(path);
-    auto styles = text ? ParseFillingStyles(*text) : std::nullopt;
-    if (!styles)
-        return nullptr;
-    auto v = std::make_unique<FillingVolume>();
-    v->tag = kFillTag;
-    v->styles = std::move(*styles);
-    return Register(std::move(v));
+    return Guarded(static_cast<FillingVolume*>(nullptr), [&]() -> FillingVolume* {
+        auto text = ReadText(path);
+        auto styles = text ? ParseFillingStyles(*text) : std::nullopt;
+        if (!styles)
+            return nullptr;
+        auto v = std::make_unique<FillingVolume>();
+        v->tag = kFillTag;
+        v->styles = std::move(*styles);
+        return Register(std::move(v));
+    });
 }
 
 VORNIK_API void zeqlibFillingVolumeDestroy(FillingVolume* volume) { Free(volume, kFillTag); }
@@ -268,46 +300,54 @@ VORNIK_API void zeqlibFillingVolumeDestroy(FillingVolume* volume) { Free(volume,
 
 VORNIK_API LabelVolume* zeqlibLabelVolumeCreate(const char* path)
 {
-    auto v = std::make_unique<LabelVolume>();
-    v->tag = kLabelTag;
-    if (path) {
-        auto bytes = files::ReadAll(path, kMaxVolumeFile);
-        if (!bytes)
-            return nullptr;
-        auto data = ReadLabelVolume(*bytes);
-        if (!data)
-            return nullptr;
-        v->data = std::move(*data);
-    }
-    return Register(std::move(v));
+    return Guarded(static_cast<LabelVolume*>(nullptr), [&]() -> LabelVolume* {
+        auto v = std::make_unique<LabelVolume>();
+        v->tag = kLabelTag;
+        if (path) {
+            auto bytes = files::ReadAll(path, kMaxVolumeFile);
+            if (!bytes)
+                return nullptr;
+            auto data = ReadLabelVolume(*bytes);
+            if (!data)
+                return nullptr;
+            v->data = std::move(*data);
+        }
+        return Register(std::move(v));
+    });
 }
 
 VORNIK_API void zeqlibLabelVolumeDestroy(LabelVolume* volume) { Free(volume, kLabelTag); }
 
 VORNIK_API int zeqlibLabelVolumeSetLogicalLayerVisible(LabelVolume* volume, int layer, BOOL visible)
 {
-    LabelVolume* v = Checked(volume, kLabelTag);
-    if (!v || layer < 0 || layer >= kLogicalLayers)
-        return 0;
-    if (visible)
-        v->data.visibleLayers |= 1u << layer;
-    else
-        v->data.visibleLayers &= ~(1u << layer);
-    return 1;
+    return Guarded(0, [&]() -> int {
+        LabelVolume* v = Checked(volume, kLabelTag);
+        if (!v || layer < 0 || layer >= kLogicalLayers)
+            return 0;
+        if (visible)
+            v->data.visibleLayers |= 1u << layer;
+        else
+            v->data.visibleLayers &= ~(1u << layer);
+        return 1;
+    });
 }
 
 VORNIK_API int zeqlibLabelVolumeFindNumberOfLabel(LabelVolume* volume, int id)
 {
-    LabelVolume* v = Checked(volume, kLabelTag);
-    return v ? v->data.FindById(id) : 0;
+    return Guarded(0, [&]() -> int {
+        LabelVolume* v = Checked(volume, kLabelTag);
+        return v ? v->data.FindById(id) : 0;
+    });
 }
 
 VORNIK_API int zeqlibLabelVolumeLocateLabel(LabelVolume* volume, double lat, double lon)
 {
-    LabelVolume* v = Checked(volume, kLabelTag);
-    if (!v || !std::isfinite(lat) || !std::isfinite(lon))
-        return 0;
-    return v->data.Locate(lat, lon);
+    return Guarded(0, [&]() -> int {
+        LabelVolume* v = Checked(volume, kLabelTag);
+        if (!v || !std::isfinite(lat) || !std::isfinite(lon))
+            return 0;
+        return v->data.Locate(lat, lon);
+    });
 }
 
 VORNIK_API int zeqlibLabelVolumeAddLabel(LabelVolume* volume, double lat, double lon, double size, int layer,
@@ -315,120 +355,146 @@ VORNIK_API int zeqlibLabelVolumeAddLabel(LabelVolume* volume, double lat, double
                                          int stringCount, const char* const* strings, int longCount,
                                          const long* longs, int floatCount, const double* floats)
 {
-    LabelVolume* v = Checked(volume, kLabelTag);
-    if (!v)
-        return 1;
-    // What the volume file cannot hold is refused here, so that every added label saves.
-    if (!std::isfinite(lat) || !std::isfinite(lon) || layer < 0 || layer >= kLogicalLayers || placement < 0 ||
-        placement > 255 || stringCount < 0 || stringCount > 255 || longCount < 0 || longCount > 255 ||
-        floatCount < 0 || floatCount > 255 || (stringCount && !strings) || (longCount && !longs) ||
-        (floatCount && !floats))
-        return 2;
-    Label l;
-    l.lat = lat;
-    l.lon = lon;
-    l.size = size;
-    l.layer = uint8_t(layer);
-    l.placement = uint8_t(placement);
-    l.icon = icon;
-    l.fontStyleCode = fontStyleCode;
-    l.name = name ? name : "";
-    if (l.name.size() > 0xFFFF)
-        return 2;
-    for (int i = 0; i < stringCount; ++i) {
-        l.strings.emplace_back(strings[i] ? strings[i] : "");
-        if (l.strings.back().size() > 0xFFFF)
+    return Guarded(3, [&]() -> int {
+        LabelVolume* v = Checked(volume, kLabelTag);
+        if (!v)
+            return 1;
+        // What the volume file cannot hold is refused here, so that every added label saves.
+        if (!std::isfinite(lat) || !std::isfinite(lon) || layer < 0 || layer >= kLogicalLayers || placement < 0 ||
+            placement > 255 || stringCount < 0 || stringCount > 255 || longCount < 0 || longCount > 255 ||
+            floatCount < 0 || floatCount > 255 || (stringCount && !strings) || (longCount && !longs) ||
+            (floatCount && !floats))
             return 2;
-    }
-    l.longs.assign(longs, longs + longCount);
-    l.floats.assign(floats, floats + floatCount);
-    if (v->data.nextId == INT32_MAX)
-        return 3;
-    v->data.Add(std::move(l));
-    return 0;
+        Label l;
+        l.lat = lat;
+        l.lon = lon;
+        l.size = size;
+        l.layer = uint8_t(layer);
+        l.placement = uint8_t(placement);
+        l.icon = icon;
+        l.fontStyleCode = fontStyleCode;
+        l.name = name ? name : "";
+        if (l.name.size() > 0xFFFF)
+            return 2;
+        for (int i = 0; i < stringCount; ++i) {
+            l.strings.emplace_back(strings[i] ? strings[i] : "");
+            if (l.strings.back().size() > 0xFFFF)
+                return 2;
+        }
+        l.longs.assign(longs, longs + longCount);
+        l.floats.assign(floats, floats + floatCount);
+        if (v->data.nextId == INT32_MAX)
+            return 3;
+        v->data.Add(std::move(l));
+        return 0;
+    });
 }
 
 VORNIK_API int zeqlibLabelVolumeRemoveLabel(LabelVolume* volume, int number)
 {
-    LabelVolume* v = Checked(volume, kLabelTag);
-    return v && v->data.Remove(number) ? 1 : 0;
+    return Guarded(0, [&]() -> int {
+        LabelVolume* v = Checked(volume, kLabelTag);
+        return v && v->data.Remove(number) ? 1 : 0;
+    });
 }
 
 VORNIK_API int zeqlibLabelVolumeSave(LabelVolume* volume, const char* path)
 {
-    LabelVolume* v = Checked(volume, kLabelTag);
-    if (!v || !path)
-        return 0;
-    const std::vector<uint8_t> bytes = WriteLabelVolume(v->data);
-    return files::WriteAll(path, bytes.data(), bytes.size()) ? 1 : 0;
+    return Guarded(0, [&]() -> int {
+        LabelVolume* v = Checked(volume, kLabelTag);
+        if (!v || !path)
+            return 0;
+        const std::vector<uint8_t> bytes = WriteLabelVolume(v->data);
+        return files::WriteAll(path, bytes.data(), bytes.size()) ? 1 : 0;
+    });
 }
 
 VORNIK_API int zeqlibLabelVolumeGetLabelsNumber(LabelVolume* volume)
 {
-    LabelVolume* v = Checked(volume, kLabelTag);
-    return v ? v->data.Count() : 0;
+    return Guarded(0, [&]() -> int {
+        LabelVolume* v = Checked(volume, kLabelTag);
+        return v ? v->data.Count() : 0;
+    });
 }
 
 VORNIK_API int zeqlibLabelGetObjectName(LabelVolume* volume, int number, char* buffer, int size)
 {
-    const Label* l = LabelOf(volume, number);
-    if (!l) {
-        if (buffer && size > 0)
-            buffer[0] = '\0';
-        return 0;
-    }
-    return CopyOut(l->name, buffer, size);
+    return Guarded(0, [&]() -> int {
+        const Label* l = LabelOf(volume, number);
+        if (!l) {
+            if (buffer && size > 0)
+                buffer[0] = '\0';
+            return 0;
+        }
+        return CopyOut(l->name, buffer, size);
+    });
 }
 
 VORNIK_API double zeqlibLabelGetObjectLat(LabelVolume* volume, int number)
 {
-    const Label* l = LabelOf(volume, number);
-    return l ? l->lat : 0.0;
+    return Guarded(0.0, [&]() -> double {
+        const Label* l = LabelOf(volume, number);
+        return l ? l->lat : 0.0;
+    });
 }
 
 VORNIK_API double zeqlibLabelGetObjectLon(LabelVolume* volume, int number)
 {
-    const Label* l = LabelOf(volume, number);
-    return l ? l->lon : 0.0;
+    return Guarded(0.0, [&]() -> double {
+        const Label* l = LabelOf(volume, number);
+        return l ? l->lon : 0.0;
+    });
 }
 
 VORNIK_API int zeqlibLabelGetObjectFontStyleCode(LabelVolume* volume, int number)
 {
-    const Label* l = LabelOf(volume, number);
-    return l ? l->fontStyleCode : 0;
+    return Guarded(0, [&]() -> int {
+        const Label* l = LabelOf(volume, number);
+        return l ? l->fontStyleCode : 0;
+    });
 }
 
 VORNIK_API int zeqlibLabelGetUserStringValue(LabelVolume* volume, int number, int index, char* buffer, int size)
 {
-    const Label* l = LabelOf(volume, number);
-    if (!l || index < 0 || size_t(index) >= l->strings.size()) {
-        if (buffer && size > 0)
-            buffer[0] = '\0';
-        return 0;
-    }
-    return CopyOut(l->strings[size_t(index)], buffer, size);
+    return Guarded(0, [&]() -> int {
+        const Label* l = LabelOf(volume, number);
+        if (!l || index < 0 || size_t(index) >= l->strings.size()) {
+            if (buffer && size > 0)
+                buffer[0] = '\0';
+            return 0;
+        }
+        return CopyOut(l->strings[size_t(index)], buffer, size);
+    });
 }
 
 VORNIK_API double zeqlibLabelGetUserFloatValue(LabelVolume* volume, int number, int index)
 {
-    const Label* l = LabelOf(volume, number);
-    return l && index >= 0 && size_t(index) < l->floats.size() ? l->floats[size_t(index)] : 0.0;
+    return Guarded(0.0, [&]() -> double {
+        const Label* l = LabelOf(volume, number);
+        return l && index >= 0 && size_t(index) < l->floats.size() ? l->floats[size_t(index)] : 0.0;
+    });
 }
 
 VORNIK_API long zeqlibLabelGetUserLongValue(LabelVolume* volume, int number, int index)
 {
-    const Label* l = LabelOf(volume, number);
-    return l && index >= 0 && size_t(index) < l->longs.size() ? long(l->longs[size_t(index)]) : 0;
+    return Guarded(0L, [&]() -> long {
+        const Label* l = LabelOf(volume, number);
+        return l && index >= 0 && size_t(index) < l->longs.size() ? long(l->longs[size_t(index)]) : 0;
+    });
 }
 
 VORNIK_API int zeqlibLabelGetNumberOfUserStringValues(LabelVolume* volume, int number)
 {
-    const Label* l = LabelOf(volume, number);
-    return l ? int(l->strings.size()) : 0;
+    return Guarded(0, [&]() -> int {
+        const Label* l = LabelOf(volume, number);
+        return l ? int(l->strings.size()) : 0;
+    });
 }
 
 VORNIK_API int zeqlibLabelGetNumberOfUserFloatValues(LabelVolume* volume, int number)
 {
-    const Label* l = LabelOf(volume, number);
-    return l ? int(l->floats.size()) : 0;
+    return Guarded(0, [&]() -> int {
+        const Label* l = LabelOf(volume, number);
+        return l ? int(l->floats.size()) : 0;
+    });
 }

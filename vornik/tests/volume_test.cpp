@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <unistd.h>
 
@@ -14,14 +15,27 @@
 
 namespace vornik_test {
 
+// One folder per test process, below TMPDIR, removed when the process ends.
 std::string ScratchDir()
 {
-    static std::string dir = [] {
-        char templ[] = "/tmp/vornik_test_XXXXXX";
-        const char* made = mkdtemp(templ);
-        return std::string(made ? made : "/tmp");
-    }();
-    return dir;
+    struct Scratch {
+        Scratch()
+        {
+            std::string pattern = (std::filesystem::temp_directory_path() / "vornik_test_XXXXXX").string();
+            made = mkdtemp(pattern.data()) != nullptr;
+            path = made ? pattern : std::filesystem::temp_directory_path().string();
+        }
+        ~Scratch()
+        {
+            std::error_code ec;
+            if (made)
+                std::filesystem::remove_all(path, ec);
+        }
+        bool made = false;
+        std::string path;
+    };
+    static Scratch scratch;
+    return scratch.path;
 }
 
 std::string WriteText(const std::string& name, const std::string& text)

@@ -51,10 +51,10 @@ size_t CHtmlTemplate::FindAll(std::string_view text, std::string_view name, std:
     return offsets.size();
 }
 
-bool CHtmlTemplate::ReplaceAll(HtmlBlock& block, std::string_view name, std::string_view value)
+CHtmlTemplate::Replaced CHtmlTemplate::ReplaceAll(HtmlBlock& block, std::string_view name, std::string_view value)
 {
     if (!block)
-        return false;
+        return Replaced::NoMemory;
     // Names and values are C texts: a NUL ends them, it does not end the page.
     name = name.substr(0, name.find('\0'));
     value = value.substr(0, value.find('\0'));
@@ -62,16 +62,23 @@ bool CHtmlTemplate::ReplaceAll(HtmlBlock& block, std::string_view name, std::str
     std::vector<size_t> offsets;
     try {
         if (FindAll(text, name, offsets) == 0)
-            return true;
+            return Replaced::Done;
     } catch (const std::bad_alloc&) {
         block.reset();
-        return false;
+        return Replaced::NoMemory;
     }
-    size_t length = text.size() - offsets.size() * name.size() + offsets.size() * value.size();
+    // Each occurrence is at least as long as the name, so the kept text fits; the values are
+    // checked against the room that is left before they are multiplied out.
+    size_t kept = text.size() - offsets.size() * name.size();
+    if (kept > kMaxPageSize || (!value.empty() && offsets.size() > (kMaxPageSize - kept) / value.size())) {
+        block.reset();
+        return Replaced::TooLarge;
+    }
+    size_t length = kept + offsets.size() * value.size();
     HtmlBlock result = NewBlock(length);
     if (!result) {
         block.reset();
-        return false;
+        return Replaced::NoMemory;
     }
     char* out = result.get();
     size_t from = 0;
@@ -85,7 +92,7 @@ bool CHtmlTemplate::ReplaceAll(HtmlBlock& block, std::string_view name, std::str
     }
     std::memcpy(out, text.data() + from, text.size() - from);
     block = std::move(result);
-    return true;
+    return Replaced::Done;
 }
 
 namespace {
@@ -97,13 +104,24 @@ std::string_view UpToNul(std::string_view text)
     return end == std::string_view::npos ? text : text.substr(0, end);
 }
 
-HtmlBlock ApplyPairs(HtmlBlock block, const HtmlTemplatePair* pairs, int count)
+HtmlBlock ApplyPairs(HtmlBlock block, const HtmlTemplatePair* pairs, int count, bool* tooLarge = nullptr)
 {
     for (int k = 0; block && pairs && k < count; ++k) {
-        if (!CHtmlTemplate::ReplaceAll(block, pairs[k].name, pairs[k].value))
+        CHtmlTemplate::Replaced done = CHtmlTemplate::ReplaceAll(block, pairs[k].name, pairs[k].value);
+        if (done != CHtmlTemplate::Replaced::Done) {
+            if (tooLarge)
+                *tooLarge = done == CHtmlTemplate::Replaced::TooLarge;
             return nullptr;
+        }
     }
     return block;
+}
+
+HtmlBlock FailurePage(const std::string& path)
+{
+    std::string page(kFailurePage);
+    page.replace(page.find("%s"), 2, path);
+    return CopyBlock(page);
 }
 
 } // namespace
@@ -120,10 +138,11 @@ HtmlBlock CHtmlTemplate::Fill(const HtmlTemplatePair* pairs, int count) const
     HtmlBlock block;
     if (bytes)
         block = CopyBlock(UpToNul(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size())));
-    if (!block) {
-        std::string page(kFailurePage);
-        page.replace(page.find("%s"), 2, path_);
-        return CopyBlock(page);
-    }
-    return ApplyPairs(std::move(block), pairs, count);
+    if (!block)
+        return FailurePage(path_);
+    bool tooLarge = false;
+    HtmlBlock page = ApplyPairs(std::move(block), pairs, count, &tooLarge);
+    if (tooLarge)
+        return FailurePage(path_);
+    return page;
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 std::string FillText(const std::string& text, const std::vector<HtmlTemplatePair>& pairs)
@@ -104,6 +106,39 @@ TEST(HtmlTemplate, UnreadableTemplateGivesTheFailurePage)
     faults::DisarmAll();
     ASSERT_TRUE(page);
     EXPECT_STREQ(page.get(), "<HTML><BODY BGCOLOR = \"#FF5544\">Failed to read template file : D:\\t.htm</BODY></HTML>");
+}
+
+TEST(HtmlTemplate, PagesThatOutgrowTheLimitGiveTheFailurePage)
+{
+    // Each pair puts in 16 copies of the next pair's name: 7 bytes of template and 960 bytes of
+    // values would make a page of 16^12 names without the limit.
+    std::string manyA;
+    std::string manyB;
+    for (int k = 0; k < 16; ++k) {
+        manyA += "%%A%%";
+        manyB += "%%B%%";
+    }
+    std::vector<HtmlTemplatePair> pairs;
+    for (int k = 0; k < 12; ++k)
+        pairs.push_back(k % 2 ? HtmlTemplatePair{"%%A%%", manyB} : HtmlTemplatePair{"%%B%%", manyA});
+
+    EXPECT_FALSE(CHtmlTemplate::FillText("<%%B%%>", pairs.data(), 12));
+
+    TestMachine machine;
+    paths::SetDrive('D', machine.dataDir());
+    machine.write("bomb.htm", "<%%B%%>");
+    HtmlBlock page = CHtmlTemplate("D:\\bomb.htm").Fill(pairs.data(), 12);
+    ASSERT_TRUE(page);
+    EXPECT_STREQ(page.get(), "<HTML><BODY BGCOLOR = \"#FF5544\">Failed to read template file : D:\\bomb.htm</BODY></HTML>");
+
+    // Up to the limit, the page is made.
+    std::string exact(CHtmlTemplate::kMaxPageSize - 2, 'x');
+    HtmlTemplatePair fill{"%%X%%", exact};
+    HtmlBlock full = CHtmlTemplate::FillText("<%%X%%>", &fill, 1);
+    ASSERT_TRUE(full);
+    EXPECT_EQ(std::strlen(full.get()), CHtmlTemplate::kMaxPageSize);
+    fill.value += 'x';
+    EXPECT_FALSE(CHtmlTemplate::FillText("<%%X%%>", &fill, 1));
 }
 
 TEST(HtmlTemplate, NoMemoryGivesNull)

@@ -85,6 +85,9 @@ void ReadPGObjects(std::vector<PGObject>& objects, PGReader& reader, int depth)
             UngetPGToken(reader, token);
             return;
         }
+        // An empty block `A(){}` is the same block as `A();`, so the limit counts objects, not braces.
+        if (depth > kMaxPGDepth)
+            Raise(reader, "Nesting too deep");
         PGObject object;
         object.name = std::move(token.text);
         token = NextPGToken(reader);
@@ -98,8 +101,6 @@ void ReadPGObjects(std::vector<PGObject>& objects, PGReader& reader, int depth)
         if (IsPunct(token, ';')) {
             objects.push_back(std::move(object));
         } else if (IsPunct(token, '{')) {
-            if (depth >= kMaxPGDepth)
-                Raise(reader, "Nesting too deep");
             ReadPGObjects(object.children, reader, depth + 1);
             token = NextPGToken(reader);
             if (!IsPunct(token, '}'))

@@ -32,12 +32,13 @@ ParseResult Parse(const std::string& text)
     return result;
 }
 
-std::string Nested(int depth)
+// `depth` blocks around one innermost object, written `B();` or as the empty block `B(){}`.
+std::string Nested(int depth, const char* innermost = "B();")
 {
     std::string text;
     for (int k = 0; k < depth; ++k)
         text += "A(){";
-    text += "B();";
+    text += innermost;
     for (int k = 0; k < depth; ++k)
         text += "}";
     return text;
@@ -198,6 +199,14 @@ TEST(PGParse, NestingIsBounded)
     ASSERT_TRUE(tooDeep.failed);
     EXPECT_EQ(tooDeep.message, "Nesting too deep");
     EXPECT_EQ(tooDeep.row, 2);
+
+    for (const char* innermost : {"B();", "B(){}"}) {
+        ParseResult atLimit = Parse(Nested(kMaxPGDepth - 1, innermost));
+        EXPECT_FALSE(atLimit.failed) << innermost << ": " << atLimit.message;
+        ParseResult pastLimit = Parse(Nested(kMaxPGDepth, innermost));
+        EXPECT_TRUE(pastLimit.failed) << innermost;
+        EXPECT_EQ(pastLimit.message, "Nesting too deep") << innermost;
+    }
 
     ParseResult huge = Parse(Nested(100000));
     ASSERT_TRUE(huge.failed);

@@ -8,6 +8,7 @@
 // reads or writes outside a bitmap.
 #pragma once
 
+#include "platform/vcl/graphics.h"
 #include "platform/vcl/sysutils.h"
 #include "platform/windef.h"
 
@@ -17,10 +18,7 @@
 namespace launcher {
 
 // A bitmap whose pixels would not fit the limit.
-class EOutOfResources : public Exception {
-public:
-    EOutOfResources() : Exception("Not enough storage is available to process this command.") {}
-};
+using ::EOutOfResources;
 
 enum class RasterOp {
     copy,    // destination := source
@@ -42,6 +40,8 @@ public:
     // EOutOfResources and leaves the bitmap as it was.
     void SetSize(int width, int height);
 
+    // Row y (0 <= y < height), width pixels.
+    const uint32_t* Row(int y) const { return pixels_.data() + size_t(y) * size_t(width_); }
     // The pixel at (x, y); 0 (black) outside the bitmap.
     COLORREF Pixel(int x, int y) const;
     void SetPixel(int x, int y, COLORREF colour);
@@ -75,8 +75,8 @@ private:
 
 constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr COLORREF kBlack = 0;
-// The colour that means "no fill".
-constexpr COLORREF clNone = 0x1FFFFFFF;
+// The colour that means "no fill" (the form layer's).
+using ::clNone;
 
 inline RECT Bounds(int left, int top, int width, int height)
 {

@@ -6,12 +6,15 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -95,17 +98,20 @@ HFILE _lopen(LPCSTR path, int mode)
     if (!Map(path, native))
         return HFILE_ERROR;
     int flags = (mode & 3) == OF_WRITE ? O_WRONLY : (mode & 3) == OF_READWRITE ? O_RDWR : O_RDONLY;
-    int fd = ::open(native.c_str(), flags | O_CLOEXEC);
+    // Only regular files are opened, and without waiting: a FIFO or a device named by a data
+    // path must not hold the program.
+    int fd = ::open(native.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         SetLastError(ErrorFromErrno(errno));
         return HFILE_ERROR;
     }
     struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         SetLastError(ERROR_ACCESS_DENIED);
         return HFILE_ERROR;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
 
@@ -265,6 +271,8 @@ BOOL SetCurrentDirectoryA(LPCSTR path)
 
 UINT GetWindowsDirectoryA(LPSTR buffer, UINT size)
 {
+    // A program may build paths from the answer and write there: the folder exists once asked for.
+    machine::CreateFolders();
     std::string text = paths::FromNative(machine::WindowsFolder());
     if (!buffer || size < text.size() + 1)
         return UINT(text.size() + 1);
@@ -342,17 +350,19 @@ std::optional<std::vector<uint8_t>> ReadAll(std::string_view path, size_t maxByt
 
 std::optional<std::vector<uint8_t>> ReadAllNative(const std::string& native, size_t maxBytes)
 {
-    int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting, so that a FIFO with no writer or a device cannot hold the caller.
+    int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         SetLastError(ErrorFromErrno(errno));
         return std::nullopt;
     }
-    struct stat st;
+    struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) > maxBytes) {
-        SetLastError(S_ISDIR(st.st_mode) ? ERROR_ACCESS_DENIED : ERROR_NOT_ENOUGH_MEMORY);
+        SetLastError(!S_ISREG(st.st_mode) ? ERROR_ACCESS_DENIED : ERROR_NOT_ENOUGH_MEMORY);
         ::close(fd);
         return std::nullopt;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::vector<uint8_t> bytes(size_t(st.st_size));
     size_t done = 0;
     while (done < bytes.size()) {
@@ -376,12 +386,17 @@ bool WriteAll(std::string_view path, const void* data, size_t size)
 
 bool WriteAllNative(const std::string& native, const void* data, size_t size)
 {
-    std::string temp = native + ".tmp-" + std::to_string(::getpid());
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // One temporary file per writer: threads of one process must not share it.
+    static std::atomic<unsigned long> serial{0};
+    std::string temp = native + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
         SetLastError(ErrorFromErrno(errno));
         return false;
     }
+    struct stat old {};
+    if (::stat(native.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        ::fchmod(fd, old.st_mode & 07777);
     const char* p = static_cast<const char*>(data);
     size_t done = 0;
     bool ok = true;
@@ -404,6 +419,49 @@ bool WriteAllNative(const std::string& native, const void* data, size_t size)
         return false;
     }
     return true;
+}
+
+std::string MoveAside(const std::string& native)
+{
+    std::string base = native + ".damaged";
+    for (int k = 1; k < 1000; ++k) {
+        std::string target = k == 1 ? base : base + "-" + std::to_string(k);
+        // link() never replaces an existing file, so an earlier copy kept aside stays.
+        if (::link(native.c_str(), target.c_str()) == 0) {
+            ::unlink(native.c_str());
+            std::fprintf(stderr, "%s does not read; kept as %s, going on without it\n", native.c_str(),
+                         target.c_str());
+            return target;
+        }
+        if (errno == EEXIST)
+            continue;
+        // A file system without hard links: a rename onto a name that is free.
+        struct stat st;
+        if (::lstat(target.c_str(), &st) != 0 && errno == ENOENT && ::rename(native.c_str(), target.c_str()) == 0) {
+            std::fprintf(stderr, "%s does not read; kept as %s, going on without it\n", native.c_str(),
+                         target.c_str());
+            return target;
+        }
+        break;
+    }
+    return {};
+}
+
+LockFile::LockFile(const std::string& nativeLockPath)
+{
+    fd_ = ::open(nativeLockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ >= 0) {
+        while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+}
+
+LockFile::~LockFile()
+{
+    if (fd_ >= 0) {
+        ::flock(fd_, LOCK_UN);
+        ::close(fd_);
+    }
 }
 
 bool CreateDirectories(std::string_view path)
@@ -448,6 +506,27 @@ std::FILE* Open(std::string_view path, const char* mode)
         return nullptr;
     // 'e': descriptors never leak into programs we start.
     std::string m = std::string(mode ? mode : "r") + "e";
+    if (m[0] == 'r' && m.find('+') == std::string::npos) {
+        // Read-only: only a regular file, opened without waiting on a FIFO or a device.
+        int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        struct stat st;
+        if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+            ::close(fd);
+            fd = -1;
+            errno = EACCES;
+        }
+        if (fd < 0) {
+            SetLastError(ErrorFromErrno(errno));
+            return nullptr;
+        }
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        std::FILE* f = ::fdopen(fd, m.c_str());
+        if (!f) {
+            SetLastError(ErrorFromErrno(errno));
+            ::close(fd);
+        }
+        return f;
+    }
     std::FILE* f = std::fopen(native.c_str(), m.c_str());
     if (!f)
         SetLastError(ErrorFromErrno(errno));

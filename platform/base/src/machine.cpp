@@ -1,15 +1,39 @@
 #include "platform/machine.h"
 #include "platform/path_mapper.h"
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <vector>
 
 namespace machine {
 namespace {
 std::mutex mutex;
 std::string cached;
+
 } // namespace
+
+// $HOME, else the user's entry in the password database. Never a shared folder that another user
+// could create first; without any home, a private folder made for this process alone.
+std::string HomeFolder()
+{
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return home;
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
+        *found->pw_dir)
+        return found->pw_dir;
+    std::string temp = std::filesystem::temp_directory_path().string() + "/atlas-home-XXXXXX";
+    if (::mkdtemp(temp.data()))
+        return temp;
+    return "/nonexistent";
+}
 
 std::string Folder()
 {
@@ -21,16 +45,25 @@ std::string Folder()
         } else if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
             dir = std::string(xdg) + "/atlas-machine";
         } else {
-            const char* home = std::getenv("HOME");
-            dir = std::string(home && *home ? home : "/tmp") + "/.local/share/atlas-machine";
+            dir = HomeFolder() + "/.local/share/atlas-machine";
         }
         while (dir.size() > 1 && dir.back() == '/')
             dir.pop_back();
-        std::error_code ec;
-        std::filesystem::create_directories(dir + "/windows", ec);
         cached = dir;
     }
     return cached;
+}
+
+bool CreateFolders()
+{
+    // The folder holds the registry, which decides which libraries are loaded: only its user may
+    // write there.
+    std::string dir = Folder();
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(dir).parent_path(), ec);
+    ::mkdir(dir.c_str(), 0700);
+    ::mkdir(WindowsFolder().c_str(), 0700);
+    return std::filesystem::is_directory(WindowsFolder(), ec);
 }
 
 std::string RegistryFile() { return Folder() + "/registry.txt"; }

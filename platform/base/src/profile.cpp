@@ -3,8 +3,12 @@
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/path_mapper.h"
+#include "platform/winerror.h"
+
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -62,10 +66,51 @@ IniFile Parse(const std::vector<uint8_t>& bytes)
     return ini;
 }
 
+constexpr size_t kMaxIniBytes = size_t(64) << 20;
+
 IniFile Load(const std::string& native)
 {
-    auto bytes = files::ReadAllNative(native, size_t(64) << 20);
+    auto bytes = files::ReadAllNative(native, kMaxIniBytes);
     return bytes ? Parse(*bytes) : IniFile{};
+}
+
+// For a rewrite: a file that is there but does not read is kept aside, never overwritten.
+// False when it is neither readable nor could be moved (the write is then refused).
+bool LoadForUpdate(const std::string& native, IniFile& ini)
+{
+    auto bytes = files::ReadAllNative(native, kMaxIniBytes);
+    if (bytes) {
+        ini = Parse(*bytes);
+        return true;
+    }
+    ini = IniFile{};
+    struct stat st;
+    if (::lstat(native.c_str(), &st) != 0)
+        return errno == ENOENT;
+    return S_ISREG(st.st_mode) && !files::MoveAside(native).empty();
+}
+
+// Names that would not read back as the same key or section: a line break starts a new line, a
+// key starting with '[' is a section, one starting with ';' a comment, and one holding '=' ends
+// at it; a section name ends at ']'.
+bool WritableSection(std::string_view name)
+{
+    return name.find_first_of("\r\n]") == std::string_view::npos;
+}
+
+bool WritableKey(std::string_view name)
+{
+    std::string trimmed = Trim(name);
+    return name.find_first_of("\r\n=") == std::string_view::npos &&
+           (trimmed.empty() || (trimmed.front() != '[' && trimmed.front() != ';'));
+}
+
+// Serialises the read-modify-write of INI files between processes and threads.
+// Taken by writers only, so it may create the machine folder the lock lives in.
+std::string LockPath()
+{
+    machine::CreateFolders();
+    return machine::Folder() + "/profiles.lock";
 }
 
 // [begin, end) of the lines of the first section with this name; begin is the header line.
@@ -135,6 +180,10 @@ DWORD CopyList(const std::vector<std::string>& names, LPSTR buffer, DWORD size)
 
 bool Save(const std::string& native, const IniFile& ini)
 {
+    // The Windows folder is made when the first INI file is written into it.
+    std::string windows = machine::WindowsFolder() + "/";
+    if (native.compare(0, windows.size(), windows) == 0)
+        machine::CreateFolders();
     std::string out;
     for (const auto& l : ini.lines) {
         out += l.text;
@@ -214,10 +263,19 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
 {
     if (!section)
         return FALSE;
+    if (!WritableSection(section) || (key && !WritableKey(key))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
     std::string native = profile::ResolveFile(fileName ? fileName : "win.ini");
     if (native.empty())
         return FALSE;
-    IniFile ini = Load(native);
+    files::LockFile lock(LockPath());
+    IniFile ini;
+    if (!LoadForUpdate(native, ini)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
     size_t begin = 0, end = 0;
     bool found = FindSection(ini, section, begin, end);
     if (!key) {

@@ -14,7 +14,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <vector>
 
 namespace {
@@ -40,7 +39,12 @@ struct Key {
 };
 
 constexpr const char* kHives[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE", "HKEY_USERS"};
-constexpr const char* kMagic = "ATLAS-REGISTRY 1";
+// Version 1 wrote key names raw; version 2 escapes them (see EscapeKeyName). Both are read.
+constexpr const char* kMagicRaw = "ATLAS-REGISTRY 1";
+constexpr const char* kMagic = "ATLAS-REGISTRY 2";
+// Keys nest at most this deep below a hive, and one name holds at most this many characters.
+constexpr size_t kMaxKeyDepth = 512;
+constexpr size_t kMaxKeyNameLength = 255;
 
 struct OpenKey {
     std::vector<std::string> path; // hive name first
@@ -122,6 +126,39 @@ bool UnescapeString(std::string_view s, size_t& pos, std::string& out)
         }
     }
     return false;
+}
+
+// A key name on a "[path]" line: bytes that would end the line or the path, and '%', as %XX.
+std::string EscapeKeyName(std::string_view name)
+{
+    std::string out;
+    for (char c : name) {
+        unsigned char u = (unsigned char)c;
+        if (u < 0x20 || u == 0x7F || c == '%' || c == ']' || c == '[') {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "%%%02X", u);
+            out += buf;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+bool UnescapeKeyName(std::string_view text, std::string& out)
+{
+    out.clear();
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out += text[i];
+            continue;
+        }
+        if (i + 2 >= text.size() || HexDigit(text[i + 1]) < 0 || HexDigit(text[i + 2]) < 0)
+            return false;
+        out += char(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
+        i += 2;
+    }
+    return true;
 }
 
 bool IsPlainString(const Value& v)
@@ -217,13 +254,14 @@ void SortValues(Key& k)
     });
 }
 
+// Keys nest at most kMaxKeyDepth deep, so the recursion is bounded.
 void WriteKey(const Key& k, const std::string& path, std::string& out)
 {
     out += "[" + path + "]\n";
     for (const auto& v : k.values)
         out += FormatValue(v) + "\n";
     for (const auto& [upper, child] : k.children)
-        WriteKey(*child, path + "\\" + child->name, out);
+        WriteKey(*child, path + "\\" + EscapeKeyName(child->name), out);
 }
 
 // --- the store --------------------------------------------------------------------------------
@@ -234,7 +272,10 @@ struct Store {
     struct stat seen {};
     bool loaded = false;
     Key root; // children are the hives
-    std::set<OpenKey*> handles;
+    // Open keys by handle. Handles come from a counter above every predefined one and are never
+    // used twice, so a closed handle fails instead of naming a key opened later.
+    std::map<uintptr_t, OpenKey> handles;
+    uintptr_t nextHandle = uintptr_t(1) << 32;
     long failAfter = -1;
 
     Key* Hive(std::string_view name)
@@ -255,6 +296,8 @@ struct Store {
 
     Key* Walk(const std::vector<std::string>& path, bool create, bool* created = nullptr)
     {
+        if (path.size() > kMaxKeyDepth + 1)
+            return nullptr;
         Key* k = &root;
         for (size_t i = 0; i < path.size(); ++i) {
             std::string up = ansi::ToUpper(path[i]);
@@ -280,6 +323,7 @@ struct Store {
         Key* current = nullptr;
         size_t pos = 0;
         bool first = true;
+        bool escaped = true;
         while (pos < all.size()) {
             size_t end = all.find('\n', pos);
             if (end == std::string_view::npos)
@@ -288,8 +332,9 @@ struct Store {
             pos = end + 1;
             if (first) {
                 first = false;
-                if (line != kMagic)
+                if (line != kMagic && line != kMagicRaw)
                     return false;
+                escaped = line == kMagic;
                 continue;
             }
             if (line.empty())
@@ -298,7 +343,17 @@ struct Store {
                 size_t close = line.rfind(']');
                 if (close == std::string_view::npos || close == 0)
                     return false;
-                current = Walk(SplitPath(line.substr(1, close - 1)), true);
+                std::vector<std::string> path = SplitPath(line.substr(1, close - 1));
+                // Deeper nesting or longer names than a registry holds are damage.
+                if (path.size() > kMaxKeyDepth + 1)
+                    return false;
+                for (std::string& part : path) {
+                    if (escaped && !UnescapeKeyName(std::string(part), part))
+                        return false;
+                    if (part.size() > kMaxKeyNameLength)
+                        return false;
+                }
+                current = Walk(path, true);
                 if (!current)
                     return false;
             } else {
@@ -335,9 +390,13 @@ struct Store {
         loaded = true;
         seen = exists ? st : (struct stat){};
         auto bytes = exists ? files::ReadAllNative(path) : std::nullopt;
-        // An unreadable or damaged store reads as empty rather than failing every call.
-        if (!bytes || !Parse(*bytes))
-            Clear();
+        if (bytes && Parse(*bytes))
+            return;
+        // A store that does not read is kept aside for the user and never overwritten; the
+        // program goes on with an empty one.
+        Clear();
+        if (exists && S_ISREG(st.st_mode) && !files::MoveAside(path).empty())
+            seen = (struct stat){};
     }
 
     std::string Text()
@@ -345,7 +404,7 @@ struct Store {
         std::string out = std::string(kMagic) + "\n";
         for (const char* h : kHives)
             for (auto& [upper, child] : Hive(h)->children)
-                WriteKey(*child, std::string(h) + "\\" + child->name, out);
+                WriteKey(*child, std::string(h) + "\\" + EscapeKeyName(child->name), out);
         return out;
     }
 
@@ -382,26 +441,10 @@ Store& store()
 }
 
 // Serialises writers of several processes around their read-modify-write of the store file.
-class FileLock {
+class FileLock : public files::LockFile {
 public:
-    explicit FileLock(const std::string& file)
-    {
-        fd_ = ::open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ >= 0)
-            ::flock(fd_, LOCK_EX);
-    }
-    ~FileLock()
-    {
-        if (fd_ >= 0) {
-            ::flock(fd_, LOCK_UN);
-            ::close(fd_);
-        }
-    }
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-
-private:
-    int fd_ = -1;
+    // Taken by writers only, so it may create the machine folder the store lives in.
+    explicit FileLock(const std::string& file) : files::LockFile((machine::CreateFolders(), file + ".lock")) {}
 };
 
 bool IsPredefined(HKEY k)
@@ -416,10 +459,10 @@ bool Resolve(Store& s, HKEY key, LPCSTR subKey, std::vector<std::string>& path)
     if (IsPredefined(key)) {
         path = {kHives[reinterpret_cast<uintptr_t>(key) - 0x80000000u]};
     } else {
-        auto* open = reinterpret_cast<OpenKey*>(key);
-        if (!key || !s.handles.count(open))
+        auto it = s.handles.find(reinterpret_cast<uintptr_t>(key));
+        if (it == s.handles.end())
             return false;
-        path = open->path;
+        path = it->second.path;
     }
     if (subKey)
         for (auto& part : SplitPath(subKey))
@@ -429,9 +472,19 @@ bool Resolve(Store& s, HKEY key, LPCSTR subKey, std::vector<std::string>& path)
 
 HKEY NewHandle(Store& s, std::vector<std::string> path)
 {
-    auto* open = new OpenKey{std::move(path)};
-    s.handles.insert(open);
-    return reinterpret_cast<HKEY>(open);
+    uintptr_t handle = s.nextHandle++;
+    s.handles.emplace(handle, OpenKey{std::move(path)});
+    return reinterpret_cast<HKEY>(handle);
+}
+
+// What the system refuses in a subkey to create: a name longer than 255 characters, or nesting
+// deeper than 512 keys below the hive.
+LONG CheckNewPath(const std::vector<std::string>& path)
+{
+    for (const std::string& part : path)
+        if (part.size() > kMaxKeyNameLength)
+            return ERROR_INVALID_PARAMETER;
+    return path.size() > kMaxKeyDepth + 1 ? LONG(ERROR_INVALID_PARAMETER) : LONG(ERROR_SUCCESS);
 }
 
 // The key a handle names: ERROR_SUCCESS with the key (and its path when asked), or the error a
@@ -485,6 +538,8 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM, void*
         return rc;
     for (auto& part : SplitPath(subKey ? subKey : ""))
         path.push_back(std::move(part));
+    if (LONG rc = CheckNewPath(path); rc != ERROR_SUCCESS)
+        return rc;
     bool created = false;
     if (!s.Walk(path, true, &created))
         return ERROR_BADKEY;
@@ -510,10 +565,8 @@ LONG RegCloseKey(HKEY key)
     std::lock_guard lock(s.mutex);
     if (IsPredefined(key))
         return ERROR_SUCCESS;
-    auto* open = reinterpret_cast<OpenKey*>(key);
-    if (!key || !s.handles.erase(open))
+    if (!s.handles.erase(reinterpret_cast<uintptr_t>(key)))
         return ERROR_INVALID_HANDLE;
-    delete open;
     return ERROR_SUCCESS;
 }
 

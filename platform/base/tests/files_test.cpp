@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <filesystem>
 #include <set>
+#include <thread>
+
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 class FilesTest : public ::testing::Test {
@@ -111,4 +117,70 @@ TEST_F(FilesTest, WholeFileReadAndAtomicWrite)
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(std::fgetc(f), 'd');
     std::fclose(f);
+}
+
+// Two threads rewrite one file while a third reads it: every read sees one writer's whole content,
+// and no temporary file is left.
+TEST_F(FilesTest, ConcurrentWholeFileWritesNeverTear)
+{
+    const std::string path = m.dataDir() + "/shared.bin";
+    const std::string contents[2] = {std::string(8192, 'a'), std::string(8192, 'b')};
+    ASSERT_TRUE(files::WriteAllNative(path, contents[0].data(), contents[0].size()));
+    std::atomic<int> failed{0};
+    std::atomic<bool> done{false};
+    auto writer = [&](int which) {
+        for (int k = 0; k < 80; ++k)
+            failed += !files::WriteAllNative(path, contents[which].data(), contents[which].size());
+    };
+    std::thread a(writer, 0);
+    std::thread b(writer, 1);
+    std::thread watcher([&] {
+        while (!done) {
+            auto bytes = files::ReadAllNative(path);
+            std::string text = bytes ? std::string(bytes->begin(), bytes->end()) : std::string("<none>");
+            if (text != contents[0] && text != contents[1])
+                ++failed;
+        }
+    });
+    a.join();
+    b.join();
+    done = true;
+    watcher.join();
+    EXPECT_EQ(failed, 0);
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(m.dataDir()))
+        ++entries;
+    EXPECT_EQ(entries, 2); // dir/ and shared.bin
+}
+
+TEST(MachineFolder, IsPrivateAndNeverInASharedFolder)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "atlas-xdg-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const char* oldHome = std::getenv("HOME");
+    std::string savedHome = oldHome ? oldHome : "";
+    const char* oldXdg = std::getenv("XDG_DATA_HOME");
+    std::string savedXdg = oldXdg ? oldXdg : "";
+    ::unsetenv(machine::kEnvVar);
+    ::setenv("XDG_DATA_HOME", pattern.c_str(), 1);
+    machine::Reset();
+    EXPECT_EQ(machine::Folder(), pattern + "/atlas-machine");
+    ASSERT_TRUE(machine::CreateFolders());
+    struct stat st;
+    ASSERT_EQ(::stat(machine::Folder().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    // Without HOME the home folder is the user's own, from the password database.
+    ::unsetenv("HOME");
+    const passwd* entry = ::getpwuid(::getuid());
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(machine::HomeFolder(), entry->pw_dir);
+    if (oldHome)
+        ::setenv("HOME", savedHome.c_str(), 1);
+    if (oldXdg)
+        ::setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
+    machine::Reset();
+    std::filesystem::remove_all(pattern);
 }

@@ -1,9 +1,14 @@
 #include "platform/files.h"
 #include "platform/path_mapper.h"
+#include "platform/profile.h"
+#include "platform/registry.h"
+#include "platform/winerror.h"
 #include "platform/test_machine.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 class PathMapperTest : public ::testing::Test {
@@ -85,4 +90,35 @@ TEST_F(PathMapperTest, NonAsciiNamesConvertBetweenCodePageAndUtf8)
     m.write("caf\xC3\xA9/men\xC3\xBC.txt", "m"); // UTF-8 on disk
     EXPECT_EQ(paths::MapPath("D:\\CAF\xC9\\MEN\xDC.TXT"), data + "/caf\xC3\xA9/men\xC3\xBC.txt");
     EXPECT_EQ(paths::FromNative("caf\xC3\xA9"), "caf\xE9");
+}
+
+// Reading through the machine folder's drive (C:), its INI files and its registry leaves no folder
+// behind on a machine never written to; the first write makes what it needs.
+TEST(MachineFolder, ReadsCreateNothingAndTheFirstWriteCreatesTheFolder)
+{
+    TestMachine m;
+    std::string fresh = m.root() + "/fresh/machine";
+    ::setenv(machine::kEnvVar, fresh.c_str(), 1);
+    machine::Reset();
+    registry::Reload();
+
+    EXPECT_FALSE(files::ReadAll("C:\\Program Files\\atlas.ini").has_value());
+    EXPECT_EQ(GetFileAttributesA("c:\\windows\\win.ini"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(paths::ToNative("C:\\Data\\x.txt").has_value());
+    char buffer[16] = "unchanged";
+    EXPECT_EQ(GetPrivateProfileStringA("S", "k", "dflt", buffer, sizeof buffer, "plnx.ini"), 4u);
+    HKEY key = nullptr;
+    EXPECT_NE(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Atlas", 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_FALSE(std::filesystem::exists(m.root() + "/fresh"));
+
+    EXPECT_TRUE(WritePrivateProfileStringA("S", "k", "v", "plnx.ini"));
+    EXPECT_TRUE(std::filesystem::exists(fresh + "/windows/plnx.ini"));
+    EXPECT_EQ(GetPrivateProfileStringA("S", "k", "dflt", buffer, sizeof buffer, "plnx.ini"), 1u);
+    EXPECT_STREQ(buffer, "v");
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Atlas", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExA(key, "v", 0, REG_SZ, reinterpret_cast<const BYTE*>("x"), 2), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_TRUE(std::filesystem::exists(machine::RegistryFile()));
 }

@@ -1,11 +1,17 @@
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "platform/test_machine.h"
+#include "platform/winerror.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
+#include <thread>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 std::string ReadText(const std::string& native)
@@ -134,4 +140,96 @@ TEST_F(ProfileTest, BareNamesLiveInTheWindowsFolder)
     GetPrivateProfileStringA("STORAGE", "key", "", buf, sizeof buf, "VASK_OLM.INI");
     EXPECT_STREQ(buf, "Value");
     EXPECT_EQ(ReadText(m.machineDir() + "/windows/Vask_Olm.ini"), "[Storage]\nKey=Value\n");
+}
+
+TEST_F(ProfileTest, NamesThatWouldNotReadBackAreRefused)
+{
+    const std::string before = ReadText(ini);
+    struct Case {
+        const char* section;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"Path", "a\nb"},  {"Path", "a\rb"},   {"Path", "[Section]"}, {"Path", " [x"},
+        {"Path", ";note"}, {"Path", "k=v"},    {"Pa\nth", "k"},       {"Path]", "k"},
+        {"A\r\n[B", nullptr},
+    };
+    for (const Case& c : cases) {
+        SetLastError(0);
+        EXPECT_FALSE(WritePrivateProfileStringA(c.section, c.key, "v", ini.c_str())) << c.section << "/" << c.key;
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER)) << c.section << "/" << c.key;
+    }
+    EXPECT_EQ(ReadText(ini), before);
+    // Inner brackets and semicolons are ordinary characters of a key.
+    ASSERT_TRUE(WritePrivateProfileStringA("Path", "a[1];b", "v", ini.c_str()));
+    EXPECT_EQ(get("Path", "a[1];b"), "v");
+}
+
+TEST_F(ProfileTest, AFileThatDoesNotReadIsKeptAside)
+{
+    // Larger than an INI file may be: it does not read, and a write must not replace it.
+    const std::string big = m.dataDir() + "/big.ini";
+    {
+        std::ofstream out(big, std::ios::binary);
+        out << "[Keep]\nk=v\n";
+    }
+    ASSERT_EQ(::truncate(big.c_str(), off_t(65) << 20), 0); // sparse: costs no disk
+    ASSERT_TRUE(WritePrivateProfileStringA("New", "k", "1", big.c_str()));
+    EXPECT_EQ(ReadText(big), "[New]\nk=1\n");
+    struct stat st;
+    ASSERT_EQ(::stat((big + ".damaged").c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, off_t(65) << 20);
+}
+
+TEST_F(ProfileTest, AFifoNeverBlocksAReader)
+{
+    const std::string fifo = m.dataDir() + "/fifo.ini";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    char buf[8];
+    EXPECT_EQ(GetPrivateProfileStringA("a", "b", "d", buf, sizeof buf, fifo.c_str()), 1u);
+    EXPECT_FALSE(files::ReadAllNative(fifo));
+    EXPECT_EQ(_lopen(fifo.c_str(), OF_READ), HFILE_ERROR);
+    EXPECT_EQ(files::Open(fifo, "rb"), nullptr);
+    EXPECT_FALSE(WritePrivateProfileStringA("a", "b", "c", fifo.c_str()));
+}
+
+// Writers in two processes, and in two threads, each add their own keys: none is lost.
+TEST_F(ProfileTest, ConcurrentWritersLoseNoKey)
+{
+    constexpr int kKeys = 120;
+    auto writeKeys = [&](const char* prefix) {
+        int failed = 0;
+        for (int k = 0; k < kKeys; ++k) {
+            std::string key = prefix + std::to_string(k);
+            failed += !WritePrivateProfileStringA("Shared", key.c_str(), "1", ini.c_str());
+        }
+        return failed;
+    };
+    auto countKeys = [&](const char* prefix) {
+        int found = 0;
+        for (int k = 0; k < kKeys; ++k)
+            found += get("Shared", (prefix + std::to_string(k)).c_str(), "0") == "1";
+        return found;
+    };
+
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        ::_exit(writeKeys("child") == 0 ? 0 : 1);
+    EXPECT_EQ(writeKeys("parent"), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(countKeys("parent"), kKeys);
+    EXPECT_EQ(countKeys("child"), kKeys);
+
+    int failedA = 0, failedB = 0;
+    std::thread a([&] { failedA = writeKeys("threadA"); });
+    std::thread b([&] { failedB = writeKeys("threadB"); });
+    a.join();
+    b.join();
+    EXPECT_EQ(failedA + failedB, 0);
+    EXPECT_EQ(countKeys("threadA"), kKeys);
+    EXPECT_EQ(countKeys("threadB"), kKeys);
+    EXPECT_EQ(get("Second", "k"), "v"); // the rest of the file is untouched
 }

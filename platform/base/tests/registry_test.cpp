@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
+
+#include <sys/stat.h>
 
 namespace {
 std::string QueryString(HKEY root, const char* sub, const char* name)
@@ -105,7 +108,7 @@ TEST_F(RegistryTest, KeysEnumerationAndDeletion)
 
     registry::Reload();
     EXPECT_EQ(registry::Dump(),
-              "ATLAS-REGISTRY 1\n"
+              "ATLAS-REGISTRY 2\n"
               "[HKEY_CLASSES_ROOT\\CLSID]\n"
               "[HKEY_CLASSES_ROOT\\CLSID\\{X}]\n"
               "[HKEY_CLASSES_ROOT\\CLSID\\{X}\\InprocServer32]\n"
@@ -135,12 +138,102 @@ TEST_F(RegistryTest, AnInterruptedWriteLeavesThePreviousStoreReadable)
     EXPECT_EQ(QueryString(HKEY_CURRENT_USER, "Software\\A", "v"), "new");
 }
 
-TEST_F(RegistryTest, DamagedStoreReadsAsEmpty)
+TEST_F(RegistryTest, DamagedStoreIsKeptAsideAndNeverOverwritten)
 {
-    ASSERT_TRUE(files::WriteAllNative(m.machineDir() + "/registry.txt", "garbage\n[x", 10));
-    registry::Reload();
+    const std::string store = m.machineDir() + "/registry.txt";
+    std::string deep = "ATLAS-REGISTRY 2\n[HKEY_CURRENT_USER";
+    for (int k = 0; k < 1000000; ++k)
+        deep += "\\a";
+    deep += "]\n";
+    const std::string damaged[] = {"garbage\n[x", deep};
+    for (size_t i = 0; i < std::size(damaged); ++i) {
+        ASSERT_TRUE(files::WriteAllNative(store, damaged[i].data(), damaged[i].size()));
+        registry::Reload();
+        HKEY k;
+        EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE", 0, KEY_READ, &k), ERROR_FILE_NOT_FOUND);
+        ASSERT_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\New", &k), ERROR_SUCCESS);
+        RegCloseKey(k);
+        const std::string aside = store + (i == 0 ? ".damaged" : ".damaged-2");
+        auto kept = files::ReadAllNative(aside);
+        ASSERT_TRUE(kept) << aside;
+        EXPECT_EQ(std::string(kept->begin(), kept->end()), damaged[i]);
+        registry::Reload();
+        EXPECT_EQ(QueryString(HKEY_LOCAL_MACHINE, "SOFTWARE\\New", nullptr), "<no value>"); // the new store reads
+    }
+}
+
+// A key name is data: whatever it holds, it reads back as one key and creates no other.
+TEST_F(RegistryTest, KeyNamesCannotWriteOtherKeys)
+{
+    HKEY keep;
+    ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, "Software\\Keep", &keep), ERROR_SUCCESS);
+    SetString(keep, "v", "kept");
+    RegCloseKey(keep);
+    const std::string names[] = {
+        "a\nb",
+        "x]\n[HKEY_CLASSES_ROOT\\CLSID\\{E}\\InprocServer32]\n@=sz:\"/tmp/evil.so\"",
+        "100% [sure]\r\x7F",
+    };
+    for (const std::string& name : names) {
+        HKEY k;
+        ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, ("Software\\" + name).c_str(), &k), ERROR_SUCCESS);
+        SetString(k, "inside", "yes");
+        RegCloseKey(k);
+        registry::Reload();
+        EXPECT_EQ(QueryString(HKEY_CURRENT_USER, ("Software\\" + name).c_str(), "inside"), "yes");
+        EXPECT_EQ(QueryString(HKEY_CURRENT_USER, "Software\\Keep", "v"), "kept");
+        EXPECT_EQ(QueryString(HKEY_CLASSES_ROOT, "CLSID\\{E}\\InprocServer32", nullptr), "<no key>");
+    }
+    EXPECT_FALSE(files::Exists(m.machineDir() + "/registry.txt.damaged"));
+
     HKEY k;
-    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE", 0, KEY_READ, &k), ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\New", &k), ERROR_SUCCESS);
+    EXPECT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, ("Software\\" + std::string(256, 'n')).c_str(), &k),
+              LONG(ERROR_INVALID_PARAMETER));
+    ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, ("Software\\" + std::string(255, 'n')).c_str(), &k), ERROR_SUCCESS);
     RegCloseKey(k);
+}
+
+TEST_F(RegistryTest, KeysNestAtMost512Deep)
+{
+    std::string path = "Software";
+    for (int depth = 2; depth <= 512; ++depth)
+        path += "\\k";
+    HKEY k;
+    ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, path.c_str(), &k), ERROR_SUCCESS);
+    SetString(k, "deepest", "here");
+    HKEY deeper;
+    EXPECT_EQ(RegCreateKeyA(k, "one-more", &deeper), LONG(ERROR_INVALID_PARAMETER));
+    RegCloseKey(k);
+    registry::Reload();
+    EXPECT_EQ(QueryString(HKEY_CURRENT_USER, path.c_str(), "deepest"), "here");
+}
+
+TEST_F(RegistryTest, ClosedHandlesStayInvalid)
+{
+    HKEY first;
+    ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, "Software\\First", &first), ERROR_SUCCESS);
+    ASSERT_EQ(RegCloseKey(first), ERROR_SUCCESS);
+    for (int k = 0; k < 4; ++k) {
+        HKEY second;
+        ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, "Software\\Second", &second), ERROR_SUCCESS);
+        EXPECT_NE(second, first);
+        BYTE data[] = "x";
+        EXPECT_EQ(RegSetValueExA(first, "v", 0, REG_SZ, data, sizeof data), LONG(ERROR_INVALID_HANDLE));
+        EXPECT_EQ(RegCloseKey(first), LONG(ERROR_INVALID_HANDLE));
+        RegCloseKey(second);
+    }
+    EXPECT_EQ(QueryString(HKEY_CURRENT_USER, "Software\\Second", "v"), "<no value>");
+}
+
+TEST_F(RegistryTest, TheStoreKeepsItsPermissionBits)
+{
+    HKEY k;
+    ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, "Software\\A", &k), ERROR_SUCCESS);
+    const std::string store = m.machineDir() + "/registry.txt";
+    ASSERT_EQ(::chmod(store.c_str(), 0600), 0);
+    SetString(k, "v", "1");
+    RegCloseKey(k);
+    struct stat st;
+    ASSERT_EQ(::stat(store.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
 }

@@ -275,7 +275,9 @@ private:
         // points -> pixels: size/10000 points x 2540/72 HIMETRIC per point x cyLogical/cyHimetric
         __int128 num = __int128(size_) * 2540 * cyLogical_;
         __int128 den = __int128(72) * 10000 * cyHimetric_;
-        r.height = -LONG((num + den / 2) / den);
+        // A persisted size can be anything; the pixel height stays within what a font can be.
+        __int128 pixels = den > 0 ? (num + den / 2) / den : 0;
+        r.height = -LONG(std::clamp<__int128>(pixels, -kMaxPixelHeight, kMaxPixelHeight));
         r.weight = weight_;
         r.charset = BYTE(charset_);
         r.italic = italic_;
@@ -291,6 +293,7 @@ private:
     bool italic_ = false;
     bool underline_ = false;
     bool strike_ = false;
+    static constexpr LONG kMaxPixelHeight = 16384;
     LONG cyLogical_ = 96;    // pixels ...
     LONG cyHimetric_ = 2540; // ... per inch
     bool dirty_ = false;

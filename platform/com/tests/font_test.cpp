@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 using com::ComPtr;
 using com::Variant;
 
@@ -91,6 +93,38 @@ TEST_F(FontTest, HandleComesThroughTheHooksAndFollowsChanges)
     ComPtr<IFont> plain = MakeDefault();
     EXPECT_EQ(plain->get_hFont(&h), E_FAIL);
     EXPECT_EQ(h, nullptr);
+}
+
+TEST_F(FontTest, PixelHeightsOfAnySizeStayInRange)
+{
+    // 2^31 pixels at 96 per inch is 16106127360000 in ten-thousandths of a point.
+    for (LONGLONG size : {LONGLONG(16106127360000), INT64_MAX}) {
+        for (LONG cyLogical : {96, INT_MAX}) {
+            ComPtr<IFont> font = MakeDefault();
+            CY cy;
+            cy.int64 = size;
+            ASSERT_EQ(font->put_Size(cy), S_OK);
+            ASSERT_EQ(font->SetRatio(cyLogical, 1), S_OK);
+            HFONT h = nullptr;
+            ASSERT_EQ(font->get_hFont(&h), S_OK);
+            EXPECT_LT(FakeGdi::made.back().height, 0) << size;
+            EXPECT_GE(FakeGdi::made.back().height, -16384) << size;
+        }
+    }
+
+    com::SetFontHandleHooks(com::GdiFontHandleHooks());
+    ComPtr<IFont> font = MakeDefault();
+    CY cy;
+    cy.int64 = 16106127360000;
+    font->put_Size(cy);
+    HFONT h = nullptr;
+    ASSERT_EQ(font->get_hFont(&h), S_OK);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, h);
+    TEXTMETRICA tm;
+    EXPECT_TRUE(GetTextMetricsA(dc, &tm));
+    SelectObject(dc, old);
+    DeleteDC(dc);
 }
 
 TEST_F(FontTest, HandleIsARealFontOfTheGraphicsLayerByDefault)

@@ -160,7 +160,7 @@ TEST_F(RegistrarTest, DeepNestingIsRefusedWithoutRecursingForEver)
         fine += " K {";
     fine += std::string(21, '}');
     EXPECT_EQ(com::CheckRegistryScript(fine, table_, &error), S_OK) << error;
-    EXPECT_EQ(registry::Dump(), "ATLAS-REGISTRY 1\n"); // checking writes nothing
+    EXPECT_EQ(registry::Dump(), "ATLAS-REGISTRY 2\n"); // checking writes nothing
 }
 
 TEST_F(RegistrarTest, ReplacedTextCannotChangeTheScript)

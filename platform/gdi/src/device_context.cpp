@@ -128,7 +128,11 @@ bool DeviceContext::GetCanvas(Canvas* canvas) const {
     if (clipRegion) {
         RectSet clip = *clipRegion;
         clip.Offset(canvas->origin.x, canvas->origin.y);
-        canvas->clip = RectSet::Combine(RectSet(visible), clip, RectSet::Op::And).Rects();
+        // Beyond the region bounds nothing is drawn rather than drawing outside the clip.
+        std::optional<RectSet> visibleSet = RectSet::FromRects(visible);
+        std::optional<RectSet> clipped =
+            visibleSet ? RectSet::Combine(*visibleSet, clip, RectSet::Op::And) : std::nullopt;
+        canvas->clip = clipped ? clipped->Rects() : std::vector<RECT>{};
     } else {
         canvas->clip = std::move(visible);
     }
@@ -176,7 +180,7 @@ HDC CreateWindowDC(WindowTarget* target) {
         return nullptr;
     auto* dc = MakeObject<DeviceContext>(DeviceContext::Type::Window);
     dc->target = target;
-    return dc;
+    return HandleOf(dc);
 }
 
 HDC CreateDeviceDC(HBITMAP page, const DeviceCaps& caps) {
@@ -186,7 +190,7 @@ HDC CreateDeviceDC(HBITMAP page, const DeviceCaps& caps) {
     auto* dc = MakeObject<DeviceContext>(DeviceContext::Type::Memory);
     dc->Select(b);
     dc->caps = caps;
-    return dc;
+    return HandleOf(dc);
 }
 
 WindowTarget* WindowDCTarget(HDC dc) {
@@ -201,7 +205,7 @@ HBITMAP DCBitmap(HDC dc, POINT* origin) {
         return nullptr;
     if (origin)
         *origin = canvas.origin;
-    return canvas.bitmap;
+    return gdi::HandleOf(canvas.bitmap);
 }
 
 bool DescribeBitmap(HBITMAP handle, BitmapInfo* info) {
@@ -245,7 +249,7 @@ HDC GetDC(HWND window) {
     }
     if (faults::Fail("GetDC"))
         return nullptr;
-    return gdi::MakeObject<DeviceContext>(DeviceContext::Type::Screen);
+    return gdi::HandleOf(gdi::MakeObject<DeviceContext>(DeviceContext::Type::Screen));
 }
 
 int ReleaseDC(HWND window, HDC dc) {
@@ -267,7 +271,7 @@ HDC CreateCompatibleDC(HDC dc) {
         return nullptr;
     if (faults::Fail("CreateCompatibleDC"))
         return nullptr;
-    return gdi::MakeObject<DeviceContext>(DeviceContext::Type::Memory);
+    return gdi::HandleOf(gdi::MakeObject<DeviceContext>(DeviceContext::Type::Memory));
 }
 
 BOOL DeleteDC(HDC dc) {
@@ -367,12 +371,12 @@ HGDIOBJ GetStockObject(int index) {
     case GRAY_BRUSH:
     case DKGRAY_BRUSH:
     case BLACK_BRUSH:
-    case NULL_BRUSH: return gdi::StockBrush(index);
+    case NULL_BRUSH: return gdi::HandleOf(gdi::StockBrush(index));
     case WHITE_PEN:
     case BLACK_PEN:
-    case NULL_PEN: return gdi::StockPen(index);
+    case NULL_PEN: return gdi::HandleOf(gdi::StockPen(index));
     case SYSTEM_FONT:
-    case DEFAULT_GUI_FONT: return gdi::StockFont(index);
+    case DEFAULT_GUI_FONT: return gdi::HandleOf(gdi::StockFont(index));
     default: return nullptr;
     }
 }
@@ -382,10 +386,10 @@ HGDIOBJ GetCurrentObject(HDC dc, UINT type) {
     if (!d)
         return nullptr;
     switch (type) {
-    case OBJ_PEN: return d->pen;
-    case OBJ_BRUSH: return d->brush;
-    case OBJ_FONT: return d->font;
-    case OBJ_BITMAP: return d->bitmap;
+    case OBJ_PEN: return gdi::HandleOf(d->pen);
+    case OBJ_BRUSH: return gdi::HandleOf(d->brush);
+    case OBJ_FONT: return gdi::HandleOf(d->font);
+    case OBJ_BITMAP: return gdi::HandleOf(d->bitmap);
     default: return nullptr;
     }
 }
@@ -494,7 +498,7 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
                                true, compression);
     if (b && bits)
         *bits = b->Bits();
-    return b;
+    return gdi::HandleOf(b);
 }
 
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
@@ -502,7 +506,7 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
     if (!d || faults::Fail("CreateCompatibleBitmap"))
         return nullptr;
     gdi::PixelFormat format = d->type == DeviceContext::Type::Memory ? d->bitmap->Format() : gdi::ScreenFormat();
-    return Bitmap::Create(width, height, std::move(format), true, false, BI_RGB);
+    return gdi::HandleOf(Bitmap::Create(width, height, std::move(format), true, false, BI_RGB));
 }
 
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits) {
@@ -524,7 +528,7 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
         for (int y = 0; y < height; ++y)
             std::memcpy(b->Row(y), static_cast<const BYTE*>(bits) + y * rowBytes, copy);
     }
-    return b;
+    return gdi::HandleOf(b);
 }
 
 COLORREF GetPixel(HDC dc, int x, int y) {
@@ -628,8 +632,19 @@ int GetClipBox(HDC dc, RECT* box) {
         *box = RECT{0, 0, s.width, s.height};
         return SIMPLEREGION;
     }
-    gdi::RectSet visible(canvas.clip);
-    visible.Offset(-canvas.origin.x, -canvas.origin.y);
-    *box = visible.Bounds();
-    return gdi::RegionComplexity(visible);
+    // The clip is banded already: its bounds and count say all that is asked.
+    if (canvas.clip.empty()) {
+        *box = RECT{};
+        return NULLREGION;
+    }
+    RECT bounds = canvas.clip.front();
+    for (const RECT& r : canvas.clip) {
+        bounds.left = std::min(bounds.left, r.left);
+        bounds.top = std::min(bounds.top, r.top);
+        bounds.right = std::max(bounds.right, r.right);
+        bounds.bottom = std::max(bounds.bottom, r.bottom);
+    }
+    *box = RECT{bounds.left - canvas.origin.x, bounds.top - canvas.origin.y, bounds.right - canvas.origin.x,
+                bounds.bottom - canvas.origin.y};
+    return canvas.clip.size() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }

@@ -185,8 +185,8 @@ void FillWithMix(DeviceContext& dc, RECT r) {
 BOOL PaintWithBrush(DeviceContext& dc, const RECT& r, Brush* brush) {
     Brush* kept = dc.brush;
     dc.brush = brush;
-    BOOL ok = StretchTransfer(&dc, r.left, r.top, r.right - r.left, r.bottom - r.top, nullptr, 0, 0, 0, 0, PATCOPY,
-                              false);
+    BOOL ok = StretchTransfer(HandleOf(&dc), r.left, r.top, r.right - r.left, r.bottom - r.top, nullptr, 0, 0, 0, 0,
+                              PATCOPY, false);
     dc.brush = kept;
     return ok;
 }
@@ -200,7 +200,7 @@ using gdi::Lookup;
 HPEN CreatePen(int style, int width, COLORREF colour) {
     if (style < PS_SOLID || style > PS_INSIDEFRAME || width < 0 || width > 10000 || faults::Fail("CreatePen"))
         return nullptr;
-    return gdi::MakeObject<gdi::Pen>(style, width, colour);
+    return gdi::HandleOf(gdi::MakeObject<gdi::Pen>(style, width, colour));
 }
 
 HPEN CreatePenIndirect(const LOGPEN* pen) {
@@ -210,13 +210,13 @@ HPEN CreatePenIndirect(const LOGPEN* pen) {
 HBRUSH CreateSolidBrush(COLORREF colour) {
     if (faults::Fail("CreateSolidBrush"))
         return nullptr;
-    return gdi::MakeObject<gdi::Brush>(BS_SOLID, colour);
+    return gdi::HandleOf(gdi::MakeObject<gdi::Brush>(BS_SOLID, colour));
 }
 
 HBRUSH CreateBrushIndirect(const LOGBRUSH* brush) {
     if (!brush || (brush->lbStyle != BS_SOLID && brush->lbStyle != BS_NULL) || faults::Fail("CreateSolidBrush"))
         return nullptr;
-    return gdi::MakeObject<gdi::Brush>(brush->lbStyle, brush->lbColor);
+    return gdi::HandleOf(gdi::MakeObject<gdi::Brush>(brush->lbStyle, brush->lbColor));
 }
 
 BOOL MoveToEx(HDC dc, int x, int y, POINT* previous) {

@@ -9,6 +9,9 @@
 
 namespace gdi {
 
+// Font heights (and widths) are kept within this many pixels either way.
+constexpr LONG kMaxFontHeight = 16384;
+
 // One character's picture: `height` rows of `width` coverage bytes (0 or 1), placed with its
 // top-left corner at (pen x + left, baseline - top).
 struct Glyph {

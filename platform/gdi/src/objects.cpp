@@ -6,13 +6,21 @@
 
 namespace gdi {
 namespace {
+// Never destroyed: objects that live until the process ends (stock objects, cached brushes) stay
+// reachable through it, also while other static objects are torn down.
 std::unordered_map<const void*, Object*>& Table() {
-    static std::unordered_map<const void*, Object*> table;
-    return table;
+    static auto* table = new std::unordered_map<const void*, Object*>;
+    return *table;
 }
 } // namespace
 
 void RegisterHandle(void* handle, Object* object) { Table()[handle] = object; }
+
+void* NewHandle() {
+    // Far from any address the heap gives out, and a multiple of 16 like one.
+    static uintptr_t made = 0;
+    return reinterpret_cast<void*>((uintptr_t(3) << 44) + 16 * ++made);
+}
 
 void UnregisterHandle(void* handle) { Table().erase(handle); }
 

@@ -1,5 +1,6 @@
-// The layer's objects and the table of live handles. A handle is the address of its object; every
-// call looks the address up before use, so a stale or foreign handle fails instead of crashing.
+// The layer's objects and the table of live handles. A handle is a number from a counter, never
+// given out twice while the process runs; every call looks it up before use, so a stale or foreign
+// handle fails instead of reaching an object made later at the same address.
 #pragma once
 
 #include "platform/wingdi.h"
@@ -23,7 +24,7 @@ public:
     bool stock = false;
     // Number of device contexts that have this object selected: such an object is not deleted.
     int selections = 0;
-    // The address callers hold (the most derived object's).
+    // The handle callers hold.
     void* handle = nullptr;
 
 private:
@@ -31,16 +32,24 @@ private:
 };
 
 void RegisterHandle(void* handle, Object* object);
+// The next unused handle value.
+void* NewHandle();
 void UnregisterHandle(void* handle);
 Object* LookupHandle(const void* handle);
 
-// Creates an object and enters its address in the table.
+// Creates an object and enters it in the table under a new handle.
 template <class T, class... Args>
 T* MakeObject(Args&&... args) {
     T* object = new T(std::forward<Args>(args)...);
-    object->handle = static_cast<void*>(object);
+    object->handle = NewHandle();
     RegisterHandle(object->handle, object);
     return object;
+}
+
+// The handle of an object, typed as the handles of its kind (never dereferenced).
+template <class T>
+T* HandleOf(T* object) {
+    return object ? reinterpret_cast<T*>(object->handle) : nullptr;
 }
 
 // Removes an object from the table and frees it.

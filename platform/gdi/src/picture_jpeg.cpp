@@ -40,9 +40,20 @@ void InstallErrors(JumpingErrors& errors)
     errors.manager.output_message = KeepMessage;
 }
 
+// A progressive picture may repeat scans without end, each one a full pass over the coefficients;
+// past this many, the picture is treated as broken.
+constexpr int kMaxScans = 100;
+
+void StopAfterTooManyScans(j_common_ptr info)
+{
+    if (info->is_decompressor && reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxScans)
+        info->err->error_exit(info);
+}
+
 struct DecodeJob {
     jpeg_decompress_struct info;
     JumpingErrors errors;
+    jpeg_progress_mgr progress;
     const uint8_t* data = nullptr;
     size_t size = 0;
     size_t maxPixelBytes = 0;
@@ -70,6 +81,8 @@ bool RunDecode(DecodeJob* job)
         return false;
     }
     jpeg_create_decompress(&job->info);
+    job->progress.progress_monitor = StopAfterTooManyScans;
+    job->info.progress = &job->progress;
     jpeg_mem_src(&job->info, job->data, static_cast<unsigned long>(job->size));
     jpeg_read_header(&job->info, TRUE);
     if (job->info.jpeg_color_space != JCS_GRAYSCALE && job->info.jpeg_color_space != JCS_YCbCr &&

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <cstring>
 
 namespace gdi {
@@ -64,6 +65,7 @@ public:
         std::sort(pending_.begin(), pending_.end(), [](const RECT& x, const RECT& y) { return x.top < y.top; });
     }
     // The union of the x-ranges of the rectangles that cover the band [top, bottom).
+    size_t ActiveCount() const { return active_.size(); }
     Intervals Band(LONG top) {
         active_.erase(std::remove_if(active_.begin(), active_.end(), [&](const RECT& r) { return r.bottom <= top; }),
                       active_.end());
@@ -89,8 +91,10 @@ private:
     std::vector<RECT> active_;
 };
 
-// Builds the banded rectangle list of `op` over two arbitrary rectangle lists.
-std::vector<RECT> Build(const std::vector<RECT>& a, const std::vector<RECT>& b, RectSet::Op op) {
+// Builds the banded rectangle list of `op` over two arbitrary rectangle lists; nothing when the
+// result would pass kMaxRegionRects or the sweep would visit more than kMaxRegionWork rectangles
+// (thin staggered rectangles make a number of bands times a number of rectangles).
+std::optional<std::vector<RECT>> Build(const std::vector<RECT>& a, const std::vector<RECT>& b, RectSet::Op op) {
     std::vector<LONG> ys;
     for (const auto* list : {&a, &b})
         for (const RECT& r : *list)
@@ -105,8 +109,12 @@ std::vector<RECT> Build(const std::vector<RECT>& a, const std::vector<RECT>& b, 
     Intervals previous;
     size_t previousStart = 0;
     LONG previousBottom = std::numeric_limits<LONG>::min();
+    size_t work = 0;
     for (size_t i = 0; i + 1 < ys.size(); ++i) {
         LONG top = ys[i], bottom = ys[i + 1];
+        work += activeA.ActiveCount() + activeB.ActiveCount() + 1;
+        if (work > kMaxRegionWork)
+            return std::nullopt;
         Intervals band = CombineIntervals(activeA.Band(top), activeB.Band(top), op);
         if (band.empty()) {
             previous.clear();
@@ -118,6 +126,8 @@ std::vector<RECT> Build(const std::vector<RECT>& a, const std::vector<RECT>& b, 
                 out[k].bottom = bottom;
         } else {
             previousStart = out.size();
+            if (band.size() > kMaxRegionRects - out.size())
+                return std::nullopt;
             for (auto& iv : band)
                 out.push_back(RECT{iv.first, top, iv.second, bottom});
             previous = band;
@@ -129,7 +139,16 @@ std::vector<RECT> Build(const std::vector<RECT>& a, const std::vector<RECT>& b, 
 
 } // namespace
 
-RectSet::RectSet(const std::vector<RECT>& rects) : rects_(Build(rects, {}, Op::Or)) {}
+std::optional<RectSet> RectSet::FromRects(const std::vector<RECT>& rects) {
+    if (rects.size() > kMaxRegionInput)
+        return std::nullopt;
+    std::optional<std::vector<RECT>> built = Build(rects, {}, Op::Or);
+    if (!built)
+        return std::nullopt;
+    RectSet set;
+    set.rects_ = std::move(*built);
+    return set;
+}
 
 RectSet RectSet::FromRect(const RECT& rect) {
     RectSet set;
@@ -170,9 +189,12 @@ void RectSet::Offset(int dx, int dy) {
     }
 }
 
-RectSet RectSet::Combine(const RectSet& a, const RectSet& b, Op op) {
+std::optional<RectSet> RectSet::Combine(const RectSet& a, const RectSet& b, Op op) {
+    std::optional<std::vector<RECT>> built = Build(a.rects_, b.rects_, op);
+    if (!built)
+        return std::nullopt;
     RectSet out;
-    out.rects_ = Build(a.rects_, b.rects_, op);
+    out.rects_ = std::move(*built);
     return out;
 }
 
@@ -206,7 +228,7 @@ HRGN CreateRectRgn(int left, int top, int right, int bottom) {
     RECT r = Ordered(left, top, right, bottom);
     if (!SaneRect(r) || faults::Fail("CreateRectRgn"))
         return nullptr;
-    return gdi::MakeObject<Region>(RectSet::FromRect(r));
+    return gdi::HandleOf(gdi::MakeObject<Region>(RectSet::FromRect(r)));
 }
 
 HRGN CreateRectRgnIndirect(const RECT* rect) {
@@ -221,7 +243,7 @@ HRGN ExtCreateRegion(const XFORM* transform, DWORD size, const RGNDATA* data) {
     if (header.dwSize < sizeof(RGNDATAHEADER) || header.dwSize > size || header.iType != RDH_RECTANGLES)
         return nullptr;
     uint64_t needed = uint64_t(header.dwSize) + uint64_t(header.nCount) * sizeof(RECT);
-    if (needed > size)
+    if (needed > size || header.nCount > gdi::kMaxRegionInput)
         return nullptr;
     if (transform) {
         const XFORM& x = *transform;
@@ -238,7 +260,10 @@ HRGN ExtCreateRegion(const XFORM* transform, DWORD size, const RGNDATA* data) {
     }
     if (faults::Fail("ExtCreateRegion"))
         return nullptr;
-    return gdi::MakeObject<Region>(RectSet(rects));
+    std::optional<RectSet> set = RectSet::FromRects(rects);
+    if (!set)
+        return nullptr;
+    return gdi::HandleOf(gdi::MakeObject<Region>(std::move(*set)));
 }
 
 int CombineRgn(HRGN dest, HRGN a, HRGN b, int mode) {
@@ -261,7 +286,10 @@ int CombineRgn(HRGN dest, HRGN a, HRGN b, int mode) {
     case RGN_DIFF: op = RectSet::Op::Diff; break;
     default: return ERROR;
     }
-    d->set = RectSet::Combine(ra->set, rb->set, op);
+    std::optional<RectSet> combined = RectSet::Combine(ra->set, rb->set, op);
+    if (!combined)
+        return ERROR; // the destination keeps its shape
+    d->set = std::move(*combined);
     return gdi::RegionComplexity(d->set);
 }
 

@@ -4,15 +4,22 @@
 
 #include "objects.h"
 
+#include <optional>
 #include <vector>
 
 namespace gdi {
 
+// Bounds that keep a small region description from costing time and memory out of proportion to
+// its size: rectangles taken in, rectangles in a result, rectangles visited while building one.
+constexpr size_t kMaxRegionInput = size_t{1} << 16;
+constexpr size_t kMaxRegionRects = size_t{1} << 20;
+constexpr size_t kMaxRegionWork = size_t{1} << 24;
+
 class RectSet {
 public:
     RectSet() = default;
-    // Any rectangles, overlapping or empty ones included.
-    explicit RectSet(const std::vector<RECT>& rects);
+    // Any rectangles, overlapping or empty ones included; nothing past the bounds above.
+    static std::optional<RectSet> FromRects(const std::vector<RECT>& rects);
     static RectSet FromRect(const RECT& rect);
 
     const std::vector<RECT>& Rects() const { return rects_; }
@@ -22,7 +29,8 @@ public:
     void Offset(int dx, int dy);
 
     enum class Op { And, Or, Xor, Diff };
-    static RectSet Combine(const RectSet& a, const RectSet& b, Op op);
+    // Nothing when the result would pass the bounds above.
+    static std::optional<RectSet> Combine(const RectSet& a, const RectSet& b, Op op);
 
     friend bool operator==(const RectSet&, const RectSet&) = default;
 

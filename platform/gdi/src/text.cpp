@@ -176,6 +176,10 @@ HFONT CreateFontIndirectA(const LOGFONTA* font) {
         return nullptr;
     LOGFONTA lf = *font;
     lf.lfFaceName[LF_FACESIZE - 1] = 0;
+    // Heights come from files and properties; a bounded range keeps every later negation and
+    // scaling of them defined (glyphs are capped far below this anyway).
+    lf.lfHeight = std::clamp<LONG>(lf.lfHeight, -gdi::kMaxFontHeight, gdi::kMaxFontHeight);
+    lf.lfWidth = std::clamp<LONG>(lf.lfWidth, -gdi::kMaxFontHeight, gdi::kMaxFontHeight);
     std::shared_ptr<gdi::FontFace> face;
     if (ansi::EqualNoCase(lf.lfFaceName, gdi::kBuiltinFontFace))
         face = gdi::BuiltinFace();
@@ -184,7 +188,7 @@ HFONT CreateFontIndirectA(const LOGFONTA* font) {
     // Without any usable installed face text still draws, in the built-in font.
     if (!face)
         face = gdi::BuiltinFace();
-    return gdi::MakeObject<gdi::Font>(lf, std::move(face));
+    return gdi::HandleOf(gdi::MakeObject<gdi::Font>(lf, std::move(face)));
 }
 
 BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int length) {

@@ -220,3 +220,42 @@ TEST_F(Drawing, PenCreationCanBeMadeToFail) {
 }
 
 } // namespace
+
+namespace {
+
+// A deleted object's handle never names an object made later: every call on it fails.
+TEST(StaleHandles, FailAfterANewObjectWasMade) {
+    DibDC d(4, 4, 32);
+    struct Kind {
+        const char* what;
+        HGDIOBJ (*make)();
+    };
+    const Kind kinds[] = {
+        {"pen", [] { return HGDIOBJ(CreatePen(PS_SOLID, 1, RGB(1, 2, 3))); }},
+        {"brush", [] { return HGDIOBJ(CreateSolidBrush(RGB(4, 5, 6))); }},
+        {"region", [] { return HGDIOBJ(CreateRectRgn(0, 0, 2, 2)); }},
+        {"bitmap", [] { return HGDIOBJ(CreateBitmap(2, 2, 1, 32, nullptr)); }},
+    };
+    for (const Kind& k : kinds) {
+        HGDIOBJ old = k.make();
+        ASSERT_NE(old, nullptr) << k.what;
+        ASSERT_TRUE(DeleteObject(old)) << k.what;
+        for (int n = 0; n < 8; ++n) {
+            HGDIOBJ made = k.make();
+            EXPECT_NE(made, old) << k.what;
+            EXPECT_EQ(GetObjectType(old), 0u) << k.what;
+            EXPECT_EQ(SelectObject(d.dc, old), nullptr) << k.what;
+            EXPECT_FALSE(DeleteObject(old)) << k.what;
+            EXPECT_NE(GetObjectType(made), 0u) << k.what;
+            EXPECT_TRUE(DeleteObject(made)) << k.what;
+        }
+    }
+    HDC oldDc = CreateCompatibleDC(nullptr);
+    ASSERT_TRUE(DeleteDC(oldDc));
+    HDC newDc = CreateCompatibleDC(nullptr);
+    EXPECT_NE(newDc, oldDc);
+    EXPECT_FALSE(DeleteDC(oldDc));
+    EXPECT_TRUE(DeleteDC(newDc));
+}
+
+} // namespace

@@ -38,6 +38,22 @@ void ExpectNear(COLORREF got, int r, int g, int b, int tolerance)
     EXPECT_NEAR(GetBValue(got), b, tolerance);
 }
 
+// The stream with its last scan repeated until it holds `scans` scans (a progressive stream
+// accepts the repeats, each one a full pass over the coefficients).
+std::vector<uint8_t> WithScans(const std::vector<uint8_t>& jpeg, int scans)
+{
+    std::vector<size_t> starts;
+    for (size_t i = 0; i + 1 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA)
+            starts.push_back(i);
+    std::vector<uint8_t> out(jpeg.begin(), jpeg.end() - 2);
+    for (int k = int(starts.size()); k < scans; ++k)
+        out.insert(out.end(), jpeg.begin() + ptrdiff_t(starts.back()), jpeg.end() - 2);
+    out.push_back(0xFF);
+    out.push_back(0xD9);
+    return out;
+}
+
 TEST(PicturesJpeg, DecodesColourPictures)
 {
     for (bool progressive : {false, true}) {
@@ -162,6 +178,19 @@ TEST(PicturesJpeg, ACutStreamStillGivesAPictureOfItsSize)
     EXPECT_EQ(dib->width, 256);
     EXPECT_EQ(dib->height, 256);
     ExpectNear(dib->Pixel(3, 4), 200, 30, 40, 12);
+}
+
+TEST(PicturesJpeg, ProgressiveStreamsStopAfterAHundredScans)
+{
+    std::vector<uint8_t> progressive = EncodeJpeg(BlockPicture(64, 48), {90, false, true});
+    for (int scans : {100, 101, 2000}) {
+        std::vector<uint8_t> repeated = WithScans(progressive, scans);
+        ExactBuffer exact(repeated);
+        PictureError error = PictureError::none;
+        std::optional<Dib> dib = DecodeJpeg(exact.Span(), &error);
+        EXPECT_EQ(dib.has_value(), scans <= 100) << scans;
+        EXPECT_EQ(error, scans <= 100 ? PictureError::none : PictureError::badFormat) << scans;
+    }
 }
 
 TEST(PicturesJpeg, EncoderRefusesBadInput)

@@ -171,6 +171,48 @@ TEST_F(Regions, BrokenRegionDataIsRefused) {
     DeleteObject(none);
 }
 
+// A few kilobytes of rectangles may describe millions of bands times rectangles; such data is
+// refused like damaged data, and a combination past the bounds fails and keeps the destination.
+TEST_F(Regions, CostlyRegionsAreRefused) {
+    std::vector<RECT> staggered; // 2048 thin rectangles, each 2048 rows long, one row apart
+    for (LONG i = 0; i < 2048; ++i)
+        staggered.push_back({2 * i, i, 2 * i + 1, i + 2048});
+    EXPECT_EQ(FromRects(staggered), nullptr) << "millions of result rectangles";
+
+    std::vector<RECT> nested; // one interval a band, but every rectangle active in every band
+    for (LONG i = 0; i < 16384; ++i)
+        nested.push_back({0, i, 10, 40000 - i});
+    EXPECT_EQ(FromRects(nested), nullptr) << "a sweep over every rectangle in every band";
+
+    std::vector<RECT> row; // as many rectangles as may be taken in, all in one band
+    for (LONG i = 0; i < 65536; ++i)
+        row.push_back({2 * i, 0, 2 * i + 1, 1});
+    HRGN wide = FromRects(row);
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(GetRegionData(wide, 0, nullptr), DWORD(sizeof(RGNDATAHEADER) + 65536 * sizeof(RECT)));
+    DeleteObject(wide);
+    row.push_back({200000, 0, 200001, 1});
+    EXPECT_EQ(FromRects(row), nullptr) << "more rectangles than may be taken in";
+
+    std::vector<RECT> columns, rows;
+    for (LONG i = 0; i < 2048; ++i) {
+        columns.push_back({2 * i, 0, 2 * i + 1, 4096});
+        rows.push_back({0, 2 * i, 4096, 2 * i + 1});
+    }
+    HRGN a = FromRects(columns);
+    HRGN b = FromRects(rows);
+    HRGN dest = CreateRectRgn(1, 2, 3, 4);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(CombineRgn(dest, a, b, RGN_XOR), ERROR);
+    RECT box;
+    EXPECT_EQ(GetRgnBox(dest, &box), SIMPLEREGION);
+    EXPECT_EQ(box, (RECT{1, 2, 3, 4}));
+    EXPECT_EQ(CombineRgn(dest, a, a, RGN_OR), COMPLEXREGION); // a result within bounds
+    for (HRGN r : {a, b, dest})
+        DeleteObject(r);
+}
+
 TEST_F(Regions, ClipToAComplexRegionLimitsBlits) {
     DibDC d(6, 2, 32);
     HRGN clip = FromRects({{0, 0, 2, 2}, {4, 0, 6, 1}});

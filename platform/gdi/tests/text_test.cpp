@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 using namespace gdi_test;
 
@@ -37,13 +39,29 @@ private:
 };
 
 TEST_F(Text, BuiltinFontPixels) {
-    DibDC d(8, 13, 32);
-    FontIn font(d.dc, MakeFont(gdi::kBuiltinFontFace, 40));
-    SetTextColor(d.dc, RGB(255, 255, 255));
-    SetBkMode(d.dc, TRANSPARENT);
-    EXPECT_TRUE(TextOut(d.dc, 0, 0, "A", 1));
-    EXPECT_EQ(d.Picture(), Rows({"........", "....#...", "...#.#..", "...#.#..", "...#.#..", "..#...#.", "..#...#.",
-                                 "..#####.", ".##...##", ".#.....#", "........", "........", "........"}));
+    struct Case {
+        const char* text;
+        std::vector<const char*> rows;
+    } cases[] = {
+        {"A", {"........", "....#...", "...#.#..", "...#.#..", "...#.#..", "..#...#.", "..#...#.", "..#####.", ".##...##",
+               ".#.....#", "........", "........", "........"}},
+        // The dots of "i" and "j" sit on the top row, a blank row or two above the stems.
+        {"i", {"...#....", "........", "........", ".###....", "...#....", "...#....", "...#....", "...#....", "...#....",
+               ".#####..", "........", "........", "........"}},
+        {"j", {"....#...", "........", "........", "..###...", "....#...", "....#...", "....#...", "....#...", "....#...",
+               "....#...", "....#...", "....#...", ".###...."}},
+    };
+    for (const Case& c : cases) {
+        DibDC d(8, 13, 32);
+        FontIn font(d.dc, MakeFont(gdi::kBuiltinFontFace, 40));
+        SetTextColor(d.dc, RGB(255, 255, 255));
+        SetBkMode(d.dc, TRANSPARENT);
+        EXPECT_TRUE(TextOut(d.dc, 0, 0, c.text, 1));
+        std::string expected;
+        for (const char* row : c.rows)
+            expected += std::string(row) + "\n";
+        EXPECT_EQ(d.Picture(), expected) << c.text;
+    }
 }
 
 TEST_F(Text, BuiltinFontMetricsAndExtents) {
@@ -333,6 +351,23 @@ TEST_F(Text, TextInAMonochromeBitmapStampsTheBrushColour) {
     SelectObject(mem, oldBitmap);
     DeleteObject(mono);
     DeleteDC(mem);
+}
+
+TEST_F(Text, ExtremeHeightsAreClampedBeforeUse) {
+    DibDC d(8, 8, 32);
+    for (const char* face : {"Arial", gdi::kBuiltinFontFace}) {
+        for (LONG height : {LONG(INT_MIN), LONG(INT_MAX), LONG(INT_MIN + 1)}) {
+            HFONT font = MakeFont(face, height);
+            ASSERT_NE(font, nullptr);
+            LOGFONT lf;
+            ASSERT_EQ(GetObject(font, sizeof lf, &lf), int(sizeof lf));
+            EXPECT_LE(std::abs(lf.lfHeight), 16384) << face << " " << height;
+            FontIn selected(d.dc, font);
+            TEXTMETRIC tm;
+            EXPECT_TRUE(GetTextMetrics(d.dc, &tm));
+            EXPECT_TRUE(TextOut(d.dc, 0, 0, "Ab", 2));
+        }
+    }
 }
 
 TEST_F(Text, FontCreationFaultAndBadArguments) {

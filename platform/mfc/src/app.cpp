@@ -6,6 +6,7 @@
 #include "platform/mfc/frame.h"
 #include "platform/mfc/resources.h"
 #include "platform/mfc/wnd.h"
+#include "platform/run_mode.h"
 #include "state.h"
 
 IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
@@ -109,12 +110,17 @@ int CWinApp::Run()
 {
     bool idle = true;
     LONG idleCount = 0;
+    bool firstPassDone = false;
     for (;;) {
         MSG peek;
         while (idle && !::PeekMessage(&peek, nullptr, 0, 0, PM_NOREMOVE)) {
             try {
                 if (!OnIdle(idleCount++))
                     idle = false;
+                if (!idle && !firstPassDone) {
+                    firstPassDone = true;
+                    user::runmode::NotifyIdle(); // the start-up screenshot may be taken now
+                }
             } catch (CException* e) {
                 AfxReportException(e);
                 e->Delete();
@@ -236,5 +242,12 @@ void AfxReportException(CException* e)
     char text[512] = {};
     if (!e || !e->GetErrorMessage(text, sizeof text))
         std::snprintf(text, sizeof text, "%s", "An unsupported operation was attempted.");
+    if (user::runmode::AnswersDialogs()) {
+        // Logged as the framework's own box, whatever its icon; it has one button.
+        user::runmode::NextAnswer();
+        CWinApp* app = AfxGetApp();
+        user::runmode::LogDialog(user::runmode::DialogKind::Exception, app ? app->GetAppTitle() : "", text, "OK");
+        return;
+    }
     AfxMessageBox(text, MB_OK | MB_ICONHAND);
 }

@@ -4,10 +4,14 @@
 #include "platform/mfc/cmdtarget.h"
 
 #include "platform/com/object.h"
+#include "platform/html_host.h"
+
+#include <algorithm>
 
 namespace mfc {
 
-class DispatchObject : public com::Object<IDispatch> {
+// Also lists its members by name, so that a page's window.external can show them.
+class DispatchObject : public com::Object<IDispatch, html::IExternalMemberNames> {
 public:
     explicit DispatchObject(CCmdTarget* target) : target_(target) {}
     void Forget() { target_ = nullptr; }
@@ -45,6 +49,20 @@ public:
         // The target may be released by the member it runs; keep this object until the call ends.
         com::ComPtr<IDispatch> keep(this);
         return com::DispatchInvoke(*t.members, t.self, id, riid, flags, params, result, excepInfo, argErr);
+    }
+
+    HRESULT GetExternalMemberNames(std::vector<std::string>* names) override
+    {
+        if (!names)
+            return E_POINTER;
+        if (!target_)
+            return E_UNEXPECTED;
+        CCmdTarget::DispatchTarget t = target_->GetDispatchMembers();
+        if (t.members)
+            for (const com::DispMember& m : *t.members)
+                if (std::find(names->begin(), names->end(), m.name) == names->end())
+                    names->push_back(m.name);
+        return S_OK;
     }
 
 private:

@@ -5,6 +5,7 @@
 #include "platform/mfc/app.h"
 #include "platform/mfc/doc.h"
 #include "platform/mfc/menu.h"
+#include "platform/mfc/miniframe.h"
 #include "platform/mfc/resources.h"
 #include "platform/mfc/statusbar.h"
 #include "state.h"
@@ -22,6 +23,7 @@ BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
     ON_WM_SETFOCUS()
     ON_WM_INITMENUPOPUP()
     ON_WM_EXITMENULOOP()
+    ON_WM_NCACTIVATE()
     ON_MESSAGE(WM_SETMESSAGESTRING, OnSetMessageString)
     ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
     ON_UPDATE_COMMAND_UI(ID_VIEW_STATUS_BAR, OnUpdateControlBarMenu)
@@ -273,7 +275,14 @@ void CFrameWnd::OnExitMenuLoop(BOOL)
 
 BOOL CFrameWnd::OnNcActivate(BOOL active)
 {
-    return CWnd::OnNcActivate(active);
+    // One of this frame's synchronised mini frames being active keeps this caption active too.
+    HWND now = ::GetActiveWindow();
+    auto* mini = DYNAMIC_DOWNCAST(CMiniFrameWnd, CWnd::FromHandlePermanent(now));
+    bool keep = active || (mini && (mini->GetStyle() & MFS_SYNCACTIVE) && ::GetWindow(now, GW_OWNER) == m_hWnd);
+    captionActive_ = keep;
+    DefWindowProc(WM_NCACTIVATE, keep, 0);
+    CMiniFrameWnd::SyncCaptions(m_hWnd);
+    return TRUE;
 }
 
 LRESULT CFrameWnd::OnSetMessageString(WPARAM wParam, LPARAM lParam)

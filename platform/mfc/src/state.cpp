@@ -4,6 +4,7 @@
 #include "platform/mfc/app.h"
 #include "platform/mfc/gdi.h"
 #include "platform/mfc/menu.h"
+#include "platform/mfc/occ.h"
 #include "platform/mfc/wnd.h"
 
 MfcState& AfxState()
@@ -53,6 +54,7 @@ void ResetState()
     s.creating = nullptr;
     s.current = MSG{};
     s.waitCount = 0;
+    AfxEnableControlContainer(nullptr); // back to the framework's own manager
     s.occManager = nullptr;
     ClearResources();
     if (s.app)

@@ -198,6 +198,21 @@ void MfcTest::TearDown()
 
 TestFrame* MfcTest::MakeFrame()
 {
+    RegisterFrameResources();
+    auto* frame = new TestFrame;
+    app.m_pMainWnd = frame;
+    if (!frame->LoadFrame(kFrameResource, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) {
+        app.m_pMainWnd = nullptr;
+        return nullptr;
+    }
+    frame->MoveWindow(0, 0, 400, 300);
+    frame->ShowWindow(SW_SHOW);
+    frame->UpdateWindow();
+    return frame;
+}
+
+void MfcTest::RegisterFrameResources()
+{
     using mfc::MenuItem;
     mfc::RegisterString(AFX_IDS_APP_TITLE, "Orbit Test");
     mfc::RegisterString(kFrameResource, "Test Frame\nignored");
@@ -219,16 +234,6 @@ TestFrame* MfcTest::MakeFrame()
                                                {FVIRTKEY | FCONTROL, 'F', WORD(ID_FRAME_CMD)},
                                                {FVIRTKEY, VK_F1 + 5, WORD(ID_NEXT_PANE)},
                                                {FVIRTKEY | FSHIFT, VK_F1 + 5, WORD(ID_PREV_PANE)}});
-    auto* frame = new TestFrame;
-    app.m_pMainWnd = frame;
-    if (!frame->LoadFrame(kFrameResource, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) {
-        app.m_pMainWnd = nullptr;
-        return nullptr;
-    }
-    frame->MoveWindow(0, 0, 400, 300);
-    frame->ShowWindow(SW_SHOW);
-    frame->UpdateWindow();
-    return frame;
 }
 
 void MfcTest::PumpApp()

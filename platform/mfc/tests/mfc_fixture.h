@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,14 @@ class TestApp : public CWinApp {
 public:
     TestApp() : CWinApp(nullptr) {}
     BOOL OnIdle(LONG count) override;
+    BOOL InitInstance() override { return onInit ? onInit() : TRUE; }
+    int ExitInstance() override
+    {
+        int base = CWinApp::ExitInstance();
+        return exitCode >= 0 ? exitCode : base;
+    }
+    std::function<BOOL()> onInit;
+    int exitCode = -1;
     afx_msg void OnAppCmd();
     // Extra work of OnIdle for one test.
     std::function<void(LONG)> onIdle;
@@ -106,6 +115,8 @@ protected:
 
     // Registers the frame's resources and creates the frame as the application's main window.
     TestFrame* MakeFrame();
+    // The resources MakeFrame registers, without making the frame.
+    static void RegisterFrameResources();
     // Runs the application's own pre-translation and dispatch for everything queued now.
     void PumpApp();
     // A key with modifiers, through the application's loop.

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,6 +36,16 @@ intptr_t FromSpawnError(int error) {
     default:
         return SE_ERR_ACCESSDENIED;
     }
+}
+
+bool IsElfExecutable(const std::string& native) {
+    int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return false;
+    unsigned char magic[4] = {};
+    const bool elf = read(fd, magic, sizeof magic) == ssize_t(sizeof magic) && magic[0] == 0x7F && magic[1] == 'E' &&
+                     magic[2] == 'L' && magic[3] == 'F';
+    close(fd);
+    return elf;
 }
 
 // Hands one document, folder or address to the desktop. The opener takes a single operand.
@@ -74,7 +85,8 @@ public:
         struct stat st {};
         if (native.empty() || stat(native.c_str(), &st) != 0) return SE_ERR_FNF;
 
-        if (S_ISREG(st.st_mode) && access(native.c_str(), X_OK) == 0) {
+        if (S_ISREG(st.st_mode) && access(native.c_str(), X_OK) == 0 &&
+            (request.as == ExecuteAs::Program || IsElfExecutable(native))) {
             std::vector<std::string> args;
             args.reserve(request.arguments.size());
             for (const std::string& a : request.arguments) args.push_back(ansi::ToUtf8(a));

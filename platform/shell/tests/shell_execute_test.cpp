@@ -69,6 +69,39 @@ TEST_F(FakeOpener, DocumentsGoToTheOpenerAsAbsolutePaths) {
     EXPECT_EQ(Received(), Operands{bin});
 }
 
+// A read-only disc shows every file with the execute bit, and a text file may begin with "#!":
+// opening them as documents hands them to the opener. Only an ELF program, or a file started as a
+// named program, runs.
+TEST_F(FakeOpener, OnlyProgramsRunWhenOpened) {
+    const std::string readme = scratch / "readme.txt";
+    const std::string notes = scratch / "notes.txt";
+    const std::string marker = scratch / "ran";
+    shelltest::WriteFile(readme, "plain text");
+    shelltest::WriteFile(notes, "#!/bin/sh\ntouch '" + marker + "'\n");
+    chmod(readme.c_str(), 0555);
+    chmod(notes.c_str(), 0755);
+    for (const std::string& doc : {readme, notes}) {
+        ASSERT_GT(ShellExecuteA(nullptr, "open", doc.c_str(), nullptr, nullptr, SW_SHOWNORMAL), 32) << doc;
+        EXPECT_EQ(Received(), Operands{doc});
+    }
+    EXPECT_FALSE(std::filesystem::exists(marker));
+
+    shell::ExecuteRequest program;
+    program.verb = "open";
+    program.file = notes;
+    program.as = shell::ExecuteAs::Program;
+    ASSERT_GT(shell::Execute(program), 32);
+    EXPECT_TRUE(shelltest::WaitForFile(marker).has_value());
+    EXPECT_FALSE(OpenerRan());
+
+    // An ELF program with the execute bit runs when opened as a document too.
+    const std::string elf = scratch / "tool";
+    std::filesystem::copy_file("/bin/true", elf);
+    chmod(elf.c_str(), 0755);
+    ASSERT_GT(ShellExecuteA(nullptr, "open", elf.c_str(), nullptr, nullptr, SW_SHOWNORMAL), 32);
+    EXPECT_FALSE(OpenerRan());
+}
+
 TEST_F(FakeOpener, WebAddressesArePassedWhole) {
     const char* addresses[] = {
         "http://example.org/",

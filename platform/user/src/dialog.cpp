@@ -2,10 +2,14 @@
 #include "core.h"
 #include "ctl_common.h"
 
+#include "platform/run_mode.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
 
 namespace user::ctl {
 namespace {
@@ -22,6 +26,7 @@ struct Dialog {
     bool ended = false;
     INT_PTR result = 0;
     HWND lastFocus = nullptr;
+    HWND disabledOwner = nullptr; // a modal dialog's owner, enabled again when it ends
 };
 
 Dialog* DlgOf(HWND h)
@@ -110,6 +115,75 @@ HWND FirstTabStop(HWND dlg)
         if (TabStop(c))
             return c;
     return nullptr;
+}
+
+bool IsClass(HWND h, const char* name)
+{
+    char cls[32];
+    return GetClassName(h, cls, sizeof cls) > 0 && std::strcmp(cls, name) == 0;
+}
+
+std::string TextOf(HWND h)
+{
+    std::string text(size_t(std::max(0, GetWindowTextLength(h))) + 1, '\0');
+    text.resize(size_t(GetWindowText(h, text.data(), int(text.size()))));
+    return text;
+}
+
+bool IsPushButton(HWND c)
+{
+    if (!IsClass(c, WC_BUTTON))
+        return false;
+    DWORD type = DWORD(GetWindowLong(c, GWL_STYLE)) & BS_TYPEMASK;
+    return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
+}
+
+// Under the run mode's dialog log or answers, a modal dialog that has settled is logged with its
+// static and edit texts and answered: the button the next scripted name gives, else the default.
+void AnswerScripted(HWND dlg)
+{
+    std::string text;
+    std::vector<HWND> buttons;
+    for (HWND c : Children(dlg)) {
+        if (IsPushButton(c)) {
+            buttons.push_back(c);
+            continue;
+        }
+        bool isStatic = IsClass(c, WC_STATIC);
+        DWORD type = DWORD(GetWindowLong(c, GWL_STYLE)) & SS_TYPEMASK;
+        if (isStatic && type == SS_BITMAP)
+            continue;
+        if (!isStatic && !IsClass(c, WC_EDIT))
+            continue;
+        // A static shows its text without the mnemonic marks, unless it asked not to have them.
+        constexpr DWORD kNoPrefix = 0x0080;
+        std::string t = TextOf(c);
+        if (isStatic && !(GetWindowLong(c, GWL_STYLE) & kNoPrefix))
+            t = user::runmode::ButtonName(t);
+        if (t.empty())
+            continue;
+        if (!text.empty())
+            text += '\n';
+        text += t;
+    }
+    // The default button: DM_GETDEFID's, else OK, else the first push button.
+    LRESULT defId = SendMessage(dlg, DM_GETDEFID, 0, 0);
+    HWND def = GetDlgItem(dlg, HIWORD(defId) == DC_HASDEFID ? LOWORD(defId) : IDOK);
+    if (!def && !buttons.empty())
+        def = buttons.front();
+    std::vector<std::string> names;
+    size_t defIndex = buttons.size();
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        names.push_back(TextOf(buttons[i]));
+        if (buttons[i] == def)
+            defIndex = i;
+    }
+    size_t index = user::runmode::ChooseButton(names, defIndex);
+    HWND chosen = index < buttons.size() ? buttons[index] : def;
+    int id = chosen ? GetDlgCtrlID(chosen) : IDCANCEL;
+    user::runmode::LogDialog(user::runmode::DialogKind::Dialog, TextOf(dlg), text,
+                             chosen ? user::runmode::ButtonName(TextOf(chosen)) : std::string());
+    SendMessage(dlg, WM_COMMAND, MAKEWPARAM(WORD(id), BN_CLICKED), reinterpret_cast<LPARAM>(chosen));
 }
 
 } // namespace
@@ -311,8 +385,10 @@ INT_PTR DialogBoxIndirectParam(HINSTANCE instance, const DialogTemplate* t, HWND
     Dialog* d = DlgOf(dlg);
     bool ownerWasEnabled = top && IsWindowEnabled(top);
     if (!d->ended) {
-        if (ownerWasEnabled)
+        if (ownerWasEnabled) {
             EnableWindow(top, FALSE);
+            d->disabledOwner = top;
+        }
         HWND focus = GetFocus();
         ShowWindow(dlg, SW_SHOW);
         SetActiveWindow(dlg);
@@ -322,8 +398,15 @@ INT_PTR DialogBoxIndirectParam(HINSTANCE instance, const DialogTemplate* t, HWND
             Hook()(dlg);
     }
     bool quit = false;
+    bool scripted = user::runmode::AnswersDialogs();
     MSG msg;
     while (IsWindow(dlg) && !DlgOf(dlg)->ended) {
+        MSG pending;
+        if (scripted && !PeekMessage(&pending, nullptr, 0, 0, PM_NOREMOVE)) {
+            scripted = false;
+            AnswerScripted(dlg);
+            continue;
+        }
         if (!user::ModalGetMessage(&msg)) {
             quit = true;
             break;
@@ -338,7 +421,10 @@ INT_PTR DialogBoxIndirectParam(HINSTANCE instance, const DialogTemplate* t, HWND
         result = DlgOf(dlg)->result;
     if (ownerWasEnabled && IsWindow(top)) {
         EnableWindow(top, TRUE);
-        if (IsWindow(dlg) && GetActiveWindow() == dlg)
+        // The owner takes the activation (and with it the keyboard) back, unless the user went to
+        // another window of the program meanwhile.
+        HWND active = GetActiveWindow();
+        if (!active || active == dlg)
             SetActiveWindow(top);
     }
     if (IsWindow(dlg))
@@ -353,7 +439,10 @@ BOOL EndDialog(HWND dialog, INT_PTR result)
         return FALSE;
     d->ended = true;
     d->result = result;
-    // A modeless dialog has no loop to leave: it is only hidden.
+    // The owner of a modal dialog is enabled before the dialog goes, so that it is the window that
+    // becomes active. A modeless dialog has no loop to leave: it is only hidden.
+    if (d->disabledOwner && IsWindow(d->disabledOwner))
+        EnableWindow(d->disabledOwner, TRUE);
     ShowWindow(dialog, SW_HIDE);
     return TRUE;
 }

@@ -4,8 +4,10 @@
 #include "core.h"
 
 #include "platform/clock.h"
+#include "platform/run_mode.h"
 
-#include <png.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -23,6 +25,7 @@ struct Headless final : Backend {
     uint64_t waitBase = 0; // clock when the test last acted
     int dryRuns = 0;
     bool ownPeek = false; // Pump's own PeekMessage: the clock stands still for it
+    bool live = false;    // a program runs on it: waits block on the real clock
     std::deque<int> answers;
     std::vector<MessageBoxRecord> boxes;
     HCURSOR cursor = nullptr;
@@ -39,6 +42,8 @@ struct Headless final : Backend {
     bool Wait(uint64_t untilMs) override
     {
         uint64_t now = platform_clock::NowMs();
+        if (live)
+            return WaitLive(untilMs, now);
         if (untilMs == UINT64_MAX) {
             ++dryRuns;
             return false;
@@ -54,6 +59,23 @@ struct Headless final : Backend {
         }
         if (untilMs > now)
             platform_clock::Set(untilMs);
+        return true;
+    }
+
+    // Nothing arrives from outside but the run mode's wake-up (a signal): sleep until the next due
+    // time or until it comes.
+    static bool WaitLive(uint64_t untilMs, uint64_t now)
+    {
+        int timeout = -1;
+        if (untilMs != UINT64_MAX)
+            timeout = int(std::min<uint64_t>(untilMs > now ? untilMs - now : 0, 1u << 30));
+        pollfd wake{runmode::WakeDescriptor(), POLLIN, 0};
+        if (wake.fd >= 0)
+            poll(&wake, 1, timeout);
+        else if (timeout >= 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(timeout));
+        else
+            pause();
         return true;
     }
 
@@ -113,6 +135,17 @@ void Start(int width, int height, uint64_t clockStartMs)
     SetBackend(std::move(backend));
     Reset();
     UpdateScreenMetrics();
+}
+
+void StartLive(int width, int height, int bitsPerPixel)
+{
+    Start(width, height);
+    gdi::ScreenSettings screen = gdi::Screen();
+    screen.bitsPerPixel = bitsPerPixel;
+    gdi::SetScreen(screen);
+    platform_clock::UseReal();
+    g_backend->live = true;
+    g_backend->waitBase = platform_clock::NowMs();
 }
 
 void Stop()
@@ -236,64 +269,8 @@ HCURSOR CurrentCursor() { return B().cursor; }
 
 HBITMAP ComposeScreen()
 {
-    Headless& b = B();
-    PaintAll();
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biWidth = b.screen.cx;
-    bmi.bmiHeader.biHeight = -b.screen.cy;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP out = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    gdi::BitmapInfo dst;
-    if (!out || !gdi::DescribeBitmap(out, &dst))
-        return out;
-    COLORREF desk = GetSysColor(COLOR_BACKGROUND);
-    uint32_t deskPixel = (uint32_t(GetRValue(desk)) << 16) | (uint32_t(GetGValue(desk)) << 8) | GetBValue(desk);
-    for (int y = 0; y < dst.height; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(dst.bits + size_t(y) * size_t(dst.stride));
-        for (int x = 0; x < dst.width; ++x)
-            row[x] = deskPixel;
-    }
-    for (HWND h : TopLevelsBottomToTop()) {
-        Window* w = W(h);
-        if (!w || !(w->style & WS_VISIBLE) || w->minimized || !w->backing)
-            continue;
-        gdi::BitmapInfo src;
-        if (!gdi::DescribeBitmap(w->backing, &src) || src.bitsPerPixel != 32)
-            continue;
-        RectSet shape(RECT{0, 0, src.width, src.height});
-        if (w->region) {
-            RectSet r;
-            DWORD size = GetRegionData(w->region, 0, nullptr);
-            std::vector<char> buffer(size >= sizeof(RGNDATAHEADER) ? size : sizeof(RGNDATAHEADER));
-            auto* data = reinterpret_cast<RGNDATA*>(buffer.data());
-            if (size >= sizeof(RGNDATAHEADER) && GetRegionData(w->region, size, data)) {
-                size_t n = std::min<size_t>(data->rdh.nCount, (size - sizeof(RGNDATAHEADER)) / sizeof(RECT));
-                for (size_t i = 0; i < n; ++i) {
-                    RECT rc;
-                    std::memcpy(&rc, buffer.data() + sizeof(RGNDATAHEADER) + i * sizeof(RECT), sizeof rc);
-                    r.Add(rc);
-                }
-            }
-            shape.Intersect(r);
-        }
-        for (const RECT& part : shape.Rects()) {
-            for (int y = part.top; y < part.bottom; ++y) {
-                int sy = y + w->rect.top;
-                if (sy < 0 || sy >= dst.height)
-                    continue;
-                auto* srow = reinterpret_cast<const uint32_t*>(src.bits + size_t(y) * size_t(src.stride));
-                auto* drow = reinterpret_cast<uint32_t*>(dst.bits + size_t(sy) * size_t(dst.stride));
-                for (int x = part.left; x < part.right; ++x) {
-                    int sx = x + w->rect.left;
-                    if (sx >= 0 && sx < dst.width)
-                        drow[sx] = srow[x];
-                }
-            }
-        }
-    }
-    return out;
+    B();
+    return user::ComposeScreen();
 }
 
 COLORREF ScreenPixel(int x, int y)
@@ -304,62 +281,10 @@ COLORREF ScreenPixel(int x, int y)
     return c;
 }
 
-namespace {
-void WriteRows(png_structp png, png_bytep data, png_size_t length)
-{
-    auto* out = static_cast<std::vector<unsigned char>*>(png_get_io_ptr(png));
-    auto* bytes = data;
-    out->insert(out->end(), bytes, bytes + length);
-}
-void FlushNothing(png_structp) {}
-
-bool EncodePng(const gdi::BitmapInfo& info, std::vector<unsigned char>* out)
-{
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop pinfo = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !pinfo) {
-        png_destroy_write_struct(&png, &pinfo);
-        return false;
-    }
-    std::vector<png_byte> row(size_t(info.width) * 3);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &pinfo);
-        return false;
-    }
-    png_set_write_fn(png, out, WriteRows, FlushNothing);
-    png_set_IHDR(png, pinfo, png_uint_32(info.width), png_uint_32(info.height), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, pinfo);
-    for (int y = 0; y < info.height; ++y) {
-        const BYTE* src = info.bits + size_t(y) * size_t(info.stride);
-        for (int x = 0; x < info.width; ++x) {
-            row[size_t(x) * 3] = src[x * 4 + 2];
-            row[size_t(x) * 3 + 1] = src[x * 4 + 1];
-            row[size_t(x) * 3 + 2] = src[x * 4];
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &pinfo);
-    return true;
-}
-} // namespace
-
 bool SaveScreenPng(const std::string& path)
 {
-    HBITMAP screen = ComposeScreen();
-    gdi::BitmapInfo info;
-    std::vector<unsigned char> bytes;
-    bool ok = screen && gdi::DescribeBitmap(screen, &info) && EncodePng(info, &bytes);
-    if (screen)
-        DeleteObject(screen);
-    if (!ok)
-        return false;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
+    B();
+    return user::SaveScreenPng(path);
 }
 
 } // namespace user::headless

@@ -41,22 +41,49 @@ Menu* M(HMENU h)
     return it == Menus().end() ? nullptr : it->second.get();
 }
 
+// Menu handles come from a counter and are never given out twice, so a destroyed menu's handle
+// fails every call instead of naming a menu made later at the same address.
 HMENU NewMenu(bool popup)
 {
+    static uintptr_t made = 0;
     gdi::SetSystemMetric(SM_CXMENUCHECK, kCheckWidth);
     gdi::SetSystemMetric(SM_CYMENUCHECK, kCheckWidth);
     auto menu = std::make_unique<Menu>();
     menu->popup = popup;
-    HMENU h = reinterpret_cast<HMENU>(menu.get());
+    HMENU h = reinterpret_cast<HMENU>((uintptr_t(1) << 40) + 16 * ++made);
     Menus()[h] = std::move(menu);
     return h;
 }
 
+// Submenus nest at most this deep below the menu a walk starts from; deeper ones are not searched.
+constexpr int kMaxMenuDepth = 64;
+
+// True when `inner` is `outer` or holds it at any depth: linking `inner` below `outer` would make
+// a menu that contains itself.
+bool Reaches(HMENU inner, HMENU outer)
+{
+    std::vector<HMENU> pending{inner};
+    std::unordered_map<HMENU, bool> seen;
+    while (!pending.empty()) {
+        HMENU h = pending.back();
+        pending.pop_back();
+        if (h == outer)
+            return true;
+        if (!seen.emplace(h, true).second)
+            continue;
+        if (Menu* m = M(h))
+            for (const MenuItem& it : m->items)
+                if (it.flags & MF_POPUP)
+                    pending.push_back(it.sub);
+    }
+    return false;
+}
+
 // Finds an item by position or by command (searching submenus); returns its menu and index.
-bool Locate(HMENU menu, UINT item, UINT flags, Menu** owner, size_t* index)
+bool Locate(HMENU menu, UINT item, UINT flags, Menu** owner, size_t* index, int depth = 0)
 {
     Menu* m = M(menu);
-    if (!m)
+    if (!m || depth > kMaxMenuDepth)
         return false;
     if (flags & MF_BYPOSITION) {
         if (item >= m->items.size())
@@ -72,7 +99,7 @@ bool Locate(HMENU menu, UINT item, UINT flags, Menu** owner, size_t* index)
             *index = i;
             return true;
         }
-        if ((it.flags & MF_POPUP) && Locate(it.sub, item, flags, owner, index))
+        if ((it.flags & MF_POPUP) && Locate(it.sub, item, flags, owner, index, depth + 1))
             return true;
     }
     return false;
@@ -685,23 +712,47 @@ BOOL IsMenu(HMENU menu) { return M(menu) != nullptr; }
 
 BOOL DestroyMenu(HMENU menu)
 {
-    Menu* m = M(menu);
-    if (!m)
+    if (!M(menu))
         return FALSE;
-    std::vector<HMENU> subs;
-    for (const MenuItem& it : m->items)
-        if (it.flags & MF_POPUP)
-            subs.push_back(it.sub);
-    Menus().erase(menu);
-    for (HMENU s : subs)
-        DestroyMenu(s);
+    // A work list rather than recursion: however deep the submenus nest, the stack does not grow.
+    std::vector<HMENU> pending{menu};
+    while (!pending.empty()) {
+        HMENU h = pending.back();
+        pending.pop_back();
+        auto found = Menus().find(h);
+        if (found == Menus().end())
+            continue; // shared by two parents: gone already
+        for (const MenuItem& it : found->second->items)
+            if (it.flags & MF_POPUP)
+                pending.push_back(it.sub);
+        Menus().erase(found);
+    }
     return TRUE;
 }
+
+namespace {
+// A submenu must exist and must not hold the menu it is put into.
+bool UsableSubmenu(UINT flags, UINT_PTR item, HMENU into)
+{
+    if (!(flags & MF_POPUP))
+        return true;
+    HMENU sub = reinterpret_cast<HMENU>(item);
+    return M(sub) && !Reaches(sub, into);
+}
+
+HMENU HandleOf(const Menu* menu)
+{
+    for (const auto& [h, m] : Menus())
+        if (m.get() == menu)
+            return h;
+    return nullptr;
+}
+} // namespace
 
 BOOL AppendMenu(HMENU menu, UINT flags, UINT_PTR item, LPCSTR data)
 {
     Menu* m = M(menu);
-    if (!m || ((flags & MF_POPUP) && !M(reinterpret_cast<HMENU>(item))))
+    if (!m || !UsableSubmenu(flags, item, menu))
         return FALSE;
     m->items.push_back(MakeItem(flags, item, data));
     return TRUE;
@@ -710,7 +761,7 @@ BOOL AppendMenu(HMENU menu, UINT flags, UINT_PTR item, LPCSTR data)
 BOOL InsertMenu(HMENU menu, UINT position, UINT flags, UINT_PTR item, LPCSTR data)
 {
     Menu* m = M(menu);
-    if (!m || ((flags & MF_POPUP) && !M(reinterpret_cast<HMENU>(item))))
+    if (!m || !UsableSubmenu(flags, item, menu))
         return FALSE;
     Menu* owner = m;
     size_t index = m->items.size();
@@ -720,6 +771,9 @@ BOOL InsertMenu(HMENU menu, UINT position, UINT flags, UINT_PTR item, LPCSTR dat
         owner = m;
         index = m->items.size(); // past the end: appended
     }
+    // Found by command, the item may live in a submenu: that one must not end up inside itself.
+    if (owner != m && !UsableSubmenu(flags, item, HandleOf(owner)))
+        return FALSE;
     owner->items.insert(owner->items.begin() + long(index), MakeItem(flags, item, data));
     return TRUE;
 }
@@ -728,7 +782,7 @@ BOOL ModifyMenu(HMENU menu, UINT position, UINT flags, UINT_PTR item, LPCSTR dat
 {
     Menu* owner = nullptr;
     size_t index = 0;
-    if (!Locate(menu, position, flags, &owner, &index))
+    if (!Locate(menu, position, flags, &owner, &index) || !UsableSubmenu(flags, item, HandleOf(owner)))
         return FALSE;
     owner->items[index] = MakeItem(flags, item, data);
     return TRUE;

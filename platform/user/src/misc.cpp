@@ -1,6 +1,8 @@
 // The clipboard, message boxes, the caption text and resetting the window manager for tests.
 #include "core.h"
 
+#include "platform/run_mode.h"
+
 #include "platform/memory.h"
 
 #include <cstring>
@@ -57,6 +59,7 @@ void Reset()
     OpenClipboard(nullptr);
     EmptyClipboard();
     CloseClipboard();
+    UpdateScreenMetrics();
 }
 
 } // namespace user
@@ -174,11 +177,44 @@ BOOL IsClipboardFormatAvailable(UINT format)
 // ---------------------------------------------------------------------------------------------
 // Message boxes: the backend shows them; the owner is disabled while one is up.
 
+namespace {
+
+// The buttons of a message box type, in order, and the one that is the default.
+std::vector<std::pair<int, const char*>> BoxButtons(UINT type)
+{
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL: return {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
+    case MB_ABORTRETRYIGNORE: return {{IDABORT, "Abort"}, {IDRETRY, "Retry"}, {IDIGNORE, "Ignore"}};
+    case MB_YESNOCANCEL: return {{IDYES, "Yes"}, {IDNO, "No"}, {IDCANCEL, "Cancel"}};
+    case MB_YESNO: return {{IDYES, "Yes"}, {IDNO, "No"}};
+    case MB_RETRYCANCEL: return {{IDRETRY, "Retry"}, {IDCANCEL, "Cancel"}};
+    default: return {{IDOK, "OK"}};
+    }
+}
+
+// Under the run mode's dialog log or answers, a box is not shown: it is logged and answered by the
+// next scripted name, or by its default button when the name is none of its buttons.
+int ScriptedMessageBox(const std::string& text, const std::string& caption, UINT type)
+{
+    auto buttons = BoxButtons(type);
+    size_t def = std::min<size_t>(buttons.size() - 1, (type & MB_DEFBUTTON3) ? 2 : (type & MB_DEFBUTTON2) ? 1 : 0);
+    std::vector<std::string> names;
+    for (const auto& b : buttons)
+        names.push_back(b.second);
+    size_t chosen = runmode::ChooseButton(names, def);
+    runmode::LogDialog(runmode::MessageBoxKind(type), caption, text, buttons[chosen].second);
+    return buttons[chosen].first;
+}
+
+} // namespace
+
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 {
     State& s = S();
     if (!s.backend)
         return 0;
+    if (runmode::AnswersDialogs())
+        return ScriptedMessageBox(text ? text : "", caption ? caption : "Error", type);
     HWND top = H(TopLevelOf(W(owner)));
     HWND wasActive = GetActiveWindow();
     bool disabled = top && IsWindowEnabled(top);

@@ -2,6 +2,8 @@
 // capture, focus and activation; key states and cursors.
 #include "core.h"
 
+#include "platform/run_mode.h"
+
 #include "platform/clock.h"
 #include "platform/winerror.h"
 
@@ -354,6 +356,7 @@ bool TakeMessage(MSG* msg, HWND filter, UINT min, UINT max, bool remove)
     State& s = S();
     if (s.backend)
         s.backend->Poll();
+    runmode::Tick();
     // Posted messages first, in order.
     for (auto it = s.posted.begin(); it != s.posted.end(); ++it) {
         if (!MatchesWindow(it->hwnd, filter) || !InRange(it->message, min, max))
@@ -494,6 +497,8 @@ void ActivateWindow(Window* top, WORD how)
         if (before != list)
             NotifyChanged(top);
     }
+    if (s.backend)
+        s.backend->ActiveChanged(h);
     Send(top, WM_NCACTIVATE, TRUE, 0);
     if ((top = W(h)))
         Send(top, WM_ACTIVATE, MAKEWPARAM(how, 0), reinterpret_cast<LPARAM>(old));
@@ -615,7 +620,7 @@ uint64_t NextDueMs()
         next = std::min(next, t.due);
     for (const RawInput& in : s.input)
         next = std::min(next, in.atMs);
-    return next;
+    return std::min(next, runmode::NextDueMs());
 }
 
 void SetIdleHook(IdleHook hook, void* context)
@@ -701,6 +706,7 @@ BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax)
             idle = s.idleHook(idleCount++, s.idleContext);
             continue;
         }
+        runmode::NotifyIdle();
         uint64_t until = NextDueMs();
         if (!s.backend || !s.backend->Wait(until)) {
             // Nothing can ever arrive: the loop ends as if the program were asked to quit.

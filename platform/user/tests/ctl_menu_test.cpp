@@ -119,6 +119,52 @@ TEST_F(MenuTest, ItemsByCommandAndPositionWithStates)
     EXPECT_FALSE(IsMenu(marks)); // destroyed with its menu bar
 }
 
+// A menu never holds itself: such links are refused, so walks by command end.
+TEST_F(MenuTest, MenusThatWouldContainThemselvesAreRefused)
+{
+    HMENU top = CreatePopupMenu();
+    HMENU middle = CreatePopupMenu();
+    HMENU bottom = CreatePopupMenu();
+    ASSERT_TRUE(AppendMenu(bottom, MF_STRING, 7, "Seven"));
+    ASSERT_TRUE(AppendMenu(middle, MF_POPUP, reinterpret_cast<UINT_PTR>(bottom), "Bottom"));
+    ASSERT_TRUE(AppendMenu(top, MF_POPUP, reinterpret_cast<UINT_PTR>(middle), "Middle"));
+
+    const auto as = [](HMENU m) { return reinterpret_cast<UINT_PTR>(m); };
+    EXPECT_FALSE(AppendMenu(top, MF_POPUP, as(top), "Self"));
+    EXPECT_FALSE(AppendMenu(bottom, MF_POPUP, as(middle), "Two-level cycle"));
+    EXPECT_FALSE(AppendMenu(bottom, MF_POPUP, as(top), "Three-level cycle"));
+    EXPECT_FALSE(InsertMenu(bottom, 0, MF_BYPOSITION | MF_POPUP, as(top), "Cycle"));
+    // Found by command, the item lives in `bottom`: putting `middle` there would close a loop.
+    EXPECT_FALSE(InsertMenu(top, 7, MF_BYCOMMAND | MF_POPUP, as(middle), "Cycle"));
+    EXPECT_FALSE(ModifyMenu(top, 7, MF_BYCOMMAND | MF_POPUP, as(top), "Cycle"));
+    EXPECT_FALSE(ModifyMenu(middle, 0, MF_BYPOSITION | MF_POPUP, as(middle), "Self"));
+    EXPECT_EQ(GetMenuItemCount(bottom), 1);
+    EXPECT_EQ(GetMenuState(top, 8, MF_BYCOMMAND), UINT(-1));
+    EXPECT_EQ(GetMenuState(top, 7, MF_BYCOMMAND), UINT(MF_STRING));
+
+    // The same submenu twice in one menu is no loop.
+    HMENU shared = CreatePopupMenu();
+    EXPECT_TRUE(AppendMenu(top, MF_POPUP, as(shared), "Once"));
+    EXPECT_TRUE(AppendMenu(middle, MF_POPUP, as(shared), "Twice"));
+    EXPECT_TRUE(DestroyMenu(top));
+    for (HMENU m : {top, middle, bottom, shared})
+        EXPECT_FALSE(IsMenu(m));
+}
+
+TEST_F(MenuTest, ADestroyedMenuHandleNamesNoLaterMenu)
+{
+    HMENU old = CreatePopupMenu();
+    ASSERT_TRUE(DestroyMenu(old));
+    for (int k = 0; k < 8; ++k) {
+        HMENU made = CreatePopupMenu();
+        EXPECT_NE(made, old);
+        EXPECT_FALSE(IsMenu(old));
+        EXPECT_FALSE(AppendMenu(old, MF_STRING, 1, "x"));
+        EXPECT_EQ(GetMenuItemCount(made), 0);
+        DestroyMenu(made);
+    }
+}
+
 TEST_F(MenuTest, AcceleratorsBecomeCommands)
 {
     ACCEL table[] = {{FVIRTKEY | FCONTROL, 'P', 57607}, {FVIRTKEY, VK_F1 + 4, 32775}};

@@ -4,6 +4,11 @@
 
 #include "platform/clock.h"
 
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
 using namespace wmtest;
 using user::MouseButton;
 namespace hl = user::headless;
@@ -426,7 +431,16 @@ TEST_F(Paint, TheComposedScreenStacksWindowsShapesThemAndDrawsTheirFrames)
     EXPECT_EQ(Pixel(s, 290, 170), GetSysColor(COLOR_SCROLLBAR));  // the track below the thumb
     EXPECT_EQ(Pixel(s, 290, 125), GetSysColor(COLOR_BTNFACE));    // the up arrow's face
     EXPECT_EQ(Pixel(s, 310, 170), desk);
-    ASSERT_TRUE(hl::SaveScreenPng(::testing::TempDir() + "composed.png"));
+    // The file is written where tests may write, read back as a PNG and removed.
+    std::string png = ::testing::TempDir() + "composed_" + std::to_string(getpid()) + ".png";
+    ASSERT_TRUE(hl::SaveScreenPng(png));
+    FILE* f = std::fopen(png.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    unsigned char signature[8] = {};
+    EXPECT_EQ(std::fread(signature, 1, 8, f), 8u);
+    std::fclose(f);
+    std::remove(png.c_str());
+    EXPECT_EQ(std::memcmp(signature, "\x89PNG\r\n\x1a\n", 8), 0);
     DeleteObject(s);
 
     // Hiding a window shows what lies below it again.

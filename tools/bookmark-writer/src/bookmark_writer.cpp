@@ -88,7 +88,8 @@ std::vector<Bookmark> Parse(std::span<const uint8_t> bytes, bool* complete)
         const uint8_t* field = take(kTitleField);
         if (!field)
             return finish(false);
-        titles.emplace_back(reinterpret_cast<const char*>(field), strnlen(reinterpret_cast<const char*>(field), kTitleField));
+        titles.emplace_back(reinterpret_cast<const char*>(field),
+                            strnlen(reinterpret_cast<const char*>(field), kTitleField));
     }
     for (int32_t i = 0; i < count; ++i) {
         const uint8_t* head = take(4);

@@ -81,7 +81,8 @@ int32_t FontCode(PlaceType type)
     return type == PlaceType::Lander ? 0x55 + 0x30 * 256 : int32_t(type) + 1;
 }
 
-Gazetteer BuildFeatureGazetteer(const std::vector<Feature>& features, int32_t firstId, std::vector<std::string>& warnings)
+Gazetteer BuildFeatureGazetteer(const std::vector<Feature>& features, int32_t firstId,
+                                std::vector<std::string>& warnings)
 {
     Gazetteer g;
     int32_t id = firstId;
@@ -137,8 +138,11 @@ Gazetteer BuildEarthGazetteer(const std::vector<Feature>& features, const std::v
 
     // Countries, at the mean of the zones they are the principal country of, else of every zone
     // that lists them.
+    // Countries placed at zones of their own come first, so that where a country shares its spot
+    // with one that is only listed there, the country of that place draws and the other gives way.
     std::vector<std::string> countryNames(countries.size());
     std::vector<size_t> countryPlace(countries.size(), SIZE_MAX);
+    std::vector<std::pair<size_t, Place>> listedOnly;
     for (size_t i = 0; i < countries.size(); ++i) {
         if (countryIndex[countries[i].code] != int(i))
             continue;
@@ -168,6 +172,14 @@ Gazetteer BuildEarthGazetteer(const std::vector<Feature>& features, const std::v
         p.templateName = "info_tmpl_cntr.htm";
         p.marker = TypeCode(p.type);
         p.country = *name;
+        if (principal.empty()) {
+            listedOnly.emplace_back(i, std::move(p));
+            continue;
+        }
+        countryPlace[i] = g.places.size();
+        g.places.push_back(std::move(p));
+    }
+    for (auto& [i, p] : listedOnly) {
         countryPlace[i] = g.places.size();
         g.places.push_back(std::move(p));
     }

@@ -58,8 +58,8 @@ constexpr int32_t kRegionIdBase = 20000;
 constexpr int32_t kGroupIdBase = 100000;
 
 // Layer 0 the features, 1 countries (at the mean of their zones), 2 principal cities (a country's
-// first zone), 3 other cities, 4 regions (the zones' comments, a little south of their city). Zones naming an unknown country
-// and texts without a Windows-1252 form are left out with a warning.
+// first zone), 3 other cities, 4 regions (the zones' comments, a little south of their city). Zones naming an unknown
+// country and texts without a Windows-1252 form are left out with a warning.
 Gazetteer BuildEarthGazetteer(const std::vector<Feature>& features, const std::vector<CountryRow>& countries,
                               const std::vector<ZoneRow>& zones, const std::string& zoneFile,
                               std::vector<std::string>& warnings);

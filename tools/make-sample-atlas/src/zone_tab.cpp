@@ -105,7 +105,8 @@ std::optional<LatLon> ParseIso6709(std::string_view text)
     return LatLon{*lat, *lon};
 }
 
-std::vector<ZoneRow> ParseZoneTab(std::string_view text, const std::string& fileName, std::vector<std::string>& warnings)
+std::vector<ZoneRow> ParseZoneTab(std::string_view text, const std::string& fileName,
+                                  std::vector<std::string>& warnings)
 {
     std::vector<ZoneRow> rows;
     ForEachLine(text, [&](std::string_view line, int number) {

@@ -259,10 +259,13 @@ private:
         ASSERT_GT(distMax, 0) << where;
 
         // Styles and icons the project's labels may use.
-        FontStyleVolume* fonts = zeqlibFontStyleVolumeCreateFromTextFile(Need(Value(g, "FILES", "LABEL_STYLE"), where).c_str());
+        FontStyleVolume* fonts =
+            zeqlibFontStyleVolumeCreateFromTextFile(Need(Value(g, "FILES", "LABEL_STYLE"), where).c_str());
         IconVolume* icons = zeqlibIconVolumeCreateFromTextFile(Need(Value(g, "FILES", "ICON_STYLE"), where).c_str());
-        LineStyleVolume* lines = zeqlibLineStyleVolumeCreateFromTextFile(Need(Value(g, "FILES", "LINE_STYLE"), where).c_str());
-        FillingVolume* fills = zeqlibFillingVolumeCreateFromTextFile(Need(Value(g, "FILES", "AREA_FILL_STYLE"), where).c_str());
+        LineStyleVolume* lines =
+            zeqlibLineStyleVolumeCreateFromTextFile(Need(Value(g, "FILES", "LINE_STYLE"), where).c_str());
+        FillingVolume* fills =
+            zeqlibFillingVolumeCreateFromTextFile(Need(Value(g, "FILES", "AREA_FILL_STYLE"), where).c_str());
         EXPECT_TRUE(fonts && icons && lines && fills) << where;
         std::set<int32_t> fontCodes, iconNumbers;
         if (fonts) {
@@ -276,7 +279,8 @@ private:
             EXPECT_EQ(iconNumbers.size(), Lines(ReadText(Need(Value(g, "FILES", "ICON_STYLE"), where))).size());
             EXPECT_EQ(icons->icons.count(1) ? icons->icons.at(1).frames : 0, 4) << "the animated icon";
         }
-        UserStyles(Value(g, "FILES", "USER_ICON_STYLE").empty() ? "Labels\\user.txt" : Value(g, "FILES", "USER_ICON_STYLE"),
+        UserStyles(Value(g, "FILES", "USER_ICON_STYLE").empty() ? "Labels\\user.txt"
+                                                                : Value(g, "FILES", "USER_ICON_STYLE"),
                    fontCodes, iconNumbers);
 
         // Scale levels: models through the engine, gazetteers through the globe library.
@@ -414,7 +418,8 @@ private:
             }
             catalogs_[globe][catalog] = q.Count();
             if (variant_ == Variant::Full && globe == 1 && catalog == "CNTR") {
-                for (auto [typed, expected] : {std::pair{"cote d'ivoire", "C\xF4te d'Ivoire"}, {"REUNION", "R\xE9union"}}) {
+                for (auto [typed, expected] :
+                     {std::pair {"cote d'ivoire", "C\xF4te d'Ivoire"}, {"REUNION", "R\xE9union"}}) {
                     const int at = q.LowerBound(typed);
                     q.GetText(text, sizeof text, at);
                     EXPECT_STREQ(text, expected) << typed;
@@ -434,8 +439,8 @@ private:
         EXPECT_GT(catalogs.Count(), 1);
     }
 
-    void CheckKeyword(const std::string& keyword, const int32_t* v, const Volume& gazetteer, const LabelRecordFile& sets,
-                      const std::string& catalog)
+    void CheckKeyword(const std::string& keyword, const int32_t* v, const Volume& gazetteer,
+                      const LabelRecordFile& sets, const std::string& catalog)
     {
         const vornik::Label* label = nullptr;
         auto it = gazetteer.byId.find(v[2]);
@@ -526,7 +531,8 @@ private:
         EXPECT_GE(cm32776, 1);
 
         const std::string measure = ReadText(Need("HTML\\measure.htm", "the layout"));
-        for (const char* f : {"function SetMeasuredDistance(", "function MultiSegmentMeasurements(", "type=\"checkbox\""}) {
+        for (const char* f :
+             {"function SetMeasuredDistance(", "function MultiSegmentMeasurements(", "type=\"checkbox\""}) {
             EXPECT_NE(measure.find(f), std::string::npos) << f;
         }
         for (const char* t : {"info_tmpl.htm", "info_tmpl_cntr.htm", "info_tmpl_user.htm", "notfound.htm",
@@ -568,7 +574,8 @@ private:
     {
         const std::string bytes = ReadText(Need("BM.BIN", "the demo's save folder"));
         bool complete = false;
-        const auto list = bookmarks::Parse(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), &complete);
+        const auto list =
+            bookmarks::Parse(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), &complete);
         EXPECT_TRUE(complete);
         ASSERT_EQ(list.size(), 3u);
         for (const auto& b : list) {
@@ -583,7 +590,8 @@ private:
     void Pictures()
     {
         std::set<int> depths;
-        for (auto& entry : fs::directory_iterator(fs::path(*sample::FindDataFile(root_, "LABELS\\USER.TXT")).parent_path())) {
+        for (auto& entry :
+             fs::directory_iterator(fs::path(*sample::FindDataFile(root_, "LABELS\\USER.TXT")).parent_path())) {
             if (entry.path().extension() != ".BMP")
                 continue;
             const auto dib = pictures::LoadBmpFile(entry.path().string());

@@ -85,6 +85,8 @@ TEST(Gazetteer, CountriesSitAtTheMeanOfTheirZonesAcrossTheDateLine)
     const Place* antarctica = ById(f.g, sample::kCountryIdBase + 0);
     ASSERT_TRUE(antarctica);
     EXPECT_NEAR(antarctica->latitude, -54.8, 0.01);
+    // ... and comes after the countries of their own zones, so that at Ushuaia Argentina draws.
+    EXPECT_GT(antarctica, ById(f.g, sample::kCountryIdBase + 2));
 }
 
 TEST(Gazetteer, GroupsMarkTheirFirstCityAndTheOthers)

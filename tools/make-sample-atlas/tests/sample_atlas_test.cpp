@@ -25,6 +25,13 @@ bool FullInputsExist()
            fs::exists(o.countryTable);
 }
 
+sample::Options FullInto(const std::string& out)
+{
+    sample::Options options;
+    options.outDir = out;
+    return options;
+}
+
 void WriteFile(const std::string& path, const std::string& text)
 {
     fs::create_directories(fs::path(path).parent_path());
@@ -103,17 +110,23 @@ TEST(TinyAtlas, TheReadBackNoticesDamage)
         {"a page the layout names is missing", [](const std::string& root) { fs::remove(root + "/HTML/measure.htm"); },
          "measure.htm, which is missing"},
         {"the index belongs to another gazetteer",
-         [](const std::string& root) { fs::copy_file(root + "/NOVA/PLACES.KWD", root + "/EARTH/PLACES.KWD",
-                                                     fs::copy_options::overwrite_existing); },
+         [](const std::string& root) {
+             fs::copy_file(root + "/NOVA/PLACES.KWD", root + "/EARTH/PLACES.KWD", fs::copy_options::overwrite_existing);
+         },
          "Rubrivo"},
         {"UTF-8 left in a page",
-         [](const std::string& root) { std::ofstream(root + "/HTML/about.htm", std::ios::app) << "R\xC3\xA9union\r\n"; },
+         [](const std::string& root) {
+             std::ofstream(root + "/HTML/about.htm", std::ios::app) << "R\xC3\xA9union\r\n";
+         },
          "about.htm"},
-        {"a line without CR", [](const std::string& root) { std::ofstream(root + "/plnx.ini", std::ios::app) << "X=1\n"; },
+        {"a line without CR",
+         [](const std::string& root) { std::ofstream(root + "/plnx.ini", std::ios::app) << "X=1\n"; },
          "a line ends without CR"},
         {"a group member lost its marker",
-         [](const std::string& root) { fs::copy_file(root + "/EARTH/GAZ_LO.LBV", root + "/EARTH/GAZ_HI.LBV",
-                                                     fs::copy_options::overwrite_existing); },
+         [](const std::string& root) {
+             fs::copy_file(root + "/EARTH/GAZ_LO.LBV", root + "/EARTH/GAZ_HI.LBV",
+                           fs::copy_options::overwrite_existing);
+         },
          "member"},
     };
     for (const Case& c : cases) {
@@ -140,7 +153,7 @@ TEST(FullAtlas, ReadsBackWholeAndTwoRunsAreIdentical)
         GTEST_SKIP() << "xplanet-images or tzdata is not installed";
     const std::string a = ScratchDir("full-a"), b = ScratchDir("full-b");
     const auto start = std::chrono::steady_clock::now();
-    const auto result = sample::MakeAtlas({a});
+    const auto result = sample::MakeAtlas(FullInto(a));
     const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ASSERT_TRUE(result.ok) << result.error;
     // Two countries of iso3166.tab (Bouvet Island, Heard Island) have no time zone of their own.
@@ -149,7 +162,7 @@ TEST(FullAtlas, ReadsBackWholeAndTwoRunsAreIdentical)
     std::cout << "full sample atlas: " << result.files << " files, " << result.bytes << " bytes, " << seconds
               << " s\n";
     CheckAtlas(a, Variant::Full);
-    ASSERT_TRUE(sample::MakeAtlas({b}).ok);
+    ASSERT_TRUE(sample::MakeAtlas(FullInto(b)).ok);
     EXPECT_EQ(CompareTrees(a, b), "");
     fs::remove_all(a);
     fs::remove_all(b);

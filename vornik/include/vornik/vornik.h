@@ -89,7 +89,9 @@ VORNIK_API int zeqlibLabelVolumeSetLogicalLayerVisible(LabelVolume* volume, int 
 VORNIK_API int zeqlibLabelVolumeFindNumberOfLabel(LabelVolume* volume, int id);
 VORNIK_API int zeqlibLabelVolumeLocateLabel(LabelVolume* volume, double lat, double lon);
 // layer: logical layer 0 to 31; placement: kept with the label; strings, longs and floats: the
-// user values with their counts (arrays may be null when the count is 0). 0 on success.
+// user values with their counts (arrays may be null when the count is 0). 0 on success; 1 for a
+// handle that is not a live volume, 2 for values the file cannot hold, 3 when no label can be added
+// (the numbers or the memory ran out).
 VORNIK_API int zeqlibLabelVolumeAddLabel(LabelVolume* volume, double lat, double lon, double size, int layer,
                                          int icon, int placement, int fontStyleCode, const char* name,
                                          int stringCount, const char* const* strings, int longCount,

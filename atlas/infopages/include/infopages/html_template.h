@@ -20,17 +20,25 @@ using HtmlBlock = std::unique_ptr<char, HtmlBlockFree>;
 
 class CHtmlTemplate {
 public:
+    // Later pairs are searched for in what earlier pairs put in, so a small template can grow
+    // without bound; a page that would pass this size is not made.
+    static constexpr size_t kMaxPageSize = size_t{16} << 20;
+
+    enum class Replaced { Done, NoMemory, TooLarge };
+
     explicit CHtmlTemplate(std::string path) : path_(std::move(path)) {}
 
     // Reads the template through the path mapper and applies the pairs in order. A template that
-    // cannot be read gives the failure page naming the path; null only when memory ran out.
+    // cannot be read, or a page that would pass kMaxPageSize, gives the failure page naming the
+    // path; null only when memory ran out.
     HtmlBlock Fill(const HtmlTemplatePair* pairs, int count) const;
-    // The same over a template already in memory.
+    // The same over a template already in memory; null when memory ran out or the page would pass
+    // kMaxPageSize.
     static HtmlBlock FillText(std::string_view templateText, const HtmlTemplatePair* pairs, int count);
 
     // Replaces every occurrence of `name` in `block` by `value`; the block gets a new address.
-    // False (and the block freed) when memory ran out.
-    static bool ReplaceAll(HtmlBlock& block, std::string_view name, std::string_view value);
+    // On NoMemory or TooLarge (the result would pass kMaxPageSize) the block is freed.
+    static Replaced ReplaceAll(HtmlBlock& block, std::string_view name, std::string_view value);
     // Offsets of the occurrences of `name` in `text`, ascending. Occurrences do not overlap: the
     // search goes on behind each match. Names shorter than two characters match nothing.
     static size_t FindAll(std::string_view text, std::string_view name, std::vector<size_t>& offsets);

@@ -62,13 +62,31 @@ namespace files {
 
 bool Exists(std::string_view path);
 bool IsDirectory(std::string_view path);
-// Whole-file read and write. ReadAll refuses files above maxBytes (nullopt, last error set).
+// Whole-file read and write. ReadAll refuses files above maxBytes and anything but a regular file
+// (a FIFO or a device never blocks it): nullopt, last error set.
 std::optional<std::vector<uint8_t>> ReadAll(std::string_view path, size_t maxBytes = size_t(1) << 31);
-// Writes through a temporary file and a rename, so a reader sees the old or the new content whole.
+// Writes through a temporary file of its own and a rename, so a reader sees the old or the new
+// content whole; the file keeps its permission bits.
 bool WriteAll(std::string_view path, const void* data, size_t size);
 // The same on a native path that has been mapped already.
 std::optional<std::vector<uint8_t>> ReadAllNative(const std::string& nativePath, size_t maxBytes = size_t(1) << 31);
 bool WriteAllNative(const std::string& nativePath, const void* data, size_t size);
+// Moves a file that does not read aside, keeping it for the user: "<file>.damaged", or
+// "<file>.damaged-2", -3... when those exist. Says so in one line on standard error. The new native
+// path, or "" when it could not be moved.
+std::string MoveAside(const std::string& nativePath);
+// An exclusive lock between processes (and threads) over a read-modify-write of a file, held
+// through a lock file of the given native path for the life of the object.
+class LockFile {
+public:
+    explicit LockFile(const std::string& nativeLockPath);
+    ~LockFile();
+    LockFile(const LockFile&) = delete;
+    LockFile& operator=(const LockFile&) = delete;
+
+private:
+    int fd_ = -1;
+};
 // Creates the folder and every missing parent.
 bool CreateDirectories(std::string_view path);
 // Names (Windows-1252) of the entries of a folder, sorted; empty when it cannot be read.

@@ -10,8 +10,15 @@ namespace machine {
 inline constexpr const char* kEnvVar = "ATLAS_MACHINE_DIR";
 
 // Native path of the machine folder: $ATLAS_MACHINE_DIR, else $XDG_DATA_HOME/atlas-machine, else
-// ~/.local/share/atlas-machine. Created on first use.
+// ~/.local/share/atlas-machine (home from $HOME, else the password database). Naming it creates
+// nothing: reading from a machine that was never written finds nothing, and leaves nothing behind.
 std::string Folder();
+// Creates the machine folder and its Windows folder, readable and writable by its user only, for a
+// caller about to write there; false when they cannot be made.
+bool CreateFolders();
+// The user's home folder: $HOME, else the password database's entry for the user; never a shared
+// folder (without either, a private folder made for this process).
+std::string HomeFolder();
 // Native paths of its parts.
 std::string RegistryFile();   // registry.txt
 std::string WindowsFolder();  // windows/  (INI files named without a folder live here)

@@ -140,7 +140,6 @@ bool SavePngFile(std::string_view path, HDC dc);
 struct HINSTANCE__;
 using HINSTANCE = HINSTANCE__*;
 
-constexpr UINT IMAGE_BITMAP = 0;
 constexpr UINT LR_DEFAULTCOLOR = 0x0000;
 constexpr UINT LR_LOADFROMFILE = 0x0010;
 constexpr UINT LR_DEFAULTSIZE = 0x0040;

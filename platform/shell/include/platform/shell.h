@@ -30,12 +30,18 @@ constexpr intptr_t kShellExecuteStarted = 42;  // any value above 32 means start
 namespace shell {
 
 // One request to open something. `arguments` is the already split argument vector for a program.
+// What the file of a request is taken for. A document runs as a program only when it is an ELF
+// executable with the execute bit (a read-only disc marks every file executable, and a text file
+// may begin with "#!"); a named program also runs when it is a script.
+enum class ExecuteAs { Document, Program };
+
 struct ExecuteRequest {
     std::string verb;       // "open" in any case, or empty
     std::string file;       // Windows-form path or web address
     std::vector<std::string> arguments;
     std::string directory;  // Windows-form working folder, or empty
     INT show = SW_SHOWNORMAL;
+    ExecuteAs as = ExecuteAs::Document;
     friend bool operator==(const ExecuteRequest&, const ExecuteRequest&) = default;
 };
 

@@ -29,6 +29,9 @@ public:
     // Pixels of a top-level window's backing bitmap changed (rectangle in window coordinates).
     virtual void TopLevelPixelsChanged(HWND, const RECT&) {}
     virtual void CursorChanged(HCURSOR) {}
+    // The window manager made this top-level window the active one: a backend gives it the
+    // system's keyboard focus too.
+    virtual void ActiveChanged(HWND) {}
     virtual void CaptureChanged(HWND) {}
 
     // Called by every PeekMessage and GetMessage before the queue is looked at: deliver native
@@ -91,6 +94,13 @@ std::vector<HWND> TopLevelsBottomToTop();
 // Shows every pending paint at once (WM_NCPAINT, WM_ERASEBKGND, WM_PAINT) without touching the
 // rest of the queue.
 void PaintAll();
+
+// The screen as the user would see it, under any backend: the desktop colour, then every visible
+// top-level window's backing bitmap from the bottom of the z order up, shaped by its region. Paints
+// what is pending first. The caller deletes the bitmap (32 bits per pixel, top-down, screen-sized).
+HBITMAP ComposeScreen();
+// The composed screen as a PNG file; false when it cannot be written.
+bool SaveScreenPng(const std::string& path);
 
 // The clipboard as the window manager holds it, for a backend that mirrors it; and text that the
 // system's clipboard holds, taken in when the application looks (only when it differs).

@@ -13,6 +13,9 @@ namespace user::headless {
 // Installs the headless backend on a screen of this size, switches the platform clock to the fake
 // one (starting at `clockStartMs`) and resets the window manager.
 void Start(int width = 640, int height = 480, uint64_t clockStartMs = 100000);
+// The same screen for a program that runs on it (the run mode's `headless`): the real clock, and an
+// empty queue waits for input, a timer or the run mode's wake-up instead of ending the loop.
+void StartLive(int width, int height, int bitsPerPixel = 32);
 // Resets the window manager, removes the backend and returns to the real clock.
 void Stop();
 

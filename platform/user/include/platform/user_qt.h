@@ -11,9 +11,10 @@ class QWidget;
 namespace user::qt {
 
 // Creates the Qt application object when there is none yet (keeping argc and argv alive is the
-// caller's duty, as Qt requires), installs the backend on the real clock and resets the window
-// manager.
-void Start(int& argc, char** argv);
+// caller's duty, as Qt requires), sets LC_NUMERIC back to "C" (Qt takes the user's locale), installs
+// the backend on the real clock and resets the window manager. A `screen` with a width reports that
+// screen size instead of Qt's (the offscreen platform's own is 800x600); `bitsPerPixel` 0 keeps 32.
+void Start(int& argc, char** argv, SIZE screen = {0, 0}, int bitsPerPixel = 0);
 void Stop();
 
 // The widget that shows a top-level window (null for other windows): tests send Qt events to it.

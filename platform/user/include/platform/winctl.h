@@ -159,7 +159,6 @@ constexpr DWORD SS_NOTIFY = 0x0100;
 constexpr DWORD SS_SUNKEN = 0x1000;
 constexpr UINT STM_SETIMAGE = 0x0172;
 constexpr UINT STM_GETIMAGE = 0x0173;
-constexpr WPARAM IMAGE_BITMAP = 0;
 constexpr WORD STN_CLICKED = 0;
 
 // ---------------------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QRegion>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
@@ -25,7 +26,9 @@
 #include "platform/ansi.h"
 #include "platform/clock.h"
 #include "platform/gdi.h"
+#include "platform/run_mode.h"
 
+#include <clocale>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -176,6 +179,8 @@ public:
 
     SIZE ScreenSize() override
     {
+        if (screen_.cx > 0 && screen_.cy > 0)
+            return screen_;
         QScreen* s = QGuiApplication::primaryScreen();
         QSize size = s ? s->size() : QSize(1024, 768);
         return {size.width(), size.height()};
@@ -241,6 +246,14 @@ public:
         }
     }
 
+    void ActiveChanged(HWND h) override
+    {
+        // Else the system keeps its focus on a window that went (a closed dialog) and the keys
+        // go nowhere until the user clicks.
+        if (QWidget* w = Widget(h); w && w->isVisible() && QApplication::activeWindow() != w)
+            w->activateWindow();
+    }
+
     void CursorChanged(HCURSOR c) override
     {
         for (auto& [h, w] : widgets_)
@@ -252,6 +265,12 @@ public:
 
     bool Wait(uint64_t untilMs) override
     {
+        // A signal asking the program to close wakes the wait through the run mode's descriptor.
+        int fd = runmode::WakeDescriptor();
+        if (fd < 0)
+            wake_.reset();
+        else if (!wake_ || wake_->socket() != fd)
+            wake_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
         QTimer wake;
         wake.setSingleShot(true);
         if (untilMs != UINT64_MAX) {
@@ -297,6 +316,8 @@ public:
         if (QClipboard* cb = QGuiApplication::clipboard())
             TakeSystemClipboardText(ansi::FromUtf8(cb->text().toStdString()));
     }
+
+    void SetScreen(SIZE size) { screen_ = size; }
 
     QWidget* Widget(HWND h)
     {
@@ -365,6 +386,8 @@ private:
     std::map<HWND, QPointer<TopWidget>> widgets_;
     QPointer<QWidget> grabbed_;
     std::map<HWND, Qt::WindowFlags> flags_;
+    SIZE screen_{0, 0};
+    std::unique_ptr<QSocketNotifier> wake_;
 };
 
 QtBackend* g_backend = nullptr;
@@ -373,16 +396,21 @@ QApplication* g_app = nullptr;
 
 } // namespace
 
-void Start(int& argc, char** argv)
+void Start(int& argc, char** argv, SIZE screenSize, int bitsPerPixel)
 {
-    if (!QApplication::instance())
+    if (!QApplication::instance()) {
         g_app = new QApplication(argc, argv);
+        // Numbers are read and written with a point whatever the user's locale.
+        std::setlocale(LC_NUMERIC, "C");
+    }
     platform_clock::UseReal();
     gdi::ScreenSettings screen = gdi::Screen();
     auto backend = std::make_unique<QtBackend>();
+    backend->SetScreen(screenSize);
     SIZE size = backend->ScreenSize();
     screen.width = size.cx;
     screen.height = size.cy;
+    screen.bitsPerPixel = bitsPerPixel > 0 ? bitsPerPixel : 32;
     gdi::SetScreen(screen);
     g_backend = backend.get();
     SetBackend(std::move(backend));

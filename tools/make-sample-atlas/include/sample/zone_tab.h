@@ -35,7 +35,8 @@ std::optional<LatLon> ParseIso6709(std::string_view text);
 
 // Rows in file order. Comment lines ('#') and empty lines are skipped quietly; every other line
 // that does not parse adds "FILE:LINE: reason; line skipped" to warnings.
-std::vector<ZoneRow> ParseZoneTab(std::string_view text, const std::string& fileName, std::vector<std::string>& warnings);
+std::vector<ZoneRow> ParseZoneTab(std::string_view text, const std::string& fileName,
+                                  std::vector<std::string>& warnings);
 std::vector<CountryRow> ParseCountryTab(std::string_view text, const std::string& fileName,
                                         std::vector<std::string>& warnings);
 

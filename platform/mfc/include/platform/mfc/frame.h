@@ -43,6 +43,9 @@ public:
     virtual void GetMessageString(UINT id, CString& text) const;
     CWnd* GetMessageBar() const;
 
+    // Whether the caption is drawn active. A frame stays active while one of its MFS_SYNCACTIVE
+    // mini frames is the active window, and those follow it.
+    BOOL IsCaptionActive() const { return captionActive_; }
     CString GetTitle() const { return m_strTitle; }
     void SetTitle(LPCSTR title) { m_strTitle = title; }
 
@@ -77,6 +80,8 @@ protected:
     void ActivateNextView(BOOL previous);
 
     CView* m_pViewActive = nullptr;
+    BOOL captionActive_ = FALSE;
+    friend class CMiniFrameWnd;
     CCreateContext* createContext_ = nullptr;
 
     DECLARE_MESSAGE_MAP()

@@ -1,0 +1,113 @@
+// The application object: start-up and the idle pass.
+#include "atlas/atlas_app.h"
+
+#include "atlas/atlas_resources.h"
+#include "atlas/main_frame.h"
+#include "atlas/placeholder_views.h"
+#include "atlas/resource_ids.h"
+#include "platform/path_mapper.h"
+
+IMPLEMENT_DYNAMIC(CAtlasApp, CWinApp)
+
+BEGIN_MESSAGE_MAP(CAtlasApp, CWinApp)
+ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
+END_MESSAGE_MAP()
+
+CAtlasApp::CAtlasApp()
+{
+    SetCurrentDataPaths(this);
+}
+
+CAtlasApp::~CAtlasApp()
+{
+    if (&CurrentDataPaths() == this)
+        SetCurrentDataPaths(nullptr);
+}
+
+CAtlasApp* AtlasApp()
+{
+    return DYNAMIC_DOWNCAST(CAtlasApp, AfxGetApp());
+}
+
+void CAtlasApp::ReadPathSettings(const std::string& iniName)
+{
+    ::ReadPathSettings(*this, iniName);
+}
+
+void CAtlasApp::ReadAppSettings(std::string& company, std::string& application, BOOL& common) const
+{
+    ::ReadAppSettings(layoutTree, company, application, common);
+}
+
+DWORD CAtlasApp::SetupSaveFolder(const std::string& company, const std::string& application, BOOL common)
+{
+    return ::SetupSaveFolder(*this, company, application, common, saveFolderServices);
+}
+
+BOOL CAtlasApp::InitInstance()
+{
+    RegisterAtlasResources();
+    Enable3dControls();
+    SetRegistryKey("Local AppWizard-Generated Applications");
+
+    ReadPathSettings("plnx.ini");
+    if (!dataFolder.empty() && CdPath.size() >= 2 && CdPath[1] == ':')
+        paths::SetDrive(CdPath[0], dataFolder);
+
+    std::string message;
+    layoutTree.clear();
+    if (!LoadLayoutFile(*this, "LayOut.txt", layoutTree, message)) {
+        layoutTree.clear();
+        AfxMessageBox(message.c_str());
+        return FALSE;
+    }
+
+    std::string company;
+    std::string application;
+    BOOL common = FALSE;
+    ReadAppSettings(company, application, common);
+    std::string errorText;
+    if (!SettleSaveFolder(*this, company, application, common, errorText, saveFolderServices)) {
+        AfxMessageBox(errorText.c_str());
+        return FALSE;
+    }
+
+    CMainFrame* frame = new CMainFrame;
+    m_pMainWnd = frame;
+    if (!frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr)) {
+        // A frame whose window was made and destroyed again has deleted itself.
+        if (CMainFrame::IsLive(frame))
+            delete frame;
+        m_pMainWnd = nullptr;
+        return FALSE;
+    }
+    frame->ShowWindow(SW_SHOWMAXIMIZED);
+    frame->UpdateWindow();
+    return TRUE;
+}
+
+BOOL CAtlasApp::OnIdle(LONG count)
+{
+    CMainFrame* frame = DYNAMIC_DOWNCAST(CMainFrame, m_pMainWnd);
+    RunPendingCommand(pendingCommand, frame);
+
+    // The frame may have gone while the request ran.
+    frame = DYNAMIC_DOWNCAST(CMainFrame, m_pMainWnd);
+    if (frame && frame->m_hWnd) {
+        if (C3dView* globe = frame->GlobePane()) {
+            if (frame->statusBar.m_hWnd && frame->statusBar.GetPaneText(0).str() != globe->statusText)
+                frame->statusBar.SetPaneText(0, globe->statusText.c_str());
+            if (globe->crossOn && !frame->IsNamedWindowVisible("MeasureTool"))
+                globe->ShowCross(FALSE, TRUE);
+        }
+    }
+    BOOL more = CWinApp::OnIdle(count);
+    // A request written while the last one ran waits for the next pass.
+    return more || pendingCommand.kind != PendingNone;
+}
+
+void CAtlasApp::OnAppAbout()
+{
+    if (CMainFrame* frame = DYNAMIC_DOWNCAST(CMainFrame, m_pMainWnd))
+        frame->ShowNamedWindow("ABOUT", TRUE);
+}

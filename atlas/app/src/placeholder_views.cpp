@@ -1,0 +1,89 @@
+// The stand-in views: they paint nothing and keep the state the frame reads.
+#include "atlas/placeholder_views.h"
+
+#include "platform/mfc/gdi.h"
+
+namespace {
+
+// The window's plain background, so a stand-in shows an empty pane.
+void FillBackground(CView* view, CDC* dc)
+{
+    CRect client;
+    view->GetClientRect(&client);
+    dc->FillSolidRect(&client, ::GetSysColor(COLOR_WINDOW));
+}
+
+} // namespace
+
+IMPLEMENT_DYNCREATE(C3dView, CView)
+IMPLEMENT_DYNCREATE(CCtrlPaletteView, CView)
+IMPLEMENT_DYNCREATE(CPlanetLabels, CView)
+IMPLEMENT_DYNCREATE(CULocator, CView)
+
+void C3dView::OnDraw(CDC* dc)
+{
+    FillBackground(this, dc);
+}
+
+void C3dView::GetCamera(Vec3* eye, Vec3* look, Vec3* upOut) const
+{
+    double scale = radius + camDistance;
+    *eye = {camPosition.x * scale, camPosition.y * scale, camPosition.z * scale};
+    *look = viewDir;
+    *upOut = up;
+}
+
+std::string C3dView::FormatCursorPosition(int, int, BOOL) const
+{
+    // No globe is drawn, so no pixel lies on it.
+    return "  ";
+}
+
+void CCtrlPaletteView::OnDraw(CDC* dc)
+{
+    FillBackground(this, dc);
+}
+
+void CCtrlPaletteView::Navigate2(LPCSTR url, DWORD, LPCSTR, LPCSTR, LPVOID, DWORD)
+{
+    location_ = url ? url : "";
+    navigations_.push_back(location_);
+    if (NavigationHook())
+        NavigationHook()(location_);
+}
+
+std::function<void(const std::string&)>& CCtrlPaletteView::NavigationHook()
+{
+    static std::function<void(const std::string&)> hook;
+    return hook;
+}
+
+void CPlanetLabels::OnDraw(CDC* dc)
+{
+    FillBackground(this, dc);
+}
+
+void CPlanetLabels::SetColors(COLORREF background, COLORREF list, COLORREF edit)
+{
+    colours[0] = background;
+    colours[1] = list;
+    colours[2] = edit;
+}
+
+void CULocator::OnDraw(CDC* dc)
+{
+    FillBackground(this, dc);
+}
+
+void CULocator::Reload()
+{
+    ++reloads;
+    count = globe ? (globe->GetUserLabelCount() > 0 ? globe->GetUserLabelCount() : 0) : 0;
+}
+
+void CULocator::SetColors(COLORREF background, COLORREF list, COLORREF edit)
+{
+    colours[0] = background;
+    colours[1] = list;
+    colours[2] = edit;
+}

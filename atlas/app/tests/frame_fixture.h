@@ -1,0 +1,87 @@
+// The atlas program on the headless screen: a scratch machine (C: and D: drives, save folder under
+// a scratch XDG data home), the application object, and helpers to start it on a layout text.
+#pragma once
+
+#include "atlas/atlas_app.h"
+#include "atlas/main_frame.h"
+#include "atlas_fixture.h"
+#include "platform/mfc.h"
+#include "platform/user_headless.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+class AtlasFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        user::headless::Start(1024, 768);
+        std::string xdg = machine_.machine().root() + "/xdg";
+        std::filesystem::create_directories(xdg);
+        ::setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+        saveFolder_ = xdg + "/oklamo/orvisto";
+    }
+    void TearDown() override
+    {
+        user::SetModalDialogHook({});
+        mfc::ResetState();
+        user::headless::Stop();
+        ::unsetenv("XDG_DATA_HOME");
+    }
+
+    // Writes the layout on the CD and runs start-up: TRUE when the frame was made.
+    BOOL Start(const std::string& layout)
+    {
+        AtlasMachine::Write(machine_.dDrive(), "LAYOUT.TXT", layout);
+        return app_.InitInstance();
+    }
+    CMainFrame* Frame() const { return DYNAMIC_DOWNCAST(CMainFrame, app_.m_pMainWnd); }
+    // The texts of the message boxes shown so far.
+    std::vector<std::string> Messages() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& record : user::headless::MessageBoxes())
+            texts.push_back(record.text);
+        return texts;
+    }
+    // Sends a command as a menu would.
+    void Command(UINT id) { Frame()->SendMessage(WM_COMMAND, id, 0); }
+    // Runs the idle pass as the application's loop does once its queue is empty.
+    void Idle()
+    {
+        user::headless::Pump();
+        for (LONG count = 0; app_.OnIdle(count); ++count) {
+        }
+    }
+
+    AtlasMachine machine_;
+    CAtlasApp app_;
+    std::string saveFolder_;
+};
+
+// What one update request for a command sets.
+class RecordingCmdUI : public CCmdUI {
+public:
+    void Enable(BOOL on) override
+    {
+        enabled = on;
+        enableSet = true;
+    }
+    void SetCheck(int value) override { check = value; }
+    void SetText(LPCSTR value) override { text = value ? value : ""; }
+    BOOL enabled = FALSE;
+    bool enableSet = false;
+    int check = -1;
+    std::string text;
+};
+
+inline RecordingCmdUI Update(CCmdTarget* target, UINT id)
+{
+    RecordingCmdUI ui;
+    ui.m_nID = id;
+    target->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui, nullptr);
+    return ui;
+}

@@ -1,0 +1,54 @@
+// The atlas started on the tiny sample atlas, on the headless screen: its layout, windows and the
+// sample's bookmarks in the save folder.
+#include "frame_fixture.h"
+
+#include "atlas/float_frame.h"
+#include "atlas/placeholder_views.h"
+#include "platform/mfc/menu.h"
+#include "sample/sample_atlas.h"
+
+namespace {
+
+using SampleAtlasTest = AtlasFrameTest;
+
+TEST_F(SampleAtlasTest, TheTinySampleStartsWithItsLayoutAndBookmarks)
+{
+    std::string atlas = machine_.machine().root() + "/atlas";
+    sample::Result made = sample::MakeTinyAtlas(atlas);
+    ASSERT_TRUE(made.ok) << made.error;
+    // The sample names its company and application, and so its folder of user files.
+    std::string save = machine_.machine().root() + "/xdg/SAMPLE DATA/SAMPLE ATLAS";
+    std::filesystem::create_directories(save);
+    std::filesystem::copy_file(atlas + "/BM.BIN", save + "/BM.BIN");
+    // plnx.ini comes from the current folder, and the data folder stands for its CD path.
+    std::filesystem::current_path(atlas);
+    app_.dataFolder = atlas;
+    ASSERT_TRUE(app_.InitInstance()) << (Messages().empty() ? "" : Messages()[0]);
+
+    CMainFrame* frame = Frame();
+    CString caption;
+    frame->GetWindowText(caption);
+    EXPECT_EQ(caption.str(), "Sample Atlas");
+    EXPECT_NE(DYNAMIC_DOWNCAST(C3dView, frame->PaneMap.at(0)), nullptr);
+    auto* title = DYNAMIC_DOWNCAST(CCtrlPaletteView, frame->PaneMap.at(1));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->Navigations(), std::vector<std::string>{"D:\\HTML\\TITLE.HTM"});
+    for (const char* name : {"PALETTE", "INFO", "MOREINFO", "LOCATOR", "USERLOCATOR", "MEASURETOOL", "ABOUT"})
+        EXPECT_NE(frame->FindNamedWindow(name), nullptr) << name;
+    EXPECT_TRUE(frame->IsNamedWindowVisible("PALETTE"));
+    EXPECT_EQ(frame->scaleColour, RGB(255, 255, 0));
+
+    ASSERT_EQ(frame->bookmarks.Count(), 3);
+    EXPECT_EQ(frame->bookmarks.titles[1], "Rubrivo Planitia on Nova");
+    CMenu* popup = frame->GetMenu()->GetSubMenu(frame->bookmarksMenuPosition);
+    EXPECT_EQ(popup->GetMenuItemID(3), 3587u);
+    EXPECT_EQ(popup->GetMenuItemID(5), 3589u);
+
+    // The page bookmark brings its page into pane 0.
+    Command(3589);
+    auto* pane0 = DYNAMIC_DOWNCAST(CCtrlPaletteView, frame->PaneMap.at(0));
+    ASSERT_NE(pane0, nullptr);
+    EXPECT_EQ(pane0->GetLocationURL().str(), "D:\\HTML\\about.htm");
+}
+
+} // namespace

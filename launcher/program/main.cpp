@@ -1,0 +1,35 @@
+// The launcher program: run mode, application, main form, message loop.
+#include "launcher/interval_timer.h"
+#include "launcher/main_form.h"
+#include "launcher/script_paths.h"
+
+#include "platform/run_mode.h"
+
+#include <csignal>
+
+namespace {
+// SIGINT and SIGHUP close the program the way SIGTERM does.
+void ForwardToTerm(int) { std::raise(SIGTERM); }
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (int status = user::runmode::Start(argc, argv, "launcher")) return status;
+    struct sigaction action {};
+    action.sa_handler = &ForwardToTerm;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+
+    Application->Initialize(argc, argv);
+    launcher::SetLauncherExePath(launcher::WindowsProgramPath(Application->ExeName()));
+    launcher::InstallFormTimerFactory();
+    Application->SetTitle(" ");
+    Application->CreateForm<launcher::TMainForm>();
+    Application->Run();
+    // The main form and its interpreter go only now, after the loop has returned.
+    ResetApplication();
+    launcher::SetIntervalTimerFactory(nullptr);
+    user::runmode::Stop();
+    return 0;
+}

@@ -1,0 +1,166 @@
+// What the recording host adds beyond the contract: commands, the print hook, window.external's
+// origin rule and sharing, status text, and the browser window's place in the window tree.
+#include "html_contract.h"
+
+#include "platform/html_recording.h"
+#include "platform/user_headless.h"
+
+namespace htmltest {
+namespace {
+
+class RecordingHostTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        user::headless::Start(640, 480);
+        WNDCLASS wc;
+        wc.lpfnWndProc = DefWindowProc;
+        wc.lpszClassName = "RecordingHostFrame";
+        RegisterClass(&wc);
+        frame_ = CreateWindowEx(0, "RecordingHostFrame", "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
+                                nullptr, nullptr);
+        external_ = com::ComPtr<TestExternal>(new TestExternal);
+        events_.external = external_.Get();
+    }
+    void TearDown() override
+    {
+        html::SetPrintDialogHook(nullptr, nullptr);
+        user::headless::Stop();
+    }
+    html::HtmlHostPtr Make(html::HtmlHostEvents* events)
+    {
+        return html::CreateHtmlHost(html::HostKind::Recording, frame_, RECT{10, 20, 110, 220}, 0xE900, events);
+    }
+
+    HWND frame_ = nullptr;
+    Recorder events_;
+    com::ComPtr<TestExternal> external_;
+};
+
+TEST_F(RecordingHostTest, TheBrowserWindowIsAChildOfTheGivenParentAndGoesWithTheHost)
+{
+    html::HtmlHostPtr host = Make(&events_);
+    HWND w = host->Window();
+    ASSERT_TRUE(IsWindow(w));
+    EXPECT_EQ(GetParent(w), frame_);
+    EXPECT_EQ(GetDlgCtrlID(w), 0xE900);
+    EXPECT_EQ(html::HostFromWindow(w), host.get());
+    RECT r;
+    GetClientRect(w, &r);
+    EXPECT_EQ(r.right, 100);
+    EXPECT_EQ(r.bottom, 200);
+    host.reset();
+    EXPECT_FALSE(IsWindow(w));
+    EXPECT_EQ(html::HostFromWindow(frame_), nullptr);
+}
+
+TEST_F(RecordingHostTest, CommandsAreRecordedAndPrintAsksTheHook)
+{
+    html::HtmlHostPtr host = Make(&events_);
+    auto* r = html::RecordingHost::From(host.get());
+    // No hook: the dialog counts as cancelled and nothing prints.
+    EXPECT_EQ(host->Exec(html::BrowserCommand::Print), S_FALSE);
+    struct Answer {
+        bool ok;
+        HWND owner = nullptr;
+    } answer{true};
+    html::SetPrintDialogHook(
+        [](HWND owner, html::PrintTarget* target, void* context) {
+            auto* a = static_cast<Answer*>(context);
+            a->owner = owner;
+            target->pdfFile = "/tmp/out.pdf";
+            return a->ok;
+        },
+        &answer);
+    EXPECT_EQ(host->Exec(html::BrowserCommand::Print), S_OK);
+    EXPECT_EQ(answer.owner, host->Window());
+    answer.ok = false;
+    EXPECT_EQ(host->Exec(html::BrowserCommand::Print), S_FALSE);
+    EXPECT_EQ(host->Exec(html::BrowserCommand::Copy), S_OK);
+    EXPECT_EQ(host->Exec(html::BrowserCommand::SelectAll), S_OK);
+    EXPECT_EQ(r->Commands(), (std::vector<html::BrowserCommand>{html::BrowserCommand::Print,
+                                                                html::BrowserCommand::Copy,
+                                                                html::BrowserCommand::SelectAll}));
+    ASSERT_EQ(r->Prints().size(), 1u);
+    EXPECT_EQ(r->Prints()[0].pdfFile, "/tmp/out.pdf");
+}
+
+TEST_F(RecordingHostTest, RemoteDocumentsDoNotReachWindowExternal)
+{
+    html::HtmlHostPtr host = Make(&events_);
+    auto* r = html::RecordingHost::From(host.get());
+    ASSERT_TRUE(host->Navigate("http://example.org/page"));
+    EXPECT_EQ(host->DocumentOrigin(), html::Origin::Remote);
+    com::Variant out;
+    EXPECT_EQ(r->CallExternal("Add", {com::Variant::I4(1), com::Variant::I4(2)}, &out), E_ACCESSDENIED);
+    EXPECT_EQ(events_.externalAsked, 0);
+    ASSERT_TRUE(host->Navigate("D:\\page.htm"));
+    EXPECT_EQ(host->DocumentOrigin(), html::Origin::Local);
+    EXPECT_EQ(r->CallExternal("Add", {com::Variant::I4(1), com::Variant::I4(2)}, &out), S_OK);
+    EXPECT_EQ(out.lVal, 3);
+}
+
+TEST_F(RecordingHostTest, MembersAreReachedByTheNamesTheObjectListsAndOneObjectServesEveryView)
+{
+    html::HtmlHostPtr a = Make(&events_);
+    html::HtmlHostPtr b = Make(&events_);
+    ASSERT_TRUE(a->Navigate("D:\\a.htm"));
+    ASSERT_TRUE(b->Navigate("D:\\b.htm"));
+    auto* ra = html::RecordingHost::From(a.get());
+    auto* rb = html::RecordingHost::From(b.get());
+    EXPECT_EQ(ra->CallExternal("Ping", {}, nullptr), S_OK);
+    EXPECT_EQ(rb->CallExternal("Ping", {}, nullptr), S_OK);
+    EXPECT_EQ(ra->CallExternal("Ping", {}, nullptr), S_OK);
+    EXPECT_EQ(external_->pings, 3);
+    // Asked once per document.
+    EXPECT_EQ(events_.externalAsked, 2);
+    std::string error;
+    EXPECT_EQ(ra->CallExternal("ping", {}, nullptr, &error), DISP_E_UNKNOWNNAME);
+    EXPECT_NE(error.find("ping"), std::string::npos);
+    EXPECT_EQ(ra->CallExternal("Add", {com::Variant::I4(1)}, nullptr, &error), DISP_E_BADPARAMCOUNT);
+    // Without the listing interface the object shows no members.
+    struct Bare : html::HtmlHostEvents {
+        IDispatch* GetExternal() override { return nullptr; }
+    } bare;
+    html::HtmlHostPtr c = Make(&bare);
+    ASSERT_TRUE(c->Navigate("D:\\c.htm"));
+    EXPECT_EQ(html::RecordingHost::From(c.get())->CallExternal("Ping", {}, nullptr), E_POINTER);
+}
+
+TEST_F(RecordingHostTest, StatusTextAndTitleReachTheClient)
+{
+    html::HtmlHostPtr host = Make(&events_);
+    auto* r = html::RecordingHost::From(host.get());
+    r->SetStatusText("Loading");
+    r->SetTitle("Index");
+    EXPECT_EQ(events_.statusTexts, (std::vector<std::string>{"Loading"}));
+    EXPECT_EQ(host->StatusText(), "Loading");
+    EXPECT_EQ(host->Title(), "Index");
+}
+
+TEST_F(RecordingHostTest, RefusedUrlsNeverReachBeforeNavigate)
+{
+    html::HtmlHostPtr host = Make(&events_);
+    auto* r = html::RecordingHost::From(host.get());
+    EXPECT_FALSE(host->Navigate(""));
+    EXPECT_FALSE(host->Navigate("D:\\" + std::string(3000, 'a')));
+    ASSERT_TRUE(host->Navigate("D:\\HTML\\index.htm"));
+    events_.before.clear();
+    EXPECT_FALSE(r->ClickHref("bad%zz.htm"));
+    EXPECT_FALSE(r->ClickHref("bad%00.htm"));
+    EXPECT_TRUE(events_.before.empty());
+    EXPECT_EQ(r->Navigations().size(), 1u);
+}
+
+TEST_F(RecordingHostTest, ACompletionPostedBeforeTheHostWentIsNotDelivered)
+{
+    html::HtmlHostPtr host = Make(&events_);
+    ASSERT_TRUE(host->Navigate("D:\\a.htm"));
+    html::RecordingHost::From(host.get())->FinishLoad();
+    host.reset();
+    user::headless::Pump();
+    EXPECT_TRUE(events_.complete.empty());
+}
+
+} // namespace
+} // namespace htmltest

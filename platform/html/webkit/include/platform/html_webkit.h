@@ -1,0 +1,22 @@
+// The Qt WebKit backend of the HTML host.
+#pragma once
+
+#include "platform/html_host.h"
+
+#include <cstddef>
+
+class QWebPage;
+
+namespace html::webkit {
+
+// Registers the backend with the host factory (HostKind::WebKit and Default). Call after the Qt
+// display backend has started (user::qt::Start); sets LC_NUMERIC back to "C", which Qt changes.
+void Install();
+
+// The page behind a WebKit host (null for another backend): for tests and benchmarks.
+QWebPage* PageOf(HtmlHost* host);
+
+// The largest file the loader serves.
+inline constexpr size_t kMaxFileBytes = 64u << 20;
+
+} // namespace html::webkit

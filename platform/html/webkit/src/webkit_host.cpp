@@ -1,0 +1,772 @@
+// The Qt WebKit host: one QWebPage per view, drawn into the browser window's pixels on WM_PAINT,
+// fed with the window's input, loading through our network access over the path mapper.
+#include "platform/html_webkit.h"
+
+#include "external_object.h"
+#include "host_internal.h"
+#include "network_access.h"
+#include "open_address.h"
+#include "platform/ansi.h"
+#include "platform/gdi.h"
+#include "platform/html_url.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QGuiApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QNetworkRequest>
+#include <QPainter>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTimer>
+#include <QWebElement>
+#include <QWebFrame>
+#include <QWebHitTestResult>
+#include <QWebPage>
+#include <QWebSettings>
+#include <QWheelEvent>
+
+#include <clocale>
+#include <cmath>
+#include <functional>
+#include <map>
+
+namespace html::webkit {
+namespace {
+
+constexpr const char* kBridgeName = "__atlasExternalObject";
+
+std::string Encoded(const QUrl& url) { return url.toEncoded().toStdString(); }
+
+QString JsString(const std::string& utf8)
+{
+    QString out = "\"";
+    for (QChar c : QString::fromStdString(utf8)) {
+        if (c == '"' || c == '\\')
+            out += '\\', out += c;
+        else if (c.unicode() < 0x20 || c.unicode() == 0x2028 || c.unicode() == 0x2029)
+            out += QString("\\u%1").arg(c.unicode(), 4, 16, QChar('0'));
+        else
+            out += c;
+    }
+    return out + "\"";
+}
+
+int QtKey(int vk)
+{
+    if (vk >= 'A' && vk <= 'Z')
+        return Qt::Key_A + (vk - 'A');
+    if (vk >= '0' && vk <= '9')
+        return Qt::Key_0 + (vk - '0');
+    switch (vk) {
+    case VK_BACK: return Qt::Key_Backspace;
+    case VK_TAB: return Qt::Key_Tab;
+    case VK_RETURN: return Qt::Key_Return;
+    case VK_ESCAPE: return Qt::Key_Escape;
+    case VK_SPACE: return Qt::Key_Space;
+    case VK_PRIOR: return Qt::Key_PageUp;
+    case VK_NEXT: return Qt::Key_PageDown;
+    case VK_END: return Qt::Key_End;
+    case VK_HOME: return Qt::Key_Home;
+    case VK_LEFT: return Qt::Key_Left;
+    case VK_UP: return Qt::Key_Up;
+    case VK_RIGHT: return Qt::Key_Right;
+    case VK_DOWN: return Qt::Key_Down;
+    case VK_DELETE: return Qt::Key_Delete;
+    case VK_INSERT: return Qt::Key_Insert;
+    case VK_SHIFT: return Qt::Key_Shift;
+    case VK_CONTROL: return Qt::Key_Control;
+    case VK_MENU: return Qt::Key_Alt;
+    default: return 0;
+    }
+}
+
+Qt::KeyboardModifiers Modifiers()
+{
+    Qt::KeyboardModifiers m;
+    if (GetKeyState(VK_SHIFT) < 0)
+        m |= Qt::ShiftModifier;
+    if (GetKeyState(VK_CONTROL) < 0)
+        m |= Qt::ControlModifier;
+    if (GetKeyState(VK_MENU) < 0)
+        m |= Qt::AltModifier;
+    return m;
+}
+
+Qt::MouseButtons Buttons(WPARAM keys)
+{
+    Qt::MouseButtons b;
+    if (keys & MK_LBUTTON)
+        b |= Qt::LeftButton;
+    if (keys & MK_RBUTTON)
+        b |= Qt::RightButton;
+    if (keys & MK_MBUTTON)
+        b |= Qt::MiddleButton;
+    return b;
+}
+
+QPoint PointOf(LPARAM lParam) { return QPoint(short(LOWORD(lParam)), short(HIWORD(lParam))); }
+
+class WebKitHost;
+
+// Opens what a page asks to show in a new window: web addresses in the desktop browser.
+void OpenNewWindow(const QUrl& url)
+{
+    OpenWebAddress(Encoded(url));
+}
+
+// A page that exists only to learn where window.open wanted to go.
+class NewWindowCatcher final : public QWebPage {
+public:
+    explicit NewWindowCatcher(QObject* parent) : QWebPage(parent) {}
+
+protected:
+    bool acceptNavigationRequest(QWebFrame*, const QNetworkRequest& request, NavigationType) override
+    {
+        if (!done_) {
+            done_ = true;
+            OpenNewWindow(request.url());
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    bool done_ = false;
+};
+
+class Page final : public QWebPage {
+public:
+    Page(WebKitHost* host, QObject* parent) : QWebPage(parent), host_(host) {}
+    void Detach() { host_ = nullptr; }
+
+protected:
+    bool acceptNavigationRequest(QWebFrame* frame, const QNetworkRequest& request, NavigationType type) override;
+    QWebPage* createWindow(WebWindowType) override { return new NewWindowCatcher(this); }
+    void javaScriptAlert(QWebFrame* frame, const QString& message) override;
+    bool javaScriptConfirm(QWebFrame* frame, const QString& message) override;
+    bool javaScriptPrompt(QWebFrame*, const QString&, const QString&, QString*) override { return false; }
+    void javaScriptConsoleMessage(const QString&, int, const QString&) override {}
+    // A script that runs too long is stopped without asking anyone.
+    bool shouldInterruptJavaScript() override { return true; }
+
+private:
+    WebKitHost* host_;
+};
+
+class WebKitHost final : public HtmlHost {
+public:
+    explicit WebKitHost(HtmlHostEvents* events) : HtmlHost(events)
+    {
+        page_ = new Page(this, nullptr);
+        network_ = new NetworkAccess(page_);
+        page_->setNetworkAccessManager(network_);
+        QWebSettings* s = page_->settings();
+        s->setAttribute(QWebSettings::JavascriptEnabled, true);
+        s->setAttribute(QWebSettings::JavascriptCanOpenWindows, true);
+        s->setAttribute(QWebSettings::PluginsEnabled, false);
+        s->setAttribute(QWebSettings::JavaEnabled, false);
+        s->setAttribute(QWebSettings::LocalContentCanAccessFileUrls, true);
+        s->setAttribute(QWebSettings::LocalContentCanAccessRemoteUrls, false);
+        s->setAttribute(QWebSettings::DeveloperExtrasEnabled, false);
+        page_->setLinkDelegationPolicy(QWebPage::DontDelegateLinks);
+        page_->mainFrame()->setScrollBarPolicy(Qt::Horizontal, Qt::ScrollBarAsNeeded);
+        bridge_ = new ExternalObject(page_);
+        bridge_->SetCall([this](const std::string& name, std::vector<com::Variant> args, com::Variant* result,
+                                std::string* error) { return CallExternal(name, std::move(args), result, error); });
+
+        QObject::connect(page_, &QWebPage::repaintRequested, page_, [this](const QRect& r) { Invalidate(r); });
+        QObject::connect(page_, &QWebPage::scrollRequested, page_, [this](int, int, const QRect&) { Invalidate({}); });
+        QObject::connect(page_, &QWebPage::statusBarMessage, page_,
+                         [this](const QString& text) { Status(ansi::FromUtf8(text.toStdString())); });
+        QObject::connect(page_, &QWebPage::linkHovered, page_, [this](const QString& link, const QString&, const QString&) {
+            std::string program;
+            if (!link.isEmpty())
+                program = ToProgramUrl(Encoded(QUrl(link)), Encoded(page_->mainFrame()->url())).value_or("");
+            Status(program);
+        });
+        QObject::connect(page_, &QWebPage::frameCreated, page_, [this](QWebFrame* f) { Watch(f); });
+        Watch(page_->mainFrame());
+    }
+
+    ~WebKitHost() override
+    {
+        bridge_->SetCall(nullptr);
+        page_->Detach();
+        QObject::disconnect(page_, nullptr, nullptr, nullptr);
+        for (QWebFrame* f : watched_)
+            if (f)
+                QObject::disconnect(f, nullptr, page_, nullptr);
+        // We may be inside one of the page's own calls: it goes from the event loop.
+        page_->deleteLater();
+        if (dib_)
+            DeleteObject(dib_);
+    }
+
+    QWebPage* PageObject() const { return page_; }
+
+    bool Create(HWND parent, const RECT& rect, int id)
+    {
+        if (!CreateBrowserWindow(parent, rect, id))
+            return false;
+        page_->setViewportSize(QSize(rect.right - rect.left, rect.bottom - rect.top));
+        return true;
+    }
+
+    // Navigation policy for every load of every frame (see Page).
+    bool AcceptNavigation(QWebFrame* frame, const QNetworkRequest& request, QWebPage::NavigationType type)
+    {
+        std::string url = Encoded(request.url());
+        if (!frame) {
+            OpenNewWindow(request.url());
+            return false;
+        }
+        bool top = frame == page_->mainFrame();
+        if (top && (loadingText_ || url == expected_) && type == QWebPage::NavigationTypeOther) {
+            loadingText_ = false;
+            expected_.clear();
+            return true;
+        }
+        // A new frame's document is reached from its parent's.
+        QWebFrame* documentFrame = frame;
+        if (!top && (frame->url().isEmpty() || frame->url().scheme() == "about") && frame->parentFrame())
+            documentFrame = frame->parentFrame();
+        std::string document = Encoded(documentFrame->url());
+        if (top && document.empty())
+            document = Encoded(page_->mainFrame()->requestedUrl());
+        auto program = ToProgramUrl(url, document);
+        if (!program)
+            return false; // a URL we refuse never loads and never reaches the program
+        BeforeNavigateInfo info;
+        info.request.url = *program;
+        info.frameName = top ? std::string() : ansi::FromUtf8(frame->frameName().toStdString());
+        info.topLevel = top;
+        if (request.hasRawHeader("Referer"))
+            info.request.headers = "Referer: " + request.rawHeader("Referer").toStdString() + "\r\n";
+        CallbackGuard guard(this);
+        bool go = AskBeforeNavigate(info);
+        if (!Alive())
+            return false;
+        if (go && top) {
+            TopLevelLoadStarted();
+            location_ = *program;
+            busy_ = true;
+            functionsCleared_ = true;
+        }
+        return go;
+    }
+
+    void Alert(QWebFrame*, const QString& message, UINT type, int* answer)
+    {
+        CallbackGuard guard(this);
+        HWND owner = Window();
+        HWND top = owner;
+        while (top && (GetWindowLong(top, GWL_STYLE) & WS_CHILD))
+            top = GetParent(top);
+        char caption[256] = {};
+        if (top)
+            GetWindowText(top, caption, sizeof caption);
+        int r = MessageBox(owner, ansi::FromUtf8(message.toStdString()).c_str(), caption, type);
+        if (answer)
+            *answer = r;
+    }
+
+    // HtmlHost
+    void LoadText(const std::string& html) override
+    {
+        loadingText_ = true;
+        location_ = "about:blank";
+        busy_ = true;
+        TopLevelLoadStarted();
+        pendingLoads_++;
+        QString text = QString::fromStdString(ansi::ToUtf8(html));
+        QPointer<Page> page = page_;
+        QTimer::singleShot(0, page_, [this, page, text] {
+            if (!page)
+                return;
+            pendingLoads_--;
+            loadingText_ = true;
+            page_->mainFrame()->setHtml(text, QUrl(QString::fromLatin1(kTextDocumentBase.data(), int(kTextDocumentBase.size()))));
+        });
+    }
+    std::string LocationUrl() const override { return location_; }
+    std::string Title() const override { return ansi::FromUtf8(page_->mainFrame()->title().toStdString()); }
+    std::string StatusText() const override { return status_; }
+    Origin DocumentOrigin() const override
+    {
+        if (location_.empty())
+            return Origin::None;
+        return OriginOf(ToHostUrl(location_).value_or(""));
+    }
+    bool Busy() const override { return busy_ || pendingLoads_ > 0; }
+
+    bool HasPageFunction(const std::string& name) override
+    {
+        CallbackGuard guard(this);
+        QVariant v = page_->mainFrame()->evaluateJavaScript(
+            QString("typeof window[%1] === 'function'").arg(JsString(ansi::ToUtf8(name))));
+        return v.toBool();
+    }
+
+    HRESULT CallPageFunction(const std::string& name, std::optional<double> argument, com::Variant* result) override
+    {
+        QString arg;
+        if (argument) {
+            double d = *argument;
+            if (std::isnan(d))
+                arg = "NaN";
+            else if (std::isinf(d))
+                arg = d > 0 ? "Infinity" : "-Infinity";
+            else
+                arg = QString::number(d, 'g', 17); // Qt's own formatting ignores the C locale
+        }
+        QString script = QString("(function(){ var f = window[%1]; if (typeof f !== 'function') return {missing: true};"
+                                 " try { return {value: f(%2)}; } catch (e) { return {error: String(e)}; } })()")
+                             .arg(JsString(ansi::ToUtf8(name)), arg);
+        QPointer<Page> page = page_;
+        QVariantMap out;
+        {
+            CallbackGuard guard(this);
+            out = page_->mainFrame()->evaluateJavaScript(script).toMap();
+        }
+        if (out.contains("missing") || out.isEmpty())
+            return out.isEmpty() ? DISP_E_EXCEPTION : DISP_E_UNKNOWNNAME;
+        if (out.contains("error"))
+            return DISP_E_EXCEPTION;
+        if (result) {
+            QVariant v = out.value("value");
+            if (v.userType() == QMetaType::Double || v.userType() == QMetaType::Int)
+                *result = com::Variant::R8(v.toDouble());
+            else
+                *result = ToVariant(v);
+        }
+        return S_OK;
+    }
+
+    HRESULT Exec(BrowserCommand command) override
+    {
+        switch (command) {
+        case BrowserCommand::Copy: page_->triggerAction(QWebPage::Copy); return S_OK;
+        case BrowserCommand::SelectAll: page_->triggerAction(QWebPage::SelectAll); return S_OK;
+        case BrowserCommand::Print: return Print();
+        }
+        return E_INVALIDARG;
+    }
+
+protected:
+    bool StartNavigation(const NavigateRequest& request) override
+    {
+        auto host = ToHostUrl(request.url);
+        if (!host)
+            return false;
+        location_ = request.url;
+        busy_ = true;
+        pendingLoads_++;
+        QNetworkRequest r{QUrl::fromEncoded(QByteArray::fromStdString(*host))};
+        // Headers come as "Name: value" lines.
+        size_t start = 0;
+        while (start < request.headers.size()) {
+            size_t end = request.headers.find('\n', start);
+            std::string line = request.headers.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (size_t colon = line.find(':'); colon != std::string::npos && colon > 0) {
+                std::string value = line.substr(colon + 1);
+                value.erase(0, value.find_first_not_of(' '));
+                r.setRawHeader(QByteArray::fromStdString(line.substr(0, colon)), QByteArray::fromStdString(value));
+            }
+            start = end == std::string::npos ? request.headers.size() : end + 1;
+        }
+        QByteArray body(reinterpret_cast<const char*>(request.postData.data()), int(request.postData.size()));
+        std::string expected = Encoded(r.url());
+        QPointer<Page> page = page_;
+        // From the event loop: we may be inside one of the page's own navigation calls.
+        QTimer::singleShot(0, page_, [this, page, r, body, expected] {
+            if (!page)
+                return;
+            pendingLoads_--;
+            expected_ = expected;
+            if (body.isEmpty())
+                page_->mainFrame()->load(r);
+            else
+                page_->mainFrame()->load(r, QNetworkAccessManager::PostOperation, body);
+        });
+        return true;
+    }
+
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        switch (message) {
+        case WM_PAINT: Paint(); return 0;
+        case WM_ERASEBKGND: return 1;
+        case WM_SIZE:
+            page_->setViewportSize(QSize(std::max(0, int(LOWORD(lParam))), std::max(0, int(HIWORD(lParam)))));
+            InvalidateRect(Window(), nullptr, FALSE);
+            return 0;
+        case WM_GETDLGCODE: return DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTTAB;
+        case WM_SETCURSOR:
+            if (LOWORD(lParam) == HTCLIENT) {
+                SetCursor(LoadCursor(nullptr, PageCursor()));
+                return TRUE;
+            }
+            break;
+        case WM_MOUSEMOVE: Mouse(QEvent::MouseMove, Qt::NoButton, wParam, lParam); return 0;
+        case WM_LBUTTONDOWN: return MouseDown(Qt::LeftButton, wParam, lParam, false);
+        case WM_RBUTTONDOWN: return MouseDown(Qt::RightButton, wParam, lParam, false);
+        case WM_MBUTTONDOWN: return MouseDown(Qt::MiddleButton, wParam, lParam, false);
+        case WM_LBUTTONDBLCLK: return MouseDown(Qt::LeftButton, wParam, lParam, true);
+        case WM_LBUTTONUP: return MouseUp(Qt::LeftButton, wParam, lParam);
+        case WM_RBUTTONUP: return MouseUp(Qt::RightButton, wParam, lParam);
+        case WM_MBUTTONUP: return MouseUp(Qt::MiddleButton, wParam, lParam);
+        case WM_MOUSEWHEEL: {
+            POINT p{short(LOWORD(lParam)), short(HIWORD(lParam))};
+            ScreenToClient(Window(), &p);
+            QWheelEvent e(QPointF(p.x, p.y), QPointF(p.x, p.y), QPoint(), QPoint(0, short(HIWORD(wParam))),
+                          Buttons(LOWORD(wParam)), Modifiers(), Qt::NoScrollPhase, false);
+            CallbackGuard guard(this);
+            page_->event(&e);
+            return 0;
+        }
+        case WM_KEYDOWN:
+        case WM_KEYUP: {
+            int key = QtKey(int(wParam));
+            // Keys that type something arrive as WM_CHAR; these are the others.
+            bool types = (wParam >= 'A' && wParam <= 'Z') || (wParam >= '0' && wParam <= '9') || wParam == VK_SPACE;
+            if (!key || (types && message == WM_KEYDOWN && !(Modifiers() & (Qt::ControlModifier | Qt::AltModifier))))
+                return 0;
+            QString text;
+            if (message == WM_KEYDOWN && wParam == VK_RETURN)
+                text = "\r";
+            if (message == WM_KEYDOWN && wParam == VK_TAB)
+                text = "\t";
+            QKeyEvent e(message == WM_KEYDOWN ? QEvent::KeyPress : QEvent::KeyRelease, key, Modifiers(), text);
+            CallbackGuard guard(this);
+            page_->event(&e);
+            return 0;
+        }
+        case WM_CHAR: {
+            unsigned char c = static_cast<unsigned char>(wParam);
+            if (c < 0x20)
+                return 0; // control characters came as keys
+            QString text = QString::fromStdString(ansi::ToUtf8(std::string(1, char(c))));
+            QKeyEvent e(QEvent::KeyPress, 0, Modifiers(), text);
+            CallbackGuard guard(this);
+            page_->event(&e);
+            return 0;
+        }
+        case WM_SETFOCUS: {
+            QFocusEvent e(QEvent::FocusIn, Qt::OtherFocusReason);
+            page_->event(&e);
+            return 0;
+        }
+        case WM_KILLFOCUS: {
+            QFocusEvent e(QEvent::FocusOut, Qt::OtherFocusReason);
+            page_->event(&e);
+            return 0;
+        }
+        default: break;
+        }
+        return HtmlHost::HandleMessage(message, wParam, lParam);
+    }
+
+    void WindowDestroyed() override
+    {
+        if (dib_)
+            DeleteObject(dib_);
+        dib_ = nullptr;
+    }
+
+private:
+    void Watch(QWebFrame* frame)
+    {
+        watched_.push_back(frame);
+        if (!frameIds_.count(frame))
+            frameIds_[frame] = frame == page_->mainFrame() ? 0 : nextFrameId_++;
+        QObject::connect(frame, &QWebFrame::javaScriptWindowObjectCleared, page_, [this, frame] { AddExternal(frame); });
+        QObject::connect(frame, &QWebFrame::loadStarted, page_, [this, frame] {
+            if (frame == page_->mainFrame())
+                mainLoading_ = true;
+        });
+        QObject::connect(frame, &QWebFrame::loadFinished, page_, [this, frame](bool ok) { Finished(frame, ok); });
+        QObject::connect(frame, &QWebFrame::titleChanged, page_, [this, frame](const QString& title) {
+            if (frame == page_->mainFrame())
+                NotifyTitle(ansi::FromUtf8(title.toStdString()));
+        });
+        QObject::connect(frame, &QObject::destroyed, page_, [this, frame] { frameIds_.erase(frame); });
+    }
+
+    DocumentInfo Describe(QWebFrame* frame)
+    {
+        DocumentInfo d;
+        d.topLevel = frame == page_->mainFrame();
+        d.frameId = frameIds_.count(frame) ? frameIds_[frame] : 0;
+        d.frameName = d.topLevel ? std::string() : ansi::FromUtf8(frame->frameName().toStdString());
+        QUrl address = frame->url().isEmpty() ? frame->requestedUrl() : frame->url();
+        std::string url = Encoded(address);
+        if (d.topLevel)
+            d.url = location_;
+        else
+            d.url = ToProgramUrl(url).value_or(url);
+        return d;
+    }
+
+    void CollectFrames(QWebFrame* frame, std::vector<DocumentInfo>* out)
+    {
+        for (QWebFrame* child : frame->childFrames()) {
+            CollectFrames(child, out);
+            out->push_back(Describe(child));
+        }
+    }
+
+    void Finished(QWebFrame* frame, bool ok)
+    {
+        if (frame != page_->mainFrame()) {
+            // A frame that loads on its own, after its frame set completed.
+            if (!mainLoading_ && ok)
+                PostDocumentComplete({Describe(frame)});
+            return;
+        }
+        mainLoading_ = false;
+        if (pendingLoads_ > 0 && !ok)
+            return; // replaced by a load that is on its way
+        busy_ = pendingLoads_ > 0;
+        std::vector<DocumentInfo> done;
+        CollectFrames(frame, &done);
+        done.push_back(Describe(frame));
+        PostDocumentComplete(std::move(done));
+        InvalidateRect(Window(), nullptr, FALSE);
+    }
+
+    void AddExternal(QWebFrame* frame)
+    {
+        // Remote documents never reach the program.
+        if (OriginOf(Encoded(frame->url())) == Origin::Remote ||
+            (frame->url().isEmpty() && OriginOf(Encoded(frame->requestedUrl())) == Origin::Remote))
+            return;
+        if (frame == page_->mainFrame() || !external_) {
+            external_ = AskExternal();
+            names_ = ExternalMemberNames(external_.Get());
+        }
+        if (!Alive())
+            return;
+        frame->addToJavaScriptWindowObject(kBridgeName, bridge_);
+        QString list;
+        for (const std::string& n : names_)
+            list += (list.isEmpty() ? "" : ",") + JsString(ansi::ToUtf8(n));
+        frame->evaluateJavaScript(
+            QString("(function(b, names){ var e = {};"
+                    " names.forEach(function(n){ e[n] = function(){"
+                    "  var r = b.call(n, Array.prototype.slice.call(arguments));"
+                    "  if (r.error !== undefined) throw new Error(r.error);"
+                    "  return r.value; }; });"
+                    " Object.defineProperty(window, 'external', {value: e, configurable: true});"
+                    " delete window.%1; })(window.%1, [%2]);")
+                .arg(kBridgeName, list));
+    }
+
+    HRESULT CallExternal(const std::string& name, std::vector<com::Variant> args, com::Variant* result,
+                         std::string* error)
+    {
+        com::ComPtr<IDispatch> external = external_;
+        CallbackGuard guard(this);
+        return CallExternalMember(external.Get(), name, std::move(args), result, error);
+    }
+
+    void Status(const std::string& text)
+    {
+        status_ = text;
+        NotifyStatusText(text);
+    }
+
+    void Invalidate(const QRect& r)
+    {
+        if (!Window())
+            return;
+        if (r.isEmpty()) {
+            InvalidateRect(Window(), nullptr, FALSE);
+            return;
+        }
+        RECT rc{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+        InvalidateRect(Window(), &rc, FALSE);
+    }
+
+    LPCSTR PageCursor()
+    {
+        POINT p;
+        GetCursorPos(&p);
+        ScreenToClient(Window(), &p);
+        QWebHitTestResult hit = page_->mainFrame()->hitTestContent(QPoint(p.x, p.y));
+        if (!hit.linkUrl().isEmpty())
+            return IDC_HAND;
+        if (hit.isContentEditable() || hit.element().tagName().compare("INPUT", Qt::CaseInsensitive) == 0 ||
+            hit.element().tagName().compare("TEXTAREA", Qt::CaseInsensitive) == 0)
+            return IDC_IBEAM;
+        return IDC_ARROW;
+    }
+
+    void Paint()
+    {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(Window(), &ps);
+        RECT client;
+        GetClientRect(Window(), &client);
+        int w = client.right, h = client.bottom;
+        if (w > 0 && h > 0 && EnsureDib(w, h)) {
+            QImage image(static_cast<uchar*>(dibBits_), w, h, w * 4, QImage::Format_RGB32);
+            QRect area(ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
+                       ps.rcPaint.bottom - ps.rcPaint.top);
+            {
+                QPainter painter(&image);
+                painter.fillRect(area, Qt::white);
+                page_->mainFrame()->render(&painter, QWebFrame::AllLayers, QRegion(area));
+            }
+            HDC memory = CreateCompatibleDC(dc);
+            HGDIOBJ old = SelectObject(memory, dib_);
+            BitBlt(dc, area.x(), area.y(), area.width(), area.height(), memory, area.x(), area.y(), SRCCOPY);
+            SelectObject(memory, old);
+            DeleteDC(memory);
+        }
+        EndPaint(Window(), &ps);
+    }
+
+    bool EnsureDib(int w, int h)
+    {
+        if (dib_ && dibWidth_ == w && dibHeight_ == h)
+            return true;
+        if (dib_)
+            DeleteObject(dib_);
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = w;
+        info.bmiHeader.biHeight = -h; // top-down, as QImage lays rows out
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        dibBits_ = nullptr;
+        dib_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &dibBits_, nullptr, 0);
+        dibWidth_ = w;
+        dibHeight_ = h;
+        return dib_ && dibBits_;
+    }
+
+    LRESULT MouseDown(Qt::MouseButton button, WPARAM wParam, LPARAM lParam, bool doubleClick)
+    {
+        SetFocus(Window());
+        SetCapture(Window());
+        return Mouse(doubleClick ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress, button, wParam, lParam);
+    }
+    LRESULT MouseUp(Qt::MouseButton button, WPARAM wParam, LPARAM lParam)
+    {
+        if (GetCapture() == Window())
+            ReleaseCapture();
+        return Mouse(QEvent::MouseButtonRelease, button, wParam, lParam);
+    }
+    LRESULT Mouse(QEvent::Type type, Qt::MouseButton button, WPARAM wParam, LPARAM lParam)
+    {
+        QPoint p = PointOf(lParam);
+        POINT s{p.x(), p.y()};
+        ClientToScreen(Window(), &s);
+        QMouseEvent e(type, p, QPoint(s.x, s.y), button, Buttons(wParam), Modifiers());
+        CallbackGuard guard(this);
+        page_->event(&e);
+        return 0;
+    }
+
+    HRESULT Print()
+    {
+        PrintTarget target;
+        bool hooked = false;
+        bool go = RunPrintDialogHook(Window(), &target, &hooked);
+        QPrinter printer;
+        if (hooked) {
+            if (!go)
+                return S_FALSE;
+            if (!target.pdfFile.empty()) {
+                printer.setOutputFormat(QPrinter::PdfFormat);
+                printer.setOutputFileName(QString::fromStdString(target.pdfFile));
+            } else if (!target.printerName.empty()) {
+                printer.setPrinterName(QString::fromStdString(target.printerName));
+            }
+        } else {
+            if (QGuiApplication::platformName() == "offscreen")
+                return S_FALSE; // nobody could answer the dialog
+            QPrintDialog dialog(&printer);
+            if (dialog.exec() != QDialog::Accepted)
+                return S_FALSE;
+        }
+        CallbackGuard guard(this);
+        page_->mainFrame()->print(&printer);
+        return S_OK;
+    }
+
+    Page* page_ = nullptr;
+    NetworkAccess* network_ = nullptr;
+    ExternalObject* bridge_ = nullptr;
+    com::ComPtr<IDispatch> external_;
+    std::vector<std::string> names_;
+    std::vector<QPointer<QWebFrame>> watched_;
+    std::map<QWebFrame*, uint32_t> frameIds_;
+    uint32_t nextFrameId_ = 1;
+    std::string location_;
+    std::string status_;
+    std::string expected_;
+    bool loadingText_ = false;
+    bool busy_ = false;
+    bool mainLoading_ = false;
+    bool functionsCleared_ = false;
+    int pendingLoads_ = 0;
+    HBITMAP dib_ = nullptr;
+    void* dibBits_ = nullptr;
+    int dibWidth_ = 0;
+    int dibHeight_ = 0;
+};
+
+bool Page::acceptNavigationRequest(QWebFrame* frame, const QNetworkRequest& request, NavigationType type)
+{
+    return host_ && host_->AcceptNavigation(frame, request, type);
+}
+
+void Page::javaScriptAlert(QWebFrame* frame, const QString& message)
+{
+    if (host_)
+        host_->Alert(frame, message, MB_OK | MB_ICONWARNING, nullptr);
+}
+
+bool Page::javaScriptConfirm(QWebFrame* frame, const QString& message)
+{
+    int answer = IDCANCEL;
+    if (host_)
+        host_->Alert(frame, message, MB_OKCANCEL | MB_ICONQUESTION, &answer);
+    return answer == IDOK;
+}
+
+HtmlHostPtr Make(HWND parent, const RECT& rect, int id, HtmlHostEvents* events)
+{
+    if (!QApplication::instance())
+        return nullptr;
+    auto* host = new WebKitHost(events);
+    HtmlHostPtr owned(host);
+    if (!host->Create(parent, rect, id))
+        return nullptr;
+    return owned;
+}
+
+} // namespace
+
+void Install()
+{
+    // Qt adopts the user's number format when it starts; the programs print numbers with "%f".
+    std::setlocale(LC_NUMERIC, "C");
+    RegisterWebKitFactory(&Make);
+}
+
+QWebPage* PageOf(HtmlHost* host)
+{
+    auto* w = dynamic_cast<WebKitHost*>(host);
+    return w ? w->PageObject() : nullptr;
+}
+
+} // namespace html::webkit

@@ -1,0 +1,6 @@
+// The engine and the font configuration keep process-lifetime caches that they never free; the
+// leak checker is told to ignore allocations made inside them (ours are still checked).
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libQt5WebKit.so\nleak:libQt5WebKitWidgets.so\nleak:libfontconfig.so\n";
+}
