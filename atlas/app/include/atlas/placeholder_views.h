@@ -1,47 +1,14 @@
-// Plain stand-ins for the views the layout arranges: the globe view, the HTML view of panes and
-// floating windows, and the two locators. They draw nothing and keep only the state the main frame
-// reads and sets, under the names and operations the frame uses; the real views replace them.
+// Plain stand-ins for the views the layout arranges beside the globe view: the HTML view of panes
+// and floating windows, and the two locators. They draw nothing and keep only the state the main
+// frame reads and sets, under the names and operations the frame uses; the real views replace them.
 #pragma once
 
+#include "globeview/c3d_view.h"
 #include "platform/mfc/view.h"
-#include "zeq/camera.h"
 
 #include <functional>
 #include <string>
 #include <vector>
-
-class C3dView : public CView {
-    DECLARE_DYNCREATE(C3dView)
-public:
-    int globeNumber = -1;
-    std::string statusText;
-    BOOL addUserLabelMode = FALSE;
-    bool crossOn = false;
-    bool crossOneShot = false;
-    BOOL measuring = FALSE;
-    double radius = 6340000.0;
-    double camDistance = 20000000.0;
-    Vec3 camPosition{1, 0, 0};
-    Vec3 viewDir{1, 0, 0};
-    Vec3 up{0, 0, 1};
-    double rotation = 0.0;
-    int userLabelCount = -1;
-
-    void OnDraw(CDC* dc) override;
-    void StartMeasureTool() { measuring = TRUE; }
-    void StopMeasureTool() { measuring = FALSE; }
-    void ShowCross(BOOL on, BOOL oneShot)
-    {
-        crossOn = on != 0;
-        crossOneShot = oneShot != 0;
-    }
-    void ToggleAddUserLabelMode() { addUserLabelMode = !addUserLabelMode; }
-    int GetUserLabelCount() const { return userLabelCount; }
-    void GetCamera(Vec3* eye, Vec3* look, Vec3* upOut) const;
-    double GetRotation() const { return rotation; }
-    // The status bar's position text for a client point: latitude, two blanks, longitude.
-    std::string FormatCursorPosition(int x, int y, BOOL decimal) const;
-};
 
 class CCtrlPaletteView : public CView {
     DECLARE_DYNCREATE(CCtrlPaletteView)
@@ -50,6 +17,9 @@ public:
     void Navigate2(LPCSTR url, DWORD flags = 0, LPCSTR targetFrame = nullptr, LPCSTR headers = nullptr,
                    LPVOID postData = nullptr, DWORD postDataLength = 0);
     CString GetLocationURL() const { return location_.c_str(); }
+    // A named object of the page's script, with a reference for the caller; this view runs no
+    // script, so there is none.
+    IDispatch* GetScriptObject(const char*) { return nullptr; }
     void SetPendingHtml(const CString& html) { pendingHtml_ = html.str(); }
     const std::string& PendingHtml() const { return pendingHtml_; }
     // Every address navigated to, in order.
