@@ -4,6 +4,8 @@
 
 #include "atlas/float_frame.h"
 #include "atlas/placeholder_views.h"
+#include "globeview/globe_preferences.h"
+#include "globeview/globe_view_host.h"
 #include "platform/mfc/menu.h"
 #include "sample/sample_atlas.h"
 
@@ -43,6 +45,22 @@ TEST_F(SampleAtlasTest, TheTinySampleStartsWithItsLayoutAndBookmarks)
     CMenu* popup = frame->GetMenu()->GetSubMenu(frame->bookmarksMenuPosition);
     EXPECT_EQ(popup->GetMenuItemID(3), 3587u);
     EXPECT_EQ(popup->GetMenuItemID(5), 3589u);
+
+    // The globe bookmark goes through the idle pass into the globe view, which loads the sample's
+    // Nova with the program's paths, scale colour and status bar.
+    Command(3588);
+    app_.OnIdle(0);
+    C3dView* globe = frame->GlobePane();
+    ASSERT_NE(globe, nullptr);
+    EXPECT_EQ(globe->globeNumber, 3);
+    EXPECT_NE(globe->model, nullptr);
+    EXPECT_NE(globe->gazetteer, nullptr);
+    EXPECT_EQ(GlobePreferences::Instance().saveFolder, app_.SaveFolder);
+    EXPECT_EQ(GetGlobeViewHost().ScaleColour(), RGB(255, 255, 0));
+    EXPECT_EQ(GetGlobeViewHost().MakeSavePath("D:\\EARTH\\EARTH_U1.LBV"), app_.SaveFolder + "EARTH_U1.LBV");
+    GetGlobeViewHost().SetStatusText("status from the globe");
+    EXPECT_EQ(frame->statusBar.GetPaneText(0).str(), "status from the globe");
+    EXPECT_TRUE(Messages().empty()) << Messages()[0];
 
     // The page bookmark brings its page into pane 0.
     Command(3589);
