@@ -5,6 +5,7 @@
 #include "atlas/float_frame.h"
 #include "atlas/main_frame.h"
 #include "atlas/placeholder_views.h"
+#include "platform/ansi.h"
 
 CMainFrame* AtlasGlobeHost::Frame()
 {
@@ -23,6 +24,47 @@ std::string AtlasGlobeHost::MakeSavePath(const std::string& name)
     std::string path = name;
     CurrentDataPaths().MakeSavePath(path);
     return path;
+}
+
+bool AtlasGlobeHost::DecimalCoordinates()
+{
+    CMainFrame* frame = Frame();
+    return frame && frame->decimalCoords != 0;
+}
+
+std::string AtlasGlobeHost::ResolveHtmlPath(const std::string& name)
+{
+    return ::ResolveHtmlPath(name);
+}
+
+std::string AtlasGlobeHost::ResolveDataFilePath(const std::string& name)
+{
+    const DataPaths& paths = CurrentDataPaths();
+    std::string resolved = paths.ResolvePath(name);
+    // A name found nowhere resolves to itself, a file of the current folder: not a data file.
+    auto under = [&resolved](const std::string& folder) {
+        return !folder.empty() && ansi::ToUpper(resolved).rfind(ansi::ToUpper(folder), 0) == 0;
+    };
+    return under(paths.HdPath) || under(paths.CdPath) ? resolved : std::string();
+}
+
+void AtlasGlobeHost::NavigateInfoWindow(const std::string& url)
+{
+    if (CMainFrame* frame = Frame())
+        frame->NavigateNamedWindow("INFO", url);
+}
+
+void AtlasGlobeHost::WriteInfoWindowHtml(const std::string& html)
+{
+    if (CMainFrame* frame = Frame())
+        frame->WriteNamedWindowHtml("INFO", html);
+}
+
+void AtlasGlobeHost::ShowLabelInfo(const PickedLabel& label)
+{
+    CMainFrame* frame = Frame();
+    if (C3dView* globe = frame ? frame->GlobePane() : nullptr)
+        globe->ShowPickedLabelInfo(label);
 }
 
 bool AtlasGlobeHost::DistanceInMiles()

@@ -10,6 +10,12 @@ class AtlasGlobeHost : public GlobeViewHost {
 public:
     std::string ResolvePath(const std::string& name) override;
     std::string MakeSavePath(const std::string& name) override;
+    bool DecimalCoordinates() override;
+    std::string ResolveHtmlPath(const std::string& name) override;
+    std::string ResolveDataFilePath(const std::string& name) override;
+    void NavigateInfoWindow(const std::string& url) override;
+    void WriteInfoWindowHtml(const std::string& html) override;
+    void ShowLabelInfo(const PickedLabel& label) override;
     bool DistanceInMiles() override;
     COLORREF ScaleColour() override;
     void SetStatusText(const std::string& text) override;
