@@ -6,6 +6,7 @@
 #include "atlas/placeholder_views.h"
 #include "globeview/globe_preferences.h"
 #include "globeview/globe_view_host.h"
+#include "platform/ansi.h"
 #include "platform/mfc/menu.h"
 #include "sample/sample_atlas.h"
 
@@ -61,6 +62,20 @@ TEST_F(SampleAtlasTest, TheTinySampleStartsWithItsLayoutAndBookmarks)
     GetGlobeViewHost().SetStatusText("status from the globe");
     EXPECT_EQ(frame->statusBar.GetPaneText(0).str(), "status from the globe");
     EXPECT_TRUE(Messages().empty()) << Messages()[0];
+
+    // A picked gazetteer label: its page is written into the data's HTML folder and the INFO
+    // window loads the page that shows it.
+    GetGlobeViewHost().ShowLabelInfo(PickedLabel{PickedLabel::Source::Gazetteer, globe->gazetteer, 1});
+    std::string written;
+    for (const auto& entry : std::filesystem::directory_iterator(atlas + "/HTML")) {
+        if (ansi::ToUpper(entry.path().filename().string()) == "INFO.HTML")
+            written = AtlasMachine::Read(entry.path().string());
+    }
+    EXPECT_NE(written.find("Rubrivo"), std::string::npos) << written;
+    auto* info = DYNAMIC_DOWNCAST(CCtrlPaletteView, frame->FindNamedWindow("INFO")->GetActiveView());
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->Navigations().back(), "D:\\HTML\\INFODUMMY.HTML");
+    EXPECT_TRUE(frame->IsNamedWindowVisible("INFO"));
 
     // The page bookmark brings its page into pane 0.
     Command(3589);
