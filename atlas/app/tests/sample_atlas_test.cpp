@@ -56,6 +56,8 @@ TEST_F(SampleAtlasTest, TheTinySampleStartsWithItsLayoutAndBookmarks)
     EXPECT_EQ(globe->globeNumber, 3);
     EXPECT_NE(globe->model, nullptr);
     EXPECT_NE(globe->gazetteer, nullptr);
+    // The project load reads the sample's label types, so pages show display names.
+    EXPECT_EQ(LookupLabelTypeName(globe->labelTypes, "CONT"), "Continent");
     EXPECT_EQ(GlobePreferences::Instance().saveFolder, app_.SaveFolder);
     EXPECT_EQ(GetGlobeViewHost().ScaleColour(), RGB(255, 255, 0));
     EXPECT_EQ(GetGlobeViewHost().MakeSavePath("D:\\EARTH\\EARTH_U1.LBV"), app_.SaveFolder + "EARTH_U1.LBV");

@@ -13,6 +13,7 @@ namespace {
 constexpr int kStringSize = 1023;
 // The not-found page is data; a page larger than this is not one.
 constexpr size_t kMaxNotFoundPage = size_t{16} << 20;
+constexpr size_t kMaxLabelTypeFile = size_t{1} << 20;
 // The comment of a user label, filled into %%USER4%%.
 constexpr int kCommentString = 4;
 
@@ -86,6 +87,30 @@ std::string LookupLabelTypeName(const std::vector<LabelTypeName>& types, const s
             return type.name;
     }
     return code;
+}
+
+std::vector<LabelTypeName> ParseLabelTypes(std::string_view text)
+{
+    std::vector<LabelTypeName> types;
+    while (!text.empty()) {
+        size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        size_t tab = line.find('\t');
+        if (tab != std::string_view::npos)
+            types.push_back({std::string(line.substr(0, tab)), std::string(line.substr(tab + 1))});
+    }
+    return types;
+}
+
+std::vector<LabelTypeName> ReadLabelTypes(const std::string& path)
+{
+    auto bytes = files::ReadAll(path, kMaxLabelTypeFile);
+    if (!bytes)
+        return {};
+    return ParseLabelTypes(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
 }
 
 std::string EscapeUserText(std::string_view text)

@@ -18,6 +18,11 @@ struct LabelTypeName {
 // The name of the first entry whose code equals `code` exactly (case counts), else the code.
 std::string LookupLabelTypeName(const std::vector<LabelTypeName>& types, const std::string& code);
 
+// The label-type list: one "code<TAB>name" a line (CR LF or LF); lines without a tab are skipped.
+std::vector<LabelTypeName> ParseLabelTypes(std::string_view text);
+// The list from a file; a missing or unreadable file gives none, so pages show the codes.
+std::vector<LabelTypeName> ReadLabelTypes(const std::string& path);
+
 // Text typed by a user, made safe to stand in a page: & < > " escaped, line breaks as <br>.
 std::string EscapeUserText(std::string_view text);
 
