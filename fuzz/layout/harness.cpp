@@ -72,7 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // An arrangement that reads is one the frame can build.
     bool loaded = frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr);
     Check(loaded);
-    Check(user::headless::MessageBoxes().empty());
+    // There is no globe data here: a globe pane may only say so.
+    for (const auto& box : user::headless::MessageBoxes())
+        Check(box.text == "3D Globe initializing failure (default)");
     Check(frame->PaneMap.size() <= size_t(panesWithId));
     for (const auto& [id, pane] : frame->PaneMap)
         Check(pane != nullptr && ::IsWindow(pane->m_hWnd));

@@ -1,12 +1,14 @@
 // The application object: start-up and the idle pass.
 #include "atlas/atlas_app.h"
 
+#include "atlas/atlas_globe_host.h"
 #include "atlas/atlas_resources.h"
 #include "atlas/main_frame.h"
 #include "atlas/placeholder_views.h"
 #include "panes/custom_control_site.h"
 #include "panes/dhtml_external.h"
 #include "atlas/resource_ids.h"
+#include "globeview/globe_preferences.h"
 #include "platform/path_mapper.h"
 
 IMPLEMENT_DYNAMIC(CAtlasApp, CWinApp)
@@ -24,6 +26,8 @@ CAtlasApp::~CAtlasApp()
 {
     if (&CurrentDataPaths() == this)
         SetCurrentDataPaths(nullptr);
+    if (&GetGlobeViewHost() == &TheAtlasGlobeHost())
+        SetGlobeViewHost(nullptr);
 }
 
 CAtlasApp* AtlasApp()
@@ -76,6 +80,8 @@ BOOL CAtlasApp::InitInstance()
         AfxMessageBox(errorText.c_str());
         return FALSE;
     }
+    GlobePreferences::Instance().saveFolder = SaveFolder;
+    SetGlobeViewHost(&TheAtlasGlobeHost());
 
     CMainFrame* frame = new CMainFrame;
     m_pMainWnd = frame;

@@ -307,14 +307,15 @@ void CMainFrame::OnFloatFrameClosed(CFloatFrame* window)
     }
 }
 
-void CMainFrame::LoadGlobeInPane(int pane, const std::vector<PGParam>&)
+void CMainFrame::LoadGlobeInPane(int pane, const std::vector<PGParam>& params)
 {
-    // The globe view applies the request itself; the frame makes sure the pane holds one.
     if (PaneMap.find(pane) == PaneMap.end())
         return;
     ReplacePaneView(pane, RUNTIME_CLASS(C3dView));
-    if (!DYNAMIC_DOWNCAST(C3dView, PaneMap[pane]))
+    C3dView* view = DYNAMIC_DOWNCAST(C3dView, PaneMap[pane]);
+    if (!view)
         return;
+    view->LoadGlobeRequest(params);
     ShowNamedWindow("PALETTE", TRUE);
 }
 

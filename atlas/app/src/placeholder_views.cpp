@@ -15,27 +15,7 @@ void FillBackground(CView* view, CDC* dc)
 
 } // namespace
 
-IMPLEMENT_DYNCREATE(C3dView, CView)
 IMPLEMENT_DYNCREATE(CULocator, CView)
-
-void C3dView::OnDraw(CDC* dc)
-{
-    FillBackground(this, dc);
-}
-
-void C3dView::GetCamera(Vec3* eye, Vec3* look, Vec3* upOut) const
-{
-    double scale = radius + camDistance;
-    *eye = {camPosition.x * scale, camPosition.y * scale, camPosition.z * scale};
-    *look = viewDir;
-    *upOut = up;
-}
-
-std::string C3dView::FormatCursorPosition(int, int, BOOL) const
-{
-    // No globe is drawn, so no pixel lies on it.
-    return "  ";
-}
 
 void CULocator::OnDraw(CDC* dc)
 {

@@ -68,11 +68,11 @@ TEST_F(FrameBookmarksTest, AddingAGlobeBookmarkWritesTheFileAndTheMenuEntry)
 {
     C3dView* globe = Frame()->GlobePane();
     globe->globeNumber = 3;
-    globe->radius = 3396000;
-    globe->camDistance = 1000000;
-    globe->camPosition = {0, 1, 0};
-    globe->viewDir = {0, 1, 0};
-    globe->rotation = 0.5;
+    globe->camera.radius = 3396000;
+    globe->camera.camDistance = 1000000;
+    globe->camera.camPosition = {0, 1, 0};
+    globe->camera.viewDir = {0, 1, 0};
+    globe->camera.rotation = 0.5;
     EXPECT_EQ(AddThroughDialog(), "Bookmark 1");
     const std::string text = "GLOBE=3,RPX=    0,RPY=4396000,RPZ=    0,PNX=0.0000,PNY=1.0000,PNZ=0.0000,"
                              "UPX=0.0000,UPY=0.0000,UPZ=1.0000,ROT=0.5000";

@@ -7,8 +7,22 @@
 #include "atlas/resource_ids.h"
 #include "platform/html_recording.h"
 #include "platform/mfc/htmlview.h"
+#include "vornik/vornik.h"
 
 namespace {
+
+// Gives the globe a first user-label volume holding `count` labels; -1 leaves it without one.
+void SetUserLabels(C3dView* globe, int count)
+{
+    if (globe->userVolumes[0])
+        zeqlibLabelVolumeDestroy(globe->userVolumes[0]);
+    globe->userVolumes[0] = count < 0 ? nullptr : zeqlibLabelVolumeCreate(nullptr);
+    for (int i = 0; i < count; ++i) {
+        ASSERT_EQ(zeqlibLabelVolumeAddLabel(globe->userVolumes[0], 10.0 * i, 20, 1, 0, 0, 0, 0, "label", 0, nullptr, 0,
+                                            nullptr, 0, nullptr),
+                  0);
+    }
+}
 
 std::vector<std::string>& Log()
 {
@@ -107,7 +121,7 @@ TEST_F(FrameCommandsTest, UpdateHandlersFollowPaneZeroAndTheWindows)
 
     // User Labels > View: enabled at -1 (no volume yet) and above 0, disabled at 0.
     for (auto [count, enabled] : {std::pair{-1, TRUE}, std::pair{0, FALSE}, std::pair{3, TRUE}}) {
-        Globe()->userLabelCount = count;
+        SetUserLabels(Globe(), count);
         EXPECT_EQ(Update(Frame(), ID_VIEW_USER_LABELS).enabled, enabled) << count;
     }
 
@@ -230,7 +244,7 @@ TEST_F(FrameCommandsTest, LocatorsFollowTheGlobeInPaneZero)
     EXPECT_EQ(user->reloads, 2);
     EXPECT_FALSE(userWindow->IsWindowVisible());
 
-    Globe()->userLabelCount = 2;
+    SetUserLabels(Globe(), 2);
     userWindow->ShowWindow(SW_SHOW);
     Frame()->RefreshLocators();
     EXPECT_TRUE(userWindow->IsWindowVisible());

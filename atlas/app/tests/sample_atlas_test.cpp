@@ -4,6 +4,9 @@
 
 #include "atlas/float_frame.h"
 #include "atlas/placeholder_views.h"
+#include "globeview/globe_preferences.h"
+#include "globeview/globe_view_host.h"
+#include "platform/ansi.h"
 #include "platform/mfc/menu.h"
 #include "sample/sample_atlas.h"
 
@@ -43,6 +46,38 @@ TEST_F(SampleAtlasTest, TheTinySampleStartsWithItsLayoutAndBookmarks)
     CMenu* popup = frame->GetMenu()->GetSubMenu(frame->bookmarksMenuPosition);
     EXPECT_EQ(popup->GetMenuItemID(3), 3587u);
     EXPECT_EQ(popup->GetMenuItemID(5), 3589u);
+
+    // The globe bookmark goes through the idle pass into the globe view, which loads the sample's
+    // Nova with the program's paths, scale colour and status bar.
+    Command(3588);
+    app_.OnIdle(0);
+    C3dView* globe = frame->GlobePane();
+    ASSERT_NE(globe, nullptr);
+    EXPECT_EQ(globe->globeNumber, 3);
+    EXPECT_NE(globe->model, nullptr);
+    EXPECT_NE(globe->gazetteer, nullptr);
+    // The project load reads the sample's label types, so pages show display names.
+    EXPECT_EQ(LookupLabelTypeName(globe->labelTypes, "CONT"), "Continent");
+    EXPECT_EQ(GlobePreferences::Instance().saveFolder, app_.SaveFolder);
+    EXPECT_EQ(GetGlobeViewHost().ScaleColour(), RGB(255, 255, 0));
+    EXPECT_EQ(GetGlobeViewHost().MakeSavePath("D:\\EARTH\\EARTH_U1.LBV"), app_.SaveFolder + "EARTH_U1.LBV");
+    GetGlobeViewHost().SetStatusText("status from the globe");
+    EXPECT_EQ(frame->statusBar.GetPaneText(0).str(), "status from the globe");
+    EXPECT_TRUE(Messages().empty()) << Messages()[0];
+
+    // A picked gazetteer label: its page is written into the data's HTML folder and the INFO
+    // window loads the page that shows it.
+    GetGlobeViewHost().ShowLabelInfo(PickedLabel{PickedLabel::Source::Gazetteer, globe->gazetteer, 1});
+    std::string written;
+    for (const auto& entry : std::filesystem::directory_iterator(atlas + "/HTML")) {
+        if (ansi::ToUpper(entry.path().filename().string()) == "INFO.HTML")
+            written = AtlasMachine::Read(entry.path().string());
+    }
+    EXPECT_NE(written.find("Rubrivo"), std::string::npos) << written;
+    auto* info = DYNAMIC_DOWNCAST(CCtrlPaletteView, frame->FindNamedWindow("INFO")->GetActiveView());
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->Navigations().back(), "D:\\HTML\\INFODUMMY.HTML");
+    EXPECT_TRUE(frame->IsNamedWindowVisible("INFO"));
 
     // The page bookmark brings its page into pane 0.
     Command(3589);

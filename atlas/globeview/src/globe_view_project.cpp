@@ -94,6 +94,7 @@ BOOL GlobeViewCore::LoadProjectFiles()
 
     currentGazetteerName.clear();
     highlightLabel = 0;
+    labelTypes = ReadLabelTypes(resolved("LABEL_TYPE.TXT"));
     // A new globe never shows the previous globe's labels.
     if (gazetteer) {
         zeqlibLabelVolumeDestroy(gazetteer);

@@ -10,6 +10,8 @@
 #include "globeview/globe_camera.h"
 #include "globeview/globe_list.h"
 #include "globeview/globe_request.h"
+#include "globeview/globe_view_host.h"
+#include "globeview/label_pages.h"
 #include "globeview/map_cross.h"
 #include "globeview/map_scale.h"
 #include "globeview/scale_table.h"
@@ -94,7 +96,16 @@ public:
     void ToggleAddUserLabelMode() { addUserLabelMode = !addUserLabelMode; }
     int GetUserLabelCount() const { return userVolumes[0] ? zeqlibLabelVolumeGetLabelsNumber(userVolumes[0]) : -1; }
     // The label (or group) to show highlighted; the information pages add the group styles.
-    void HighlightLabel(int labelId) { highlightLabel = labelId; }
+    // Sets the highlighted label; a group's marked members get red highlight styles.
+    void HighlightLabel(int labelId);
+    // Shows the page of a gazetteer label, or of the group's "&XF" members in turn.
+    void OpenLabelInfo(int labelId);
+    std::string BuildLabelInfoPage(LabelVolume* volume, int number) const;
+    std::string BuildUserLabelInfoPage(LabelVolume* volume, int number) const;
+    // Writes the page to "HTML\info.html" and shows it in the INFO window.
+    void ShowLabelInfo(const std::string& page);
+    // The page of a label picked by a click.
+    void ShowPickedLabelInfo(const PickedLabel& label);
 
     // ---- projects and requests ----
     std::string GetProjectFileName(int globe) const;
@@ -175,6 +186,7 @@ public:
     std::string currentGazetteerName;
     std::string currentModelPath;
     int32_t highlightLabel = 0;
+    std::vector<LabelTypeName> labelTypes; // for %%TYPE%%
 
     // Frames drawn since construction (into any surface).
     int framesRendered = 0;

@@ -32,6 +32,20 @@ public:
     // The layout's FORMAT DIST_UNIT is MILE; the layout's scale colour.
     virtual bool DistanceInMiles() { return false; }
     virtual COLORREF ScaleColour() { return 0xFFFFFF; }
+    // The layout asks for decimal degrees rather than degrees and minutes.
+    virtual bool DecimalCoordinates() { return false; }
+    // A template or page name to the file it is read from: plain names are looked up under "HTML\".
+    virtual std::string ResolveHtmlPath(const std::string& name) { return ResolvePath("HTML\\" + name); }
+    // Where a data file of this name is written: its path when that lies under the hard-disk or CD
+    // path, else "" (a page is never written into the current folder).
+    virtual std::string ResolveDataFilePath(const std::string& name)
+    {
+        (void)name;
+        return std::string();
+    }
+    // The INFO window navigated to a page, or shown with the page's text.
+    virtual void NavigateInfoWindow(const std::string& url) { (void)url; }
+    virtual void WriteInfoWindowHtml(const std::string& html) { (void)html; }
     // The main frame's status bar text.
     virtual void SetStatusText(const std::string&) {}
     // Shows the information page of a picked label.

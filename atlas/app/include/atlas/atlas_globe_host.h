@@ -1,0 +1,33 @@
+// What the atlas program gives the globe view: its data paths, the layout's scale settings, the
+// main frame's status bar and windows, and message boxes owned by the main window.
+#pragma once
+
+#include "globeview/globe_view_host.h"
+
+class CMainFrame;
+
+class AtlasGlobeHost : public GlobeViewHost {
+public:
+    std::string ResolvePath(const std::string& name) override;
+    std::string MakeSavePath(const std::string& name) override;
+    bool DecimalCoordinates() override;
+    std::string ResolveHtmlPath(const std::string& name) override;
+    std::string ResolveDataFilePath(const std::string& name) override;
+    void NavigateInfoWindow(const std::string& url) override;
+    void WriteInfoWindowHtml(const std::string& html) override;
+    void ShowLabelInfo(const PickedLabel& label) override;
+    bool DistanceInMiles() override;
+    COLORREF ScaleColour() override;
+    void SetStatusText(const std::string& text) override;
+    IDispatch* GetMeasurePageFunction(const char* name) override;
+    bool MoreInfoVisible() override;
+    void SelectAllInMoreInfo() override;
+    void RefreshLocators() override;
+
+private:
+    // The running program's main frame, or null (before it is made, after it is gone).
+    static CMainFrame* Frame();
+};
+
+// The one host of the program, installed at start-up.
+AtlasGlobeHost& TheAtlasGlobeHost();

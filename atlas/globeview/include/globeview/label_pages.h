@@ -1,0 +1,45 @@
+// The information pages of labels: a template named by the label, filled with its name, position,
+// type and user values.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct LabelVolume;
+
+// A label-type code and the name shown for it.
+struct LabelTypeName {
+    std::string code;
+    std::string name;
+};
+
+// The name of the first entry whose code equals `code` exactly (case counts), else the code.
+std::string LookupLabelTypeName(const std::vector<LabelTypeName>& types, const std::string& code);
+
+// The label-type list: one "code<TAB>name" a line (CR LF or LF); lines without a tab are skipped.
+std::vector<LabelTypeName> ParseLabelTypes(std::string_view text);
+// The list from a file; a missing or unreadable file gives none, so pages show the codes.
+std::vector<LabelTypeName> ReadLabelTypes(const std::string& path);
+
+// Text typed by a user, made safe to stand in a page: & < > " escaped, line breaks as <br>.
+std::string EscapeUserText(std::string_view text);
+
+// What a page needs from around the view.
+struct LabelPageContext {
+    // A template or page name to the file it is read from (plain names are looked up under HTML\).
+    std::function<std::string(const std::string&)> resolveHtml;
+    bool decimal = false;                           // decimal degrees rather than degrees and minutes
+    const std::vector<LabelTypeName>* types = nullptr; // for %%TYPE%%; null: the code itself
+};
+
+// The page shown when no label was found.
+extern const char kNoLabelFoundPage[];
+extern const char kNoMemoryPage[];
+
+// The page of gazetteer label `number`; number 0 gives the not-found page.
+std::string BuildLabelInfoPage(LabelVolume* volume, int number, const LabelPageContext& context);
+// The page of a user label. `typedByUser` (the first user volume) escapes its name and comment,
+// which the user typed; other volumes' strings may carry markup and stay as written.
+std::string BuildUserLabelInfoPage(LabelVolume* volume, int number, bool typedByUser, const LabelPageContext& context);
