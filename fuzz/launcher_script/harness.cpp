@@ -1,8 +1,11 @@
 // Loads the input as a launcher script and runs each of its procedures as an outermost event
-// would. Dialogs are recorded, INI files go to a scratch machine folder, nothing else leaves the
-// process. Errors the script raises below the interpreter are the expected way out.
+// would, on the headless screen with the fake clock: after each procedure the frame cycles, timers
+// and mouse events over the windows run too. Dialogs are recorded, INI files go to a scratch
+// machine folder, nothing else leaves the process. Errors the script raises below the interpreter
+// are the expected way out.
 #include "launcher/app_launch.h"
 #include "launcher/interpreter.h"
+#include "headless_scene.h"
 
 #include "platform/machine.h"
 #include "platform/shell.h"
@@ -29,6 +32,7 @@ struct ScratchMachine {
         shell::SetExecutor(&starter);
         sound::SetPlayer(&player);
         launcher::Launching().searchRoots.clear();
+        StartHeadlessScene();
     }
     struct NoStart final : shell::Executor {
         intptr_t Execute(const shell::ExecuteRequest&) override { return kShellExecuteStarted; }
@@ -72,6 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         } catch (const Exception&) {
         }
         if (interpreter.RunDepth() != 0) std::abort();
+        PlayUserAndClock();
+        if (interpreter.RunDepth() != 0) std::abort();
     }
+    interpreter.Clear();
+    EndHeadlessScene();
     return 0;
 }

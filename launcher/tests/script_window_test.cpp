@@ -338,3 +338,41 @@ TEST_F(WindowTest, PoshHideShrinksToTheCentreThenHidesAndRestores)
     EXPECT_EQ(w->Height(), 600);
     EXPECT_TRUE(w->SpriteView->Active()); // the frame cycle runs on while hidden
 }
+
+TEST_F(WindowTest, BrokenFilesEndTheEventWithTheReadersMessageAndTheWindowGoesOn)
+{
+    const std::string jpegHead = std::string("\xFF\xD8\xFF\xE0", 4) + std::string(40, 'j');
+    struct Case {
+        const char* what;
+        std::string file;
+        std::string content;
+        std::string line;
+        std::string message;
+    } cases[] = {
+        {"truncated bitmap", "cut.bmp", "BM\x10\x00", "A.LOADFRAME 1,\"cut.bmp\"", "Bitmap image is not valid"},
+        {"a JPEG named .BMP", "photo.BMP", jpegHead, "A.LOADFRAME 1,\"photo.BMP\"", "Bitmap image is not valid"},
+        {"missing picture", "", "", "A.LOADMASK 1,\"none.bmp\"", ""},
+        {"bad region file", "bad.rgn", "\x05\x00\x00\x00\x07xxxxx", "W.LOADSHAPE \"bad.rgn\"",
+         "Region data is either invalid or corrupt"},
+        {"missing archive", "", "", "A.LOADFRAME 1,\"none.dat:a.bmp\"", ""},
+    };
+    for (const Case& c : cases) {
+        if (!c.file.empty()) machine.write("cd/" + c.file, c.content);
+        SetCurrentDirectoryA((machine.dataDir() + "/cd").c_str());
+        Load(std::string(kScene) + "[A_Click]\n" + c.line + "\nMESSAGE \"not reached\"\n");
+        Run("Setup");
+        boxes.clear();
+        dialogs.entries.clear();
+        user::headless::Click(user::MouseButton::Left, 110, 110);
+        user::headless::Pump();
+        ASSERT_EQ(boxes.size(), 1u) << c.what;
+        if (!c.message.empty()) EXPECT_EQ(boxes[0], c.message) << c.what;
+        EXPECT_FALSE(boxes[0].empty()) << c.what;
+        EXPECT_TRUE(Texts().empty()) << c.what; // the event ended at the failing line
+        EXPECT_TRUE(Window("W")->Visible()) << c.what;
+        EXPECT_TRUE(Window("W")->SpriteView->FrameTimer().Running()) << c.what;
+        interpreter->Clear();
+        user::headless::Pump();
+    }
+    EXPECT_FALSE(files::Exists(machine.machineDir() + "/windows/Vask_Olm.ini"));
+}

@@ -9,6 +9,7 @@
 #include "launcher/scroll_list.h"
 
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/test_machine.h"
 #include "platform/user_headless.h"
 #include "platform/vcl/dialogs.h"
