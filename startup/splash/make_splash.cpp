@@ -39,7 +39,7 @@ int main(int argc, char** argv)
             const double t = double(y) / kHeight;
             double r = 8 + 20 * t, g = 12 + 30 * t, b = 40 + 70 * t;
             // A few fixed stars.
-            if (((x * 7919 + y * 104729) % 1543) == 0) r = g = b = 200;
+            if (((unsigned(x) * 73856093u) ^ (unsigned(y) * 19349663u)) % 1543u == 0) r = g = b = 200;
             const double dx = (x - cx) / radius, dy = (y - cy) / radius, d2 = dx * dx + dy * dy;
             if (d2 <= 1.0) {
                 const double dz = std::sqrt(1.0 - d2);
