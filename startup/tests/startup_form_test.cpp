@@ -265,3 +265,33 @@ TEST_F(StartUpForm, ASplashFileReplacesThePictureAtTheSameTopLeftAndABrokenOneIs
         ResetApplication();
     }
 }
+
+TEST_F(StartUpForm, DamagedIniFilesAndRegistryFallBackToTheDefaults)
+{
+    struct Case {
+        const char* what;
+        std::string ini;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"binary", std::string("\0\xff\x01[\x80]\n\0=\0", 11)},
+        {"a huge line", "[INSTALLED]\nIE5=" + std::string(200000, '1') + "\n"},
+        {"lines ended by CR only", "[INSTALLED]\rIE5=1\rDIRECTX6=1\r[OPTIONS]\rTYPE=FULL\r"},
+    };
+    // A registry store that is no store at all.
+    std::filesystem::create_directories(machine.machineDir());
+    std::ofstream(machine.machineDir() + "/registry.txt", std::ios::binary) << std::string("\x01\x02garbage\n[[[", 13);
+    registry::Reload();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteProgramFile("PLNX.INI", c.ini);
+        dialogs.clear();
+        answers = {"Continue", "Ignore"};
+        Create();
+        form->Show();
+        EXPECT_TRUE(form->StartOnClose);
+        EXPECT_FALSE(Application->Terminated());
+        EXPECT_EQ(ReadIni("PLNX.INI", "TORMEL", "Status"), "No handle for OCX");
+        ResetApplication();
+    }
+}
