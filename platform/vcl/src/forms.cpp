@@ -386,7 +386,10 @@ void TForm::MouseButton(TMouseButton button, bool down, WPARAM wParam, LPARAM lP
         TControl* c = captureControl_ ? captureControl_ : ControlAt(x, y);
         buttonsDown_ |= bit;
         lostButtons_ &= ~bit;
-        if (!c) return;
+        if (!c) {
+            if (button == mbLeft) formPressed_ = true;
+            return;
+        }
         captureControl_ = c;
         if (GetCapture() != handle_) SetCapture(handle_);
         c->MouseDown(button, shift, x - c->Left(), y - c->Top());
@@ -403,7 +406,14 @@ void TForm::MouseButton(TMouseButton button, bool down, WPARAM wParam, LPARAM lP
         captureControl_ = nullptr;
         if (GetCapture() == handle_) ReleaseCapture();
     }
-    if (c) c->MouseUp(button, shift, x - c->Left(), y - c->Top());
+    if (c) {
+        c->MouseUp(button, shift, x - c->Left(), y - c->Top());
+        return;
+    }
+    if (button == mbLeft && formPressed_) {
+        formPressed_ = false;
+        if (OnClick) OnClick(*this);
+    }
 }
 
 void TForm::Paint(HDC dc, const RECT& area)
@@ -476,6 +486,13 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         int x = SignedLow(lParam), y = SignedHigh(lParam);
         if (TControl* c = captureControl_ ? captureControl_ : ControlAt(x, y))
             c->MouseMove(ShiftOf(wParam), x - c->Left(), y - c->Top());
+        else if (OnMouseMove)
+            OnMouseMove(*this, ShiftOf(wParam), x, y);
+        return 0;
+    }
+    case WM_CHAR: {
+        char key = char(wParam);
+        if (OnKeyPress) OnKeyPress(*this, key);
         return 0;
     }
     case WM_LBUTTONDOWN: MouseButton(mbLeft, true, wParam, lParam); return 0;

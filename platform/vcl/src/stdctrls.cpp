@@ -4,16 +4,56 @@
 
 TLabel::TLabel(TComponent* owner) : TGraphicControl(owner) {}
 
-void TLabel::Paint(TCanvas& canvas)
+namespace {
+constexpr int kLabelLineHeight = 16;
+}
+
+std::vector<std::string> TLabel::Lines(HDC dc) const
 {
-    int y = 0;
+    std::vector<std::string> lines;
     size_t start = 0;
     while (start <= Caption.size()) {
         size_t end = Caption.find('\n', start);
         if (end == std::string::npos) end = Caption.size();
-        canvas.TextOut(0, y, Caption.substr(start, end - start));
-        y += 16;
+        std::string paragraph = Caption.substr(start, end - start);
         start = end + 1;
+        if (!WordWrap || !dc) {
+            lines.push_back(paragraph);
+            continue;
+        }
+        // Greedy filling: a word that alone is too wide gets a line of its own.
+        std::string line;
+        size_t pos = 0;
+        while (pos <= paragraph.size()) {
+            size_t blank = paragraph.find(' ', pos);
+            if (blank == std::string::npos) blank = paragraph.size();
+            std::string word = paragraph.substr(pos, blank - pos);
+            pos = blank + 1;
+            std::string candidate = line.empty() ? word : line + " " + word;
+            SIZE size{};
+            HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+            GetTextExtentPoint32A(dc, candidate.c_str(), int(candidate.size()), &size);
+            SelectObject(dc, old);
+            if (size.cx > Width() && !line.empty()) {
+                lines.push_back(line);
+                line = word;
+            } else {
+                line = candidate;
+            }
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+void TLabel::Paint(TCanvas& canvas)
+{
+    std::vector<std::string> lines = Lines(canvas.Handle());
+    const int textHeight = int(lines.size()) * kLabelLineHeight;
+    int y = Layout == tlCenter ? (Height() - textHeight) / 2 : Layout == tlBottom ? Height() - textHeight : 0;
+    for (const std::string& line : lines) {
+        canvas.TextOut(0, y, line);
+        y += kLabelLineHeight;
     }
 }
 

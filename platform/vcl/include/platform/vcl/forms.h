@@ -97,6 +97,11 @@ public:
     std::function<void(TForm&, TCloseAction& action)> OnClose;
     std::function<void(TForm&)> OnDestroy;
     std::function<void(TForm&)> OnPaint;
+    // Input that no control takes: a left click (press and release on the form), a typed
+    // character, a move of the mouse over the form.
+    std::function<void(TForm&)> OnClick;
+    std::function<void(TForm&, char& key)> OnKeyPress;
+    std::function<void(TForm&, TShiftState shift, int x, int y)> OnMouseMove;
 
     // Runs OnCreate (the application's CreateForm calls it; forms made directly call it themselves).
     void DoCreate();
@@ -154,6 +159,7 @@ private:
     TControl* captureControl_ = nullptr;
     unsigned buttonsDown_ = 0;
     unsigned lostButtons_ = 0;
+    bool formPressed_ = false;
 };
 
 // The program: its title, arguments, main form, message loop and the default exception box.

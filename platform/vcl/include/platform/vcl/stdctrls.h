@@ -5,13 +5,19 @@
 #include "platform/vcl/forms.h"
 
 #include <string>
+#include <vector>
 
 // Text painted on the form.
 class TLabel : public TGraphicControl {
 public:
     explicit TLabel(TComponent* owner);
     std::string Caption;
+    // Breaks lines at blanks to fit the width; Layout places the lines vertically.
+    bool WordWrap = false;
+    enum TTextLayout { tlTop, tlCenter, tlBottom } Layout = tlTop;
     void Paint(TCanvas& canvas) override;
+    // The lines as painted (after wrapping).
+    std::vector<std::string> Lines(HDC dc) const;
 };
 
 // A push button: a window of its own on the form. A click sets the form's ModalResult to the
