@@ -138,5 +138,25 @@ expect "make-globe --quality 1000" 2 empty "--quality: '1000'"
 run "$bin/kwdump" -c "$dir/index-é.kwd"
 expect "kwdump -c on an index without catalogs" 1 empty "^kwdump: $dir/index-é.kwd: "
 
+# The atlas-making and seed tools share the usage conventions.
+for tool in make-sample-atlas sample-render seed-save-folder make-format-seeds; do
+    run "$bin/$tool"
+    expect "$tool without arguments" 2 empty "^usage: $tool"
+    run "$bin/$tool" --help
+    expect "$tool --help" 0 "^usage: $tool" empty
+    run "$bin/$tool" --version
+    expect "$tool --version" 0 "^$tool $version\$" empty
+done
+run "$bin/make-format-seeds" "$dir/liste-é.tsv"
+expect "make-format-seeds given a file" 1 empty "^make-format-seeds: $dir/liste-é.tsv: Not a directory\$"
+run "$bin/make-format-seeds" "$dir/new/fuzz"
+expect "make-format-seeds given a missing folder" 1 empty "No such file or directory"
+[ ! -e "$dir/new" ] || fail "make-format-seeds created the folder it was given"
+run "$bin/make-format-seeds" "$dir/a folder"
+expect "make-format-seeds given a folder" 0 empty empty
+[ -s "$dir/a folder/kwdindex/corpus/catalogs.kwd" ] || fail "make-format-seeds wrote no catalog seed"
+run "$bin/sample-render" --lat north "$dir" 1 "$dir/x.png"
+expect "sample-render --lat north" 2 empty "--lat: 'north'"
+
 [ "$failures" = 0 ] || { echo "$failures failures" >&2; exit 1; }
 echo "tool conventions hold"
