@@ -2,43 +2,37 @@
 // reader's fuzz harness.
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iostream>
+#include <filesystem>
 #include <sstream>
 #include <string>
 
 #include "bookmarkwriter/bookmark_writer.h"
-#include "platform/files.h"
-
-namespace {
-
-int Usage()
-{
-    std::cerr << "usage: mkbookmarks LIST.tsv BM.BIN    (lines: title TAB pane TAB globe|url TAB data)\n"
-                 "       mkbookmarks --seeds FOLDER\n";
-    return 2;
-}
-
-} // namespace
+#include "cli/cli.h"
 
 int main(int argc, char** argv)
 {
+    const cli::Tool tool{"mkbookmarks", "mkbookmarks LIST.tsv BM.BIN    (lines: title TAB pane TAB globe|url TAB data;\n"
+                                        "                                 - for standard input or output)\n"
+                                        "       mkbookmarks --seeds FOLDER"};
+    if (cli::HandleStandardOptions(tool, argc, argv))
+        return 0;
     if (argc == 3 && std::string(argv[1]) == "--seeds") {
         const std::string folder = argv[2];
-        files::CreateDirectories(folder);
+        std::error_code ec;
+        if (!std::filesystem::is_directory(folder) && !std::filesystem::create_directories(folder, ec))
+            return cli::Fail(tool, folder, ec ? ec.message() : "not a folder");
         for (const auto& [name, bytes] : bookmarks::Seeds()) {
-            if (!files::WriteAll(folder + "/" + name, bytes.data(), bytes.size())) {
-                std::cerr << "mkbookmarks: cannot write " << folder << "/" << name << "\n";
+            if (!cli::WriteFile(tool, folder + "/" + name, bytes))
                 return 1;
-            }
         }
         return 0;
     }
-    if (argc != 3)
-        return Usage();
-    std::ifstream in(argv[1], std::ios::binary);
-    if (!in)
-        return Usage();
+    if (argc != 3 || cli::IsOption(argv[1]) || cli::IsOption(argv[2]))
+        cli::BadUsage(tool, argc == 1 ? "" : "expected a list and an output file");
+    auto text = cli::ReadFile(tool, argv[1]);
+    if (!text)
+        return 1;
+    std::istringstream in(std::string(text->begin(), text->end()));
     std::vector<bookmarks::Bookmark> list;
     std::string line;
     int number = 0;
@@ -52,20 +46,13 @@ int main(int argc, char** argv)
         std::string title, pane, kind, data;
         if (!std::getline(fields, title, '\t') || !std::getline(fields, pane, '\t') ||
             !std::getline(fields, kind, '\t') || !std::getline(fields, data) || (kind != "globe" && kind != "url")) {
-            std::cerr << "mkbookmarks: " << argv[1] << ":" << number << ": expected title, pane, globe|url, data\n";
-            return 1;
+            return cli::Fail(tool, argv[1], "row " + std::to_string(number) + ": expected title, pane, globe|url, data");
         }
         list.push_back({title, std::atoi(pane.c_str()), kind == "globe", data});
     }
     std::string error;
     auto bytes = bookmarks::Build(list, &error);
-    if (!bytes) {
-        std::cerr << "mkbookmarks: " << error << "\n";
-        return 1;
-    }
-    if (!files::WriteAll(argv[2], bytes->data(), bytes->size())) {
-        std::cerr << "mkbookmarks: cannot write " << argv[2] << "\n";
-        return 1;
-    }
-    return 0;
+    if (!bytes)
+        return cli::Fail(tool, argv[1], error);
+    return cli::WriteFile(tool, argv[2], *bytes) ? 0 : 1;
 }

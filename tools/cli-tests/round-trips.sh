@@ -24,7 +24,7 @@ cmp -s "$dir/tree1.txt" "$dir/tree2.txt" || fail "pgfmt changed the tree"
 grep -q 'ID = int 0' "$dir/tree1.txt" || fail "pgdump tree"
 printf 'X(A=1\n\n' > "$dir/bad.txt"
 if "$pgdump" "$dir/bad.txt" > "$dir/err.txt" 2>&1; then fail "broken text accepted"; fi
-grep -q '^row 1: ' "$dir/err.txt" || fail "parse error row"
+grep -q "^pgdump: $dir/bad.txt: row 1: " "$dir/err.txt" || fail "parse error row"
 
 # Globe model: written, then drawn to a PNG.
 "$makeglobe" --pattern checker --tiles 4x2 --step 16 --mesh 4 "$dir/g.zeq"

@@ -5,20 +5,29 @@
 #include "labelrecwriter/label_record_writer.h"
 #include "pgwriter/pg_writer.h"
 
+#include "cli/cli.h"
+
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
 
+const cli::Tool kTool{"make-format-seeds",
+                      "make-format-seeds FUZZ_DIR   (an existing folder; writes its {pgformat,kwdindex,labelrec,\n"
+                      "                              htmltemplate}/corpus/ folders)"};
+
 bool Write(const std::filesystem::path& path, const void* data, size_t size)
 {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-    return static_cast<bool>(out);
+    // Only the corpus folders below the given one are created, never the given one itself.
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    if (ec) {
+        cli::Fail(kTool, path.parent_path().string(), ec.message());
+        return false;
+    }
+    return cli::WriteFile(kTool, path.string(), data, size);
 }
 
 bool Write(const std::filesystem::path& path, const std::string& text)
@@ -57,11 +66,14 @@ PGParam Param(const char* name, const char* v)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make-format-seeds FUZZ_DIR\n");
-        return 2;
-    }
+    if (cli::HandleStandardOptions(kTool, argc, argv))
+        return 0;
+    if (argc != 2 || cli::IsOption(argv[1]))
+        cli::BadUsage(kTool, argc == 1 ? "" : "expected one folder");
     std::filesystem::path root = argv[1];
+    std::error_code ec;
+    if (!std::filesystem::is_directory(root, ec))
+        return cli::Fail(kTool, argv[1], std::filesystem::exists(root, ec) ? "Not a directory" : "No such file or directory");
     bool ok = true;
 
     // PG texts: a written layout-like tree, and hand-made texts that reach the error paths.
@@ -122,9 +134,5 @@ int main(int argc, char** argv)
                 templateSeed("%%NAME%%", "Oslo", "<html><b>%%NAME%%</b> %%TYPE%% %%NAME%%</html>"));
     ok &= Write(root / "htmltemplate/corpus/overlap.bin", templateSeed("%%LON%%", "%%LON%%", "%%LON%%LON%%"));
 
-    if (!ok) {
-        std::fprintf(stderr, "make-format-seeds: could not write every seed\n");
-        return 1;
-    }
-    return 0;
+    return ok ? 0 : 1;
 }

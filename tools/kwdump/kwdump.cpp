@@ -7,6 +7,8 @@
 #include "kwdindex/keyword_index.h"
 #include "kwdwriter/kwd_writer.h"
 
+#include "cli/cli.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -40,20 +42,44 @@ void DumpIndex(KWDIndexQuery& query, const char* indent)
 
 int main(int argc, char** argv)
 {
-    std::string mode = argc >= 3 ? argv[1] : "";
-    if (!(argc == 2 || (argc == 3 && mode == "-c") || (argc == 4 && mode == "-l"))) {
-        std::fprintf(stderr, "usage: kwdump [-c] file.kwd | kwdump -l TEXT file.kwd\n");
-        return 2;
+    const cli::Tool tool{"kwdump", "kwdump [-c] FILE.kwd | kwdump -l TEXT FILE.kwd\n"
+                                   "  -c       the catalogs, then each catalog's index\n"
+                                   "  -l TEXT  the lower bound of TEXT in the first index"};
+    if (cli::HandleStandardOptions(tool, argc, argv))
+        return 0;
+    std::string mode, lowerBound, path;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "-c" && mode.empty()) {
+            mode = a;
+        } else if (a == "-l" && mode.empty()) {
+            if (i + 1 >= argc)
+                cli::BadUsage(tool, "-l needs a text");
+            mode = a;
+            lowerBound = argv[++i];
+        } else if (cli::IsOption(a)) {
+            cli::BadUsage(tool, "unknown or repeated option " + a);
+        } else if (!path.empty()) {
+            cli::BadUsage(tool, "one file at a time");
+        } else {
+            path = a;
+        }
     }
-    const char* path = argv[argc - 1];
+    if (path.empty())
+        cli::BadUsage(tool, "");
+    std::string reason = cli::ReadableReason(path);
+    if (!reason.empty())
+        return cli::Fail(tool, path, reason);
+    // The index reader opens Windows-form names only.
+    auto windowsName = cli::WindowsName(path);
+    if (!windowsName)
+        return cli::Fail(tool, path, "the name has characters the index reader cannot open");
     InitAccentFoldTable();
     KWDIndexQuery query;
-    if (!query.Open(path)) {
-        std::fprintf(stderr, "kwdump: cannot open %s as a keyword index\n", path);
-        return 1;
-    }
+    if (!query.Open(windowsName->c_str()))
+        return cli::Fail(tool, path, "not a keyword index");
     if (mode == "-l") {
-        std::printf("%d\n", query.LowerBound(argv[2]));
+        std::printf("%d\n", query.LowerBound(lowerBound.c_str()));
         return 0;
     }
     if (mode != "-c") {
@@ -61,17 +87,24 @@ int main(int argc, char** argv)
         return 0;
     }
     int catalogs = query.Count();
+    std::vector<std::pair<std::string, int>> list;
     for (int c = 0; c < catalogs; ++c) {
         char name[1024];
         query.GetText(name, sizeof name, c);
         int32_t first[2] = {0, 0};
-        query.GetData(first, 2, c);
-        std::printf("catalog %d: %s (base page %d)\n", c, name, first[0]);
+        if (query.GetData(first, 2, c) < 1)
+            return cli::Fail(tool, path, "not a catalog file (entry " + std::to_string(c) + " names no index)");
+        KWDIndexQuery probe;
+        if (!probe.OpenAt(query.Handle(), first[0]))
+            return cli::Fail(tool, path, "not a catalog file (no index at page " + std::to_string(first[0]) + ")");
+        list.emplace_back(name, first[0]);
+    }
+    if (list.empty())
+        return cli::Fail(tool, path, "no catalogs");
+    for (size_t c = 0; c < list.size(); ++c) {
+        std::printf("catalog %zu: %s (base page %d)\n", c, list[c].first.c_str(), list[c].second);
         KWDIndexQuery items;
-        if (!items.OpenAt(query.Handle(), first[0])) {
-            std::printf("  cannot open\n");
-            continue;
-        }
+        items.OpenAt(query.Handle(), list[c].second);
         DumpIndex(items, "  ");
     }
     return 0;

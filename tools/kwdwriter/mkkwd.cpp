@@ -7,7 +7,7 @@
 // the packed position value. Empty lines and lines starting with '#' are skipped.
 #include "kwdwriter/kwd_writer.h"
 
-#include "platform/files.h"
+#include "cli/cli.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -61,18 +61,28 @@ bool ParseValue(const std::string& text, int32_t& value)
 
 int main(int argc, char** argv)
 {
-    bool catalogs = argc == 4 && std::string(argv[1]) == "-c";
-    if (argc != 3 && !catalogs) {
-        std::fprintf(stderr, "usage: mkkwd [-c] list.tsv out.kwd\n");
-        return 2;
+    const cli::Tool tool{"mkkwd", "mkkwd [-c] LIST.tsv OUT.kwd   (- for standard input or output)\n"
+                                  "  lines: keyword TAB value... (-c: catalog TAB keyword TAB value...)"};
+    if (cli::HandleStandardOptions(tool, argc, argv))
+        return 0;
+    bool catalogs = false;
+    std::vector<std::string> names;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "-c")
+            catalogs = true;
+        else if (cli::IsOption(a))
+            cli::BadUsage(tool, "unknown option " + a);
+        else
+            names.push_back(a);
     }
-    const char* input = argv[argc - 2];
-    const char* output = argv[argc - 1];
-    auto bytes = files::ReadAll(input);
-    if (!bytes) {
-        std::fprintf(stderr, "mkkwd: cannot read %s\n", input);
+    if (names.size() != 2)
+        cli::BadUsage(tool, names.empty() ? "" : "expected a list and an output file");
+    const std::string input = names[0];
+    const std::string output = names[1];
+    auto bytes = cli::ReadFile(tool, input);
+    if (!bytes)
         return 1;
-    }
     std::istringstream in(std::string(bytes->begin(), bytes->end()));
     std::vector<kwdwriter::Entry> entries;
     std::vector<kwdwriter::Catalog> catalogList;
@@ -88,17 +98,15 @@ int main(int argc, char** argv)
         std::vector<std::string> fields = SplitTabs(line);
         size_t first = catalogs ? 1 : 0;
         if (fields.size() < first + 2) {
-            std::fprintf(stderr, "mkkwd: %s:%d: expected %s\n", input, row,
-                         catalogs ? "catalog, keyword and values" : "keyword and values");
-            return 1;
+            return cli::Fail(tool, input, "row " + std::to_string(row) + ": expected " +
+                                              (catalogs ? "catalog, keyword and values" : "keyword and values"));
         }
         kwdwriter::Entry entry;
         entry.keyword = fields[first];
         for (size_t k = first + 1; k < fields.size(); ++k) {
             int32_t value = 0;
             if (!ParseValue(fields[k], value)) {
-                std::fprintf(stderr, "mkkwd: %s:%d: bad value '%s'\n", input, row, fields[k].c_str());
-                return 1;
+                return cli::Fail(tool, input, "row " + std::to_string(row) + ": bad value '" + fields[k] + "'");
             }
             entry.values.push_back(value);
         }
@@ -115,13 +123,7 @@ int main(int argc, char** argv)
     std::string why;
     bool built = catalogs ? kwdwriter::BuildCatalogFile(catalogList, file, &why)
                           : kwdwriter::BuildIndex(std::move(entries), file, &why);
-    if (!built) {
-        std::fprintf(stderr, "mkkwd: %s\n", why.c_str());
-        return 1;
-    }
-    if (!files::WriteAll(output, file.data(), file.size())) {
-        std::fprintf(stderr, "mkkwd: cannot write %s\n", output);
-        return 1;
-    }
-    return 0;
+    if (!built)
+        return cli::Fail(tool, input, why);
+    return cli::WriteFile(tool, output, file) ? 0 : 1;
 }

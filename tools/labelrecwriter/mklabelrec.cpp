@@ -4,7 +4,7 @@
 // ("17: 4 5 6", "18:" for an empty list, "19" for no list). Empty lines and '#' lines are skipped.
 #include "labelrecwriter/label_record_writer.h"
 
-#include "platform/files.h"
+#include "cli/cli.h"
 
 #include <cstdio>
 #include <sstream>
@@ -12,15 +12,14 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: mklabelrec list.txt out.bin\n");
-        return 2;
-    }
-    auto bytes = files::ReadAll(argv[1]);
-    if (!bytes) {
-        std::fprintf(stderr, "mklabelrec: cannot read %s\n", argv[1]);
+    const cli::Tool tool{"mklabelrec", "mklabelrec LIST.txt OUT.bin   (- for standard input or output)"};
+    if (cli::HandleStandardOptions(tool, argc, argv))
+        return 0;
+    if (argc != 3 || cli::IsOption(argv[1]) || cli::IsOption(argv[2]))
+        cli::BadUsage(tool, argc == 1 ? "" : "expected a list and an output file");
+    auto bytes = cli::ReadFile(tool, argv[1]);
+    if (!bytes)
         return 1;
-    }
     std::istringstream in(std::string(bytes->begin(), bytes->end()));
     std::vector<labelrecwriter::Record> records;
     std::string line;
@@ -33,8 +32,7 @@ int main(int argc, char** argv)
         size_t colon = line.find(':');
         std::istringstream head(line.substr(0, colon));
         if (!(head >> record.id)) {
-            std::fprintf(stderr, "mklabelrec: %s:%d: expected a label id\n", argv[1], row);
-            return 1;
+            return cli::Fail(tool, argv[1], "row " + std::to_string(row) + ": expected a label id");
         }
         if (colon != std::string::npos) {
             record.hasMembers = true;
@@ -43,16 +41,11 @@ int main(int argc, char** argv)
             while (members >> id)
                 record.members.push_back(id);
             if (!members.eof()) {
-                std::fprintf(stderr, "mklabelrec: %s:%d: bad member id\n", argv[1], row);
-                return 1;
+                return cli::Fail(tool, argv[1], "row " + std::to_string(row) + ": bad member id");
             }
         }
         records.push_back(std::move(record));
     }
     std::vector<uint8_t> file = labelrecwriter::Build(records);
-    if (!files::WriteAll(argv[2], file.data(), file.size())) {
-        std::fprintf(stderr, "mklabelrec: cannot write %s\n", argv[2]);
-        return 1;
-    }
-    return 0;
+    return cli::WriteFile(tool, argv[2], file) ? 0 : 1;
 }

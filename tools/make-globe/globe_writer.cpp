@@ -139,14 +139,21 @@ std::optional<Picture> ReadPicture(const std::string& path, std::string* error)
         *error = "cannot read " + path;
         return std::nullopt;
     }
-    const auto& b = *bytes;
+    return DecodePicture(*bytes, error);
+}
+
+std::optional<Picture> DecodePicture(const std::vector<uint8_t>& b, std::string* error)
+{
+    std::string dummy;
+    if (!error)
+        error = &dummy;
     if (b.size() >= 2 && b[0] == 'P' && b[1] == '6')
         return ParsePpm(b, error);
     if (b.size() >= 8 && b[0] == 0x89 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G')
         return ParsePng(b, error);
     if (b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8)
         return ParseJpeg(b, error);
-    *error = "not a PPM, PNG or JPEG picture: " + path;
+    *error = "not a PPM, PNG or JPEG picture";
     return std::nullopt;
 }
 

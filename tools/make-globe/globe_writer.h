@@ -37,6 +37,8 @@ struct Rgb {
 
 // Reads a PPM (P6), PNG or JPEG file, chosen by its first bytes.
 std::optional<Picture> ReadPicture(const std::string& path, std::string* error);
+// The same on the bytes of a picture file already read.
+std::optional<Picture> DecodePicture(const std::vector<uint8_t>& bytes, std::string* error);
 bool WritePng(const std::string& path, const Picture& picture);
 
 enum class JpegColour { YCbCr, Grayscale, Cmyk };

@@ -1,38 +1,32 @@
 // make-globe: writes a globe model file from an equirectangular picture or a procedural pattern.
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
 
+#include "cli/cli.h"
 #include "globe_writer.h"
 
 namespace {
 
-void Usage()
-{
-    std::cerr << "usage: make-globe [options] OUTPUT\n"
-                 "  --picture FILE      equirectangular picture (PPM, PNG or JPEG), west edge at 180W\n"
-                 "  --pattern NAME      checker | flat | noise (default checker)\n"
-                 "  --seed N            seed of the noise pattern (default 1)\n"
-                 "  --tiles CxR         tile grid: columns around, rows pole to pole (default 8x4)\n"
-                 "  --step N            texels a tile advances (default 64; tiles are N+1 square)\n"
-                 "  --mesh N            quads along a tile side, dividing the step (default 8)\n"
-                 "  --quality N         JPEG quality 1-100 (default 90)\n"
-                 "  --progressive       progressive JPEG tiles\n"
-                 "  --fixture NAME      quad | octahedron instead of a globe\n"
-                 "  --broken NAME       a damaged fixture (see --list-broken)\n"
-                 "  --list-broken       names of the damaged fixtures\n";
-}
+const cli::Tool kTool{"make-globe",
+                      "make-globe [options] OUTPUT   (OUTPUT may be - for standard output)\n"
+                      "  --picture FILE      equirectangular picture (PPM, PNG or JPEG), west edge at 180W\n"
+                      "  --pattern NAME      checker | flat | noise (default checker)\n"
+                      "  --seed N            seed of the noise pattern (default 1)\n"
+                      "  --tiles CxR         tile grid: columns around, rows pole to pole (default 8x4)\n"
+                      "  --step N            texels a tile advances (default 64; tiles are N+1 square)\n"
+                      "  --mesh N            quads along a tile side, dividing the step (default 8)\n"
+                      "  --quality N         JPEG quality 1-100 (default 90)\n"
+                      "  --progressive       progressive JPEG tiles\n"
+                      "  --fixture NAME      quad | octahedron instead of a globe\n"
+                      "  --broken NAME       a damaged fixture (see --list-broken)\n"
+                      "  --list-broken       names of the damaged fixtures"};
 
-int IntArg(const char* text, const char* what)
+int IntArg(const char* text, const std::string& option, int min = -1000000, int max = 1000000)
 {
-    char* end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (!end || *end || v < -1000000 || v > 1000000) {
-        std::cerr << "make-globe: bad " << what << ": " << text << "\n";
-        std::exit(2);
-    }
-    return int(v);
+    return cli::Integer(kTool, option, text, min, max);
 }
 
 } // namespace
@@ -43,13 +37,13 @@ int main(int argc, char** argv)
     GlobeOptions options;
     std::string picture, pattern = "checker", fixture, broken, output;
     uint32_t seed = 1;
+    if (cli::HandleStandardOptions(kTool, argc, argv))
+        return 0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&]() -> const char* {
-            if (i + 1 >= argc) {
-                std::cerr << "make-globe: " << a << " needs a value\n";
-                std::exit(2);
-            }
+            if (i + 1 >= argc)
+                cli::BadUsage(kTool, a + " needs a value");
             return argv[++i];
         };
         if (a == "--picture")
@@ -57,22 +51,20 @@ int main(int argc, char** argv)
         else if (a == "--pattern")
             pattern = value();
         else if (a == "--seed")
-            seed = uint32_t(IntArg(value(), "seed"));
+            seed = uint32_t(IntArg(value(), a, 0, INT32_MAX));
         else if (a == "--tiles") {
             const std::string t = value();
             const auto x = t.find('x');
-            if (x == std::string::npos) {
-                std::cerr << "make-globe: --tiles wants CxR\n";
-                return 2;
-            }
-            options.tileColumns = IntArg(t.substr(0, x).c_str(), "tile columns");
-            options.tileRows = IntArg(t.substr(x + 1).c_str(), "tile rows");
+            if (x == std::string::npos)
+                cli::BadUsage(kTool, "bad value for --tiles: '" + t + "' (expected CxR)");
+            options.tileColumns = IntArg(t.substr(0, x).c_str(), "--tiles columns", 1, 4096);
+            options.tileRows = IntArg(t.substr(x + 1).c_str(), "--tiles rows", 1, 4096);
         } else if (a == "--step")
-            options.tileStep = IntArg(value(), "step");
+            options.tileStep = IntArg(value(), a, 1, 1 << 16);
         else if (a == "--mesh")
-            options.meshDensity = IntArg(value(), "mesh");
+            options.meshDensity = IntArg(value(), a, 1, 1 << 16);
         else if (a == "--quality")
-            options.jpeg.quality = IntArg(value(), "quality");
+            options.jpeg.quality = IntArg(value(), a, 1, 100);
         else if (a == "--progressive")
             options.jpeg.progressive = true;
         else if (a == "--fixture")
@@ -83,20 +75,15 @@ int main(int argc, char** argv)
             for (int k = 0; k < int(Broken::Count); ++k)
                 std::cout << BrokenName(Broken(k)) << (k >= int(Broken::FirstLoadable) ? " (loads)" : "") << "\n";
             return 0;
-        } else if (a == "--help" || a == "-h") {
-            Usage();
-            return 0;
-        } else if (!a.empty() && a[0] == '-') {
-            std::cerr << "make-globe: unknown option " << a << "\n";
-            Usage();
-            return 2;
+        } else if (cli::IsOption(a)) {
+            cli::BadUsage(kTool, "unknown option " + a);
+        } else if (!output.empty()) {
+            cli::BadUsage(kTool, "one output file only");
         } else
             output = a;
     }
-    if (output.empty()) {
-        Usage();
-        return 2;
-    }
+    if (output.empty())
+        cli::BadUsage(kTool, "");
 
     std::vector<uint8_t> bytes;
     if (!broken.empty()) {
@@ -104,10 +91,8 @@ int main(int argc, char** argv)
         for (int k = 0; k < int(Broken::Count); ++k)
             if (broken == BrokenName(Broken(k)))
                 found = k;
-        if (found < 0) {
-            std::cerr << "make-globe: unknown damaged fixture " << broken << "\n";
-            return 2;
-        }
+        if (found < 0)
+            cli::BadUsage(kTool, "unknown damaged fixture " + broken);
         bytes = MakeBroken(Broken(found));
     } else if (fixture == "octahedron") {
         bytes = Serialize(Octahedron());
@@ -118,17 +103,17 @@ int main(int argc, char** argv)
                 tile.Set(x, y, uint8_t(x * 16), uint8_t(y * 16), uint8_t(((x ^ y) & 1) * 255));
         bytes = Serialize(FlatQuad(tile));
     } else if (!fixture.empty()) {
-        std::cerr << "make-globe: unknown fixture " << fixture << "\n";
-        return 2;
+        cli::BadUsage(kTool, "unknown fixture " + fixture);
     } else {
         ColourFunction colour;
         if (!picture.empty()) {
-            std::string error;
-            auto pic = ReadPicture(picture, &error);
-            if (!pic) {
-                std::cerr << "make-globe: " << error << "\n";
+            const auto pictureBytes = cli::ReadFile(kTool, picture);
+            if (!pictureBytes)
                 return 1;
-            }
+            std::string error;
+            auto pic = DecodePicture(*pictureBytes, &error);
+            if (!pic)
+                return cli::Fail(kTool, picture, error);
             colour = FromEquirectangular(*pic);
         } else if (pattern == "checker") {
             colour = Checker();
@@ -137,20 +122,13 @@ int main(int argc, char** argv)
         } else if (pattern == "noise") {
             colour = NoisePlanet(seed);
         } else {
-            std::cerr << "make-globe: unknown pattern " << pattern << "\n";
-            return 2;
+            cli::BadUsage(kTool, "unknown pattern " + pattern);
         }
         std::string error;
         auto model = BuildGlobe(colour, options, &error);
-        if (!model) {
-            std::cerr << "make-globe: " << error << "\n";
-            return 2;
-        }
+        if (!model)
+            cli::BadUsage(kTool, error);
         bytes = Serialize(*model);
     }
-    if (!WriteFile(output, bytes)) {
-        std::cerr << "make-globe: cannot write " << output << "\n";
-        return 1;
-    }
-    return 0;
+    return cli::WriteFile(kTool, output, bytes) ? 0 : 1;
 }

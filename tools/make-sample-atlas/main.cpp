@@ -5,17 +5,20 @@
 #include <iostream>
 #include <string>
 
+#include "cli/cli.h"
 #include "hand_lists.h"
 #include "sample/sample_atlas.h"
 
 namespace {
 
-int Usage()
+const cli::Tool kTool{"make-sample-atlas",
+                      "make-sample-atlas [--tiny] [--sample DIR] [--earth JPG] [--night JPG]\n"
+                      "                         [--zones zone1970.tab] [--countries iso3166.tab] OUT\n"
+                      "       make-sample-atlas --zone-seeds FOLDER   (seed corpus of fuzz/zone-tab)"};
+
+int Usage(const std::string& why = "")
 {
-    std::cerr << "usage: make-sample-atlas [--tiny] [--sample DIR] [--earth JPG] [--night JPG]\n"
-                 "                         [--zones zone1970.tab] [--countries iso3166.tab] OUT\n"
-                 "       make-sample-atlas --zone-seeds FOLDER   (seed corpus of fuzz/zone-tab)\n";
-    return 2;
+    cli::BadUsage(kTool, why);
 }
 
 } // namespace
@@ -37,6 +40,8 @@ int WriteZoneSeeds(const std::string& folder)
 
 int main(int argc, char** argv)
 {
+    if (cli::HandleStandardOptions(kTool, argc, argv))
+        return 0;
     if (argc == 3 && std::string(argv[1]) == "--zone-seeds")
         return WriteZoneSeeds(argv[2]);
     sample::Options options;
@@ -61,14 +66,14 @@ int main(int argc, char** argv)
             ok = value(options.zoneTable);
         else if (a == "--countries")
             ok = value(options.countryTable);
-        else if (!a.empty() && a[0] == '-')
-            return Usage();
+        else if (cli::IsOption(a))
+            return Usage("unknown option " + a);
         else if (options.outDir.empty())
             options.outDir = a;
         else
-            return Usage();
+            return Usage("one output folder only");
         if (!ok)
-            return Usage();
+            return Usage(a + " needs a value");
     }
     if (options.outDir.empty())
         return Usage();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli.h"
 #include "pgformat/pg_format.h"
 #include "platform/pictures.h"
 #include "frame_view.h"
@@ -29,11 +30,13 @@ std::string ReadText(const std::string& path)
     return text.str();
 }
 
-int Usage()
+const cli::Tool kTool{"sample-render",
+                      "sample-render [--size WxH] [--lat DEG] [--lon DEG] [--height KM] DATA GLOBE OUT.png\n"
+                      "       sample-render --bmp IN.bmp OUT.png"};
+
+int Usage(const std::string& why = "")
 {
-    std::cerr << "usage: sample-render [--size WxH] [--lat DEG] [--lon DEG] [--height KM] DATA GLOBE OUT.png\n"
-                 "       sample-render --bmp IN.bmp OUT.png\n";
-    return 2;
+    cli::BadUsage(kTool, why);
 }
 
 COLORREF Rgb(const std::string& text, COLORREF fallback)
@@ -51,18 +54,27 @@ int main(int argc, char** argv)
     int w = 800, h = 600;
     double lat = 1e9, lon = 1e9, heightKm = -1;
     std::vector<std::string> args;
+    if (cli::HandleStandardOptions(kTool, argc, argv))
+        return 0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        auto value = [&]() { return i + 1 < argc ? argv[++i] : ""; };
+        auto value = [&]() {
+            if (i + 1 >= argc)
+                Usage(a + " needs a value");
+            return argv[++i];
+        };
         if (a == "--size") {
-            if (std::sscanf(value(), "%dx%d", &w, &h) != 2 || w < 16 || h < 16 || w > 8192 || h > 8192)
-                return Usage();
+            const char* size = value();
+            if (std::sscanf(size, "%dx%d", &w, &h) != 2 || w < 16 || h < 16 || w > 8192 || h > 8192)
+                return Usage("bad value for --size: '" + std::string(size) + "' (expected WxH, 16 to 8192 each)");
         } else if (a == "--lat")
-            lat = std::atof(value());
+            lat = cli::Number(kTool, a, value(), -90, 90);
         else if (a == "--lon")
-            lon = std::atof(value());
+            lon = cli::Number(kTool, a, value(), -360, 360);
         else if (a == "--height")
-            heightKm = std::atof(value());
+            heightKm = cli::Number(kTool, a, value(), 0, 1e6);
+        else if (cli::IsOption(a) && a != "--bmp")
+            return Usage("unknown option " + a);
         else
             args.push_back(a);
     }

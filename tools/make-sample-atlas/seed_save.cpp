@@ -5,15 +5,17 @@
 #include <iostream>
 #include <string>
 
+#include "cli/cli.h"
 #include "platform/registry.h"
 #include "platform/winerror.h"
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::cerr << "usage: seed-save-folder SAVE_FOLDER ATLAS_FOLDER\n";
-        return 2;
-    }
+    const cli::Tool tool{"seed-save-folder", "seed-save-folder SAVE_FOLDER ATLAS_FOLDER"};
+    if (cli::HandleStandardOptions(tool, argc, argv))
+        return 0;
+    if (argc != 3 || cli::IsOption(argv[1]) || cli::IsOption(argv[2]))
+        cli::BadUsage(tool, argc == 1 ? "" : "expected a save folder and an atlas folder");
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path save = fs::absolute(argv[1]).lexically_normal();

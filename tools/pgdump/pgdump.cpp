@@ -1,7 +1,7 @@
 // pgdump: prints the parse tree of a PG text as the reader sees it, or the parse error and its row.
 #include "pgformat/pg_format.h"
 
-#include "platform/files.h"
+#include "cli/cli.h"
 
 #include <cstdio>
 #include <memory>
@@ -28,24 +28,32 @@ void Dump(const PGObject& object, int depth)
 
 int main(int argc, char** argv)
 {
-    bool paramText = argc == 3 && std::string(argv[1]) == "-p";
-    if (argc != 2 && !paramText) {
-        std::fprintf(stderr, "usage: pgdump [-p] file   (-p: a parameter-only text)\n");
-        return 2;
+    const cli::Tool tool{"pgdump", "pgdump [-p] FILE   (FILE may be - for standard input; -p: a parameter-only text)"};
+    if (cli::HandleStandardOptions(tool, argc, argv))
+        return 0;
+    bool paramText = false;
+    std::string path;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "-p")
+            paramText = true;
+        else if (cli::IsOption(a))
+            cli::BadUsage(tool, "unknown option " + a);
+        else if (!path.empty())
+            cli::BadUsage(tool, "one file at a time");
+        else
+            path = a;
     }
-    const char* path = argv[argc - 1];
-    auto bytes = files::ReadAll(path);
-    if (!bytes) {
-        std::fprintf(stderr, "pgdump: cannot read %s\n", path);
+    if (path.empty())
+        cli::BadUsage(tool, "");
+    auto bytes = cli::ReadFile(tool, path);
+    if (!bytes)
         return 1;
-    }
     std::string text(bytes->begin(), bytes->end());
     if (paramText) {
         std::vector<PGParam> params;
-        if (ReadPGParamText(params, text.c_str()) != 0) {
-            std::printf("parse error\n");
-            return 1;
-        }
+        if (ReadPGParamText(params, text.c_str()) != 0)
+            return cli::Fail(tool, path, "not a parameter text");
         PGObject holder;
         holder.name = "(parameters)";
         holder.params = params;
@@ -57,8 +65,7 @@ int main(int argc, char** argv)
         ReadPG(text.c_str(), objects);
     } catch (exception_readPG* error) {
         std::unique_ptr<exception_readPG> owned(error);
-        std::printf("row %d: %s\n", error->row, error->message.c_str());
-        return 1;
+        return cli::Fail(tool, path, "row " + std::to_string(error->row) + ": " + error->message);
     }
     for (const PGObject& object : objects)
         Dump(object, 0);

@@ -1,7 +1,7 @@
 // pgfmt: reads a PG text and writes it back in the writer's layout (one block a line, indented).
 #include "pgwriter/pg_writer.h"
 
-#include "platform/files.h"
+#include "cli/cli.h"
 
 #include <cstdio>
 #include <memory>
@@ -9,36 +9,32 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: pgfmt input.txt [output.txt]\n");
-        return 2;
+    const cli::Tool tool{"pgfmt", "pgfmt INPUT [OUTPUT]   (- for standard input or output; OUTPUT defaults to -)"};
+    if (cli::HandleStandardOptions(tool, argc, argv))
+        return 0;
+    std::vector<std::string> names;
+    for (int i = 1; i < argc; ++i) {
+        if (cli::IsOption(argv[i]))
+            cli::BadUsage(tool, std::string("unknown option ") + argv[i]);
+        names.push_back(argv[i]);
     }
-    auto bytes = files::ReadAll(argv[1]);
-    if (!bytes) {
-        std::fprintf(stderr, "pgfmt: cannot read %s\n", argv[1]);
+    if (names.empty() || names.size() > 2)
+        cli::BadUsage(tool, names.empty() ? "" : "too many files");
+    const std::string input = names[0];
+    const std::string output = names.size() == 2 ? names[1] : "-";
+    auto bytes = cli::ReadFile(tool, input);
+    if (!bytes)
         return 1;
-    }
     std::vector<PGObject> objects;
     try {
         ReadPG(std::string(bytes->begin(), bytes->end()).c_str(), objects);
     } catch (exception_readPG* error) {
         std::unique_ptr<exception_readPG> owned(error);
-        std::fprintf(stderr, "pgfmt: %s: row %d: %s\n", argv[1], error->row, error->message.c_str());
-        return 1;
+        return cli::Fail(tool, input, "row " + std::to_string(error->row) + ": " + error->message);
     }
     std::string out;
     std::string why;
-    if (!pgwriter::WritePG(objects, out, &why)) {
-        std::fprintf(stderr, "pgfmt: %s\n", why.c_str());
-        return 1;
-    }
-    if (argc == 3) {
-        if (!files::WriteAll(argv[2], out.data(), out.size())) {
-            std::fprintf(stderr, "pgfmt: cannot write %s\n", argv[2]);
-            return 1;
-        }
-    } else {
-        std::fwrite(out.data(), 1, out.size(), stdout);
-    }
-    return 0;
+    if (!pgwriter::WritePG(objects, out, &why))
+        return cli::Fail(tool, input, why);
+    return cli::WriteFile(tool, output, out) ? 0 : 1;
 }

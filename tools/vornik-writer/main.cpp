@@ -2,30 +2,26 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/files.h"
+#include "cli/cli.h"
 #include "vornik_writer.h"
 
 int main(int argc, char** argv)
 {
-    if (argc != 4 || std::string(argv[1]) != "labels") {
-        std::fprintf(stderr, "usage: vornik-write labels LIST.tsv VOLUME\n");
-        return 2;
-    }
-    auto text = files::ReadAll(argv[2]);
-    if (!text) {
-        std::fprintf(stderr, "vornik-write: cannot read %s\n", argv[2]);
+    const cli::Tool tool{"vornik-write", "vornik-write labels LIST.tsv VOLUME   (- for standard input or output)"};
+    if (cli::HandleStandardOptions(tool, argc, argv))
+        return 0;
+    if (argc != 4 || std::string(argv[1]) != "labels" || cli::IsOption(argv[2]) || cli::IsOption(argv[3]))
+        cli::BadUsage(tool, argc == 1 ? "" : "expected: labels LIST.tsv VOLUME");
+    auto text = cli::ReadFile(tool, argv[2]);
+    if (!text)
         return 1;
-    }
     std::string error;
     auto volume = vornik_writer::ParseLabelList(std::string(text->begin(), text->end()), &error);
-    if (!volume) {
-        std::fprintf(stderr, "vornik-write: %s: %s\n", argv[2], error.c_str());
+    if (!volume)
+        return cli::Fail(tool, argv[2], error);
+    if (!cli::WriteFile(tool, argv[3], vornik::WriteLabelVolume(*volume)))
         return 1;
-    }
-    if (!vornik_writer::SaveLabelVolume(argv[3], *volume)) {
-        std::fprintf(stderr, "vornik-write: cannot write %s\n", argv[3]);
-        return 1;
-    }
-    std::printf("%d labels\n", volume->Count());
+    if (std::string(argv[3]) != "-")
+        std::printf("%d labels\n", volume->Count());
     return 0;
 }

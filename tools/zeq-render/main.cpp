@@ -2,39 +2,31 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
+#include <strings.h>
 #include <string>
 #include <vector>
 
 #include <png.h>
 
-#include "platform/files.h"
+#include "cli/cli.h"
 #include "zeq/camera.h"
 #include "zeq/zeqlib.h"
 
 namespace {
 
-void Usage()
-{
-    std::cerr << "usage: zeq-render [options] MODEL OUTPUT.png\n"
-                 "  --size WxH          picture size (default 640x480)\n"
-                 "  --lat DEG --lon DEG point under the eye (default 20, 10)\n"
-                 "  --distance R        eye distance from the centre, in globe radii (default 4.5)\n"
-                 "  --fov DEG           horizontal field of view in perspective (default 40)\n"
-                 "  --ortho             orthographic projection (default perspective)\n"
-                 "  --shade             shade with the sun at --sun-lat/--sun-lon (default 10, 60)\n"
-                 "  --flags N           decode flags (default 5: dither, fast transform)\n";
-}
+const cli::Tool kTool{"zeq-render",
+                      "zeq-render [options] MODEL.zeq OUTPUT.png   (OUTPUT may be - for standard output)\n"
+                      "  --size WxH          picture size (default 640x480)\n"
+                      "  --lat DEG --lon DEG point under the eye (default 20, 10)\n"
+                      "  --distance R        eye distance from the centre, in globe radii, above 1 (default 4.5)\n"
+                      "  --fov DEG           horizontal field of view in perspective, 1 to 170 (default 40)\n"
+                      "  --ortho             orthographic projection (default perspective)\n"
+                      "  --shade             shade with the sun at --sun-lat/--sun-lon (default 10, 60)\n"
+                      "  --flags N           decode flags (default 5: dither, fast transform)"};
 
-double Number(const char* text, const char* what)
+double Number(const char* text, const std::string& option, double min, double max)
 {
-    char* end = nullptr;
-    const double v = std::strtod(text, &end);
-    if (!end || *end || !std::isfinite(v)) {
-        std::cerr << "zeq-render: bad " << what << ": " << text << "\n";
-        std::exit(2);
-    }
-    return v;
+    return cli::Number(kTool, option, text, min, max);
 }
 
 Vec3 Direction(double latDeg, double lonDeg)
@@ -54,9 +46,11 @@ bool WritePng(const std::string& path, int w, int h, const std::vector<uint8_t>&
     if (!png_image_write_get_memory_size(image, size, 0, rgb.data(), 0, nullptr))
         return false;
     std::vector<uint8_t> out(size);
-    if (!png_image_write_to_memory(&image, out.data(), &size, 0, rgb.data(), 0, nullptr))
+    if (!png_image_write_to_memory(&image, out.data(), &size, 0, rgb.data(), 0, nullptr)) {
+        cli::Fail(kTool, path, "cannot encode the picture");
         return false;
-    return files::WriteAll(path, out.data(), size);
+    }
+    return cli::WriteFile(kTool, path, out.data(), size);
 }
 
 } // namespace
@@ -67,65 +61,65 @@ int main(int argc, char** argv)
     double lat = 20, lon = 10, distance = 4.5, fov = 40, sunLat = 10, sunLon = 60;
     bool perspective = true, shade = false;
     std::vector<std::string> files;
+    if (cli::HandleStandardOptions(kTool, argc, argv))
+        return 0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&]() -> const char* {
-            if (i + 1 >= argc) {
-                std::cerr << "zeq-render: " << a << " needs a value\n";
-                std::exit(2);
-            }
+            if (i + 1 >= argc)
+                cli::BadUsage(kTool, a + " needs a value");
             return argv[++i];
         };
         if (a == "--size") {
             const std::string s = value();
             if (std::sscanf(s.c_str(), "%dx%d", &width, &height) != 2 || width < 2 || height < 2 || width > 16384 ||
-                height > 16384) {
-                std::cerr << "zeq-render: bad size " << s << "\n";
-                return 2;
-            }
+                height > 16384)
+                cli::BadUsage(kTool, "bad value for --size: '" + s + "' (expected WxH, 2 to 16384 each)");
         } else if (a == "--lat")
-            lat = Number(value(), "latitude");
+            lat = Number(value(), a, -90, 90);
         else if (a == "--lon")
-            lon = Number(value(), "longitude");
+            lon = Number(value(), a, -360, 360);
         else if (a == "--distance")
-            distance = Number(value(), "distance");
+            distance = Number(value(), a, 1.000001, 1e6);
         else if (a == "--fov")
-            fov = Number(value(), "field of view");
+            fov = Number(value(), a, 1, 170);
         else if (a == "--sun-lat")
-            sunLat = Number(value(), "sun latitude");
+            sunLat = Number(value(), a, -90, 90);
         else if (a == "--sun-lon")
-            sunLon = Number(value(), "sun longitude");
+            sunLon = Number(value(), a, -360, 360);
         else if (a == "--flags")
-            flags = int(Number(value(), "flags"));
+            flags = int(Number(value(), a, 0, 255));
         else if (a == "--ortho")
             perspective = false;
         else if (a == "--shade")
             shade = true;
-        else if (a == "--help" || a == "-h") {
-            Usage();
-            return 0;
-        } else if (!a.empty() && a[0] == '-') {
-            std::cerr << "zeq-render: unknown option " << a << "\n";
-            return 2;
-        } else
+        else if (cli::IsOption(a))
+            cli::BadUsage(kTool, "unknown option " + a);
+        else
             files.push_back(a);
     }
-    if (files.size() != 2 || distance <= 1.0 || fov <= 0 || fov >= 170) {
-        Usage();
-        return 2;
-    }
+    if (files.size() != 2)
+        cli::BadUsage(kTool, files.empty() ? "" : "expected a model and an output picture");
+    // Only PNG is written: a name promising another format is refused rather than filled with PNG.
+    const std::string& output = files[1];
+    if (output != "-" && (output.size() < 4 || strcasecmp(output.c_str() + output.size() - 4, ".png") != 0))
+        cli::BadUsage(kTool, "the output is a PNG picture: its name must end in .png (or be -)");
 
-    GlobeModel* model = zeqlibCreate(files[0].c_str());
-    if (!model) {
-        std::cerr << "zeq-render: cannot load " << files[0] << "\n";
-        return 1;
-    }
+    const std::string reason = cli::ReadableReason(files[0]);
+    if (!reason.empty())
+        return cli::Fail(kTool, files[0], reason);
+    // The engine opens Windows-form names only.
+    const auto windowsName = cli::WindowsName(files[0]);
+    if (!windowsName)
+        return cli::Fail(kTool, files[0], "the name has characters the engine cannot open");
+    GlobeModel* model = zeqlibCreate(windowsName->c_str());
+    if (!model)
+        return cli::Fail(kTool, files[0], "not a globe model");
     zeqlibSetComprParams(model, flags);
     Surface* surface = zeqlibCreateSurface(width, height, ZEQ_SURFACE_565, nullptr);
     if (!surface) {
-        std::cerr << "zeq-render: cannot create a surface\n";
         zeqlibDestroy(model);
-        return 1;
+        return cli::Fail(kTool, "cannot create a surface");
     }
 
     // Camera above (lat, lon), north up.
@@ -174,13 +168,7 @@ int main(int argc, char** argv)
     zeqlibUnlockSurface(surface);
     zeqlibDestroySurface(surface);
     zeqlibDestroy(model);
-    if (!drawn) {
-        std::cerr << "zeq-render: nothing drawn\n";
-        return 1;
-    }
-    if (!WritePng(files[1], width, height, rgb)) {
-        std::cerr << "zeq-render: cannot write " << files[1] << "\n";
-        return 1;
-    }
-    return 0;
+    if (!drawn)
+        return cli::Fail(kTool, files[0], "nothing drawn");
+    return WritePng(output, width, height, rgb) ? 0 : 1;
 }

@@ -2,25 +2,48 @@
 //
 // Handles are opaque. Surface handles are checked on every call; model handles are trusted
 // (they must come from zeqlibCreate and not be destroyed yet). All calls come from one thread.
-#pragma once
+//
+// The header stands alone and compiles as C99 and as C++11. Inside this project, where the
+// platform layer's headers are at hand, colours and device contexts are the platform's own types;
+// elsewhere they are a 32-bit 0x00BBGGRR value and an opaque handle of the same size.
+#ifndef ZEQ_ZEQLIB_H
+#define ZEQ_ZEQLIB_H
 
-#include <cstdint>
+#include <stdint.h>
 
-#include "platform/windef.h"
-#include "platform/wingdi.h"
-
-#if defined(ZEQ_BUILDING_LIBRARY)
-#define ZEQ_API extern "C" __attribute__((visibility("default")))
-#else
-#define ZEQ_API extern "C"
+#if defined(__has_include)
+#if __has_include("platform/wingdi.h") && defined(__cplusplus) && __cplusplus >= 202002L
+#define ZEQ_HAVE_PLATFORM_TYPES 1
+#endif
 #endif
 
-struct GlobeModel;
-struct Surface;
+#if defined(ZEQ_HAVE_PLATFORM_TYPES)
+#include "platform/windef.h"
+#include "platform/wingdi.h"
+typedef COLORREF ZeqColour;
+typedef HDC ZeqDC;
+#else
+typedef uint32_t ZeqColour;
+typedef struct ZeqDeviceContext* ZeqDC;
+#endif
+
+#if defined(__cplusplus)
+#define ZEQ_EXTERN_C extern "C"
+#else
+#define ZEQ_EXTERN_C
+#endif
+#if defined(ZEQ_BUILDING_LIBRARY)
+#define ZEQ_API ZEQ_EXTERN_C __attribute__((visibility("default")))
+#else
+#define ZEQ_API ZEQ_EXTERN_C
+#endif
+
+typedef struct GlobeModel GlobeModel;
+typedef struct Surface Surface;
 
 // Filled by zeqlibLockSurface. Rows are stored bottom-up: adding `pitch` (negative) to a row
 // address gives the row below it on screen.
-struct SurfaceLockInfo {
+typedef struct SurfaceLockInfo {
     int32_t width;
     int32_t height;
     int32_t pitch;
@@ -28,33 +51,33 @@ struct SurfaceLockInfo {
     int32_t reserved0;
     int32_t reserved1;
     uint8_t* topRow;
-};
+} SurfaceLockInfo;
 
 // Light direction in the model's frame (not normalised), blend strength toward black at the top
 // shade level, and the gain applied to the cosine between normal and light.
-struct ShadeParams {
+typedef struct ShadeParams {
     double lightX;
     double lightY;
     double lightZ;
     double blend;
     double gain;
-};
+} ShadeParams;
 
 // Two 3x4 row-major matrices: `m` takes model coordinates to clip coordinates; `inverse` takes
 // clip coordinates back to world coordinates (the overlays read it; the renderer does not).
-struct ViewTransform {
+typedef struct ViewTransform {
     double m[12];
     double inverse[12];
-};
+} ViewTransform;
 
 // One pair per surface row (0 = top); the rasterisers only widen them.
-struct RowExtents {
+typedef struct RowExtents {
     int32_t left;
     int32_t right;
-};
+} RowExtents;
 
 // Surface types of zeqlibCreateSurface.
-enum : int {
+enum {
     ZEQ_SURFACE_8 = 0,
     ZEQ_SURFACE_555 = 1,
     ZEQ_SURFACE_565 = 2,
@@ -66,7 +89,7 @@ enum : int {
 ZEQ_API int zeqlibCalcShadows(GlobeModel* model, const ShadeParams* shade);
 ZEQ_API int zeqlibClearSurface(Surface* surface);
 ZEQ_API GlobeModel* zeqlibCreate(const char* path);
-ZEQ_API Surface* zeqlibCreateSurface(int width, int height, int type, const COLORREF* palette);
+ZEQ_API Surface* zeqlibCreateSurface(int width, int height, int type, const ZeqColour* palette);
 ZEQ_API int zeqlibDestroy(GlobeModel* model);
 ZEQ_API int zeqlibDestroySurface(Surface* surface);
 // Overlays: 0, or a negative code (-1 surface not lockable, -2 no device context, -3 face index
@@ -76,10 +99,10 @@ ZEQ_API int zeqlibDestroySurface(Surface* surface);
 ZEQ_API int zeqlibDrawArc(Surface* surface, int penWidth, double longitude1, double latitude1, double longitude2,
                           double latitude2, const ViewTransform* view, int perspective, double nearValue);
 ZEQ_API int zeqlibDrawGrid(Surface* surface, GlobeModel* model, int parallels, int meridiansPerQuadrant,
-                           COLORREF colour, COLORREF accentColour, const ViewTransform* view, int perspective,
+                           ZeqColour colour, ZeqColour accentColour, const ViewTransform* view, int perspective,
                            double nearValue);
 #endif
-ZEQ_API HDC zeqlibGetDC(Surface* surface);
+ZEQ_API ZeqDC zeqlibGetDC(Surface* surface);
 ZEQ_API int zeqlibGetMem(GlobeModel* model);
 ZEQ_API void zeqlibInitShade(const ShadeParams* shade);
 ZEQ_API int zeqlibLockSurface(Surface* surface, SurfaceLockInfo* info);
@@ -92,3 +115,5 @@ ZEQ_API int zeqlibRenderModel2(GlobeModel* model, Surface* surface, const ShadeP
 ZEQ_API void zeqlibSetComprParams(GlobeModel* model, int flags);
 ZEQ_API void zeqlibSetMemoryUsage(GlobeModel* model, int percent);
 ZEQ_API int zeqlibUnlockSurface(Surface* surface);
+
+#endif

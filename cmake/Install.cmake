@@ -1,0 +1,60 @@
+# What `cmake --install build --prefix P` puts in P:
+#   bin/                 the programs and the user tools
+#   lib/                 libzeq and libvornik with versioned sonames, pkg-config and CMake package files
+#   lib/atlas/           the platform libraries: private to the project, their names would clash
+#   include/zeq, vornik  the public headers
+#   share/doc/atlas/     README, LICENSE, architecture notes
+# Everything finds its libraries relative to itself, never through the build folder.
+# Component "engine" is the linkable engine alone (libraries, headers, package files).
+include(GNUInstallDirs)
+
+set(ATLAS_PRIVATE_LIBDIR ${CMAKE_INSTALL_LIBDIR}/atlas)
+
+set(_atlas_platform_libs)
+foreach(lib platform_base platform_gdi platform_user platform_user_qt platform_html platform_html_webkit
+            platform_com platform_shell platform_mfc platform_vcl)
+  if(TARGET ${lib})
+    list(APPEND _atlas_platform_libs ${lib})
+  endif()
+endforeach()
+set_target_properties(${_atlas_platform_libs} PROPERTIES INSTALL_RPATH "$ORIGIN")
+# The engine needs the two lowest layers; the programs need them all.
+install(TARGETS platform_base platform_gdi LIBRARY DESTINATION ${ATLAS_PRIVATE_LIBDIR} COMPONENT engine)
+list(REMOVE_ITEM _atlas_platform_libs platform_base platform_gdi)
+install(TARGETS ${_atlas_platform_libs} LIBRARY DESTINATION ${ATLAS_PRIVATE_LIBDIR} COMPONENT programs)
+
+foreach(lib zeq vornik)
+  set_target_properties(${lib} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION 1 INSTALL_RPATH "$ORIGIN/atlas")
+  install(TARGETS ${lib} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_COMPONENT engine COMPONENT engine)
+endforeach()
+install(FILES ${PROJECT_SOURCE_DIR}/globe-engine/include/zeq/zeqlib.h
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/zeq COMPONENT engine)
+install(FILES ${PROJECT_SOURCE_DIR}/vornik/include/vornik/vornik.h
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vornik COMPONENT engine)
+
+set(PC_SOVERSION 1)
+foreach(pair "zeq|globe engine" "vornik|atlas globe library (labels, styles, label drawing)")
+  string(REPLACE "|" ";" pair "${pair}")
+  list(GET pair 0 PC_NAME)
+  list(GET pair 1 PC_DESCRIPTION)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/install/zeq.pc.in ${CMAKE_BINARY_DIR}/install/${PC_NAME}.pc @ONLY)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/install/PackageConfig.cmake.in
+    ${CMAKE_BINARY_DIR}/install/${PC_NAME}Config.cmake @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/install/${PC_NAME}.pc
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT engine)
+  install(FILES ${CMAKE_BINARY_DIR}/install/${PC_NAME}Config.cmake
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/${PC_NAME} COMPONENT engine)
+endforeach()
+
+set(_atlas_programs)
+foreach(program Orvisto launcher introreel autorun make-globe zeq-render make-sample-atlas sample-render pgdump pgfmt
+                mkkwd kwdump mklabelrec vornik-write mkbookmarks make-compound-archive)
+  if(TARGET ${program})
+    list(APPEND _atlas_programs ${program})
+  endif()
+endforeach()
+set_target_properties(${_atlas_programs} PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR};$ORIGIN/../${ATLAS_PRIVATE_LIBDIR}")
+install(TARGETS ${_atlas_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
+
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/docs/architecture.md
+  DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT programs)
