@@ -76,7 +76,7 @@ TEST_F(SampleAtlasTest, TheTinySampleStartsWithItsLayoutAndBookmarks)
     EXPECT_NE(written.find("Rubrivo"), std::string::npos) << written;
     auto* info = DYNAMIC_DOWNCAST(CCtrlPaletteView, frame->FindNamedWindow("INFO")->GetActiveView());
     ASSERT_NE(info, nullptr);
-    EXPECT_EQ(info->Navigations().back(), "D:\\HTML\\INFODUMMY.HTML");
+    EXPECT_EQ(Navigations(info).back(), "D:\\HTML\\INFODUMMY.HTML");
     EXPECT_TRUE(frame->IsNamedWindowVisible("INFO"));
 
     // The page bookmark brings its page into pane 0.

@@ -89,20 +89,36 @@ std::string LookupLabelTypeName(const std::vector<LabelTypeName>& types, const s
     return code;
 }
 
-std::vector<LabelTypeName> ParseLabelTypes(std::string_view text)
+namespace {
+
+void AddLabelTypeLine(std::string_view line, std::vector<LabelTypeName>& types)
 {
-    std::vector<LabelTypeName> types;
-    while (!text.empty()) {
-        size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        size_t tab = line.find('\t');
-        if (tab != std::string_view::npos)
-            types.push_back({std::string(line.substr(0, tab)), std::string(line.substr(tab + 1))});
+    if (size_t nul = line.find('\0'); nul != std::string_view::npos)
+        line = line.substr(0, nul);
+    LabelTypeName pair;
+    if (size_t tab = line.find('\t'); tab != std::string_view::npos) {
+        pair.code = std::string(line.substr(0, tab));
+        pair.name = std::string(line.substr(tab + 1));
+    } else {
+        pair.name = std::string(line);
     }
-    return types;
+    types.push_back(std::move(pair));
+}
+
+} // namespace
+
+void ParseLabelTypes(std::string_view text, std::vector<LabelTypeName>& types)
+{
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
+            AddLabelTypeLine(text.substr(start), types);
+            return;
+        }
+        AddLabelTypeLine(text.substr(start, end - start), types);
+        start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
+    }
 }
 
 std::vector<LabelTypeName> ReadLabelTypes(const std::string& path)
@@ -110,7 +126,9 @@ std::vector<LabelTypeName> ReadLabelTypes(const std::string& path)
     auto bytes = files::ReadAll(path, kMaxLabelTypeFile);
     if (!bytes)
         return {};
-    return ParseLabelTypes(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    std::vector<LabelTypeName> types;
+    ParseLabelTypes(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), types);
+    return types;
 }
 
 std::string EscapeUserText(std::string_view text)

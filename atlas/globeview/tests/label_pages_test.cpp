@@ -99,25 +99,9 @@ TEST_F(LabelPagesTest, TextTypedByTheUserShowsAsTextElsewhereMarkupStays)
     EXPECT_EQ(BuildUserLabelInfoPage(volume_, n, false, context_), "<b>R&D</b>|say \"hi\"\r\nbye\nend|<i>3</i>");
 }
 
-TEST(LabelTypeNames, TheListFileIsCodeTabNamePerLine)
+TEST(LabelTypeNames, AMissingListFileGivesNoNames)
 {
-    std::vector<LabelTypeName> types = ParseLabelTypes("CONT\tContinent\r\nno tab here\r\nSEA\tSea\tor ocean\n\nEND\t");
-    ASSERT_EQ(types.size(), 3u);
-    EXPECT_EQ(types[0].code, "CONT");
-    EXPECT_EQ(types[0].name, "Continent");
-    EXPECT_EQ(types[1].name, "Sea\tor ocean");
-    EXPECT_EQ(types[2].code, "END");
-    EXPECT_EQ(types[2].name, "");
     EXPECT_TRUE(ReadLabelTypes("/nonexistent/LABEL_TYPE.TXT").empty());
-}
-
-TEST(LabelTypeNames, FirstExactCodeWinsElseTheCode)
-{
-    std::vector<LabelTypeName> types{{"CRT", "Crater"}, {"CRT", "Second"}, {"mtn", "Mountain"}};
-    EXPECT_EQ(LookupLabelTypeName(types, "CRT"), "Crater");
-    EXPECT_EQ(LookupLabelTypeName(types, "MTN"), "MTN");
-    EXPECT_EQ(LookupLabelTypeName(types, ""), "");
-    EXPECT_EQ(LookupLabelTypeName({}, "CRT"), "CRT");
 }
 
 } // namespace

@@ -18,8 +18,10 @@ struct LabelTypeName {
 // The name of the first entry whose code equals `code` exactly (case counts), else the code.
 std::string LookupLabelTypeName(const std::vector<LabelTypeName>& types, const std::string& code);
 
-// The label-type list: one "code<TAB>name" a line (CR LF or LF); lines without a tab are skipped.
-std::vector<LabelTypeName> ParseLabelTypes(std::string_view text);
+// Appends one pair per line of `text` ("code<TAB>name"). Lines end at LF, CR LF or a lone CR; a line
+// without a tab gives an empty code and the whole line as the name; text after a NUL byte in a line
+// is dropped.
+void ParseLabelTypes(std::string_view text, std::vector<LabelTypeName>& types);
 // The list from a file; a missing or unreadable file gives none, so pages show the codes.
 std::vector<LabelTypeName> ReadLabelTypes(const std::string& path);
 
