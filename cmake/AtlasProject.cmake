@@ -31,6 +31,8 @@ function(atlas_add_fuzzer)
     set(F_CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus)
   endif()
   if(FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # fuzz/run finds each harness's seed folder here.
+    file(WRITE ${CMAKE_BINARY_DIR}/fuzz-corpora/${F_NAME} "${F_CORPUS}")
     add_executable(fuzz_${F_NAME} ${F_SOURCES})
     target_compile_options(fuzz_${F_NAME} PRIVATE -fsanitize=fuzzer)
     target_link_options(fuzz_${F_NAME} PRIVATE -fsanitize=fuzzer)
@@ -40,3 +42,11 @@ function(atlas_add_fuzzer)
   target_link_libraries(replay_${F_NAME} PRIVATE ${F_LIBS})
   add_test(NAME fuzz_replay_${F_NAME} COMMAND replay_${F_NAME} ${F_CORPUS})
 endfunction()
+
+# Shared libraries link with every symbol resolved. clang keeps its sanitizer and coverage
+# runtimes in the executable, so a library of such a build leaves their symbols to the program.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND (SANITIZE OR FUZZ))
+  set(ATLAS_NO_UNDEFINED "")
+else()
+  set(ATLAS_NO_UNDEFINED "-Wl,--no-undefined")
+endif()

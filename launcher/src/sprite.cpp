@@ -13,6 +13,9 @@ namespace launcher {
 
 namespace {
 constexpr int64_t kCoordinateLimit = int64_t(1) << 30;
+// Sprite pictures are screen-sized: larger ones are refused before they are decoded.
+constexpr int64_t kMaxPictureSide = 4096;
+constexpr size_t kMaxPictureBytes = size_t(kMaxPictureSide) * size_t(kMaxPictureSide) * 4;
 
 int64_t ClampCoordinate(int64_t v) { return std::clamp(v, -kCoordinateLimit, kCoordinateLimit); }
 } // namespace
@@ -253,7 +256,11 @@ void TSprite::LoadFromBMPStream(Slot kind, int i, TStream& stream)
     CheckSlotIndex(kind, i);
     const std::vector<uint8_t> bytes = ReadRest(stream);
     pictures::PictureError error = pictures::PictureError::none;
-    auto dib = pictures::ReadBmp(bytes, &error);
+    // A few bytes of run-length data can declare a huge picture: its sides are checked first.
+    const auto size = pictures::ReadBmpSize(bytes);
+    if (size && (size->width > kMaxPictureSide || size->height > kMaxPictureSide))
+        throw EInvalidGraphic("Bitmap image is too large");
+    auto dib = pictures::ReadBmp(bytes, &error, kMaxPictureBytes);
     if (!dib) throw EInvalidGraphic(error == pictures::PictureError::tooLarge ? "Bitmap image is too large" : "Bitmap image is not valid");
     LoadPicture(kind, i, ToBitmap(*dib));
 }
@@ -263,7 +270,7 @@ void TSprite::LoadFromJPEGStream(Slot kind, int i, TStream& stream)
     CheckSlotIndex(kind, i);
     const std::vector<uint8_t> bytes = ReadRest(stream);
     pictures::PictureError error = pictures::PictureError::none;
-    auto dib = pictures::DecodeJpeg(bytes, &error);
+    auto dib = pictures::DecodeJpeg(bytes, &error, kMaxPictureBytes);
     if (!dib) throw EInvalidGraphic(error == pictures::PictureError::tooLarge ? "JPEG image is too large" : "JPEG image is not valid");
     LoadPicture(kind, i, ToBitmap(*dib));
 }

@@ -195,6 +195,39 @@ TEST_F(Sprites, BrokenPicturesRaiseAndLeaveTheStripAlone)
     EXPECT_EQ(s.Strip(), before);
 }
 
+// A few bytes of run-length data may declare a picture of gigabytes: sides past 4096 are refused
+// before anything is decoded.
+TEST_F(Sprites, PicturesLargerThanAScreenAreRefusedBeforeDecoding)
+{
+    TSprite& s = *view->NewSprite();
+    // File header, 40-byte header (RLE8, 16384 x 16384), a 256-entry colour table, end of bitmap.
+    std::vector<uint8_t> bomb = {'B', 'M'};
+    auto put32 = [&](uint32_t v) {
+        for (int k = 0; k < 4; ++k)
+            bomb.push_back(uint8_t(v >> (8 * k)));
+    };
+    put32(14 + 40 + 1024 + 2);
+    put32(0);
+    put32(14 + 40 + 1024);
+    put32(40);
+    put32(16384);
+    put32(16384);
+    put32(1 | (8u << 16)); // planes, bits per pixel
+    put32(1);              // BI_RLE8
+    for (int k = 0; k < 5; ++k)
+        put32(0);
+    bomb.resize(bomb.size() + 1024);
+    bomb.push_back(0);
+    bomb.push_back(1);
+    TMemoryStream bombStream = StreamOf(bomb);
+    EXPECT_THROW(s.LoadFrameFromBMPStream(0, bombStream), EInvalidGraphic);
+
+    TMemoryStream wide = StreamOf(BmpOf(Solid(4097, 1, kWhite)));
+    EXPECT_THROW(s.LoadFrameFromBMPStream(0, wide), EInvalidGraphic);
+    TMemoryStream widest = StreamOf(BmpOf(Solid(4096, 1, kWhite)));
+    EXPECT_NO_THROW(s.LoadFrameFromBMPStream(0, widest));
+}
+
 // ---- z order ------------------------------------------------------------------------------------
 
 namespace {

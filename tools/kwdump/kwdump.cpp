@@ -1,6 +1,7 @@
 // kwdump: prints what the keyword index reader reads.
 //
-//   kwdump file.kwd           every keyword of the first index with its values
+//   kwdump file.kwd           every keyword of the first index with its values, the first one
+//                             also read as a packed position (meaningful in label indexes)
 //   kwdump -c file.kwd        the catalogs, then each catalog's index read through the shared handle
 //   kwdump -l TEXT file.kwd   the lower bound of TEXT in the first index
 #include "kwdindex/keyword_index.h"

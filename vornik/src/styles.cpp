@@ -12,6 +12,7 @@ namespace vornik {
 namespace {
 
 constexpr size_t kMaxStyleFile = 4u << 20;
+constexpr size_t kMaxIconFile = 16u << 20;
 constexpr int kMaxIconSide = 1024;
 constexpr int kMaxFrames = 64;
 
@@ -217,7 +218,14 @@ std::optional<std::map<int32_t, Icon>> LoadIcons(std::string_view path)
     for (const IconLine& line : *lines) {
         std::optional<pictures::Dib> dib;
         for (const std::string& base : {folder, parent}) {
-            dib = pictures::LoadBmpFile(base + "LABELS\\" + line.file, nullptr, size_t(16) << 20);
+            auto bytes = files::ReadAll(base + "LABELS\\" + line.file, kMaxIconFile);
+            if (!bytes)
+                continue;
+            // A few bytes of run-length data can declare a huge picture: its sides are checked
+            // before anything is decoded.
+            const auto size = pictures::ReadBmpSize(*bytes);
+            if (size && size->height <= kMaxIconSide && size->width <= int64_t(kMaxIconSide) * line.frames)
+                dib = pictures::ReadBmp(*bytes, nullptr, size_t(16) << 20);
             if (dib)
                 break;
         }

@@ -211,6 +211,12 @@ TEST_F(KeywordIndexTest, CatalogFileThroughThePathMapper)
     EXPECT_EQ(TextAt(catalog, 0), "BAY");
     EXPECT_EQ(TextAt(catalog, 1), "CITY");
     EXPECT_EQ(TextAt(catalog, 2), "RIVER");
+    // The catalogs' indexes follow in the order of the catalog index, not in the order given.
+    int32_t bases[3][2];
+    for (int k = 0; k < 3; ++k)
+        ASSERT_EQ(catalog.GetData(bases[k], 2, k), 1);
+    EXPECT_LT(bases[0][0], bases[1][0]);
+    EXPECT_LT(bases[1][0], bases[2][0]);
     int32_t base[2];
     ASSERT_EQ(catalog.GetData(base, 2, 1), 1);
     {

@@ -409,6 +409,14 @@ std::optional<Dib> ReadBmp(std::span<const uint8_t> file, PictureError* error, s
     return dib;
 }
 
+std::optional<PictureSize> ReadBmpSize(std::span<const uint8_t> file)
+{
+    if (file.size() < kFileHeaderSize + 4 || file[0] != 'B' || file[1] != 'M') return std::nullopt;
+    Header h;
+    if (!ParseHeader(file, h) || h.width <= 0 || h.height == 0 || h.height < -int64_t(INT32_MAX)) return std::nullopt;
+    return PictureSize{h.width, h.height < 0 ? -h.height : h.height};
+}
+
 std::optional<Dib> LoadBmpFile(std::string_view path, PictureError* error, size_t maxPixelBytes)
 {
     std::optional<std::vector<uint8_t>> bytes = files::ReadAll(path);

@@ -95,6 +95,21 @@ TEST(PicturesBmp, ReadsBackEveryVariantTheWriterWrites)
         }
 }
 
+TEST(PicturesBmp, SizeIsReadFromTheHeadersAlone)
+{
+    Dib dib = *Dib::Create(7, 5, 8, true);
+    std::vector<uint8_t> file = WriteBmp(dib);
+    std::optional<PictureSize> size = ReadBmpSize(file);
+    ASSERT_TRUE(size.has_value());
+    EXPECT_EQ(size->width, 7);
+    EXPECT_EQ(size->height, 5); // top-down: the count of rows
+    // The headers are enough: no bits need to follow.
+    std::vector<uint8_t> headersOnly(file.begin(), file.begin() + 54);
+    ASSERT_TRUE(ReadBmpSize(headersOnly).has_value());
+    EXPECT_FALSE(ReadBmpSize(std::vector<uint8_t>(file.begin(), file.begin() + 20)).has_value());
+    EXPECT_FALSE(ReadBmpSize(std::vector<uint8_t>{'B', 'X', 0, 0}).has_value());
+}
+
 TEST(PicturesBmp, RunLengthEncodingShrinksRunsAndKeepsNoise)
 {
     Dib flat = *Dib::Create(200, 10, 8);

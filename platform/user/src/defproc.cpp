@@ -785,9 +785,14 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             return DefWindowProc(hwnd, WM_NCLBUTTONDOWN, wParam, lParam);
         return 0;
     case WM_SETCURSOR: {
-        if ((w->style & WS_CHILD) && w->parent)
+        if ((w->style & WS_CHILD) && w->parent) {
             if (Send(w->parent, WM_SETCURSOR, wParam, lParam))
                 return TRUE;
+            // The parent's procedure may have destroyed this window (and itself).
+            w = W(hwnd);
+            if (!w)
+                return TRUE;
+        }
         LRESULT hit = LRESULT(SHORT(LOWORD(uintptr_t(lParam))));
         if (hit == HTCLIENT) {
             if (w->cls->wc.hCursor) {

@@ -316,6 +316,25 @@ TEST_F(Input, TheClassCursorIsSetOverTheClientAreaAndParentsMayOverride)
     EXPECT_EQ(p, (POINT{15, 15}));
 }
 
+// A parent that destroys itself and its child while asked for the cursor: the child's default
+// handling must not read the freed window afterwards (the address checker sees any such read).
+TEST_F(Input, AParentDestroyedWhileSettingTheCursorEndsTheChildsHandling)
+{
+    HWND top = Top(0, 0, 100, 100, WS_POPUP | WS_VISIBLE);
+    HWND child = Child(top, 10, 10, 20, 20);
+    handlers[WM_SETCURSOR] = [&](HWND h, UINT m, WPARAM w, LPARAM l) -> std::optional<LRESULT> {
+        if (h == top) {
+            DestroyWindow(top);
+            return FALSE; // not handled: the child goes on with its own default handling
+        }
+        return DefWindowProc(h, m, w, l);
+    };
+    hl::MouseMove(15, 15);
+    hl::Pump();
+    EXPECT_FALSE(IsWindow(top));
+    EXPECT_FALSE(IsWindow(child));
+}
+
 } // namespace
 
 namespace {

@@ -160,8 +160,12 @@ bool BuildIndex(std::vector<Entry> entries, std::vector<uint8_t>& out, std::stri
     return true;
 }
 
-bool BuildCatalogFile(const std::vector<Catalog>& catalogs, std::vector<uint8_t>& out, std::string* error)
+bool BuildCatalogFile(const std::vector<Catalog>& given, std::vector<uint8_t>& out, std::string* error)
 {
+    // The catalogs' own indexes follow in the order of the catalog index itself.
+    std::vector<Catalog> catalogs = given;
+    std::stable_sort(catalogs.begin(), catalogs.end(),
+                     [](const Catalog& a, const Catalog& b) { return FoldCompare(a.name, b.name) < 0; });
     std::vector<std::vector<uint8_t>> indexes;
     for (const Catalog& c : catalogs) {
         for (const Catalog& other : catalogs)

@@ -86,6 +86,14 @@ std::optional<Dib> ReadBmp(std::span<const uint8_t> file, PictureError* error = 
                            size_t maxPixelBytes = kDefaultMaxPixelBytes);
 std::optional<Dib> LoadBmpFile(std::string_view path, PictureError* error = nullptr,
                                size_t maxPixelBytes = kDefaultMaxPixelBytes);
+// The width and the number of rows a BMP file image declares, read from its headers alone, so that
+// a caller can hold them to its own limits before anything is decoded; nothing when the headers do
+// not read.
+struct PictureSize {
+    int64_t width = 0;
+    int64_t height = 0;
+};
+std::optional<PictureSize> ReadBmpSize(std::span<const uint8_t> file);
 
 struct BmpWriteOptions {
     // 12 (the old core header: 1, 4, 8 and 24 bits, bottom-up, sides up to 65535), 40, 52, 56,

@@ -26,7 +26,8 @@ constexpr size_t kMaxValues = 250;
 bool BuildIndex(std::vector<Entry> entries, std::vector<uint8_t>& out, std::string* error = nullptr);
 
 // Builds a catalog file: page 0 holds an index of the catalog names (sorted like any index) whose
-// first value is the base page of that catalog's own index, which follows in the same file.
+// first value is the base page of that catalog's own index, which follows in the same file; the
+// catalogs' indexes follow in the catalog index's (sorted) order, whatever the order given.
 bool BuildCatalogFile(const std::vector<Catalog>& catalogs, std::vector<uint8_t>& out, std::string* error = nullptr);
 
 // The packed position value of a label: low 16 bits the latitude code (10 seconds of arc a step,

@@ -8,8 +8,9 @@
 
 namespace pgwriter {
 
-// The shortest decimal text with a point that the reader scans back to exactly `value`; empty when
-// the value cannot be written (not finite, or its whole part does not fit 31 bits).
+// The shortest decimal text with a point that the reader scans back to exactly `value`, or, when no
+// text of up to 9 decimals scans back exactly, the one that scans back nearest; empty when the value
+// cannot be written (not finite, or its magnitude is 2^31 or more).
 std::string FormatReal(float value);
 // A string value as an unquoted identifier when the reader would take it as one, else quoted.
 // False when the text holds a double quote (the format has no escapes).
