@@ -1,5 +1,6 @@
 // pgdump: prints the parse tree of a PG text as the reader sees it, or the parse error and its row.
 #include "pgformat/pg_format.h"
+#include "pgformat/pg_tree.h"
 
 #include "platform/files.h"
 
@@ -24,6 +25,29 @@ void Dump(const PGObject& object, int depth)
         Dump(child, depth + 1);
 }
 
+// The same lines from the compact tree, which points into the file's bytes instead of copying them.
+void DumpTree(const PGTree& tree, size_t i, int depth)
+{
+    const PGTree::Block& b = tree.GetBlock(i);
+    int indent = depth * 2;
+    std::printf("%*sblock %.*s\n", indent, "", static_cast<int>(b.nameSize), b.name);
+    for (uint32_t k = 0; k < b.paramCount; ++k) {
+        const PGTree::Param& p = tree.GetParam(b.firstParam + k);
+        int n = static_cast<int>(p.nameSize);
+        switch (p.type) {
+        case PGParam::String:
+            std::printf("%*s  %.*s = string \"%.*s\"\n", indent, "", n, p.name, static_cast<int>(p.textSize), p.text);
+            break;
+        case PGParam::Integer: std::printf("%*s  %.*s = int %d\n", indent, "", n, p.name, p.intValue); break;
+        default:
+            std::printf("%*s  %.*s = real %.9g\n", indent, "", n, p.name, static_cast<double>(p.floatValue));
+            break;
+        }
+    }
+    for (size_t child = i + 1; child < b.end; child = tree.GetBlock(child).end)
+        DumpTree(tree, child, depth + 1);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -39,10 +63,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "pgdump: cannot read %s\n", path);
         return 1;
     }
-    std::string text(bytes->begin(), bytes->end());
+    // Read as a C string, so the text ends at its first NUL byte.
+    std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    text = text.substr(0, text.find('\0'));
     if (paramText) {
         std::vector<PGParam> params;
-        if (ReadPGParamText(params, text.c_str()) != 0) {
+        if (ReadPGParamText(params, text) != 0) {
             std::printf("parse error\n");
             return 1;
         }
@@ -52,15 +78,15 @@ int main(int argc, char** argv)
         Dump(holder, 0);
         return 0;
     }
-    std::vector<PGObject> objects;
+    PGTree tree;
     try {
-        ReadPG(text.c_str(), objects);
+        tree.Parse(text);
     } catch (exception_readPG* error) {
         std::unique_ptr<exception_readPG> owned(error);
         std::printf("row %d: %s\n", error->row, error->message.c_str());
         return 1;
     }
-    for (const PGObject& object : objects)
-        Dump(object, 0);
+    for (size_t i = 0; i < tree.BlockCount(); i = tree.GetBlock(i).end)
+        DumpTree(tree, i, 0);
     return 0;
 }

@@ -1,6 +1,8 @@
-// The single-pass reader against the earlier reader kept in pg_reference_reader: every text must
-// give the same blocks, or the same message at the same row with the same blocks kept before it.
+// The single-pass reader and the compact tree against the earlier reader kept in pg_reference_reader:
+// every text must give the same blocks, or the same message at the same row with the same blocks
+// kept before it.
 #include "pgformat/pg_format.h"
+#include "pgformat/pg_tree.h"
 
 #include "pg_reference_reader.h"
 
@@ -37,6 +39,45 @@ void Dump(const PGObject& object, int depth, std::string& out)
         Dump(child, depth + 1, out);
 }
 
+void DumpTree(const PGTree& tree, size_t i, int depth, std::string& out)
+{
+    const PGTree::Block& block = tree.GetBlock(i);
+    out.append(static_cast<size_t>(depth), ' ');
+    out += "block[" + std::string(PGTree::Name(block)) + "]\n";
+    for (uint32_t k = 0; k < block.paramCount; ++k) {
+        const PGTree::Param& p = tree.GetParam(block.firstParam + k);
+        out += " " + std::string(PGTree::Name(p)) + "=";
+        if (p.type == PGParam::String) {
+            out += "s[" + std::string(PGTree::Text(p)) + "]";
+        } else if (p.type == PGParam::Integer) {
+            out += "i" + std::to_string(p.intValue);
+        } else {
+            uint32_t bits = 0;
+            std::memcpy(&bits, &p.floatValue, sizeof bits);
+            out += "f" + std::to_string(bits);
+        }
+        out += "\n";
+    }
+    for (size_t child = i + 1; child < block.end; child = tree.GetBlock(child).end)
+        DumpTree(tree, child, depth + 1, out);
+}
+
+std::string TreeOutcome(std::string_view text)
+{
+    PGTree tree;
+    std::string out;
+    try {
+        tree.Parse(text);
+        out = "ok\n";
+    } catch (exception_readPG* error) {
+        std::unique_ptr<exception_readPG> owned(error);
+        out = "row " + std::to_string(error->row) + ": " + error->message + "\n";
+    }
+    for (size_t i = 0; i < tree.BlockCount(); i = tree.GetBlock(i).end)
+        DumpTree(tree, i, 0, out);
+    return out;
+}
+
 template <class Reader>
 std::string Outcome(Reader read, std::string_view text)
 {
@@ -59,6 +100,7 @@ void ExpectSameAsReference(std::string_view text)
     std::string expected = Outcome([](std::string_view t, std::vector<PGObject>& o) { ReferenceReadPG(t, o); }, text);
     std::string actual = Outcome([](std::string_view t, std::vector<PGObject>& o) { ReadPG(t, o); }, text);
     ASSERT_EQ(actual, expected) << "text: " << std::string(text.substr(0, 400));
+    ASSERT_EQ(TreeOutcome(text), expected) << "compact tree, text: " << std::string(text.substr(0, 400));
 }
 
 // Layout-like blocks with comments, strings, negative and fractional numbers.
