@@ -130,6 +130,34 @@ bool RootOffset(const uint8_t* page0, size_t& offset)
     return true;
 }
 
+// The search text folded once per lookup, so each record costs one pass over its own key only.
+struct FoldedText {
+    unsigned char bytes[kFoldLimit];
+    size_t size = 0;
+
+    explicit FoldedText(const char* text) : size(strnlen(text, kFoldLimit))
+    {
+        for (size_t k = 0; k < size; ++k)
+            bytes[k] = AccentFoldTable[static_cast<unsigned char>(text[k])];
+    }
+};
+
+// FoldCompare(text, key) for a NUL-terminated key: no byte folds to NUL, so the key's end shows
+// while comparing and neither length is measured beforehand.
+int CompareFolded(const FoldedText& text, const char* key)
+{
+    const auto* k = reinterpret_cast<const unsigned char*>(key);
+    for (size_t i = 0;; ++i) {
+        if (i == text.size)
+            return k[i] == 0 || i == kFoldLimit ? 0 : -1;
+        if (k[i] == 0)
+            return 1;
+        unsigned char y = AccentFoldTable[k[i]];
+        if (text.bytes[i] != y)
+            return text.bytes[i] < y ? -1 : 1;
+    }
+}
+
 // Damaged subtree counts cannot push an ordinal outside 0..count.
 int Clamp(int64_t v, int count)
 {
@@ -307,6 +335,7 @@ int KWDIndexQuery::LowerBound(const char* text)
     size_t offset = 0;
     if (!RootOffset(page, offset))
         return 0;
+    const FoldedText folded(text);
     Path path;
     path.Enter(0);
     int64_t sum = 0;
@@ -320,7 +349,7 @@ int KWDIndexQuery::LowerBound(const char* text)
             Step step = ReadRecord(page, offset, record);
             if (step != Step::Record || !ValidBranch(record))
                 return Clamp(sum, Count());
-            if (FoldCompare(text, BranchKey(record)) <= 0)
+            if (CompareFolded(folded, BranchKey(record)) <= 0)
                 break;
             sum += I32(record.data + 4);
             offset += record.size;
@@ -338,7 +367,7 @@ int KWDIndexQuery::LowerBound(const char* text)
         if (ReadRecord(page, offset, record) != Step::Record)
             break;
         if (record.valueCount > 0) {
-            if (!ValidLeaf(record) || FoldCompare(text, LeafKey(record)) <= 0)
+            if (!ValidLeaf(record) || CompareFolded(folded, LeafKey(record)) <= 0)
                 break;
             ++sum;
         }
