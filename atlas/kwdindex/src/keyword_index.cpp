@@ -92,11 +92,6 @@ bool ValidLeaf(const Record& r)
     return r.valueCount == 0 || Terminated(r, LeafKeyOffset(r));
 }
 
-const char* BranchKey(const Record& r)
-{
-    return reinterpret_cast<const char*>(r.data + kBranchKeyOffset);
-}
-
 const char* LeafKey(const Record& r)
 {
     return reinterpret_cast<const char*>(r.data + LeafKeyOffset(r));
@@ -142,20 +137,34 @@ struct FoldedText {
     }
 };
 
-// FoldCompare(text, key) for a NUL-terminated key: no byte folds to NUL, so the key's end shows
-// while comparing and neither length is measured beforehand.
-int CompareFolded(const FoldedText& text, const char* key)
+constexpr int kUnterminated = 2;
+
+// CompareFolded on the key at `from` in a record, and the check that the key ends inside the record,
+// in one pass over its bytes: kUnterminated for a damaged record.
+int CompareRecordKey(const FoldedText& text, const Record& r, size_t from)
 {
-    const auto* k = reinterpret_cast<const unsigned char*>(key);
-    for (size_t i = 0;; ++i) {
-        if (i == text.size)
-            return k[i] == 0 || i == kFoldLimit ? 0 : -1;
-        if (k[i] == 0)
-            return 1;
-        unsigned char y = AccentFoldTable[k[i]];
-        if (text.bytes[i] != y)
-            return text.bytes[i] < y ? -1 : 1;
+    if (from >= r.size)
+        return kUnterminated;
+    const uint8_t* key = r.data + from;
+    size_t n = r.size - from;
+    size_t i = 0;
+    int result = 0;
+    for (;; ++i) {
+        if (i == n)
+            return kUnterminated;
+        if (key[i] == 0)
+            return i == text.size ? 0 : 1;
+        if (i == text.size) {
+            result = i == kFoldLimit ? 0 : -1;
+            break;
+        }
+        unsigned char y = AccentFoldTable[key[i]];
+        if (text.bytes[i] != y) {
+            result = text.bytes[i] < y ? -1 : 1;
+            break;
+        }
     }
+    return std::memchr(key + i, 0, n - i) ? result : kUnterminated;
 }
 
 // Damaged subtree counts cannot push an ordinal outside 0..count.
@@ -347,9 +356,12 @@ int KWDIndexQuery::LowerBound(const char* text)
             break;
         for (;;) {
             Step step = ReadRecord(page, offset, record);
-            if (step != Step::Record || !ValidBranch(record))
+            if (step != Step::Record || record.valueCount != 0)
                 return Clamp(sum, Count());
-            if (CompareFolded(folded, BranchKey(record)) <= 0)
+            int order = CompareRecordKey(folded, record, kBranchKeyOffset);
+            if (order == kUnterminated)
+                return Clamp(sum, Count());
+            if (order <= 0)
                 break;
             sum += I32(record.data + 4);
             offset += record.size;
@@ -367,7 +379,8 @@ int KWDIndexQuery::LowerBound(const char* text)
         if (ReadRecord(page, offset, record) != Step::Record)
             break;
         if (record.valueCount > 0) {
-            if (!ValidLeaf(record) || CompareFolded(folded, LeafKey(record)) <= 0)
+            int order = CompareRecordKey(folded, record, LeafKeyOffset(record));
+            if (order == kUnterminated || order <= 0)
                 break;
             ++sum;
         }
