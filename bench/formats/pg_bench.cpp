@@ -1,5 +1,7 @@
-// PG parser throughput on layout-like texts of 1 MB and 8 MB: the time must grow linearly.
+// PG reader throughput on layout-like texts: the object tree at 1 and 8 MB, the compact tree at 5 and
+// 50 MB; the time must grow linearly.
 #include "pgformat/pg_format.h"
+#include "pgformat/pg_tree.h"
 
 #include <benchmark/benchmark.h>
 
@@ -45,6 +47,24 @@ void BM_ReadPG(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 
+void BM_PGTree(benchmark::State& state)
+{
+    std::string text = MakeText(static_cast<size_t>(state.range(0)) << 20);
+    for (auto _ : state) {
+        PGTree tree;
+        try {
+            tree.Parse(text);
+        } catch (exception_readPG* error) {
+            std::unique_ptr<exception_readPG> owned(error);
+            state.SkipWithError(error->message.c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(tree.BlockCount());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+
 } // namespace
 
 BENCHMARK(BM_ReadPG)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PGTree)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond);

@@ -92,11 +92,6 @@ bool ValidLeaf(const Record& r)
     return r.valueCount == 0 || Terminated(r, LeafKeyOffset(r));
 }
 
-const char* BranchKey(const Record& r)
-{
-    return reinterpret_cast<const char*>(r.data + kBranchKeyOffset);
-}
-
 const char* LeafKey(const Record& r)
 {
     return reinterpret_cast<const char*>(r.data + LeafKeyOffset(r));
@@ -128,6 +123,48 @@ bool RootOffset(const uint8_t* page0, size_t& offset)
         return false;
     offset = static_cast<size_t>(root);
     return true;
+}
+
+// The search text folded once per lookup, so each record costs one pass over its own key only.
+struct FoldedText {
+    unsigned char bytes[kFoldLimit];
+    size_t size = 0;
+
+    explicit FoldedText(const char* text) : size(strnlen(text, kFoldLimit))
+    {
+        for (size_t k = 0; k < size; ++k)
+            bytes[k] = AccentFoldTable[static_cast<unsigned char>(text[k])];
+    }
+};
+
+constexpr int kUnterminated = 2;
+
+// CompareFolded on the key at `from` in a record, and the check that the key ends inside the record,
+// in one pass over its bytes: kUnterminated for a damaged record.
+int CompareRecordKey(const FoldedText& text, const Record& r, size_t from)
+{
+    if (from >= r.size)
+        return kUnterminated;
+    const uint8_t* key = r.data + from;
+    size_t n = r.size - from;
+    size_t i = 0;
+    int result = 0;
+    for (;; ++i) {
+        if (i == n)
+            return kUnterminated;
+        if (key[i] == 0)
+            return i == text.size ? 0 : 1;
+        if (i == text.size) {
+            result = i == kFoldLimit ? 0 : -1;
+            break;
+        }
+        unsigned char y = AccentFoldTable[key[i]];
+        if (text.bytes[i] != y) {
+            result = text.bytes[i] < y ? -1 : 1;
+            break;
+        }
+    }
+    return std::memchr(key + i, 0, n - i) ? result : kUnterminated;
 }
 
 // Damaged subtree counts cannot push an ordinal outside 0..count.
@@ -307,6 +344,7 @@ int KWDIndexQuery::LowerBound(const char* text)
     size_t offset = 0;
     if (!RootOffset(page, offset))
         return 0;
+    const FoldedText folded(text);
     Path path;
     path.Enter(0);
     int64_t sum = 0;
@@ -318,9 +356,12 @@ int KWDIndexQuery::LowerBound(const char* text)
             break;
         for (;;) {
             Step step = ReadRecord(page, offset, record);
-            if (step != Step::Record || !ValidBranch(record))
+            if (step != Step::Record || record.valueCount != 0)
                 return Clamp(sum, Count());
-            if (FoldCompare(text, BranchKey(record)) <= 0)
+            int order = CompareRecordKey(folded, record, kBranchKeyOffset);
+            if (order == kUnterminated)
+                return Clamp(sum, Count());
+            if (order <= 0)
                 break;
             sum += I32(record.data + 4);
             offset += record.size;
@@ -338,7 +379,8 @@ int KWDIndexQuery::LowerBound(const char* text)
         if (ReadRecord(page, offset, record) != Step::Record)
             break;
         if (record.valueCount > 0) {
-            if (!ValidLeaf(record) || FoldCompare(text, LeafKey(record)) <= 0)
+            int order = CompareRecordKey(folded, record, LeafKeyOffset(record));
+            if (order == kUnterminated || order <= 0)
                 break;
             ++sum;
         }

@@ -121,6 +121,24 @@ TEST(KeywordIndexCorruption, Table)
         EXPECT_EQ(q.LowerBound("K0399"), c.lowerBoundOfLast) << c.what;
         Exercise(bytes);
     }
+    // An unterminated keyword on the search path ends the count there: nothing before it in the
+    // first leaf is counted, whatever the probe.
+    std::vector<uint8_t> bytes = good;
+    size_t first = leaf;
+    uint16_t size, valueCount;
+    for (;;) {
+        std::memcpy(&size, bytes.data() + first, 2);
+        std::memcpy(&valueCount, bytes.data() + first + 2, 2);
+        if (valueCount != 0)
+            break;
+        first = static_cast<size_t>(Get32(bytes, first + 8)) * 4096; // down the first child
+    }
+    for (size_t at = first + 4 + 4 * size_t(valueCount); at < first + size; ++at)
+        bytes[at] = 'x';
+    KWDIndexQuery q;
+    ASSERT_TRUE(q.OpenMemory(bytes.data(), bytes.size()));
+    EXPECT_EQ(q.LowerBound("K0001"), 0);
+    EXPECT_EQ(q.LowerBound("K0002"), 0);
 }
 
 TEST(KeywordIndexCorruption, TruncatedLastPage)

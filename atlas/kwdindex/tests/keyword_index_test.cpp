@@ -3,6 +3,7 @@
 #include "platform/test_machine.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstring>
 #include <random>
@@ -262,4 +263,29 @@ TEST_F(KeywordIndexTest, WriterRefusesKeysTheTreeCannotHold)
     EXPECT_FALSE(kwdwriter::BuildIndex({{"a", {}}}, bytes));
     EXPECT_FALSE(kwdwriter::BuildIndex({{std::string("a\0b", 3), {1}}}, bytes));
     EXPECT_FALSE(kwdwriter::BuildCatalogFile({{"A", {}}, {"A", {}}}, bytes));
+}
+
+TEST_F(KeywordIndexTest, LowerBoundAtKeyEndsCaseAndAccents)
+{
+    // Probes one byte short of, equal to and one byte past each key, in other case and with
+    // accents, where a folded comparison most easily goes wrong at the end of either text.
+    std::vector<Entry> entries;
+    const char* keys[] = {"a", "ab", "abc", "ABD", "b", "\xE9" "cole", "ecolf", "zz", "Zz\xFF"};
+    for (const char* key : keys)
+        entries.push_back(Entry{key, {static_cast<int32_t>(entries.size())}});
+    std::vector<uint8_t> bytes = BuildIndexBytes(entries);
+    std::vector<Entry> sorted = Sorted(entries);
+    KWDIndexQuery q;
+    ASSERT_TRUE(q.OpenMemory(bytes.data(), bytes.size()));
+    for (const Entry& e : sorted) {
+        const std::string& key = e.keyword;
+        std::string lower = key, upper = key;
+        for (char& c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (char& c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (const std::string& probe : {key, key.substr(0, key.size() - 1), key + "a", key + "\xE0", lower, upper,
+                                         std::string("\xC9") + key.substr(1)})
+            EXPECT_EQ(q.LowerBound(probe.c_str()), ExpectedLowerBound(sorted, probe)) << probe;
+    }
 }

@@ -37,6 +37,7 @@ bool IsPunct(const PGToken& token, char c)
     return token.kind == PGTokPunct && token.punct == c;
 }
 
+// Parameter texts are short and keep the token reader with its textual put-back.
 void ReadPGParams(std::vector<PGParam>& params, PGReader& reader)
 {
     for (;;) {
@@ -77,61 +78,12 @@ void ReadPGParams(std::vector<PGParam>& params, PGReader& reader)
     }
 }
 
-void ReadPGObjects(std::vector<PGObject>& objects, PGReader& reader, int depth)
-{
-    for (;;) {
-        PGToken token = NextPGToken(reader);
-        if (token.kind != PGTokIdent) {
-            UngetPGToken(reader, token);
-            return;
-        }
-        // An empty block `A(){}` is the same block as `A();`, so the limit counts objects, not braces.
-        if (depth > kMaxPGDepth)
-            Raise(reader, "Nesting too deep");
-        PGObject object;
-        object.name = std::move(token.text);
-        token = NextPGToken(reader);
-        if (!IsPunct(token, '('))
-            Raise(reader, "Expecting '('");
-        ReadPGParams(object.params, reader);
-        token = NextPGToken(reader);
-        if (!IsPunct(token, ')'))
-            Raise(reader, "Expecting ')'");
-        token = NextPGToken(reader);
-        if (IsPunct(token, ';')) {
-            objects.push_back(std::move(object));
-        } else if (IsPunct(token, '{')) {
-            ReadPGObjects(object.children, reader, depth + 1);
-            token = NextPGToken(reader);
-            if (!IsPunct(token, '}'))
-                Raise(reader, "Expecting '}'");
-            objects.push_back(std::move(object));
-        } else {
-            Raise(reader, "Expecting ';' or '{'");
-        }
-    }
-}
-
 bool SameUpper(std::string_view a, std::string_view b)
 {
     return ansi::ToUpper(a) == ansi::ToUpper(b);
 }
 
 } // namespace
-
-void ReadPG(std::string_view text, std::vector<PGObject>& objects)
-{
-    PGReader reader(text);
-    ReadPGObjects(objects, reader, 1);
-    PGToken token = NextPGToken(reader);
-    if (token.kind != PGTokEnd)
-        Raise(reader, "Expecting EOF");
-}
-
-void ReadPG(const char* text, std::vector<PGObject>& objects)
-{
-    ReadPG(std::string_view(text ? text : ""), objects);
-}
 
 int ReadPGParamText(std::vector<PGParam>& params, std::string_view text)
 {
