@@ -251,6 +251,10 @@ TEST_F(PrintCopyTest, CancelNoBitmapsAndAbortLeaveNothingBehind)
     const fs::path pdf = out / "globe.pdf";
     const std::string older = "an older file at the path";
     std::ofstream(pdf) << older;
+    // System colour brushes are made on first use and kept for the whole process: make them now, so
+    // the count below sees only what printing makes and frees.
+    for (int colour = 0; colour <= COLOR_INFOBK; ++colour)
+        ::GetSysColorBrush(colour);
     const int objects = gdi::LiveObjectCount();
 
     // Cancel: nothing drawn, nothing written.
