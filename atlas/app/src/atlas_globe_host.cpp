@@ -111,6 +111,28 @@ void AtlasGlobeHost::SelectAllInMoreInfo()
         page->SendMessage(WM_COMMAND, ID_EDIT_SELECT_ALL, 0);
 }
 
+CCtrlPaletteView* AtlasGlobeHost::MoreInfoPage()
+{
+    CMainFrame* frame = Frame();
+    CFloatFrame* window = frame ? frame->FindNamedWindow("Moreinfo") : nullptr;
+    if (!window || !window->m_hWnd)
+        return nullptr;
+    auto* page = DYNAMIC_DOWNCAST(CCtrlPaletteView, window->GetActiveView());
+    return page && page->m_hWnd ? page : nullptr;
+}
+
+void AtlasGlobeHost::PrintMoreInfo()
+{
+    if (CCtrlPaletteView* page = MoreInfoPage())
+        page->PrintPage();
+}
+
+void AtlasGlobeHost::CopyMoreInfo()
+{
+    if (CCtrlPaletteView* page = MoreInfoPage())
+        page->CopySelection();
+}
+
 void AtlasGlobeHost::RefreshLocators()
 {
     if (CMainFrame* frame = Frame())

@@ -1,12 +1,15 @@
 // Finding the globe view in pane 0.
 #include "panes/pane_globe.h"
 
+#include "atlas/globe_pane.h"
 #include "atlas/main_frame.h"
 #include "platform/mfc/app.h"
 
 PaneGlobe* PaneGlobeOf(CWnd* pane)
 {
-    return dynamic_cast<PaneGlobe*>(pane);
+    if (auto* globe = dynamic_cast<PaneGlobe*>(pane))
+        return globe;
+    return GlobeViewPaneGlobe(pane);
 }
 
 PaneGlobe* MainPaneGlobe()

@@ -4,6 +4,7 @@
 
 #include "globeview/globe_view_host.h"
 
+class CCtrlPaletteView;
 class CMainFrame;
 
 class AtlasGlobeHost : public GlobeViewHost {
@@ -22,11 +23,15 @@ public:
     IDispatch* GetMeasurePageFunction(const char* name) override;
     bool MoreInfoVisible() override;
     void SelectAllInMoreInfo() override;
+    void PrintMoreInfo() override;
+    void CopyMoreInfo() override;
     void RefreshLocators() override;
 
 private:
     // The running program's main frame, or null (before it is made, after it is gone).
     static CMainFrame* Frame();
+    // The page shown in the "Moreinfo" window, or null while it has no live page.
+    static CCtrlPaletteView* MoreInfoPage();
 };
 
 // The one host of the program, installed at start-up.
