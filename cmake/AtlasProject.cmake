@@ -1,10 +1,15 @@
 # Helpers shared by every component.
 
+# Extra compile options for the test programs' own sources. scripts/test builds them at -O0: test
+# files are mostly expanded test macros, costly to optimise and cheap to run unoptimised.
+set(ATLAS_TEST_COMPILE_OPTIONS "" CACHE STRING "Extra compile options for test programs")
+
 # atlas_add_test(NAME name SOURCES files... [LIBS libs...])
 # One GoogleTest program per component; its cases are found when ctest runs.
 function(atlas_add_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
+  target_compile_options(${T_NAME} PRIVATE ${ATLAS_TEST_COMPILE_OPTIONS})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
     PROPERTIES ENVIRONMENT "ATLAS_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
