@@ -10,13 +10,25 @@ include(GNUInstallDirs)
 
 set(ATLAS_PRIVATE_LIBDIR ${CMAKE_INSTALL_LIBDIR}/atlas)
 
-set(_atlas_platform_libs)
-foreach(lib platform_base platform_gdi platform_user platform_user_qt platform_html platform_html_webkit
-            platform_com platform_shell platform_mfc platform_vcl)
-  if(TARGET ${lib})
-    list(APPEND _atlas_platform_libs ${lib})
-  endif()
-endforeach()
+# Every shared platform library, found in the build's folders: a library added later cannot be
+# forgotten here (the installed programs would not start).
+function(atlas_shared_platform_libraries dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(children DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  set(found)
+  foreach(t ${targets})
+    get_target_property(type ${t} TYPE)
+    if(type STREQUAL "SHARED_LIBRARY" AND t MATCHES "^platform_")
+      list(APPEND found ${t})
+    endif()
+  endforeach()
+  foreach(child ${children})
+    atlas_shared_platform_libraries(${child} child_found)
+    list(APPEND found ${child_found})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+atlas_shared_platform_libraries(${PROJECT_SOURCE_DIR} _atlas_platform_libs)
 set_target_properties(${_atlas_platform_libs} PROPERTIES INSTALL_RPATH "$ORIGIN")
 # The engine needs the two lowest layers; the programs need them all.
 install(TARGETS platform_base platform_gdi LIBRARY DESTINATION ${ATLAS_PRIVATE_LIBDIR} COMPONENT engine)
@@ -56,5 +68,15 @@ endforeach()
 set_target_properties(${_atlas_programs} PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR};$ORIGIN/../${ATLAS_PRIVATE_LIBDIR}")
 install(TARGETS ${_atlas_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
 
+# The catalog list control's server module, loaded by containers from the private folder.
+if(TARGET OklamoObjects)
+  set_target_properties(OklamoObjects PROPERTIES INSTALL_RPATH "$ORIGIN")
+  install(TARGETS OklamoObjects LIBRARY DESTINATION ${ATLAS_PRIVATE_LIBDIR} COMPONENT programs)
+endif()
+
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/docs/architecture.md
   DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT programs)
+
+# The whole install as a user makes it, run from outside the build folder.
+add_test(NAME installed_programs
+  COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/install/installed_programs.sh ${CMAKE_BINARY_DIR})
