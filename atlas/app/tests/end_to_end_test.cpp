@@ -80,10 +80,11 @@ TEST_F(OrvistoProcess, TheBookmarksMenuAddsABookmarkFromTheKeyboard)
     WriteSplitterLayout();
     // F10 opens the menu bar, three steps right reach Bookmarks, Enter opens it and takes its first
     // item; the dialog is answered from the environment. The script's times count from the start,
-    // so the first key leaves a slow start-up (sanitizers, a loaded machine) time to finish.
+    // so the first key leaves a slow start-up (sanitizers, the HTML engine, a loaded machine) time to
+    // finish.
     AtlasMachine::Write(root(), "script.txt",
-                        "3000 key F10\n3200 key RIGHT\n3400 key RIGHT\n3600 key RIGHT\n3800 key RETURN\n"
-                        "4200 key RETURN\n5000 close\n");
+                        "6000 key F10\n6200 key RIGHT\n6400 key RIGHT\n6600 key RIGHT\n6800 key RETURN\n"
+                        "7200 key RETURN\n8000 close\n");
     EXPECT_EQ(Run("--data '" + root() + "/data'", "ATLAS_DIALOG_ANSWERS=Add ATLAS_INPUT_SCRIPT='" + root() +
                                                         "/script.txt'"),
               0);
