@@ -100,7 +100,7 @@ public:
     // Where the rest begins (for tools that keep offsets into the text).
     const char* Position() const { return p_; }
 
-    PGToken Next()
+    [[gnu::always_inline]] PGToken Next()
     {
         if (hasPending_) {
             hasPending_ = false;
@@ -157,7 +157,7 @@ public:
     }
 
 private:
-    PGToken Scan()
+    [[gnu::always_inline]] PGToken Scan()
     {
         using namespace pgchar;
         PGToken token;
