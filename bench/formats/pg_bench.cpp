@@ -1,11 +1,10 @@
-// PG reader throughput on layout-like texts: the object tree at 1 and 8 MB, the compact tree at 5 and
-// 50 MB; the time must grow linearly.
+// PG reader throughput on layout-like texts, repeated in one process: the object tree and the compact
+// tree at 5 and 50 MB; the time must grow linearly.
 #include "pgformat/pg_format.h"
 #include "pgformat/pg_tree.h"
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -37,9 +36,8 @@ void BM_ReadPG(benchmark::State& state)
         std::vector<PGObject> objects;
         try {
             ReadPG(text.c_str(), objects);
-        } catch (exception_readPG* error) {
-            std::unique_ptr<exception_readPG> owned(error);
-            state.SkipWithError(error->message.c_str());
+        } catch (const exception_readPG& error) {
+            state.SkipWithError(error.message.c_str());
             return;
         }
         benchmark::DoNotOptimize(objects.data());
@@ -54,9 +52,8 @@ void BM_PGTree(benchmark::State& state)
         PGTree tree;
         try {
             tree.Parse(text);
-        } catch (exception_readPG* error) {
-            std::unique_ptr<exception_readPG> owned(error);
-            state.SkipWithError(error->message.c_str());
+        } catch (const exception_readPG& error) {
+            state.SkipWithError(error.message.c_str());
             return;
         }
         benchmark::DoNotOptimize(tree.BlockCount());
@@ -66,5 +63,5 @@ void BM_PGTree(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_ReadPG)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadPG)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PGTree)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond);

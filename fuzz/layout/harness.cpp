@@ -48,8 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<PGObject> tree;
     try {
         ReadPG(text.c_str(), tree);
-    } catch (exception_readPG* error) {
-        delete error;
+    } catch (const exception_readPG&) {
         return 0;
     }
     std::string message;

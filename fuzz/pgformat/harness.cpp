@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,17 +13,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<PGObject> objects;
     try {
         ReadPG(bytes, objects);
-    } catch (exception_readPG* error) {
-        std::unique_ptr<exception_readPG> owned(error);
-        if (error->row < 1 || error->message.empty())
+    } catch (const exception_readPG& error) {
+        if (error.row < 1 || error.message.empty())
             __builtin_trap();
     }
     std::string text(bytes.substr(0, bytes.find('\0')));
     objects.clear();
     try {
         ReadPG(text.c_str(), objects);
-    } catch (exception_readPG* error) {
-        delete error;
+    } catch (const exception_readPG&) {
     }
     for (const PGObject& o : objects) {
         int globe = 0, x = 0, y = 0, w = 0, h = 0, r = 0, g = 0, b = 0;

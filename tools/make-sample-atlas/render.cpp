@@ -125,9 +125,8 @@ int main(int argc, char** argv)
     std::vector<PGObject> scales;
     try {
         ReadPG(ReadText(file("SCALES")), scales);
-    } catch (exception_readPG* e) {
-        std::cerr << "sample-render: SCALES: " << e->what() << "\n";
-        delete e;
+    } catch (const exception_readPG& e) {
+        std::cerr << "sample-render: SCALES: " << e.what() << "\n";
         return 1;
     }
     const PGObject* data = FindPGObject(scales, "ScaleData");

@@ -4,7 +4,6 @@
 #include "cli/cli.h"
 
 #include <cstdio>
-#include <memory>
 #include <string>
 
 int main(int argc, char** argv)
@@ -28,9 +27,8 @@ int main(int argc, char** argv)
     std::vector<PGObject> objects;
     try {
         ReadPG(std::string(bytes->begin(), bytes->end()).c_str(), objects);
-    } catch (exception_readPG* error) {
-        std::unique_ptr<exception_readPG> owned(error);
-        return cli::Fail(tool, input, "row " + std::to_string(error->row) + ": " + error->message);
+    } catch (const exception_readPG& error) {
+        return cli::Fail(tool, input, "row " + std::to_string(error.row) + ": " + error.message);
     }
     std::string out;
     std::string why;

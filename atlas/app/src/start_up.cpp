@@ -82,11 +82,10 @@ bool LoadLayoutFile(const DataPaths& paths, const std::string& name, std::vector
     try {
         // The file is read as a NUL-terminated text: a NUL byte inside it ends the layout.
         ReadPG(text.c_str(), tree);
-    } catch (exception_readPG* error) {
+    } catch (const exception_readPG& error) {
         char row[32];
-        std::snprintf(row, sizeof row, " at row %d\n", error->row);
-        message = error->message + row;
-        delete error;
+        std::snprintf(row, sizeof row, " at row %d\n", error.row);
+        message = error.message + row;
         return false;
     }
     return true;

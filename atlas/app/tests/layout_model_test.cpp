@@ -12,9 +12,8 @@ std::optional<LayoutModel> Read(const std::string& text, std::string& message)
     std::vector<PGObject> tree;
     try {
         ReadPG(text.c_str(), tree);
-    } catch (exception_readPG* error) {
-        message = "parse error: " + error->message;
-        delete error;
+    } catch (const exception_readPG& error) {
+        message = "parse error: " + error.message;
         return std::nullopt;
     }
     return ReadLayoutModel(tree, message);

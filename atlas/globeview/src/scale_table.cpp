@@ -4,7 +4,6 @@
 #include "pgformat/pg_format.h"
 
 #include <cstdio>
-#include <memory>
 
 namespace {
 
@@ -27,8 +26,7 @@ ScaleTextError Parse(std::string_view text, std::vector<PGObject>& objects)
         return ScaleTextError::Empty;
     try {
         ReadPG(text, objects);
-    } catch (exception_readPG* error) {
-        std::unique_ptr<exception_readPG> owned(error);
+    } catch (const exception_readPG&) {
         return ScaleTextError::Unparsable;
     }
     return ScaleTextError::None;

@@ -149,6 +149,20 @@ int CompareRecordKey(const FoldedText& text, const Record& r, size_t from)
     size_t n = r.size - from;
     size_t i = 0;
     int result = 0;
+    if (key[n - 1] == 0) {
+        // The writer ends each record with its key's NUL: then the key is terminated whatever comes
+        // before it, and the NUL bounds the compare, so neither a length check nor a search for the
+        // terminator is needed.
+        for (;; ++i) {
+            if (key[i] == 0)
+                return i == text.size ? 0 : 1;
+            if (i == text.size)
+                return i == kFoldLimit ? 0 : -1;
+            unsigned char y = AccentFoldTable[key[i]];
+            if (text.bytes[i] != y)
+                return text.bytes[i] < y ? -1 : 1;
+        }
+    }
     for (;; ++i) {
         if (i == n)
             return kUnterminated;

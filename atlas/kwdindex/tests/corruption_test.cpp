@@ -210,6 +210,37 @@ TEST(KeywordIndexCorruption, SkippedRecordsInLeaves)
     EXPECT_EQ(q.LowerBound("zulu"), 2);
 }
 
+TEST(KeywordIndexCorruption, BytesAfterTheKeysTerminator)
+{
+    // A key ends at its first NUL whatever follows it inside the record: zeros, other bytes, or a
+    // record that does not end in a NUL at all. Lookups see the keys "beta", "delta", "kappa".
+    InitAccentFoldTable();
+    std::vector<uint8_t> bytes(4096, 0);
+    std::memcpy(bytes.data(), "INKW", 4);
+    Put32(bytes, 12, 3);
+    Put32(bytes, 16, 20);
+    size_t at = 20;
+    auto leafRecord = [&](const std::string& key) {
+        uint16_t size = static_cast<uint16_t>(8 + key.size());
+        Put16(bytes, at, size);
+        Put16(bytes, at + 2, 1);
+        Put32(bytes, at + 4, 7);
+        std::memcpy(bytes.data() + at + 8, key.data(), key.size());
+        at += size;
+    };
+    leafRecord(std::string("beta\0\0\0", 7));
+    leafRecord(std::string("delta\0zz", 8));
+    leafRecord(std::string("kappa\0q\0", 8));
+    KWDIndexQuery q;
+    ASSERT_TRUE(q.OpenMemory(bytes.data(), bytes.size()));
+    const std::pair<const char*, int> cases[] = {
+        {"", 0}, {"beta", 0}, {"betb", 1}, {"DELTA", 1}, {"deltazz", 2}, {"kappa", 2}, {"kappaq", 3}, {"z", 3},
+    };
+    for (const auto& [probe, expected] : cases)
+        EXPECT_EQ(q.LowerBound(probe), expected) << probe;
+    EXPECT_EQ(TextAt(q, 1), "delta");
+}
+
 TEST(KeywordIndexCorruption, RandomDamage)
 {
     InitAccentFoldTable();

@@ -1,10 +1,9 @@
 #include "pgformat/pg_format.h"
 #include "pgformat/pg_tokenizer.h"
 
-#include "platform/ansi.h"
+#include "pg_grammar.h"
 
-#include <cstring>
-#include <memory>
+#include "platform/ansi.h"
 
 PGParam::PGParam(const PGParam& other) : name(other.name), type(other.type)
 {
@@ -27,55 +26,37 @@ PGParam& PGParam::operator=(const PGParam& other)
 
 namespace {
 
-[[noreturn]] void Raise(const PGReader& reader, const char* message)
-{
-    throw new exception_readPG(reader.row, message);
-}
+class ParamSink {
+public:
+    explicit ParamSink(std::vector<PGParam>& params) : params_(params) {}
 
-bool IsPunct(const PGToken& token, char c)
-{
-    return token.kind == PGTokPunct && token.punct == c;
-}
-
-// Parameter texts are short and keep the token reader with its textual put-back.
-void ReadPGParams(std::vector<PGParam>& params, PGReader& reader)
-{
-    for (;;) {
-        PGToken token = NextPGToken(reader);
-        if (token.kind != PGTokIdent) {
-            UngetPGToken(reader, token);
-            return;
-        }
-        PGParam param;
-        param.name = std::move(token.text);
-        token = NextPGToken(reader);
-        if (!IsPunct(token, '='))
-            Raise(reader, "Expecting '='");
-        token = NextPGToken(reader);
-        switch (token.kind) {
-        case PGTokIdent:
-        case PGTokString:
-            param.type = PGParam::String;
-            param.strValue = std::move(token.text);
-            break;
+    void Param(std::string_view name, const PGToken& value)
+    {
+        PGParam& param = params_.emplace_back();
+        param.name.assign(name.data(), name.size());
+        switch (value.kind) {
         case PGTokInt:
             param.type = PGParam::Integer;
-            param.intValue = token.intValue;
+            param.intValue = value.intValue;
             break;
         case PGTokReal:
             param.type = PGParam::Real;
-            param.floatValue = token.floatValue;
+            param.floatValue = value.floatValue;
             break;
         default:
-            Raise(reader, "Expecting param value");
-        }
-        params.push_back(std::move(param));
-        token = NextPGToken(reader);
-        if (!IsPunct(token, ',')) {
-            UngetPGToken(reader, token);
-            return;
+            param.type = PGParam::String;
+            param.strValue.assign(value.text.data(), value.text.size());
+            break;
         }
     }
+
+private:
+    std::vector<PGParam>& params_;
+};
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
 }
 
 bool SameUpper(std::string_view a, std::string_view b)
@@ -89,14 +70,20 @@ int ReadPGParamText(std::vector<PGParam>& params, std::string_view text)
 {
     PGReader reader(text);
     PGToken token = NextPGToken(reader);
-    if (token.kind == PGTokEnd || IsPunct(token, ')'))
+    if (token.kind == PGTokEnd || pggrammar::IsPunct(token, ')'))
         return 0;
-    if (!IsPunct(token, '('))
+    if (!pggrammar::IsPunct(token, '(')) {
+        // A put-back token reads again as it was written: the digits before a second point
+        // ("1.2.3") form an identifier, but written back they read as an integer, which ends the
+        // list before it starts.
+        if (token.kind == PGTokIdent && IsDigit(token.text.front()))
+            return 0;
         UngetPGToken(reader, token);
+    }
+    ParamSink sink(params);
     try {
-        ReadPGParams(params, reader);
-    } catch (exception_readPG* error) {
-        std::unique_ptr<exception_readPG> owned(error);
+        pggrammar::Grammar<ParamSink>(reader, sink).Params();
+    } catch (const exception_readPG&) {
         params.clear();
         return -1;
     }

@@ -1,6 +1,6 @@
 #include "pgformat/pg_format.h"
 
-#include "pg_scanner.h"
+#include "pg_grammar.h"
 
 #include <string>
 #include <vector>
@@ -19,16 +19,16 @@ public:
         open_.back().name.assign(name.data(), name.size());
     }
 
-    void Param(std::string_view name, const pgscan::Token& value)
+    void Param(std::string_view name, const PGToken& value)
     {
         PGParam& param = open_.back().params.emplace_back();
         param.name.assign(name.data(), name.size());
         switch (value.kind) {
-        case pgscan::Int:
+        case PGTokInt:
             param.type = PGParam::Integer;
             param.intValue = value.intValue;
             break;
-        case pgscan::Real:
+        case PGTokReal:
             param.type = PGParam::Real;
             param.floatValue = value.floatValue;
             break;
@@ -58,9 +58,9 @@ private:
 
 void ReadPG(std::string_view text, std::vector<PGObject>& objects)
 {
-    pgscan::Scanner scanner(text);
+    PGReader reader(text);
     ObjectSink sink(objects);
-    pgscan::Grammar<ObjectSink>(scanner, sink).Document();
+    pggrammar::Grammar<ObjectSink>(reader, sink).Document();
 }
 
 void ReadPG(const char* text, std::vector<PGObject>& objects)

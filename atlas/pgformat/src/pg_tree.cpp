@@ -1,60 +1,54 @@
 #include "pgformat/pg_tree.h"
 
-#include "pg_scanner.h"
+#include "pg_grammar.h"
 
 #include <cstdint>
+
+static_assert(kMaxPGDepth <= 256, "a block's depth - 1 is kept in a byte");
 
 namespace {
 
 class TreeSink {
 public:
-    TreeSink(PGTree::Chunks<PGTree::Block>& blocks, PGTree::Chunks<PGTree::Param>& params)
-        : blocks_(blocks), params_(params)
+    TreeSink(const char* base, PGTree::Chunks<PGTree::Block>& blocks, PGTree::Chunks<uint8_t>& depths,
+             PGTree::Chunks<PGTree::Param>& params)
+        : base_(base), blocks_(blocks), depths_(depths), params_(params)
     {
     }
 
     void Begin(std::string_view name)
     {
-        open_.push_back(static_cast<uint32_t>(blocks_.size));
         PGTree::Block& b = blocks_.Append();
-        b.name = name.data();
-        b.nameSize = static_cast<uint32_t>(name.size());
+        b.name = Offset(name);
         b.firstParam = static_cast<uint32_t>(params_.size);
-        b.paramCount = 0;
-        b.end = 0;
+        depths_.Append() = static_cast<uint8_t>(open_++);
     }
 
-    void Param(std::string_view name, const pgscan::Token& value)
+    void Param(std::string_view name, const PGToken& value)
     {
         PGTree::Param& p = params_.Append();
-        p.name = name.data();
-        p.nameSize = static_cast<uint32_t>(name.size());
-        p.text = nullptr;
+        p.name = Offset(name);
         p.textSize = 0;
-        p.intValue = 0;
         switch (value.kind) {
-        case pgscan::Int:
+        case PGTokInt:
             p.type = PGParam::Integer;
             p.intValue = value.intValue;
             break;
-        case pgscan::Real:
+        case PGTokReal:
             p.type = PGParam::Real;
             p.floatValue = value.floatValue;
             break;
         default:
             p.type = PGParam::String;
-            p.text = value.text.data();
+            p.text = Offset(value.text);
             p.textSize = static_cast<uint32_t>(value.text.size());
             break;
         }
-        ++blocks_[open_.back()].paramCount;
     }
 
     void End()
     {
-        blocks_[open_.back()].end = static_cast<uint32_t>(blocks_.size);
-        open_.pop_back();
-        if (open_.empty()) {
+        if (--open_ == 0) {
             keptBlocks = blocks_.size;
             keptParams = params_.size;
         }
@@ -64,26 +58,49 @@ public:
     size_t keptParams = 0;
 
 private:
+    uint32_t Offset(std::string_view slice) const { return static_cast<uint32_t>(slice.data() - base_); }
+
+    const char* base_;
     PGTree::Chunks<PGTree::Block>& blocks_;
+    PGTree::Chunks<uint8_t>& depths_;
     PGTree::Chunks<PGTree::Param>& params_;
-    std::vector<uint32_t> open_;
+    int open_ = 0; // the grammar keeps this below kMaxPGDepth
+
 };
 
 } // namespace
 
 void PGTree::Parse(std::string_view text)
 {
+    blocks_ = {};
+    depths_ = {};
+    params_ = {};
+    text_ = text;
     if (text.size() >= UINT32_MAX)
-        throw new exception_readPG(1, "Text too large");
-    pgscan::Scanner scanner(text);
-    TreeSink sink(blocks_, params_);
-    sink.keptBlocks = blocks_.size;
-    sink.keptParams = params_.size;
+        throw exception_readPG(1, "Text too large");
+    PGReader reader(text);
+    TreeSink sink(text.data(), blocks_, depths_, params_);
     try {
-        pgscan::Grammar<TreeSink>(scanner, sink).Document();
+        pggrammar::Grammar<TreeSink>(reader, sink).Document();
     } catch (...) {
         blocks_.size = sink.keptBlocks;
+        depths_.size = sink.keptBlocks;
         params_.size = sink.keptParams;
         throw;
     }
+}
+
+std::string_view PGTree::IdentAt(uint32_t offset) const
+{
+    const char* start = text_.data() + offset;
+    return std::string_view(start, static_cast<size_t>(pgchar::IdentEnd(start, text_.data() + text_.size()) - start));
+}
+
+size_t PGTree::End(size_t i) const
+{
+    uint8_t depth = depths_[i];
+    size_t j = i + 1;
+    while (j < blocks_.size && depths_[j] > depth)
+        ++j;
+    return j;
 }

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,12 +21,11 @@ ParseResult Parse(const std::string& text)
     ParseResult result;
     try {
         ReadPG(text.c_str(), result.objects);
-    } catch (exception_readPG* error) {
-        std::unique_ptr<exception_readPG> owned(error);
+    } catch (const exception_readPG& error) {
         result.failed = true;
-        result.row = error->row;
-        result.message = error->message;
-        EXPECT_EQ(error->reserved, 0);
+        result.row = error.row;
+        result.message = error.message;
+        EXPECT_EQ(error.reserved, 0);
     }
     return result;
 }

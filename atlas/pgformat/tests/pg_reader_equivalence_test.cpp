@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -43,12 +42,12 @@ void DumpTree(const PGTree& tree, size_t i, int depth, std::string& out)
 {
     const PGTree::Block& block = tree.GetBlock(i);
     out.append(static_cast<size_t>(depth), ' ');
-    out += "block[" + std::string(PGTree::Name(block)) + "]\n";
-    for (uint32_t k = 0; k < block.paramCount; ++k) {
+    out += "block[" + std::string(tree.Name(block)) + "]\n";
+    for (size_t k = 0; k < tree.ParamCount(i); ++k) {
         const PGTree::Param& p = tree.GetParam(block.firstParam + k);
-        out += " " + std::string(PGTree::Name(p)) + "=";
+        out += " " + std::string(tree.Name(p)) + "=";
         if (p.type == PGParam::String) {
-            out += "s[" + std::string(PGTree::Text(p)) + "]";
+            out += "s[" + std::string(tree.Text(p)) + "]";
         } else if (p.type == PGParam::Integer) {
             out += "i" + std::to_string(p.intValue);
         } else {
@@ -58,7 +57,8 @@ void DumpTree(const PGTree& tree, size_t i, int depth, std::string& out)
         }
         out += "\n";
     }
-    for (size_t child = i + 1; child < block.end; child = tree.GetBlock(child).end)
+    EXPECT_EQ(tree.Depth(i), depth + 1);
+    for (size_t child = i + 1; child < tree.End(i); child = tree.End(child))
         DumpTree(tree, child, depth + 1, out);
 }
 
@@ -69,11 +69,10 @@ std::string TreeOutcome(std::string_view text)
     try {
         tree.Parse(text);
         out = "ok\n";
-    } catch (exception_readPG* error) {
-        std::unique_ptr<exception_readPG> owned(error);
-        out = "row " + std::to_string(error->row) + ": " + error->message + "\n";
+    } catch (const exception_readPG& error) {
+        out = "row " + std::to_string(error.row) + ": " + error.message + "\n";
     }
-    for (size_t i = 0; i < tree.BlockCount(); i = tree.GetBlock(i).end)
+    for (size_t i = 0; i < tree.BlockCount(); i = tree.End(i))
         DumpTree(tree, i, 0, out);
     return out;
 }
@@ -86,13 +85,31 @@ std::string Outcome(Reader read, std::string_view text)
     try {
         read(text, objects);
         out = "ok\n";
-    } catch (exception_readPG* error) {
-        std::unique_ptr<exception_readPG> owned(error);
-        out = "row " + std::to_string(error->row) + ": " + error->message + "\n";
+    } catch (const exception_readPG& error) {
+        out = "row " + std::to_string(error.row) + ": " + error.message + "\n";
     }
     for (const PGObject& object : objects)
         Dump(object, 0, out);
     return out;
+}
+
+std::string ParamOutcome(int result, const std::vector<PGParam>& params)
+{
+    PGObject holder;
+    holder.params = params;
+    std::string out = std::to_string(result) + "\n";
+    Dump(holder, 0, out);
+    return out;
+}
+
+void ExpectSameParamsAsReference(std::string_view text)
+{
+    std::vector<PGParam> expected(1), actual(1);
+    expected[0].name = actual[0].name = "PRESET";
+    int expectedResult = ReferenceReadPGParamText(expected, text);
+    int actualResult = ReadPGParamText(actual, text);
+    ASSERT_EQ(ParamOutcome(actualResult, actual), ParamOutcome(expectedResult, expected))
+        << "parameter text: " << std::string(text);
 }
 
 void ExpectSameAsReference(std::string_view text)
@@ -219,4 +236,77 @@ TEST(PGReaderEquivalence, DamagedTexts)
         if (HasFatalFailure())
             return;
     }
+}
+
+TEST(PGReaderEquivalence, ParameterTexts)
+{
+    // The first token is put back before the list is read: every kind there, including the
+    // identifier of "1.2.3" that reads again as a number once written back.
+    const char* texts[] = {
+        "", ")", "(", "()", "(A=1)", "A=1", "A=1 B=2", "(A=1,)", "(,A=1)", "A=1,,B=2",
+        "1.2.3", "1.2.3=5", "12.5.1 A=1", "5", "-", "- A=1", "-5", "1.5", "\"s\"", "\"open",
+        "(A=\"open", "A=", "A", "A=1,B", "=", "x=1.23456789", "// c\nA=1", "A=1 // c",
+        "GLOBE=2,LAT=10.5,LON=-3,DIST=2000", "(GLOBE=2,LAT=10.5 LON=-3)", "\xE9=1", "1A=2",
+    };
+    for (const char* text : texts)
+        ExpectSameParamsAsReference(text);
+    std::string base = "(GLOBE=2, LAT=-10.5, LON=3, DIST=2000.25, URL=\"a b\", NAME=x)";
+    const char alphabet[] = "(),=\"-. \n/0123456789.xX";
+    std::mt19937 rng(7);
+    for (int variant = 0; variant < 2000; ++variant) {
+        std::string text = base;
+        for (int e = 1 + static_cast<int>(rng() % 3); e > 0 && !text.empty(); --e) {
+            size_t at = rng() % text.size();
+            if (rng() % 2)
+                text[at] = alphabet[rng() % (sizeof alphabet - 1)];
+            else
+                text.erase(at, 1 + rng() % 6);
+        }
+        ExpectSameParamsAsReference(text);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+TEST(PGReaderEquivalence, LargeShapesScaledDown)
+{
+    // The shapes of the large hostile files, small enough for the suite: one line of blocks ending
+    // in an error (row 1 after half a megabyte), one identifier as long as the text, and many empty
+    // blocks.
+    std::string line;
+    while (line.size() < (1u << 19))
+        line += "W(NAME=x, X=1){ p(Y=-2.5, S=\"a b\"); } ";
+    ExpectSameAsReference(line + "}");
+    std::string name(1u << 18, 'n');
+    ExpectSameAsReference(name + "(" + name + "=" + name + ");");
+
+    std::string empty;
+    for (int k = 0; k < 100000; ++k)
+        empty += "A();";
+    ExpectSameAsReference(empty);
+    PGTree tree;
+    tree.Parse(empty);
+    ASSERT_EQ(tree.BlockCount(), 100000u);
+    for (size_t i : {size_t(0), size_t(50000), size_t(99999)}) {
+        EXPECT_EQ(tree.Depth(i), 1);
+        EXPECT_EQ(tree.End(i), i + 1);
+        EXPECT_EQ(tree.ParamCount(i), 0u);
+        EXPECT_EQ(tree.Name(tree.GetBlock(i)), "A");
+    }
+}
+
+TEST(PGReaderEquivalence, CompactTreeReadsOneTextAtATime)
+{
+    // A second Parse replaces the first text's blocks; an error keeps only the blocks completed
+    // before it in the new text.
+    std::string first = "A(X=1){ B(); }";
+    std::string second = "C(S=\"s\"); D(){ E(";
+    PGTree tree;
+    tree.Parse(first);
+    ASSERT_EQ(tree.BlockCount(), 2u);
+    EXPECT_THROW(tree.Parse(second), exception_readPG);
+    ASSERT_EQ(tree.BlockCount(), 1u);
+    EXPECT_EQ(tree.Name(tree.GetBlock(0)), "C");
+    ASSERT_EQ(tree.ParamCount(0), 1u);
+    EXPECT_EQ(tree.Text(tree.GetParam(0)), "s");
 }

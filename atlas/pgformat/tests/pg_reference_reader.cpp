@@ -1,44 +1,46 @@
 #include "pg_reference_reader.h"
 
-#include "pgformat/pg_tokenizer.h"
+#include "pg_reference_tokenizer.h"
 
 namespace {
 
-[[noreturn]] void Raise(const PGReader& reader, const char* message)
+using namespace pgref;
+
+[[noreturn]] void Raise(const Reader& reader, const char* message)
 {
-    throw new exception_readPG(reader.row, message);
+    throw exception_readPG(reader.row, message);
 }
 
-bool IsPunct(const PGToken& token, char c)
+bool IsPunctToken(const Token& token, char c)
 {
-    return token.kind == PGTokPunct && token.punct == c;
+    return token.kind == TokPunct && token.punct == c;
 }
 
-void ReadPGParams(std::vector<PGParam>& params, PGReader& reader)
+void ReadPGParams(std::vector<PGParam>& params, Reader& reader)
 {
     for (;;) {
-        PGToken token = NextPGToken(reader);
-        if (token.kind != PGTokIdent) {
-            UngetPGToken(reader, token);
+        Token token = NextToken(reader);
+        if (token.kind != TokIdent) {
+            UngetToken(reader, token);
             return;
         }
         PGParam param;
         param.name = std::move(token.text);
-        token = NextPGToken(reader);
-        if (!IsPunct(token, '='))
+        token = NextToken(reader);
+        if (!IsPunctToken(token, '='))
             Raise(reader, "Expecting '='");
-        token = NextPGToken(reader);
+        token = NextToken(reader);
         switch (token.kind) {
-        case PGTokIdent:
-        case PGTokString:
+        case TokIdent:
+        case TokString:
             param.type = PGParam::String;
             param.strValue = std::move(token.text);
             break;
-        case PGTokInt:
+        case TokInt:
             param.type = PGParam::Integer;
             param.intValue = token.intValue;
             break;
-        case PGTokReal:
+        case TokReal:
             param.type = PGParam::Real;
             param.floatValue = token.floatValue;
             break;
@@ -46,20 +48,20 @@ void ReadPGParams(std::vector<PGParam>& params, PGReader& reader)
             Raise(reader, "Expecting param value");
         }
         params.push_back(std::move(param));
-        token = NextPGToken(reader);
-        if (!IsPunct(token, ',')) {
-            UngetPGToken(reader, token);
+        token = NextToken(reader);
+        if (!IsPunctToken(token, ',')) {
+            UngetToken(reader, token);
             return;
         }
     }
 }
 
-void ReadPGObjects(std::vector<PGObject>& objects, PGReader& reader, int depth)
+void ReadPGObjects(std::vector<PGObject>& objects, Reader& reader, int depth)
 {
     for (;;) {
-        PGToken token = NextPGToken(reader);
-        if (token.kind != PGTokIdent) {
-            UngetPGToken(reader, token);
+        Token token = NextToken(reader);
+        if (token.kind != TokIdent) {
+            UngetToken(reader, token);
             return;
         }
         // An empty block `A(){}` is the same block as `A();`, so the limit counts objects, not braces.
@@ -67,20 +69,20 @@ void ReadPGObjects(std::vector<PGObject>& objects, PGReader& reader, int depth)
             Raise(reader, "Nesting too deep");
         PGObject object;
         object.name = std::move(token.text);
-        token = NextPGToken(reader);
-        if (!IsPunct(token, '('))
+        token = NextToken(reader);
+        if (!IsPunctToken(token, '('))
             Raise(reader, "Expecting '('");
         ReadPGParams(object.params, reader);
-        token = NextPGToken(reader);
-        if (!IsPunct(token, ')'))
+        token = NextToken(reader);
+        if (!IsPunctToken(token, ')'))
             Raise(reader, "Expecting ')'");
-        token = NextPGToken(reader);
-        if (IsPunct(token, ';')) {
+        token = NextToken(reader);
+        if (IsPunctToken(token, ';')) {
             objects.push_back(std::move(object));
-        } else if (IsPunct(token, '{')) {
+        } else if (IsPunctToken(token, '{')) {
             ReadPGObjects(object.children, reader, depth + 1);
-            token = NextPGToken(reader);
-            if (!IsPunct(token, '}'))
+            token = NextToken(reader);
+            if (!IsPunctToken(token, '}'))
                 Raise(reader, "Expecting '}'");
             objects.push_back(std::move(object));
         } else {
@@ -93,9 +95,26 @@ void ReadPGObjects(std::vector<PGObject>& objects, PGReader& reader, int depth)
 
 void ReferenceReadPG(std::string_view text, std::vector<PGObject>& objects)
 {
-    PGReader reader(text);
+    Reader reader(text);
     ReadPGObjects(objects, reader, 1);
-    PGToken token = NextPGToken(reader);
-    if (token.kind != PGTokEnd)
+    Token token = NextToken(reader);
+    if (token.kind != TokEnd)
         Raise(reader, "Expecting EOF");
+}
+
+int ReferenceReadPGParamText(std::vector<PGParam>& params, std::string_view text)
+{
+    Reader reader(text);
+    Token token = NextToken(reader);
+    if (token.kind == TokEnd || IsPunctToken(token, ')'))
+        return 0;
+    if (!IsPunctToken(token, '('))
+        UngetToken(reader, token);
+    try {
+        ReadPGParams(params, reader);
+    } catch (const exception_readPG&) {
+        params.clear();
+        return -1;
+    }
+    return 0;
 }

@@ -8,3 +8,4 @@
 #include <vector>
 
 void ReferenceReadPG(std::string_view text, std::vector<PGObject>& objects);
+int ReferenceReadPGParamText(std::vector<PGParam>& params, std::string_view text);

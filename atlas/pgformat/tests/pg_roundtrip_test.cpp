@@ -39,7 +39,7 @@ public:
         PGReader reader(text);
         int i = 0;
         float f = 0.0f;
-        EXPECT_EQ(ScanPGNumber(reader, i, f), 4);
+        EXPECT_EQ(ScanPGNumber(reader, i, f), PGNumberScan::Real);
         return Pick(2) ? -f : f;
     }
 
@@ -50,7 +50,7 @@ public:
         for (size_t n = Pick(5); n > 0; --n) {
             PGParam p;
             p.name = Name();
-            p.type = static_cast<int>(Pick(3));
+            p.type = static_cast<PGParam::Type>(Pick(3));
             if (p.type == PGParam::String)
                 p.strValue = Text();
             else if (p.type == PGParam::Integer)
@@ -108,9 +108,8 @@ TEST(PGRoundTrip, RandomTreesReadBackAsWritten)
         std::vector<PGObject> back;
         try {
             ReadPG(text.c_str(), back);
-        } catch (exception_readPG* e) {
-            std::unique_ptr<exception_readPG> owned(e);
-            FAIL() << "row " << e->row << ": " << e->message << "\n" << text;
+        } catch (const exception_readPG& e) {
+            FAIL() << "row " << e.row << ": " << e.message << "\n" << text;
         }
         ASSERT_EQ(back.size(), tree.size());
         for (size_t k = 0; k < tree.size(); ++k)

@@ -1,17 +1,10 @@
 #include "pgformat/pg_tokenizer.h"
 
+#include "pg_reference_tokenizer.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-namespace {
-
-std::string Rest(const PGReader& r)
-{
-    return r.Front(r.Size());
-}
-
-} // namespace
 
 TEST(PGTokenizer, CharacterClasses)
 {
@@ -30,9 +23,14 @@ TEST(PGTokenizer, CharacterClasses)
     EXPECT_FALSE(IsPGPunct(0xA8));
 }
 
+constexpr PGNumberScan N = PGNumberScan::Nothing;
+constexpr PGNumberScan I = PGNumberScan::Integer;
+constexpr PGNumberScan R = PGNumberScan::Real;
+constexpr PGNumberScan X = PGNumberScan::NotANumber;
+
 struct ScanCase {
     const char* text;
-    int result;
+    PGNumberScan result;
     int intValue;
     float floatValue;
     const char* rest;
@@ -47,30 +45,30 @@ TEST_P(PGScanNumber, ResultValueAndRest)
     int i = -99;
     float f = -99.0f;
     EXPECT_EQ(ScanPGNumber(reader, i, f), c.result) << c.text;
-    if (c.result == 3) {
+    if (c.result == PGNumberScan::Integer) {
         EXPECT_EQ(i, c.intValue) << c.text;
     }
-    if (c.result == 4) {
+    if (c.result == PGNumberScan::Real) {
         EXPECT_FLOAT_EQ(f, c.floatValue) << c.text;
     }
-    EXPECT_EQ(Rest(reader), c.rest) << c.text;
+    EXPECT_EQ(reader.Rest(), c.rest) << c.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PGScanNumber, ::testing::Values(
-    ScanCase{"", 0, 0, 0, ""},
-    ScanCase{" \t ", 6, 0, 0, " \t "},          // only blanks and tabs: nothing removed
-    ScanCase{"  x", 6, 0, 0, "x"},               // leading blanks go even when no number follows
-    ScanCase{"\n5", 6, 0, 0, "\n5"},             // line feeds are not skipped here
-    ScanCase{"12)", 3, 12, 0, ")"},
-    ScanCase{" \t42 ", 3, 42, 0, " "},
-    ScanCase{"12.5,", 4, 0, 12.5f, ","},
-    ScanCase{"12.", 4, 0, 12.0f, ""},
-    ScanCase{".", 4, 0, 0.0f, ""},
-    ScanCase{"0.25", 4, 0, 0.25f, ""},
-    ScanCase{"1.2.3", 6, 0, 0, "1.2.3"},         // the run stays in place
-    ScanCase{"1e5", 3, 1, 0, "e5"},
-    ScanCase{"4294967296", 3, 0, 0, ""},         // wraps without a check
-    ScanCase{"2147483648", 3, -2147483647 - 1, 0, ""}));
+    ScanCase{"", N, 0, 0, ""},
+    ScanCase{" \t ", X, 0, 0, " \t "},          // only blanks and tabs: nothing removed
+    ScanCase{"  x", X, 0, 0, "x"},               // leading blanks go even when no number follows
+    ScanCase{"\n5", X, 0, 0, "\n5"},             // line feeds are not skipped here
+    ScanCase{"12)", I, 12, 0, ")"},
+    ScanCase{" \t42 ", I, 42, 0, " "},
+    ScanCase{"12.5,", R, 0, 12.5f, ","},
+    ScanCase{"12.", R, 0, 12.0f, ""},
+    ScanCase{".", R, 0, 0.0f, ""},
+    ScanCase{"0.25", R, 0, 0.25f, ""},
+    ScanCase{"1.2.3", X, 0, 0, "1.2.3"},         // the run stays in place
+    ScanCase{"1e5", I, 1, 0, "e5"},
+    ScanCase{"4294967296", I, 0, 0, ""},         // wraps without a check
+    ScanCase{"2147483648", I, -2147483647 - 1, 0, ""}));
 
 TEST(PGTokenizer, TokenStream)
 {
@@ -118,37 +116,63 @@ TEST(PGTokenizer, IdentifiersStopAtWhitespaceAndPunctuation)
     EXPECT_EQ(NextPGToken(reader).text, "x\x01y");
 }
 
-TEST(PGTokenizer, PutBackIsText)
+TEST(PGTokenizer, PutBackGivesTheSameTokenAgain)
 {
-    PGToken real;
-    real.kind = PGTokReal;
-    real.floatValue = 1234567.0f;
-    PGReader reader("next");
+    // The rest of the text is untouched: the token comes back as it was read, with its row.
+    PGReader reader("1.23456789\n x");
+    PGToken real = NextPGToken(reader);
+    ASSERT_EQ(real.kind, PGTokReal);
     UngetPGToken(reader, real);
-    EXPECT_EQ(Rest(reader), "1.23457e+06 next"); // six significant digits
-    PGToken t = NextPGToken(reader);
-    EXPECT_EQ(t.kind, PGTokReal);
+    EXPECT_EQ(reader.Rest(), "\n x");
+    PGToken again = NextPGToken(reader);
+    EXPECT_EQ(again.kind, PGTokReal);
+    EXPECT_EQ(again.floatValue, real.floatValue);
+    EXPECT_EQ(reader.row, 1);
+    EXPECT_EQ(NextPGToken(reader).text, "x");
+    EXPECT_EQ(reader.row, 2);
+
+    // The end and an unclosed string put nothing back.
+    PGReader open("\"open");
+    PGToken bad = NextPGToken(open);
+    EXPECT_EQ(bad.kind, PGTokBadString);
+    UngetPGToken(open, bad);
+    EXPECT_EQ(NextPGToken(open).kind, PGTokEnd);
+}
+
+// The reference tokenizer that the reader is checked against writes put-back tokens as text, as
+// the format describes; its rounding of reals and its blank are what the readers must match.
+TEST(PGReferenceTokenizer, PutBackIsText)
+{
+    using namespace pgref;
+    Token real;
+    real.kind = TokReal;
+    real.floatValue = 1234567.0f;
+    Reader reader("next");
+    UngetToken(reader, real);
+    EXPECT_EQ(reader.Front(reader.Size()), "1.23457e+06 next"); // six significant digits
+    Token t = NextToken(reader);
+    EXPECT_EQ(t.kind, TokReal);
     EXPECT_FLOAT_EQ(t.floatValue, 1.23457f);
 
-    PGReader r2("rest");
-    PGToken s;
-    s.kind = PGTokString;
+    Reader r2("rest");
+    Token s;
+    s.kind = TokString;
     s.text = "a b";
-    UngetPGToken(r2, s);
-    EXPECT_EQ(Rest(r2), "\"a b\" rest");
-    PGToken i;
-    i.kind = PGTokInt;
+    UngetToken(r2, s);
+    EXPECT_EQ(r2.Front(r2.Size()), "\"a b\" rest");
+    Token i;
+    i.kind = TokInt;
     i.intValue = -12;
-    UngetPGToken(r2, NextPGToken(r2)); // the blank written behind the first stays
-    EXPECT_EQ(Rest(r2), "\"a b\"  rest");
-    PGReader r3("x");
-    UngetPGToken(r3, i);
-    EXPECT_EQ(Rest(r3), "-12 x");
-    PGToken end;
-    UngetPGToken(r3, end);
-    PGToken bad;
-    bad.kind = PGTokBadString;
-    UngetPGToken(r3, bad);
-    EXPECT_EQ(Rest(r3), "-12 x");
+    UngetToken(r2, NextToken(r2)); // the blank written behind the first stays
+    EXPECT_EQ(r2.Front(r2.Size()), "\"a b\"  rest");
+    Reader r3("x");
+    UngetToken(r3, i);
+    EXPECT_EQ(r3.Front(r3.Size()), "-12 x");
+    Token end;
+    UngetToken(r3, end);
+    Token bad;
+    bad.kind = TokBadString;
+    UngetToken(r3, bad);
+    EXPECT_EQ(r3.Front(r3.Size()), "-12 x");
     EXPECT_EQ(r3.row, 1);
 }

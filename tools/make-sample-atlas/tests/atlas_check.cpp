@@ -55,9 +55,8 @@ std::vector<PGObject> ParsePG(const std::string& path)
     std::vector<PGObject> tree;
     try {
         ReadPG(ReadText(path), tree);
-    } catch (exception_readPG* e) {
-        ADD_FAILURE() << path << ": " << e->what();
-        delete e;
+    } catch (const exception_readPG& e) {
+        ADD_FAILURE() << path << ": " << e.what();
     }
     return tree;
 }

@@ -2,6 +2,7 @@
 // for example  WINDOW(NAME=INFO, TYPE=HTML) { position(X=10, Y=20); }
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -10,7 +11,7 @@
 // One parameter of a block.
 class PGParam {
 public:
-    enum Type { None = -1, String = 0, Integer = 1, Real = 2 };
+    enum Type : int32_t { None = -1, String = 0, Integer = 1, Real = 2 };
 
     PGParam() = default;
     // Copies the name, the type and the value of that type only.
@@ -21,7 +22,7 @@ public:
     virtual ~PGParam() = default;
 
     std::string name;
-    int type = None;
+    Type type = None;
     std::string strValue;
     int intValue = 0;
     float floatValue = 0.0f;
@@ -42,7 +43,7 @@ public:
     std::string name;
 };
 
-// The parse error. ReadPG throws it as a pointer to a new object; the catcher deletes it.
+// The parse error, thrown by value.
 class exception_readPG : public std::exception {
 public:
     exception_readPG(int row, std::string message) : row(row), message(std::move(message)) {}
@@ -57,7 +58,7 @@ public:
 // text cannot exhaust the stack.
 constexpr int kMaxPGDepth = 256;
 
-// Parses a whole text and appends its top-level blocks to `objects`. Throws exception_readPG* on
+// Parses a whole text and appends its top-level blocks to `objects`. Throws exception_readPG on
 // the first error; blocks completed before it stay in the list.
 void ReadPG(const char* text, std::vector<PGObject>& objects);
 // The same over a buffer that need not be NUL-terminated (a NUL byte is an ordinary character).

@@ -1,6 +1,6 @@
 // A compact read-only parse of a PG text for tools that walk large files: blocks and parameters in
-// chunked arrays, names and string values as slices of the text, which must outlive the tree.
-// Same grammar, values, messages and rows as ReadPG.
+// chunked arrays of fixed-size records that keep offsets into the text instead of copies of it, so
+// the text must outlive the tree. Same grammar, values, messages and rows as ReadPG.
 #pragma once
 
 #include "pgformat/pg_format.h"
@@ -13,37 +13,44 @@
 
 class PGTree {
 public:
-    // Blocks are stored in text order, each followed by its descendants; `end` is the index past
-    // its last descendant, so its children are i+1, then each child's `end`, up to its own `end`.
+    // Blocks are stored in text order, each followed by its descendants, with their depth (1 for a
+    // top-level block) beside them: a block's children are i+1, then each child's End, up to its
+    // own End. A block's parameters are firstParam .. firstParam + ParamCount(i) - 1.
     struct Block {
-        const char* name;
-        uint32_t nameSize;
+        uint32_t name; // offset of the name in the text; a name is an identifier, so it ends where one does
         uint32_t firstParam;
-        uint32_t paramCount;
-        uint32_t end;
     };
     struct Param {
-        const char* name;
-        const char* text; // string value
-        uint32_t nameSize;
+        uint32_t name; // as for blocks
         uint32_t textSize;
-        int32_t type; // PGParam::Type
         union {
             int32_t intValue;
             float floatValue;
+            uint32_t text; // offset of a string value in the text
         };
+        PGParam::Type type;
     };
 
-    // Throws exception_readPG* like ReadPG; the blocks completed before the error stay in the tree.
-    // Texts of 4 GB or more are refused ("Text too large", row 1).
+    // Reads one text, replacing what the tree held. Throws exception_readPG like ReadPG; the blocks
+    // completed before the error stay in the tree. Texts of 4 GB or more are refused ("Text too
+    // large", row 1).
     void Parse(std::string_view text);
 
     size_t BlockCount() const { return blocks_.size; }
     const Block& GetBlock(size_t i) const { return blocks_[i]; }
+    int Depth(size_t i) const { return depths_[i] + 1; }
+    // The index past block i's last descendant (found by walking them).
+    size_t End(size_t i) const;
+    size_t ParamCount(size_t i) const
+    {
+        size_t next = i + 1 < blocks_.size ? blocks_[i + 1].firstParam : params_.size;
+        return next - blocks_[i].firstParam;
+    }
     const Param& GetParam(size_t i) const { return params_[i]; }
-    static std::string_view Name(const Block& b) { return {b.name, b.nameSize}; }
-    static std::string_view Name(const Param& p) { return {p.name, p.nameSize}; }
-    static std::string_view Text(const Param& p) { return {p.text, p.textSize}; }
+    std::string_view Name(const Block& b) const { return IdentAt(b.name); }
+    std::string_view Name(const Param& p) const { return IdentAt(p.name); }
+    // The string value of a parameter of type PGParam::String.
+    std::string_view Text(const Param& p) const { return text_.substr(p.text, p.textSize); }
 
     // Fixed-size chunks, so growing never copies nor holds two generations at once.
     template <class T>
@@ -63,6 +70,10 @@ public:
     };
 
 private:
+    std::string_view IdentAt(uint32_t offset) const;
+
+    std::string_view text_;
     Chunks<Block> blocks_;
+    Chunks<uint8_t> depths_; // depth - 1, below kMaxPGDepth
     Chunks<Param> params_;
 };

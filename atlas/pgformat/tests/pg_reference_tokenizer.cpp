@@ -1,9 +1,11 @@
-#include "pgformat/pg_tokenizer.h"
+#include "pg_reference_tokenizer.h"
 
 #include <cstdint>
 #include <cstdio>
 
-void PGReader::Drop(size_t n)
+namespace pgref {
+
+void Reader::Drop(size_t n)
 {
     size_t inPushed = pushed_.size() - pushedPos_;
     if (n < inPushed) {
@@ -16,7 +18,7 @@ void PGReader::Drop(size_t n)
     pos_ += n;
 }
 
-std::string PGReader::Front(size_t n) const
+std::string Reader::Front(size_t n) const
 {
     std::string out;
     out.reserve(n);
@@ -28,18 +30,18 @@ std::string PGReader::Front(size_t n) const
     return out;
 }
 
-void PGReader::PushFront(const std::string& text)
+void Reader::PushFront(const std::string& text)
 {
     pushed_ = text + pushed_.substr(pushedPos_);
     pushedPos_ = 0;
 }
 
-bool IsPGWhitespace(unsigned char c)
+bool IsWhitespace(unsigned char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-bool IsPGPunct(unsigned char c)
+bool IsPunct(unsigned char c)
 {
     switch (c) {
     case '(': case ')': case '{': case '}': case '[': case ']': case '`': case '\\':
@@ -51,12 +53,12 @@ bool IsPGPunct(unsigned char c)
     }
 }
 
-bool IsPGNumberChar(unsigned char c)
+bool IsNumberChar(unsigned char c)
 {
     return c == '.' || (c >= '0' && c <= '9');
 }
 
-int ScanPGNumber(PGReader& reader, int& intValue, float& floatValue)
+int ScanNumber(Reader& reader, int& intValue, float& floatValue)
 {
     if (reader.Empty())
         return 0;
@@ -68,7 +70,7 @@ int ScanPGNumber(PGReader& reader, int& intValue, float& floatValue)
         return 6;
     reader.Drop(blanks);
     size -= blanks;
-    if (!IsPGNumberChar(static_cast<unsigned char>(reader.At(0))))
+    if (!IsNumberChar(static_cast<unsigned char>(reader.At(0))))
         return 6;
 
     // Integers wrap in 32 bits without a check; the fraction accumulates in float.
@@ -77,7 +79,7 @@ int ScanPGNumber(PGReader& reader, int& intValue, float& floatValue)
     float multiplier = 1.0f;
     bool sawPoint = false;
     size_t run = 0;
-    for (; run < size && IsPGNumberChar(static_cast<unsigned char>(reader.At(run))); ++run) {
+    for (; run < size && IsNumberChar(static_cast<unsigned char>(reader.At(run))); ++run) {
         char c = reader.At(run);
         if (!sawPoint) {
             if (c == '.') {
@@ -103,14 +105,14 @@ int ScanPGNumber(PGReader& reader, int& intValue, float& floatValue)
     return 3;
 }
 
-PGToken NextPGToken(PGReader& reader)
+Token NextToken(Reader& reader)
 {
-    PGToken token;
+    Token token;
     for (;;) {
         size_t size = reader.Size();
         size_t run = 0;
         int lineFeeds = 0;
-        while (run < size && IsPGWhitespace(static_cast<unsigned char>(reader.At(run)))) {
+        while (run < size && IsWhitespace(static_cast<unsigned char>(reader.At(run)))) {
             if (reader.At(run) == '\n')
                 ++lineFeeds;
             ++run;
@@ -118,7 +120,7 @@ PGToken NextPGToken(PGReader& reader)
         if (run == size) {
             // Trailing whitespace goes without being counted.
             reader.Drop(run);
-            token.kind = PGTokEnd;
+            token.kind = TokEnd;
             return token;
         }
         reader.row += lineFeeds;
@@ -142,10 +144,10 @@ PGToken NextPGToken(PGReader& reader)
             ++close;
         if (close == size) {
             reader.Drop(size);
-            token.kind = PGTokBadString;
+            token.kind = TokBadString;
             return token;
         }
-        token.kind = PGTokString;
+        token.kind = TokString;
         token.text = reader.Front(close + 1).substr(1, close - 1);
         reader.Drop(close + 1);
         return token;
@@ -154,35 +156,35 @@ PGToken NextPGToken(PGReader& reader)
         reader.Drop(1);
         int i = 0;
         float f = 0.0f;
-        int scanned = ScanPGNumber(reader, i, f);
+        int scanned = ScanNumber(reader, i, f);
         if (scanned == 3) {
-            token.kind = PGTokInt;
+            token.kind = TokInt;
             token.intValue = static_cast<int32_t>(0u - static_cast<uint32_t>(i));
         } else if (scanned == 4) {
-            token.kind = PGTokReal;
+            token.kind = TokReal;
             token.floatValue = -f;
         } else {
-            token.kind = PGTokPunct;
+            token.kind = TokPunct;
             token.punct = '-';
         }
         return token;
     }
-    if (IsPGPunct(first)) {
+    if (IsPunct(first)) {
         reader.Drop(1);
-        token.kind = PGTokPunct;
+        token.kind = TokPunct;
         token.punct = static_cast<char>(first);
         return token;
     }
     int i = 0;
     float f = 0.0f;
-    int scanned = ScanPGNumber(reader, i, f);
+    int scanned = ScanNumber(reader, i, f);
     if (scanned == 3) {
-        token.kind = PGTokInt;
+        token.kind = TokInt;
         token.intValue = i;
         return token;
     }
     if (scanned == 4) {
-        token.kind = PGTokReal;
+        token.kind = TokReal;
         token.floatValue = f;
         return token;
     }
@@ -190,42 +192,44 @@ PGToken NextPGToken(PGReader& reader)
     size_t end = 0;
     while (end < size) {
         unsigned char c = static_cast<unsigned char>(reader.At(end));
-        if (IsPGWhitespace(c) || IsPGPunct(c))
+        if (IsWhitespace(c) || IsPunct(c))
             break;
         ++end;
     }
-    token.kind = PGTokIdent;
+    token.kind = TokIdent;
     token.text = reader.Front(end);
     reader.Drop(end);
     return token;
 }
 
-void UngetPGToken(PGReader& reader, const PGToken& token)
+void UngetToken(Reader& reader, const Token& token)
 {
     std::string text;
     switch (token.kind) {
-    case PGTokPunct:
+    case TokPunct:
         text.assign(1, token.punct);
         break;
-    case PGTokIdent:
+    case TokIdent:
         text = token.text;
         break;
-    case PGTokInt:
+    case TokInt:
         text = std::to_string(token.intValue);
         break;
-    case PGTokReal: {
+    case TokReal: {
         // The default stream format: six significant digits.
         char buffer[64];
         std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(token.floatValue));
         text = buffer;
         break;
     }
-    case PGTokString:
+    case TokString:
         text = "\"" + token.text + "\"";
         break;
-    case PGTokEnd:
-    case PGTokBadString:
+    case TokEnd:
+    case TokBadString:
         return;
     }
     reader.PushFront(text + " ");
 }
+
+} // namespace pgref
