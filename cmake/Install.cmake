@@ -12,15 +12,17 @@ set(ATLAS_PRIVATE_LIBDIR ${CMAKE_INSTALL_LIBDIR}/atlas)
 
 set(_atlas_platform_libs)
 foreach(lib platform_base platform_gdi platform_user platform_user_qt platform_html platform_html_webkit
-            platform_com platform_shell platform_mfc platform_vcl)
+            platform_com platform_atl platform_shell platform_mfc platform_vcl)
   if(TARGET ${lib})
     list(APPEND _atlas_platform_libs ${lib})
   endif()
 endforeach()
 set_target_properties(${_atlas_platform_libs} PROPERTIES INSTALL_RPATH "$ORIGIN")
-# The engine needs the two lowest layers; the programs need them all.
-install(TARGETS platform_base platform_gdi LIBRARY DESTINATION ${ATLAS_PRIVATE_LIBDIR} COMPONENT engine)
-list(REMOVE_ITEM _atlas_platform_libs platform_base platform_gdi)
+# The engine needs the two lowest layers, and its globe control the window manager, COM and the
+# control framework; the programs need them all.
+set(_atlas_engine_platform_libs platform_base platform_gdi platform_user platform_com platform_atl)
+install(TARGETS ${_atlas_engine_platform_libs} LIBRARY DESTINATION ${ATLAS_PRIVATE_LIBDIR} COMPONENT engine)
+list(REMOVE_ITEM _atlas_platform_libs ${_atlas_engine_platform_libs})
 install(TARGETS ${_atlas_platform_libs} LIBRARY DESTINATION ${ATLAS_PRIVATE_LIBDIR} COMPONENT programs)
 
 foreach(lib zeq vornik)
