@@ -31,7 +31,21 @@ public:
         if (!drawDC || !bounds)
             return E_INVALIDARG;
         RECT r = {bounds->left, bounds->top, bounds->right, bounds->bottom};
+        // The control paints its window's worth of content: the container's bounds clip it, and the
+        // clip box the device context had is given back afterwards.
+        RECT before;
+        int hadClip = GetClipBox(drawDC, &before);
+        RECT clip = r;
+        if (hadClip != ERROR)
+            IntersectRect(&clip, &before, &r);
+        HRGN region = CreateRectRgnIndirect(&clip);
+        SelectClipRgn(drawDC, region);
+        DeleteObject(region);
         static_cast<T*>(this)->DrawContent(drawDC, r);
+        HRGN restore = hadClip != ERROR ? CreateRectRgnIndirect(&before) : nullptr;
+        SelectClipRgn(drawDC, restore);
+        if (restore)
+            DeleteObject(restore);
         return S_OK;
     }
     HRESULT GetColorSet(DWORD, LONG, void*, DVTARGETDEVICE*, HDC, LOGPALETTE**) override { return E_NOTIMPL; }
