@@ -71,7 +71,9 @@ HWND MakeParent(int width, int height)
                           nullptr);
 }
 
-void GlobeDrag(benchmark::State& state)
+enum class DragPart { Whole, Render, Present };
+
+void GlobeDrag(benchmark::State& state, DragPart part)
 {
     int w = int(state.range(0)), h = int(state.range(1));
     user::headless::Start(w, h);
@@ -85,9 +87,12 @@ void GlobeDrag(benchmark::State& state)
         control->put_cross(1);
         control->redraw();
         for (auto _ : state) {
-            object->PanView(kStep, 0);
-            object->RenderScene(false);
-            object->PresentScene();
+            if (part != DragPart::Present) {
+                object->PanView(kStep, 0);
+                object->RenderScene(false);
+            }
+            if (part != DragPart::Render)
+                object->PresentScene();
         }
         control.Reset();
         DestroyWindow(parent);
@@ -199,7 +204,22 @@ void List(benchmark::State& state, ListCase which)
 
 } // namespace
 
-BENCHMARK(GlobeDrag)->Name("globe/drag")->Args({640, 480})->Args({1024, 768})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(GlobeDrag, whole, DragPart::Whole)
+    ->Name("globe/drag")
+    ->Args({640, 480})
+    ->Args({1024, 768})
+    ->Unit(benchmark::kMillisecond);
+// The two halves of a drag frame, to tell where the time goes.
+BENCHMARK_CAPTURE(GlobeDrag, render, DragPart::Render)
+    ->Name("globe/render")
+    ->Args({640, 480})
+    ->Args({1024, 768})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(GlobeDrag, present, DragPart::Present)
+    ->Name("globe/present")
+    ->Args({640, 480})
+    ->Args({1024, 768})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(GlobeBare)->Name("globe/bare")->Args({640, 480})->Args({1024, 768})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(List, load, ListCase::Load)->Name("list/load")->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(List, end, ListCase::End)->Name("list/end")->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
