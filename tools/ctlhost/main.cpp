@@ -13,6 +13,8 @@
 // run modes behave as for every program.
 #include "host_options.h"
 
+#include "cli/cli.h"
+
 #include "oklamo/oklamo_llist.h"
 #include "platform/atl/container_site.h"
 #include "platform/clock.h"
@@ -203,14 +205,25 @@ int RegisterModule(const ctlhost::Options& o)
     return 0;
 }
 
+const cli::Tool kTool = {
+    "ctlhost",
+    "ctlhost register|unregister MODULE\n"
+    "       ctlhost PROGID [--size WxH] [NAME=VALUE]... [call:MEMBER[(ARG,...)]]... [--do ACTIONS]\n"
+    "               [--screenshot FILE] [--display qt|offscreen|headless]\n"
+    "  register MODULE     calls the module's DllRegisterServer (unregister: DllUnregisterServer)\n"
+    "  PROGID              the control to host, created through the registry\n"
+    "  --size WxH          the control's size in pixels (default 320x240)\n"
+    "  NAME=VALUE          a property: through the control's property bag, else put by name\n"
+    "  call:MEMBER(ARG,..) a member called after activation, its result printed\n"
+    "  --do ACTIONS        click:X,Y drag:X1,Y1,X2,Y2 key:NAME wait:MS separated by ';' (control\n"
+    "                      coordinates); the program closes after them\n"
+    "  --screenshot FILE   PNG of the screen (after the actions with --do)\n"
+    "Each event is printed with the watched properties it changed.\n",
+};
+
 int Usage(const std::string& why)
 {
-    std::fprintf(stderr,
-                 "ctlhost: %s\nusage: ctlhost register|unregister MODULE\n"
-                 "       ctlhost PROGID [--size WxH] [NAME=VALUE]... [call:MEMBER[(ARG,...)]]... [--do ACTIONS] "
-                 "[--screenshot FILE] [--display qt|offscreen|headless]\n",
-                 why.c_str());
-    return 2;
+    cli::BadUsage(kTool, why);
 }
 
 int RunHost(ctlhost::Options& o)
@@ -311,6 +324,8 @@ int RunHost(ctlhost::Options& o)
 
 int main(int argc, char** argv)
 {
+    if (cli::HandleStandardOptions(kTool, argc, argv))
+        return 0;
     // With scripted actions the screenshot waits for them, so the run mode does not take it at idle.
     std::vector<char*> kept;
     std::string screenshot;
