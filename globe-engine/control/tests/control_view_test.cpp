@@ -285,6 +285,43 @@ TEST_F(ZeqDrag, QuitAndALostCaptureEndTheLoopWithoutAnEvent)
     DestroyWindow(other);
 }
 
+HWND g_pressTarget = nullptr;
+
+// A second press reaches the control while its drag runs.
+LRESULT PressProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    if (m == WM_TIMER) {
+        KillTimer(h, w);
+        PostMessage(g_pressTarget, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+        return 0;
+    }
+    return DefWindowProc(h, m, w, l);
+}
+
+TEST_F(ZeqDrag, APressDuringADragStartsNoSecondOne)
+{
+    WNDCLASS wc;
+    wc.lpfnWndProc = PressProc;
+    wc.lpszClassName = "ZeqPress";
+    RegisterClass(&wc);
+    HWND other = CreateWindowEx(0, "ZeqPress", "", WS_POPUP, 120, 0, 20, 20, nullptr, nullptr, nullptr, nullptr);
+    g_pressTarget = hwnd_;
+    LoadGlobe();
+    control_->redraw();
+    Vec3 view = Object(control_)->ViewDirection();
+    SetTimer(other, 1, 5, nullptr);
+    // The pointer stays at the first press; taken as a new press, (10, 10) would turn the view.
+    POINT p = Screen(50, 50);
+    user::headless::MouseDown(user::MouseButton::Left, p.x, p.y);
+    user::headless::MouseMoveAfter(20, p.x, p.y);
+    user::headless::MouseUpAfter(40, user::MouseButton::Left, p.x, p.y);
+    user::headless::Pump();
+    Vec3 now = Object(control_)->ViewDirection();
+    EXPECT_EQ(std::memcmp(&view, &now, sizeof view), 0);
+    EXPECT_EQ(sink_->events.size(), 1u);
+    DestroyWindow(other);
+}
+
 TEST_F(ZeqDrag, ASinkThatReleasesTheControlAndItsWindowDoesNoHarm)
 {
     LoadGlobe();

@@ -21,7 +21,8 @@ rc=0
 [ $rc = 2 ] || fail "bad size accepted ($rc)"
 
 "$makeglobe" --pattern noise --tiles 8x4 --step 16 --mesh 4 "$dir/globe.zeq" > /dev/null || fail "make-globe"
-# A drag to the right turns the globe east: the release prints the new angles once.
+# A drag to the right turns the globe east of -90 (where a latitude put aims it): the release prints
+# the new angles once. How far depends on how many steps the loop makes before the release.
 "$ctlhost" ZeqView.ZeqView --display offscreen --size 160x160 "call:LoadFromFile($dir/globe.zeq)" latitude=20 \
     call:redraw --do "drag:80,80,140,80" > "$dir/globe.out" 2> "$dir/globe.err" || fail "hosting the globe"
 grep -q "^call LoadFromFile -> 0x00000000" "$dir/globe.out" || fail "LoadFromFile: $(cat "$dir/globe.out")"
@@ -29,7 +30,7 @@ grep -q "^call LoadFromFile -> 0x00000000" "$dir/globe.out" || fail "LoadFromFil
 line=$(grep '^navigation_event' "$dir/globe.out")
 echo "$line" | grep -q "longitude=" || fail "the event shows no new longitude: $line"
 lon=$(echo "$line" | sed 's/.*longitude=\([-0-9.e]*\).*/\1/')
-awk "BEGIN { exit !($lon > -80 && $lon < 170) }" || fail "longitude $lon did not move east from -90"
+awk "BEGIN { exit !($lon > -89.9 && $lon < 90) }" || fail "longitude $lon did not move east from -90"
 
 printf 'Cities\tParis\t1\nCities\tLisbon\t2\nCities\tRome\t3\nRivers\tSeine\t4\n' > "$dir/list.tsv"
 "$mkkwd" -c "$dir/list.tsv" "$dir/list.kwd" || fail "mkkwd"
