@@ -40,7 +40,8 @@ std::filesystem::path Folder()
 
 void Write(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
 {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 const std::string& GlobeFile()
@@ -221,9 +222,21 @@ BENCHMARK_CAPTURE(GlobeDrag, present, DragPart::Present)
     ->Args({1024, 768})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(GlobeBare)->Name("globe/bare")->Args({640, 480})->Args({1024, 768})->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(List, load, ListCase::Load)->Name("list/load")->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(List, end, ListCase::End)->Name("list/end")->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(List, jump, ListCase::Jump)->Name("list/jump")->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(List, load, ListCase::Load)
+    ->Name("list/load")
+    ->Arg(1000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(List, end, ListCase::End)
+    ->Name("list/end")
+    ->Arg(1000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(List, jump, ListCase::Jump)
+    ->Name("list/jump")
+    ->Arg(1000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(List, line, ListCase::LineDown)
     ->Name("list/linedown")
     ->Arg(1000)
