@@ -8,9 +8,10 @@
 // loads the NAME=VALUE pairs through its property bag (or, without one, puts them by name after
 // activation), activates it in a frame window, calls the members in order and prints every event
 // on standard output with the watched properties it changed. ACTIONS (click:X,Y drag:X1,Y1,X2,Y2
-// key:NAME wait:MS, separated by ';', in the control's client coordinates) are fed in as user
-// input; with --do the program takes the screenshot after them and then closes. Without --do the
+// key:NAME wait:MS, separated by ';', in the control's client coordinates) are fed in as Qt input
+// events (through the window manager's queue on the headless screen); with --do the program takes the screenshot after them and then closes. Without --do the
 // run modes behave as for every program.
+#include "host_input.h"
 #include "host_options.h"
 
 #include "cli/cli.h"
@@ -118,29 +119,32 @@ void PlanActions(uint64_t start)
 {
     uint64_t t = start;
     auto at = [](uint64_t when, std::function<void()> f) { g_host.steps.emplace_back(when, std::move(f)); };
+    using ctlhost::MouseAction;
+    using ctlhost::SendMouse;
     for (const ctlhost::Action& a : g_host.options.actions) {
         switch (a.kind) {
         case ctlhost::Action::Kind::Click:
-            at(t, [a] { user::QueueMouseMove(ScreenPoint(a.x1, a.y1)); });
-            at(t + 20, [a] { user::QueueMouseButton(user::MouseButton::Left, true, ScreenPoint(a.x1, a.y1)); });
-            at(t + 60, [a] { user::QueueMouseButton(user::MouseButton::Left, false, ScreenPoint(a.x1, a.y1)); });
+            at(t, [a] { SendMouse(g_host.frame, MouseAction::Move, ScreenPoint(a.x1, a.y1)); });
+            at(t + 20, [a] { SendMouse(g_host.frame, MouseAction::Press, ScreenPoint(a.x1, a.y1)); });
+            at(t + 60, [a] { SendMouse(g_host.frame, MouseAction::Release, ScreenPoint(a.x1, a.y1)); });
             t += 300;
             break;
         case ctlhost::Action::Kind::Drag:
-            at(t, [a] { user::QueueMouseMove(ScreenPoint(a.x1, a.y1)); });
-            at(t + 20, [a] { user::QueueMouseButton(user::MouseButton::Left, true, ScreenPoint(a.x1, a.y1)); });
+            at(t, [a] { SendMouse(g_host.frame, MouseAction::Move, ScreenPoint(a.x1, a.y1)); });
+            at(t + 20, [a] { SendMouse(g_host.frame, MouseAction::Press, ScreenPoint(a.x1, a.y1)); });
             for (int i = 1; i <= 10; ++i) {
                 at(t + 20 + uint64_t(i) * 30, [a, i] {
-                    user::QueueMouseMove(ScreenPoint(a.x1 + (a.x2 - a.x1) * i / 10, a.y1 + (a.y2 - a.y1) * i / 10));
+                    POINT p = ScreenPoint(a.x1 + (a.x2 - a.x1) * i / 10, a.y1 + (a.y2 - a.y1) * i / 10);
+                    SendMouse(g_host.frame, MouseAction::Move, p);
                 });
             }
-            at(t + 500, [a] { user::QueueMouseButton(user::MouseButton::Left, false, ScreenPoint(a.x2, a.y2)); });
+            at(t + 500, [a] { SendMouse(g_host.frame, MouseAction::Release, ScreenPoint(a.x2, a.y2)); });
             t += 800;
             break;
         case ctlhost::Action::Kind::Key: {
             int vk = user::runmode::VirtualKeyByName(a.key);
-            at(t, [vk] { user::QueueKey(vk, true); });
-            at(t + 20, [vk] { user::QueueKey(vk, false); });
+            at(t, [vk] { ctlhost::SendKey(g_host.frame, vk, true); });
+            at(t + 20, [vk] { ctlhost::SendKey(g_host.frame, vk, false); });
             t += 100;
             break;
         }
