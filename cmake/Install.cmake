@@ -30,9 +30,11 @@ function(atlas_shared_platform_libraries dir out)
 endfunction()
 atlas_shared_platform_libraries(${PROJECT_SOURCE_DIR} _atlas_platform_libs)
 set_target_properties(${_atlas_platform_libs} PROPERTIES INSTALL_RPATH "$ORIGIN")
-# The engine needs the two lowest layers; the programs need them all.
-install(TARGETS platform_base platform_gdi LIBRARY DESTINATION ${ATLAS_PRIVATE_LIBDIR} COMPONENT engine)
-list(REMOVE_ITEM _atlas_platform_libs platform_base platform_gdi)
+# The engine needs the two lowest layers, and its globe control the window manager, COM and the
+# control framework; the programs need them all.
+set(_atlas_engine_platform_libs platform_base platform_gdi platform_user platform_com platform_atl)
+install(TARGETS ${_atlas_engine_platform_libs} LIBRARY DESTINATION ${ATLAS_PRIVATE_LIBDIR} COMPONENT engine)
+list(REMOVE_ITEM _atlas_platform_libs ${_atlas_engine_platform_libs})
 install(TARGETS ${_atlas_platform_libs} LIBRARY DESTINATION ${ATLAS_PRIVATE_LIBDIR} COMPONENT programs)
 
 foreach(lib zeq vornik)

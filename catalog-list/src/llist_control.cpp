@@ -660,11 +660,16 @@ HRESULT LListControl::DoVerb(LONG verb, MSG*, IOleClientSite*, LONG, HWND parent
 
 HRESULT LListControl::Close(DWORD)
 {
+    DeactivateInPlace();
+    return S_OK;
+}
+
+void LListControl::DeactivateInPlace()
+{
     if (tip_)
         DestroyWindow(tip_);
     tip_ = nullptr;
     DestroyControlWindow();
-    return S_OK;
 }
 
 HRESULT LListControl::SetExtent(DWORD aspect, SIZEL* size)
@@ -694,8 +699,7 @@ HRESULT LListControl::GetMiscStatus(DWORD, DWORD* status)
 {
     if (!status)
         return E_POINTER;
-    *status = OLEMISC_SETCLIENTSITEFIRST | OLEMISC_ACTIVATEWHENVISIBLE | OLEMISC_INSIDEOUT |
-              OLEMISC_CANTLINKINSIDE | OLEMISC_RECOMPOSEONRESIZE;
+    *status = kMiscStatus;
     return S_OK;
 }
 

@@ -177,4 +177,31 @@ TEST_F(LListPersistTest, BrokenStreamsFailAndChangeNothing)
     }
 }
 
+TEST_F(LListPersistTest, StorageHoldsTheStreamFormsBytes)
+{
+    ComPtr<IOklamoLList> list = Configured();
+    ComPtr<IStream> stream;
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, stream.Receive()), S_OK);
+    ASSERT_EQ(list.As<IPersistStreamInit>()->Save(stream.Get(), FALSE), S_OK);
+    ComPtr<IStorage> storage;
+    ASSERT_EQ(com::CreateMemoryStorage(storage.Receive()), S_OK);
+    ASSERT_EQ(list.As<IPersistStorage>()->Save(storage.Get(), FALSE), S_OK);
+    EXPECT_EQ(com::StorageClass(storage.Get()), CLSID_OklamoLList);
+    ComPtr<IStream> contents;
+    ASSERT_EQ(storage->OpenStream(u"Contents", nullptr, STGM_READ, 0, contents.Receive()), S_OK);
+    EXPECT_EQ(com::StreamContent(contents.Get()), com::StreamContent(stream.Get()));
+
+    ComPtr<IOklamoLList> loaded = NewList();
+    ASSERT_EQ(loaded.As<IPersistStorage>()->Load(storage.Get()), S_OK);
+    ExpectConfigured(loaded.Get(), path_);
+    // A storage without the stream loads nothing and says so.
+    ComPtr<IStorage> empty;
+    com::CreateMemoryStorage(empty.Receive());
+    ComPtr<IOklamoLList> fresh = NewList();
+    EXPECT_EQ(fresh.As<IPersistStorage>()->Load(empty.Get()), STG_E_FILENOTFOUND);
+    SHORT appearance = 0;
+    fresh->get_Appearance(&appearance);
+    EXPECT_EQ(appearance, 1);
+}
+
 } // namespace

@@ -288,6 +288,28 @@ TEST_F(LListTest, PropertyPagesAreTheStockColourAndFontPages)
     CoTaskMemFree(pages.pElems);
 }
 
+TEST_F(LListTest, AnswersEveryInterfaceOfItsMapAndTheListedOnesStub)
+{
+    for (const IID& iid :
+         {IOklamoLList::kIID, IID_IDispatch, IID_IViewObjectEx, IID_IViewObject2, IID_IViewObject,
+          IID_IOleInPlaceObjectWindowless, IID_IOleInPlaceObject, IID_IOleWindow, IID_IOleInPlaceActiveObject,
+          IID_IOleControl, IID_IOleObject, IID_IPersistStreamInit, IPersist::kIID, IID_IConnectionPointContainer,
+          IID_ISpecifyPropertyPages, IID_IQuickActivate, IID_IPersistStorage, IID_IDataObject, IID_IProvideClassInfo,
+          IID_IProvideClassInfo2, IID_IPersistPropertyBag, IID_IObjectSafety}) {
+        ComPtr<IUnknown> p;
+        EXPECT_EQ(list_->QueryInterface(iid, p.ReceiveVoid()), S_OK);
+    }
+    EXPECT_EQ(list_.As<IOleControl>()->FreezeEvents(TRUE), E_NOTIMPL);
+    EXPECT_EQ(list_.As<IDataObject>()->QueryGetData(nullptr), E_NOTIMPL);
+    DWORD status = 7;
+    EXPECT_EQ(list_.As<IViewObjectEx>()->GetViewStatus(&status), S_OK);
+    EXPECT_EQ(status, 0u);
+    // Without a window there is nothing to draw into or give out.
+    HWND hwnd = reinterpret_cast<HWND>(1);
+    EXPECT_EQ(list_.As<IOleWindow>()->GetWindow(&hwnd), E_FAIL);
+    EXPECT_EQ(hwnd, nullptr);
+}
+
 } // namespace
 
 namespace {

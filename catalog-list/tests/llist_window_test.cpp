@@ -2,6 +2,7 @@
 // fake clock, wheel, scroll bar codes, double click and what a page looks like.
 #include "llist_fixture.h"
 
+#include "platform/atl/container_site.h"
 #include "platform/user_headless.h"
 
 using com::ComPtr;
@@ -312,6 +313,82 @@ TEST(LListActivation, VerbsCreateShowHideAndCloseTheWindow)
         DestroyWindow(parent);
     }
     user::headless::Stop();
+}
+
+// A container without a window of its own for the list: quick activation with both sinks, in-place
+// activation through the container site, IViewObject::Draw of a page into a memory DC, and in-place
+// deactivation.
+TEST_F(LListWindowTest, ContainerDrawsThePageThroughTheViewObjectAtTheBoundsOrigin)
+{
+    ASSERT_EQ(list_->put_SelectedItem(2), S_OK);
+    ComPtr<IViewObject> view = list_.As<IViewObject>();
+    ASSERT_TRUE(view);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 260, 200);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    RECT all = {0, 0, 260, 200};
+    HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+    FillRect(dc, &all, green);
+    DeleteObject(green);
+    RECTL bounds = {30, 20, 230, 20 + 10 * rh_};
+    ASSERT_EQ(view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc, &bounds, nullptr, nullptr, 0), S_OK);
+    // Row 2 is selected: the third row band of the bounds has the highlight colour at its left end,
+    // the first the window colour; left of the bounds the picture stays.
+    EXPECT_EQ(GetPixel(dc, 31, 20 + 2 * rh_ + 1), GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_EQ(GetPixel(dc, 31, 21), GetSysColor(COLOR_WINDOW));
+    EXPECT_EQ(GetPixel(dc, 29, 21), RGB(0, 255, 0));
+    EXPECT_EQ(GetPixel(dc, 100, 20 + 10 * rh_ + 2), RGB(0, 255, 0));
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+
+    ComPtr<IOleInPlaceObject> inPlace = list_.As<IOleInPlaceObject>();
+    HWND got = nullptr;
+    EXPECT_EQ(inPlace->GetWindow(&got), S_OK);
+    EXPECT_EQ(got, hwnd_);
+    RECT moved = {40, 30, 140, 130};
+    EXPECT_EQ(inPlace->SetObjectRects(&moved, &moved), S_OK);
+    RECT w;
+    GetWindowRect(hwnd_, &w);
+    EXPECT_EQ(w.right - w.left, 100);
+    EXPECT_EQ(inPlace->InPlaceDeactivate(), S_OK);
+    EXPECT_FALSE(IsWindow(hwnd_));
+    EXPECT_EQ(inPlace->GetWindow(&got), E_FAIL);
+    // The data stays: activated again through a container site, the list shows the same catalog.
+    auto site = atl::ContainerSite::Make();
+    RECT r = {0, 0, 200, 100};
+    ASSERT_EQ(atl::Embed(list_.Get(), site.Get(), nullptr, nullptr, parent_, r), S_OK);
+    EXPECT_TRUE(IsWindow(Control()->Window()));
+    EXPECT_EQ(Long(Get(list_.Get(), u"ItemCount")), 500);
+}
+
+TEST(LListQuickActivate, AdvisesTheEventAndTheNotificationSinks)
+{
+    ComPtr<IOklamoLList> list = NewList();
+    auto site = atl::ContainerSite::Make();
+    site->SetAmbient(DISPID_AMBIENT_BACKCOLOR, Variant::I4(0x00123456));
+    auto events = EventSink::Make();
+    auto notify = NotifySink::Make();
+    notify->answer = S_FALSE;
+    QACONTAINER container;
+    container.pClientSite = site.Get();
+    container.pUnkEventSink = static_cast<IDispatch*>(events.Get());
+    container.pPropertyNotifySink = static_cast<IPropertyNotifySink*>(notify.Get());
+    QACONTROL control;
+    ASSERT_EQ(list.As<IQuickActivate>()->QuickActivate(&container, &control), S_OK);
+    EXPECT_NE(control.dwEventCookie, 0u);
+    EXPECT_NE(control.dwPropNotifyCookie, 0u);
+    EXPECT_EQ(control.dwMiscStatus, 131473u);
+    // The site came first: its ambient colour is the start value; the refusing sink keeps it.
+    OLE_COLOR back = 0;
+    list->get_BackColor(&back);
+    EXPECT_EQ(back, 0x00123456u);
+    EXPECT_EQ(list->put_BackColor(0x00FFFFFF), S_FALSE);
+    EXPECT_EQ(notify->requested, std::vector<DISPID>{DISPID_BACKCOLOR});
+    list->put_SelectedItem(0);
+    EXPECT_TRUE(events->events.empty());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "oklamo/oklamo_llist.h"
 #include "platform/atl/control_window.h"
 #include "platform/atl/object_safety.h"
+#include "platform/atl/ole_control.h"
 #include "platform/atl/property_map.h"
 #include "platform/com/ole.h"
 
@@ -12,10 +13,17 @@
 namespace oklamo {
 
 class LListControl final
-    : public com::Object<IOklamoLList, IConnectionPointContainer, IPersistStreamInit, IPersistPropertyBag,
-                         ISpecifyPropertyPages, IProvideClassInfo2, IObjectSafety, IOleObject>,
+    : public com::Object<IOklamoLList, atl::ViewObjectImpl<LListControl>, atl::InPlaceObjectImpl<LListControl>,
+                         atl::InPlaceActiveObjectImpl<LListControl>, atl::OleControlImpl, IOleObject,
+                         IPersistStreamInit, IConnectionPointContainer, ISpecifyPropertyPages,
+                         atl::QuickActivateImpl<LListControl>, atl::PersistStorageImpl<LListControl>,
+                         atl::DataObjectImpl, IProvideClassInfo2, IPersistPropertyBag, IObjectSafety>,
       public atl::ControlWindow {
 public:
+    static constexpr DWORD kMiscStatus = OLEMISC_SETCLIENTSITEFIRST | OLEMISC_ACTIVATEWHENVISIBLE |
+                                         OLEMISC_INSIDEOUT | OLEMISC_CANTLINKINSIDE | OLEMISC_RECOMPOSEONRESIZE;
+    static constexpr DWORD kViewStatus = 0;
+
     explicit LListControl(com::ModuleCounter* module = nullptr);
     ~LListControl() override;
 
@@ -71,6 +79,10 @@ public:
     HRESULT GetSizeMax(ULARGE_INTEGER* size) override;
     HRESULT Load(IPropertyBag* bag, IErrorLog* log) override;
     HRESULT Save(IPropertyBag* bag, BOOL clearDirty, BOOL saveAll) override;
+    // IPersistStorage: the stream form's bytes in the storage's one stream.
+    using atl::PersistStorageImpl<LListControl>::InitNew;
+    using atl::PersistStorageImpl<LListControl>::Load;
+    using atl::PersistStorageImpl<LListControl>::Save;
 
     // ISpecifyPropertyPages, IProvideClassInfo2, IObjectSafety
     HRESULT GetPages(CAUUID* pages) override;
@@ -104,6 +116,10 @@ public:
     HRESULT EnumAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
     HRESULT GetMiscStatus(DWORD aspect, DWORD* status) override;
     HRESULT SetColorScheme(LOGPALETTE*) override { return E_NOTIMPL; }
+
+    // Hooks of the embedding parts: in-place deactivation destroys the window and the tip.
+    void DeactivateInPlace();
+    atl::Extent& ControlExtent() { return extent_; }
 
     // Selection: a negative row clears it, a row past the end becomes the last; `fire` sends
     // LListSelChange even when the selection stays.

@@ -82,6 +82,11 @@ LRESULT ControlWindow::Dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         EndPaint(hwnd, &ps);
         return 0;
     }
+    case WM_NCDESTROY:
+        // Destroyed with its parent: the control no longer has a window.
+        if (hwnd == hwnd_)
+            hwnd_ = nullptr;
+        break;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:

@@ -1,5 +1,6 @@
 #include "test_objects.h"
 
+#include "platform/com/storage.h"
 #include "platform/test_machine.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +145,35 @@ TEST(PropertyBag, NamesIgnoreCaseAndReadsCoerce)
     EXPECT_EQ(bag->Read(u"level", &number, nullptr), DISP_E_TYPEMISMATCH);
     EXPECT_EQ(bag->Read(u"missing", &out, nullptr), E_INVALIDARG);
     EXPECT_EQ(bag->Write(nullptr, &v), E_POINTER);
+}
+
+TEST(MemoryStorage, StreamsByNameShareTheirBytes)
+{
+    ComPtr<IStorage> storage;
+    ASSERT_EQ(com::CreateMemoryStorage(storage.Receive()), S_OK);
+    ComPtr<IStream> made;
+    ASSERT_EQ(storage->CreateStream(u"Contents", STGM_CREATE | STGM_READWRITE, 0, 0, made.Receive()), S_OK);
+    ULONG n = 0;
+    ASSERT_EQ(made->Write("abc", 3, &n), S_OK);
+    // Opened again: the same bytes, from the start, with a position of its own.
+    ComPtr<IStream> opened;
+    ASSERT_EQ(storage->OpenStream(u"Contents", nullptr, STGM_READ, 0, opened.Receive()), S_OK);
+    char got[4] = {};
+    ASSERT_EQ(opened->Read(got, 3, &n), S_OK);
+    EXPECT_EQ(std::string(got, n), "abc");
+    ComPtr<IStream> again;
+    EXPECT_EQ(storage->CreateStream(u"Contents", STGM_READWRITE, 0, 0, again.Receive()), STG_E_FILEALREADYEXISTS);
+    EXPECT_EQ(storage->OpenStream(u"Other", nullptr, STGM_READ, 0, again.Receive()), STG_E_FILENOTFOUND);
+    // Replacing starts empty; destroying removes the name.
+    ASSERT_EQ(storage->CreateStream(u"Contents", STGM_CREATE | STGM_READWRITE, 0, 0, again.Receive()), S_OK);
+    EXPECT_TRUE(com::StreamContent(again.Get()).empty());
+    EXPECT_EQ(storage->DestroyElement(u"Contents"), S_OK);
+    EXPECT_EQ(storage->DestroyElement(u"Contents"), STG_E_FILENOTFOUND);
+    EXPECT_EQ(com::StorageClass(storage.Get()), IID_NULL);
+    ASSERT_EQ(storage->SetClass(IID_IStorage), S_OK);
+    EXPECT_EQ(com::StorageClass(storage.Get()), IID_IStorage);
+    ComPtr<IStorage> sub;
+    EXPECT_EQ(storage->CreateStorage(u"Sub", STGM_CREATE, 0, 0, sub.Receive()), E_NOTIMPL);
 }
 
 } // namespace

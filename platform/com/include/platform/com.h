@@ -9,6 +9,7 @@
 #include "platform/com/object.h"
 #include "platform/com/registrar.h"
 #include "platform/com/runtime.h"
+#include "platform/com/storage.h"
 #include "platform/com/stream.h"
 #include "platform/com/types.h"
 #include "platform/com/unknown.h"

@@ -17,6 +17,8 @@ public:
     HWND CreateControlWindow(HWND parent, const RECT& rect, DWORD style = 0, DWORD exStyle = 0);
     void DestroyControlWindow();
     HWND Window() const { return hwnd_; }
+    // What the control paints, into any device context (a container's draw goes through here).
+    void DrawContent(HDC dc, const RECT& bounds) { OnDraw(dc, bounds); }
 
 protected:
     // Paints into `dc` within `bounds` (the client rectangle when painting the window).

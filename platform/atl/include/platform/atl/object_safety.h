@@ -22,4 +22,23 @@ private:
     DWORD enabled_ = 0;
 };
 
+// The other flavour: calls through IDispatch may be marked safe for untrusted callers, and loads
+// through IPersistStreamInit or IPersistStorage safe for untrusted data. One set of enabled options
+// for the object, read back masked by what the asked interface supports. An option stays set once
+// enabled: a later call only adds options.
+class PerInterfaceSafety {
+public:
+    // E_POINTER for a null out pointer; E_NOINTERFACE when `self` lacks riid; another interface the
+    // object has reports S_OK with no options supported or enabled.
+    HRESULT Get(IUnknown* self, REFIID riid, DWORD* supported, DWORD* enabled) const;
+    // E_NOINTERFACE when `self` lacks riid; E_FAIL for options that interface does not support
+    // (every option for an interface without any); else the options in both `mask` and `options`
+    // are added.
+    HRESULT Set(IUnknown* self, REFIID riid, DWORD mask, DWORD options);
+    DWORD Enabled() const { return enabled_; }
+
+private:
+    DWORD enabled_ = 0;
+};
+
 } // namespace atl

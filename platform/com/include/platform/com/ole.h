@@ -129,3 +129,182 @@ protected:
 
 inline constexpr IID IID_IOleClientSite = IOleClientSite::kIID;
 inline constexpr IID IID_IOleObject = IOleObject::kIID;
+
+// In-place activation: the object's window inside the container's.
+struct IOleWindow : IUnknown {
+    static constexpr IID kIID = com::Guid("{00000114-0000-0000-C000-000000000046}");
+    virtual HRESULT GetWindow(HWND* hwnd) = 0;
+    virtual HRESULT ContextSensitiveHelp(BOOL enter) = 0;
+
+protected:
+    ~IOleWindow() = default;
+};
+
+struct IOleInPlaceObject : IOleWindow {
+    static constexpr IID kIID = com::Guid("{00000113-0000-0000-C000-000000000046}");
+    using Base = IOleWindow;
+    // Destroys the object's window; the object stays loaded and can be activated again.
+    virtual HRESULT InPlaceDeactivate() = 0;
+    virtual HRESULT UIDeactivate() = 0;
+    // Moves the object's window to `position` (client coordinates of the container's window).
+    virtual HRESULT SetObjectRects(const RECT* position, const RECT* clip) = 0;
+    virtual HRESULT ReactivateAndUndo() = 0;
+
+protected:
+    ~IOleInPlaceObject() = default;
+};
+
+struct IOleInPlaceObjectWindowless : IOleInPlaceObject {
+    static constexpr IID kIID = com::Guid("{1C2056CC-5EF4-101B-8BC8-00AA003E3B29}");
+    using Base = IOleInPlaceObject;
+    virtual HRESULT OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) = 0;
+    virtual HRESULT GetDropTarget(void** target) = 0;
+
+protected:
+    ~IOleInPlaceObjectWindowless() = default;
+};
+
+struct IOleInPlaceActiveObject : IOleWindow {
+    static constexpr IID kIID = com::Guid("{00000117-0000-0000-C000-000000000046}");
+    using Base = IOleWindow;
+    virtual HRESULT TranslateAccelerator(MSG* msg) = 0;
+    virtual HRESULT OnFrameWindowActivate(BOOL activate) = 0;
+    virtual HRESULT OnDocWindowActivate(BOOL activate) = 0;
+    virtual HRESULT ResizeBorder(const RECT* border, void* window, BOOL frame) = 0;
+    virtual HRESULT EnableModeless(BOOL enable) = 0;
+
+protected:
+    ~IOleInPlaceActiveObject() = default;
+};
+
+struct IOleControl : IUnknown {
+    static constexpr IID kIID = com::Guid("{B196B288-BAB4-101A-B69C-00AA00341D07}");
+    virtual HRESULT GetControlInfo(void* info) = 0;
+    virtual HRESULT OnMnemonic(MSG* msg) = 0;
+    virtual HRESULT OnAmbientPropertyChange(DISPID id) = 0;
+    virtual HRESULT FreezeEvents(BOOL freeze) = 0;
+
+protected:
+    ~IOleControl() = default;
+};
+
+struct IDataObject : IUnknown {
+    static constexpr IID kIID = com::Guid("{0000010E-0000-0000-C000-000000000046}");
+    virtual HRESULT GetData(void* format, void* medium) = 0;
+    virtual HRESULT GetDataHere(void* format, void* medium) = 0;
+    virtual HRESULT QueryGetData(void* format) = 0;
+    virtual HRESULT GetCanonicalFormatEtc(void* in, void* out) = 0;
+    virtual HRESULT SetData(void* format, void* medium, BOOL release) = 0;
+    virtual HRESULT EnumFormatEtc(DWORD direction, void** formats) = 0;
+    virtual HRESULT DAdvise(void* format, DWORD flags, IAdviseSink* sink, DWORD* connection) = 0;
+    virtual HRESULT DUnadvise(DWORD connection) = 0;
+    virtual HRESULT EnumDAdvise(IEnumSTATDATA** advise) = 0;
+
+protected:
+    ~IDataObject() = default;
+};
+
+// Drawing an object into any device context the container gives.
+struct RECTL {
+    LONG left = 0;
+    LONG top = 0;
+    LONG right = 0;
+    LONG bottom = 0;
+};
+struct DVTARGETDEVICE;
+using ULONG_PTR = uintptr_t;
+constexpr HRESULT DV_E_DVASPECT = MakeHresult(0x8004006B);
+using ContinueDrawing = BOOL (*)(ULONG_PTR argument);
+
+struct IViewObject : IUnknown {
+    static constexpr IID kIID = com::Guid("{0000010D-0000-0000-C000-000000000046}");
+    // DVASPECT_CONTENT into `drawDC` over `bounds` (the device context's logical coordinates).
+    virtual HRESULT Draw(DWORD aspect, LONG index, void* aspectInfo, DVTARGETDEVICE* target, HDC targetDC,
+                         HDC drawDC, const RECTL* bounds, const RECTL* windowBounds, ContinueDrawing proceed,
+                         ULONG_PTR argument) = 0;
+    virtual HRESULT GetColorSet(DWORD aspect, LONG index, void* aspectInfo, DVTARGETDEVICE* target, HDC targetDC,
+                                LOGPALETTE** colours) = 0;
+    virtual HRESULT Freeze(DWORD aspect, LONG index, void* aspectInfo, DWORD* freeze) = 0;
+    virtual HRESULT Unfreeze(DWORD freeze) = 0;
+    virtual HRESULT SetAdvise(DWORD aspects, DWORD flags, IAdviseSink* sink) = 0;
+    virtual HRESULT GetAdvise(DWORD* aspects, DWORD* flags, IAdviseSink** sink) = 0;
+
+protected:
+    ~IViewObject() = default;
+};
+
+struct IViewObject2 : IViewObject {
+    static constexpr IID kIID = com::Guid("{00000127-0000-0000-C000-000000000046}");
+    using Base = IViewObject;
+    virtual HRESULT GetExtent(DWORD aspect, LONG index, DVTARGETDEVICE* target, SIZEL* size) = 0;
+
+protected:
+    ~IViewObject2() = default;
+};
+
+constexpr DWORD VIEWSTATUS_OPAQUE = 1;
+constexpr DWORD VIEWSTATUS_SOLIDBKGND = 2;
+
+struct IViewObjectEx : IViewObject2 {
+    static constexpr IID kIID = com::Guid("{3AF24292-0C96-11CE-A0CF-00AA00600AB8}");
+    using Base = IViewObject2;
+    virtual HRESULT GetRect(DWORD aspect, RECTL* rect) = 0;
+    virtual HRESULT GetViewStatus(DWORD* status) = 0;
+    virtual HRESULT QueryHitPoint(DWORD aspect, const RECT* bounds, POINT location, LONG closeHint, DWORD* hit) = 0;
+    virtual HRESULT QueryHitRect(DWORD aspect, const RECT* bounds, const RECT* location, LONG closeHint,
+                                 DWORD* hit) = 0;
+    virtual HRESULT GetNaturalExtent(DWORD aspect, LONG index, DVTARGETDEVICE* target, HDC targetDC, void* info,
+                                     SIZEL* size) = 0;
+
+protected:
+    ~IViewObjectEx() = default;
+};
+
+// Quick activation: the container hands its site and sinks over in one call.
+struct QACONTAINER {
+    ULONG cbSize = sizeof(QACONTAINER);
+    IOleClientSite* pClientSite = nullptr;
+    IAdviseSink* pAdviseSink = nullptr;
+    IUnknown* pPropertyNotifySink = nullptr; // advised to the object's IPropertyNotifySink point
+    IUnknown* pUnkEventSink = nullptr;       // advised to the object's default event point
+    DWORD dwAmbientFlags = 0;
+    ULONG colorFore = 0;
+    ULONG colorBack = 0;
+    void* pFont = nullptr;
+    void* pUndoMgr = nullptr;
+    DWORD dwAppearance = 0;
+    LONG lcid = 0;
+    void* hpal = nullptr;
+    void* pBindHost = nullptr;
+};
+
+struct QACONTROL {
+    ULONG cbSize = sizeof(QACONTROL);
+    DWORD dwMiscStatus = 0;
+    DWORD dwViewStatus = 0;
+    DWORD dwEventCookie = 0;      // 0 when the event sink was not advised
+    DWORD dwPropNotifyCookie = 0; // 0 when the notification sink was not advised
+    DWORD dwPointerActivationPolicy = 0;
+};
+
+struct IQuickActivate : IUnknown {
+    static constexpr IID kIID = com::Guid("{CF51ED10-62FE-11CF-BF86-00A0C9034836}");
+    virtual HRESULT QuickActivate(QACONTAINER* container, QACONTROL* control) = 0;
+    virtual HRESULT SetContentExtent(SIZEL* size) = 0;
+    virtual HRESULT GetContentExtent(SIZEL* size) = 0;
+
+protected:
+    ~IQuickActivate() = default;
+};
+
+inline constexpr IID IID_IOleWindow = IOleWindow::kIID;
+inline constexpr IID IID_IOleInPlaceObject = IOleInPlaceObject::kIID;
+inline constexpr IID IID_IOleInPlaceObjectWindowless = IOleInPlaceObjectWindowless::kIID;
+inline constexpr IID IID_IOleInPlaceActiveObject = IOleInPlaceActiveObject::kIID;
+inline constexpr IID IID_IOleControl = IOleControl::kIID;
+inline constexpr IID IID_IDataObject = IDataObject::kIID;
+inline constexpr IID IID_IViewObject = IViewObject::kIID;
+inline constexpr IID IID_IViewObject2 = IViewObject2::kIID;
+inline constexpr IID IID_IViewObjectEx = IViewObjectEx::kIID;
+inline constexpr IID IID_IQuickActivate = IQuickActivate::kIID;
+inline constexpr IID IID_IProvideClassInfo = IProvideClassInfo::kIID;

@@ -1,0 +1,254 @@
+// The two controls against what they stand on, measured in the same run:
+// - globe/drag: one drag frame of the globe control (pan, render without graticule, crosshair and
+//   copy to its window) against the bare engine's clear and render of the same model, surface size
+//   and turning view, at 640x480 and 1024x768;
+// - list/*: the catalog list on 10^6 entries against 10^3 (load, End, jumping the top row to random
+//   rows, line down), each followed by its paint; End is timed with the Home that follows it.
+#include "globe_writer.h"
+#include "kwdwriter/kwd_writer.h"
+#include "oklamo/llist_control.h"
+#include "platform/user_headless.h"
+#include "zeq/camera.h"
+#include "zeq/zeq_control_object.h"
+#include "zeq/zeqlib.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr double kStep = 100 * 6.135923151542969e-05;
+
+std::filesystem::path Folder()
+{
+    static const std::filesystem::path folder = [] {
+        auto p = std::filesystem::temp_directory_path() / ("controls-bench-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(p);
+        return p;
+    }();
+    return folder;
+}
+
+void Write(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+const std::string& GlobeFile()
+{
+    static const std::string path = [] {
+        std::string error;
+        globe_writer::GlobeOptions options; // 8 x 4 tiles of 64 texels, the writer's default
+        auto model = globe_writer::BuildGlobe(globe_writer::NoisePlanet(7), options, &error);
+        std::string p = (Folder() / "globe.zeq").string();
+        Write(p, globe_writer::Serialize(*model));
+        return p;
+    }();
+    return path;
+}
+
+LRESULT ParentProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    return DefWindowProc(h, m, w, l);
+}
+
+HWND MakeParent(int width, int height)
+{
+    WNDCLASS wc;
+    wc.lpfnWndProc = ParentProc;
+    wc.lpszClassName = "BenchParent";
+    RegisterClass(&wc);
+    return CreateWindowEx(0, "BenchParent", "", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr, nullptr,
+                          nullptr);
+}
+
+enum class DragPart { Whole, Render, Present };
+
+void GlobeDrag(benchmark::State& state, DragPart part)
+{
+    int w = int(state.range(0)), h = int(state.range(1));
+    user::headless::Start(w, h);
+    {
+        HWND parent = MakeParent(w, h);
+        com::ComPtr<IZeqControl> control;
+        zeqcontrol::ZeqControlObject::CreateInstance(nullptr, nullptr, IZeqControl::kIID, control.ReceiveVoid());
+        auto* object = static_cast<zeqcontrol::ZeqControlObject*>(control.Get());
+        object->ActivateInPlace(parent, RECT{0, 0, w, h});
+        control->LoadFromFile(com::Bstr::FromAnsi(GlobeFile()).Get());
+        control->put_cross(1);
+        control->redraw();
+        for (auto _ : state) {
+            if (part != DragPart::Present) {
+                object->PanView(kStep, 0);
+                object->RenderScene(false);
+            }
+            if (part != DragPart::Render)
+                object->PresentScene();
+        }
+        control.Reset();
+        DestroyWindow(parent);
+    }
+    user::headless::Stop();
+}
+
+// The engine alone: the same camera construction, clear and render, no window.
+void GlobeBare(benchmark::State& state)
+{
+    int w = int(state.range(0)), h = int(state.range(1));
+    user::headless::Start(w, h);
+    GlobeModel* model = zeqlibCreate(GlobeFile().c_str());
+    Surface* surface = zeqlibCreateSurface(w, h, ZEQ_SURFACE_565, nullptr);
+    std::vector<RowExtents> rows(size_t(h) + 2);
+    double lon = 0;
+    const double radius = 6340000.0, distance = 15000000.0;
+    for (auto _ : state) {
+        lon += kStep;
+        Vec3 dir{std::cos(lon), std::sin(lon), 0};
+        Vec3 pole{0, 0, 1}, t, up;
+        Vec3Cross(&t, &dir, &pole);
+        Vec3Cross(&up, &t, &dir);
+        Vec3 eye{(distance + radius) * dir.x, (distance + radius) * dir.y, 0};
+        double m[12], camera[12];
+        Mat34Identity(m);
+        Mat34Scale(m, radius);
+        ViewTransform view;
+        BuildViewTransformCentered(camera, view.inverse, &eye, &dir, &up, 0.035 / h * w, 0.035, 0.05, -300, -2e8, 1);
+        Mat34Multiply(view.m, camera, m);
+        zeqlibClearSurface(surface);
+        for (int r = 0; r < h; ++r)
+            rows[size_t(r)] = RowExtents{w, 0};
+        zeqlibRenderModel2(model, surface, nullptr, &view, 1, -((0.05 + 300) / (0.05 + 2e8)), rows.data());
+    }
+    zeqlibDestroySurface(surface);
+    zeqlibDestroy(model);
+    user::headless::Stop();
+}
+
+const std::string& ListFile(int entries)
+{
+    static std::map<int, std::string> files;
+    auto it = files.find(entries);
+    if (it != files.end())
+        return it->second;
+    kwdwriter::Catalog catalog;
+    catalog.name = "Places";
+    catalog.entries.reserve(size_t(entries));
+    for (int i = 0; i < entries; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Place %07d", i);
+        catalog.entries.push_back({name, {i}});
+    }
+    std::vector<uint8_t> bytes;
+    kwdwriter::BuildCatalogFile({catalog}, bytes);
+    std::string p = (Folder() / ("list-" + std::to_string(entries) + ".kwd")).string();
+    Write(p, bytes);
+    return files[entries] = p;
+}
+
+enum class ListCase { Load, End, Jump, LineDown };
+
+void List(benchmark::State& state, ListCase which)
+{
+    int entries = int(state.range(0));
+    const std::string& path = ListFile(entries);
+    user::headless::Start(400, 400);
+    {
+        HWND parent = MakeParent(400, 400);
+        com::ComPtr<IOklamoLList> list;
+        oklamo::LListControl::CreateInstance(nullptr, nullptr, IOklamoLList::kIID, list.ReceiveVoid());
+        auto* control = static_cast<oklamo::LListControl*>(list.Get());
+        control->CreateControlWindow(parent, RECT{0, 0, 300, 300});
+        com::Bstr bstr = com::Bstr::FromAnsi(path);
+        list->put_DataFile(bstr.Get());
+        UpdateWindow(control->Window());
+        std::mt19937 random(5);
+        for (auto _ : state) {
+            switch (which) {
+            case ListCase::Load:
+                list->put_DataFile(bstr.Get());
+                break;
+            case ListCase::End:
+                // End, painted, and back Home so that the next End moves again.
+                SendMessage(control->Window(), WM_KEYDOWN, VK_END, 0);
+                UpdateWindow(control->Window());
+                SendMessage(control->Window(), WM_KEYDOWN, VK_HOME, 0);
+                break;
+            case ListCase::Jump:
+                list->put_TopItem(LONG(random() % uint32_t(entries)));
+                break;
+            case ListCase::LineDown: {
+                LONG top = 0;
+                list->get_TopItem(&top);
+                if (top + control->FullRows() >= entries)
+                    list->put_TopItem(0);
+                SendMessage(control->Window(), WM_VSCROLL, SB_LINEDOWN, 0);
+                break;
+            }
+            }
+            UpdateWindow(control->Window());
+        }
+        list.Reset();
+        DestroyWindow(parent);
+    }
+    user::headless::Stop();
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(GlobeDrag, whole, DragPart::Whole)
+    ->Name("globe/drag")
+    ->Args({640, 480})
+    ->Args({1024, 768})
+    ->Unit(benchmark::kMillisecond);
+// The two halves of a drag frame, to tell where the time goes.
+BENCHMARK_CAPTURE(GlobeDrag, render, DragPart::Render)
+    ->Name("globe/render")
+    ->Args({640, 480})
+    ->Args({1024, 768})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(GlobeDrag, present, DragPart::Present)
+    ->Name("globe/present")
+    ->Args({640, 480})
+    ->Args({1024, 768})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(GlobeBare)->Name("globe/bare")->Args({640, 480})->Args({1024, 768})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(List, load, ListCase::Load)
+    ->Name("list/load")
+    ->Arg(1000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(List, end, ListCase::End)
+    ->Name("list/end")
+    ->Arg(1000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(List, jump, ListCase::Jump)
+    ->Name("list/jump")
+    ->Arg(1000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(List, line, ListCase::LineDown)
+    ->Name("list/linedown")
+    ->Arg(1000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ec;
+    std::filesystem::remove_all(Folder(), ec);
+    return 0;
+}

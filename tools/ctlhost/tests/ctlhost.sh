@@ -1,0 +1,42 @@
+#!/bin/sh
+# ctlhost end to end on Qt's offscreen platform: registers both modules into a scratch machine
+# folder, drags the globe and clicks a row of the list, and checks the events it prints.
+#   ctlhost.sh CTLHOST LIBZEQ OKLAMO_MODULE MAKE_GLOBE MKKWD
+set -eu
+ctlhost=$1 zeq=$2 oklamo=$3 makeglobe=$4 mkkwd=$5
+dir=$(mktemp -d "${TMPDIR:-/tmp}/ctlhost.XXXXXX")
+trap 'rm -rf "$dir"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+export ATLAS_MACHINE_DIR="$dir/machine" QT_QPA_PLATFORM=offscreen ATLAS_SCREEN=640x480
+mkdir -p "$ATLAS_MACHINE_DIR"
+
+"$ctlhost" register "$zeq" > "$dir/out" || fail "registering libzeq"
+grep -q "^registered " "$dir/out" || fail "no registration message"
+"$ctlhost" register "$oklamo" > /dev/null || fail "registering OklamoObjects"
+"$ctlhost" register "$dir/missing.so" 2> "$dir/err" && fail "a missing module registered"
+grep -q "cannot load" "$dir/err" || fail "no message for a missing module"
+"$ctlhost" Nothing.Here --display offscreen 2> "$dir/err" && fail "an unknown ProgID was hosted"
+rc=0
+"$ctlhost" ZeqView.ZeqView --display offscreen --size 0x0 2> "$dir/err" || rc=$?
+[ $rc = 2 ] || fail "bad size accepted ($rc)"
+
+"$makeglobe" --pattern noise --tiles 8x4 --step 16 --mesh 4 "$dir/globe.zeq" > /dev/null || fail "make-globe"
+# A drag to the right turns the globe east of -90 (where a latitude put aims it): the release prints
+# the new angles once. How far depends on how many steps the loop makes before the release.
+"$ctlhost" ZeqView.ZeqView --display offscreen --size 160x160 "call:LoadFromFile($dir/globe.zeq)" latitude=20 \
+    call:redraw --do "drag:80,80,140,80" > "$dir/globe.out" 2> "$dir/globe.err" || fail "hosting the globe"
+grep -q "^call LoadFromFile -> 0x00000000" "$dir/globe.out" || fail "LoadFromFile: $(cat "$dir/globe.out")"
+[ "$(grep -c '^navigation_event' "$dir/globe.out")" = 1 ] || fail "one navigation_event: $(cat "$dir/globe.out")"
+line=$(grep '^navigation_event' "$dir/globe.out")
+echo "$line" | grep -q "longitude=" || fail "the event shows no new longitude: $line"
+lon=$(echo "$line" | sed 's/.*longitude=\([-0-9.e]*\).*/\1/')
+awk "BEGIN { exit !($lon > -89.9 && $lon < 90) }" || fail "longitude $lon did not move east from -90"
+
+printf 'Cities\tParis\t1\nCities\tLisbon\t2\nCities\tRome\t3\nRivers\tSeine\t4\n' > "$dir/list.tsv"
+"$mkkwd" -c "$dir/list.tsv" "$dir/list.kwd" || fail "mkkwd"
+# The data file comes through the property bag; a click on the second row selects it.
+"$ctlhost" OklamoObjects.OklamoLList --display offscreen --size 200x120 "DataFile=$dir/list.kwd" call:ItemCount \
+    --do "click:30,18" > "$dir/list.out" 2> "$dir/list.err" || fail "hosting the list"
+grep -q "^call ItemCount -> 0x00000000 3" "$dir/list.out" || fail "ItemCount: $(cat "$dir/list.out")"
+grep -q "^LListSelChange SelectedItem=1" "$dir/list.out" || fail "row click: $(cat "$dir/list.out")"
+echo "ctlhost hosts both controls"
