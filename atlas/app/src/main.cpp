@@ -1,5 +1,6 @@
 // The atlas program: Orvisto [--data DIR] (also started as Mappelon).
 #include "atlas/atlas_app.h"
+#include "platform/html_webkit.h"
 #include "platform/mfc.h"
 #include "platform/run_mode.h"
 
@@ -49,6 +50,9 @@ int main(int argc, char** argv)
     }
     if (int status = user::runmode::Start(argc, argv, "Orvisto"))
         return status;
+    // On Qt (desktop or offscreen) the HTML panes show real pages; the in-memory screen has none.
+    if (user::runmode::Current().display != user::runmode::Display::Headless)
+        html::webkit::Install();
     user::runmode::SetCloseAction([] {
         if (CWnd* frame = theApp.m_pMainWnd)
             frame->PostMessage(WM_CLOSE);
