@@ -5,6 +5,7 @@
 #include "panes/planet_labels.h"
 #include "platform/gdi.h"
 #include "platform/pictures.h"
+#include "platform/user_backend.h"
 
 #include <fstream>
 
@@ -135,6 +136,13 @@ TEST_F(PlanetLabelsTest, ColoursPerControlKind)
         EXPECT_EQ(::GetBkColor(dc), c.back) << c.message;
     }
     ::ReleaseDC(view_->m_hWnd, dc);
+
+    // Shown, the form's own background is the background colour.
+    Frame()->ShowNamedWindow("LOCATOR", TRUE);
+    user::PaintAll();
+    POINT corner{2, 2};
+    ::ClientToScreen(view_->m_hWnd, &corner);
+    EXPECT_EQ(user::headless::ScreenPixel(corner.x, corner.y), RGB(1, 2, 3));
 }
 
 TEST_F(PlanetLabelsTest, TheListKeepsAHundredPixelsAtLeast)

@@ -146,7 +146,7 @@ TEST_F(WebKitPanesTest, ARemotePageSeesNoWindowExternal)
 {
     CCtrlPaletteView* view = Page(1);
     EXPECT_EQ(Evaluate(view, "typeof window.external.GetGlobeNum"), "function");
-    MainFrame(view)->setHtml("<html><body><a id=cm href='_CM_(ID=ROTATE_LEFT)'>x</a></body></html>",
+    MainFrame(view)->setHtml("<html><body>remote</body></html>",
                              QUrl("http://example.invalid/"));
     PumpUntil([] { return false; }, 50);
     EXPECT_EQ(Evaluate(view, "String(window.external && window.external.GetGlobeNum)"), "undefined");
