@@ -10,6 +10,7 @@
 #include "atlas/resource_ids.h"
 #include "globeview/globe_preferences.h"
 #include "platform/path_mapper.h"
+#include "platform/print.h"
 
 IMPLEMENT_DYNAMIC(CAtlasApp, CWinApp)
 
@@ -53,6 +54,8 @@ DWORD CAtlasApp::SetupSaveFolder(const std::string& company, const std::string& 
 BOOL CAtlasApp::InitInstance()
 {
     RegisterAtlasResources();
+    // Pages print through the same dialog and printers as the globe.
+    print::RouteHtmlPrinting();
     EnableCustomOccManager();
     if (!external)
         external = std::make_unique<CDHTMLExternal>();

@@ -79,13 +79,6 @@ COLORREF AtlasGlobeHost::ScaleColour()
     return frame ? frame->scaleColour : RGB(255, 0, 0);
 }
 
-void AtlasGlobeHost::SetStatusText(const std::string& text)
-{
-    CMainFrame* frame = Frame();
-    if (frame && frame->statusBar.m_hWnd)
-        frame->statusBar.SetPaneText(0, text.c_str());
-}
-
 IDispatch* AtlasGlobeHost::GetMeasurePageFunction(const char* name)
 {
     CMainFrame* frame = Frame();

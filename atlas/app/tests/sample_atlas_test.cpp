@@ -10,10 +10,14 @@
 #include "panes/pane_globe.h"
 #include "platform/html_recording.h"
 #include "platform/ansi.h"
+#include "platform/com/object.h"
 #include "platform/mfc/menu.h"
+#include "platform/print.h"
 #include "sample/sample_atlas.h"
 
 #include <cmath>
+#include <functional>
+#include <set>
 
 namespace {
 
@@ -66,8 +70,9 @@ TEST_F(SampleAtlasTest, TheTinySampleStartsWithItsLayoutAndBookmarks)
     EXPECT_EQ(GlobePreferences::Instance().saveFolder, app_.SaveFolder);
     EXPECT_EQ(GetGlobeViewHost().ScaleColour(), RGB(255, 255, 0));
     EXPECT_EQ(GetGlobeViewHost().MakeSavePath("D:\\EARTH\\EARTH_U1.LBV"), app_.SaveFolder + "EARTH_U1.LBV");
-    GetGlobeViewHost().SetStatusText("status from the globe");
-    EXPECT_EQ(frame->statusBar.GetPaneText(0).str(), "status from the globe");
+    // The idle pass that loaded it put the project's STATUS text into the status bar.
+    EXPECT_EQ(globe->statusText, "Nova: a procedural planet");
+    EXPECT_EQ(frame->statusBar.GetPaneText(0).str(), "Nova: a procedural planet");
     EXPECT_TRUE(Messages().empty()) << Messages()[0];
 
     // A picked gazetteer label: its page is written into the data's HTML folder and the INFO
@@ -162,6 +167,255 @@ TEST_F(SampleGlobeTest, TheScriptingObjectAndLocatorReachTheRealGlobeInPaneZero)
     EXPECT_EQ(external.GetGlobeNum(), -1);
 }
 
+// The scripting object's 42 members called through IDispatch, as a page calls them, with the real
+// globe view in pane 0 and then with a page there.
+class ScriptingTableTest : public SampleGlobeTest {
+protected:
+    HRESULT Call(DISPID id, std::vector<com::Variant> args, com::Variant* result = nullptr)
+    {
+        return com::InvokeById(app_.external->GetIDispatch(FALSE), id, DISPATCH_METHOD, std::move(args), result);
+    }
+    // Animated commands pump until a stop: the stop comes from a timer on the stepped clock.
+    static void StopSoon()
+    {
+        ::SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR timer, DWORD) {
+            ::KillTimer(nullptr, timer);
+            if (CWnd* main = AfxGetMainWnd())
+                main->SendMessage(WM_COMMAND, ID_GLOBE_ROTATE_STOP, 0);
+        });
+    }
+    CCtrlPaletteView* Info() { return DYNAMIC_DOWNCAST(CCtrlPaletteView, Frame()->FindNamedWindow("INFO")->GetActiveView()); }
+};
+
+struct Snapshot {
+    double lat, lon, distance, rotation;
+    Vec3 look;
+    static Snapshot Of(C3dView* v)
+    {
+        return {v->GetLatDegrees(), v->GetLonDegrees(), v->camera.camDistance, v->camera.rotation, v->camera.viewDir};
+    }
+    bool LooksAway() const { return look.x != 0 || look.y != 0 || look.z != 0; }
+};
+
+bool SameLook(const Vec3& a, const Vec3& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+TEST_F(ScriptingTableTest, EveryMemberReachesTheRealGlobeThenGivesItsDefaultsWithAPageInPaneZero)
+{
+    C3dView* globe = StartOnNova();
+    ASSERT_NE(globe, nullptr) << (Messages().empty() ? "" : Messages()[0]);
+    user::headless::SetClockStep(10);
+    // Pages call in from an idle program.
+    Idle();
+    using com::Variant;
+    CMainFrame* frame = Frame();
+    // A point inside the part of the globe the camera may show, and a distance in its range.
+    const float lat = float(globe->GetLatDegrees() + 0.5);
+    const float lon = float(globe->GetLonDegrees() - 0.25);
+    const float dist = float((globe->camera.distMin + globe->camera.distMax) / 4);
+    // A gazetteer label that the volume finds at its own point, where GetLabelNumber must find it.
+    LONG label = 0;
+    for (int n = 1; n <= zeqlibLabelVolumeGetLabelsNumber(globe->gazetteer) && !label; ++n) {
+        if (zeqlibLabelVolumeLocateLabel(globe->gazetteer, zeqlibLabelGetObjectLat(globe->gazetteer, n),
+                                         zeqlibLabelGetObjectLon(globe->gazetteer, n)) == n)
+            label = n;
+    }
+    ASSERT_GT(label, 0);
+    const float labelLat = float(zeqlibLabelGetObjectLat(globe->gazetteer, label) * 180.0 / M_PI);
+    const float labelLon = float(zeqlibLabelGetObjectLon(globe->gazetteer, label) * 180.0 / M_PI);
+
+    struct Row {
+        DISPID id;
+        const char* name;
+        std::vector<Variant> args;
+        bool animated;
+        std::function<void(const Variant&, const Snapshot&)> check;
+    };
+    auto boolean = [](BOOL expected) {
+        return [expected](const Variant& r, const Snapshot&) {
+            ASSERT_EQ(r.vt, VT_BOOL);
+            EXPECT_EQ(r.boolVal != 0, expected != 0);
+        };
+    };
+    const std::vector<Row> rows = {
+        {3, "RotateRight", {}, true, [&](const Variant&, const Snapshot& b) { EXPECT_NE(globe->GetLonDegrees(), b.lon); }},
+        {2, "RotateLeft", {}, true, [&](const Variant&, const Snapshot& b) { EXPECT_NE(globe->GetLonDegrees(), b.lon); }},
+        {13, "RotateUp", {}, true, [&](const Variant&, const Snapshot& b) { EXPECT_NE(globe->GetLatDegrees(), b.lat); }},
+        {14, "RotateDown", {}, true, [&](const Variant&, const Snapshot& b) { EXPECT_NE(globe->GetLatDegrees(), b.lat); }},
+        {15, "ZoomIn", {}, true, [&](const Variant&, const Snapshot& b) { EXPECT_LT(globe->camera.camDistance, b.distance); }},
+        {16, "ZoomOut", {}, true, [&](const Variant&, const Snapshot& b) { EXPECT_GT(globe->camera.camDistance, b.distance); }},
+        {17, "MoveLeft", {}, true, [&](const Variant&, const Snapshot& b) { EXPECT_FALSE(SameLook(globe->camera.viewDir, b.look)); }},
+        {18, "MoveRight", {}, true, [&](const Variant&, const Snapshot& b) { EXPECT_FALSE(SameLook(globe->camera.viewDir, b.look)); }},
+        {41, "MoveUp", {}, true, [&](const Variant&, const Snapshot& b) { EXPECT_FALSE(SameLook(globe->camera.viewDir, b.look)); }},
+        {42, "MoveDown", {}, true, [&](const Variant&, const Snapshot& b) { EXPECT_FALSE(SameLook(globe->camera.viewDir, b.look)); }},
+        {20, "CenterOn", {}, false, [&](const Variant&, const Snapshot&) { EXPECT_TRUE(SameLook(globe->camera.viewDir, globe->camera.camPosition)); }},
+        {19, "Orbital", {}, true, [&](const Variant&, const Snapshot& b) { EXPECT_NE(globe->camera.rotation, b.rotation); }},
+        {27, "RotateStop", {}, false, [&](const Variant&, const Snapshot&) { EXPECT_FALSE(globe->rotating); EXPECT_FALSE(globe->zooming); }},
+        {5, "LabelsVisible", {}, false, boolean(globe->labelsOn)},
+        {4, "DisplayLabels", {}, false, [&, was = globe->labelsOn](const Variant&, const Snapshot&) { EXPECT_NE(globe->labelsOn, was); }},
+        {5, "LabelsVisible", {}, false, boolean(!globe->labelsOn)},
+        {8, "GridVisible", {}, false, boolean(globe->gridOn)},
+        {7, "DisplayGrid", {}, false, [&, was = globe->gridOn](const Variant&, const Snapshot&) { EXPECT_NE(globe->gridOn, was); }},
+        {8, "GridVisible", {}, false, boolean(!globe->gridOn)},
+        {10, "ShadowVisible", {}, false, boolean(globe->shadowOn)},
+        {9, "DisplayShadow", {}, false, [&, was = globe->shadowOn](const Variant&, const Snapshot&) { EXPECT_NE(globe->shadowOn, was); }},
+        {10, "ShadowVisible", {}, false, boolean(!globe->shadowOn)},
+        // The setter counts from the far end, the getter from the near one.
+        {12, "SetSliderPos", {Variant::I4(250)}, false, [&](const Variant&, const Snapshot&) { EXPECT_NEAR(globe->GetSliderPos(), 750, 1); }},
+        {11, "GetSliderPos", {}, false, [&](const Variant& r, const Snapshot&) {
+             ASSERT_EQ(r.vt, VT_I4);
+             EXPECT_EQ(r.lVal, globe->GetSliderPos());
+         }},
+        {28, "ShowLayerSet", {Variant::I2(3), Variant::Bool(true)}, false, [&](const Variant&, const Snapshot&) { EXPECT_TRUE(globe->IsLayerSetOn(3)); }},
+        {31, "LayerSetOn", {Variant::I2(3)}, false, boolean(TRUE)},
+        {30, "ToggleLayerSet", {Variant::I2(3)}, false, [&](const Variant&, const Snapshot&) { EXPECT_FALSE(globe->IsLayerSetOn(3)); }},
+        {31, "LayerSetOn", {Variant::I2(3)}, false, boolean(FALSE)},
+        {30, "ToggleLayerSet", {Variant::I2(3)}, false, [&](const Variant&, const Snapshot&) { EXPECT_TRUE(globe->IsLayerSetOn(3)); }},
+        {29, "ShowCross", {Variant::Bool(true), Variant::Bool(false)}, false, [&](const Variant&, const Snapshot&) {
+             EXPECT_TRUE(globe->crossOn);
+             EXPECT_FALSE(globe->crossOneShot);
+         }},
+        {32, "PositionGlobe", {Variant::R4(lat), Variant::R4(lon), Variant::R4(dist)}, false, [&](const Variant&, const Snapshot&) {
+             EXPECT_NEAR(globe->GetLatDegrees(), lat, 1e-4);
+             EXPECT_NEAR(globe->GetLonDegrees(), lon, 1e-4);
+             EXPECT_EQ(globe->camera.camDistance, double(dist)) << "metres above the surface";
+         }},
+        {36, "GetLat", {}, false, [&](const Variant& r, const Snapshot&) {
+             ASSERT_EQ(r.vt, VT_R4);
+             EXPECT_EQ(r.fltVal, float(globe->GetLatDegrees()));
+         }},
+        {37, "GetLon", {}, false, [&](const Variant& r, const Snapshot&) {
+             ASSERT_EQ(r.vt, VT_R4);
+             EXPECT_EQ(r.fltVal, float(globe->GetLonDegrees()));
+         }},
+        {38, "GetDistance", {}, false, [&](const Variant& r, const Snapshot&) {
+             ASSERT_EQ(r.vt, VT_R8);
+             EXPECT_EQ(r.dblVal, double(dist));
+         }},
+        {39, "GetGlobeNum", {}, false, [&](const Variant& r, const Snapshot&) {
+             ASSERT_EQ(r.vt, VT_I2);
+             EXPECT_EQ(r.iVal, 3);
+         }},
+        {33, "PositionGlobeByLayer", {Variant::R4(labelLat), Variant::R4(labelLon), Variant::I2(0), Variant::I4(label)}, false,
+         [&](const Variant&, const Snapshot&) {
+             EXPECT_NEAR(globe->GetLatDegrees(), labelLat, 1e-3);
+             EXPECT_NEAR(globe->GetLonDegrees(), labelLon, 1e-3);
+         }},
+        {34, "GetLabelNumber", {Variant::R4(labelLat), Variant::R4(labelLon)}, false, [&](const Variant& r, const Snapshot&) {
+             ASSERT_EQ(r.vt, VT_I4);
+             EXPECT_EQ(r.lVal, label);
+         }},
+        {34, "GetLabelNumber", {Variant::R4(-89.9f), Variant::R4(1.0f)}, false, [&](const Variant& r, const Snapshot&) {
+             ASSERT_EQ(r.vt, VT_I4);
+             EXPECT_EQ(r.lVal, 0) << "no label there";
+         }},
+        {35, "OpenLabelInfo", {Variant::I4(label)}, false, [&](const Variant&, const Snapshot&) {
+             ASSERT_FALSE(Navigations(Info()).empty());
+             EXPECT_EQ(Navigations(Info()).back(), "D:\\HTML\\INFODUMMY.HTML");
+         }},
+        {40, "ResetMeasureTool", {}, false, [&](const Variant&, const Snapshot&) {
+             EXPECT_EQ(globe->measuredDistance, 0.0);
+             EXPECT_TRUE(globe->collecting);
+         }},
+        {21, "ShowWindow", {Variant::Ansi("locator")}, false, [&](const Variant&, const Snapshot&) { EXPECT_TRUE(frame->IsNamedWindowVisible("LOCATOR")); }},
+        {23, "IsWindowVisible", {Variant::Ansi("Locator")}, false, boolean(TRUE)},
+        {22, "HideWindow", {Variant::Ansi("LOCATOR")}, false, [&](const Variant&, const Snapshot&) { EXPECT_FALSE(frame->IsNamedWindowVisible("LOCATOR")); }},
+        {23, "IsWindowVisible", {Variant::Ansi("Locator")}, false, boolean(FALSE)},
+        {24, "NavigateWindow", {Variant::Ansi("Info"), Variant::Ansi("HTML\\about.htm")}, false, [&](const Variant&, const Snapshot&) {
+             EXPECT_EQ(app_.pendingCommand.kind, PendingNavigateWindow);
+             EXPECT_EQ(app_.pendingCommand.windowName, "Info");
+         }},
+        {25, "PaneNavigate", {Variant::I2(1), Variant::Ansi("HTML\\about.htm")}, false, [&](const Variant&, const Snapshot&) {
+             EXPECT_EQ(app_.pendingCommand.kind, PendingPaneNavigate);
+             EXPECT_EQ(app_.pendingCommand.pane, 1);
+         }},
+        {26, "PaneLoadGlobe", {Variant::I2(0), Variant::Ansi("GLOBE=3")}, false, [&](const Variant&, const Snapshot&) {
+             EXPECT_EQ(app_.pendingCommand.kind, PendingLoadGlobe);
+             EXPECT_EQ(app_.pendingCommand.pane, 0);
+             EXPECT_EQ(app_.pendingCommand.text, "GLOBE=3");
+         }},
+    };
+    globe->measuredDistance = 5;
+    globe->collecting = FALSE;
+    std::set<DISPID> seen;
+    for (const Row& row : rows) {
+        Snapshot before = Snapshot::Of(globe);
+        if (row.animated)
+            StopSoon();
+        SCOPED_TRACE(row.name);
+        Variant result;
+        ASSERT_EQ(Call(row.id, row.args, &result), S_OK) << row.name;
+        ASSERT_EQ(MainPaneGlobe(), PaneGlobeOf(globe)) << row.name << ": the globe stays in pane 0";
+        EXPECT_FALSE(globe->rotating) << row.name;
+        row.check(result, before);
+        seen.insert(row.id);
+    }
+    // The pending request runs at the idle pass: the globe again.
+    Idle();
+    ASSERT_NE(Frame()->GlobePane(), nullptr);
+
+    // A page in pane 0 (LoadURLMainWindow): the queries give their defaults and the rest does nothing.
+    ASSERT_EQ(Call(6, {Variant::Ansi("HTML\\about.htm")}), S_OK);
+    seen.insert(6);
+    ASSERT_EQ(Frame()->GlobePane(), nullptr);
+    struct Default {
+        DISPID id;
+        VARTYPE vt;
+        double value;
+    };
+    const Default defaults[] = {{5, VT_BOOL, 0}, {8, VT_BOOL, 0}, {10, VT_BOOL, 0}, {11, VT_I4, 0},
+                                {36, VT_R4, 0},   {37, VT_R4, 0},   {38, VT_R8, 0},    {39, VT_I2, -1}};
+    for (const Default& d : defaults) {
+        Variant r;
+        ASSERT_EQ(Call(d.id, {}, &r), S_OK) << d.id;
+        EXPECT_EQ(r.vt, d.vt) << d.id;
+        double value = r.vt == VT_BOOL ? (r.boolVal ? 1.0 : 0.0)
+                       : r.vt == VT_I2 ? r.iVal
+                       : r.vt == VT_I4 ? r.lVal
+                       : r.vt == VT_R4 ? r.fltVal
+                                       : r.dblVal;
+        EXPECT_EQ(value, d.value) << d.id;
+    }
+    Variant r;
+    ASSERT_EQ(Call(31, {Variant::I2(3)}, &r), S_OK);
+    EXPECT_EQ(r.boolVal, VARIANT_FALSE);
+    ASSERT_EQ(Call(34, {Variant::R4(labelLat), Variant::R4(labelLon)}, &r), S_OK);
+    EXPECT_EQ(r.lVal, -1);
+    for (DISPID id : {2, 4, 7, 9, 15, 19, 20, 27, 40, 41})
+        EXPECT_EQ(Call(id, {}), S_OK) << id;
+    EXPECT_EQ(Call(12, {Variant::I4(5)}), S_OK);
+    EXPECT_EQ(Call(28, {Variant::I2(1), Variant::Bool(true)}), S_OK);
+    EXPECT_EQ(Call(29, {Variant::Bool(true), Variant::Bool(true)}), S_OK);
+    EXPECT_EQ(Call(32, {Variant::R4(1), Variant::R4(2), Variant::R4(3)}), S_OK);
+    EXPECT_EQ(Call(35, {Variant::I4(1)}), S_OK);
+
+    // Quit closes the frame.
+    ASSERT_EQ(Call(1, {}), S_OK);
+    seen.insert(1);
+    user::headless::Pump();
+    EXPECT_EQ(AfxGetMainWnd(), nullptr);
+    EXPECT_EQ(seen.size(), 42u) << "every DISPID was called with the globe or the page";
+}
+
+TEST_F(SampleGlobeTest, TheStatusBarTakesTheGlobesTextFromTheIdlePassAlone)
+{
+    C3dView* globe = StartOnNova();
+    ASSERT_NE(globe, nullptr) << (Messages().empty() ? "" : Messages()[0]);
+    CMainFrame* frame = Frame();
+    frame->statusBar.SetPaneText(0, "a menu prompt");
+    // Loading a globe writes nothing into the status bar itself...
+    std::vector<PGParam> params;
+    ASSERT_EQ(ReadPGParamText(params, "GLOBE=3"), 0);
+    frame->LoadGlobeInPane(0, params);
+    ASSERT_EQ(frame->GlobePane()->globeNumber, 3);
+    EXPECT_EQ(frame->statusBar.GetPaneText(0).str(), "a menu prompt");
+    // ...the idle pass puts the globe's text back, whatever was shown meanwhile.
+    app_.OnIdle(0);
+    EXPECT_EQ(frame->statusBar.GetPaneText(0).str(), "Nova: a procedural planet");
+}
+
 TEST_F(SampleGlobeTest, TheGlobePrintsAndCopiesTheMoreInfoPage)
 {
     C3dView* globe = StartOnNova();
@@ -172,22 +426,19 @@ TEST_F(SampleGlobeTest, TheGlobePrintsAndCopiesTheMoreInfoPage)
     ASSERT_NE(host, nullptr);
     size_t before = host->Commands().size();
 
-    // The print goes to a PDF file rather than a dialog.
-    struct PrintTo {
-        static bool Pdf(HWND, html::PrintTarget* target, void*)
-        {
-            target->pdfFile = "moreinfo.pdf";
-            return true;
-        }
-    };
-    html::SetPrintDialogHook(&PrintTo::Pdf, nullptr);
+    // The page's print asks the program's print dialog, here answered by a script: a PDF.
+    const std::string pdf = machine_.machine().root() + "/moreinfo.pdf";
+    print::SetScriptedAnswers({{false, pdf, print::Paper::A4, 150}});
     GetGlobeViewHost().CopyMoreInfo();
     GetGlobeViewHost().PrintMoreInfo();
-    html::SetPrintDialogHook(nullptr, nullptr);
+    print::ClearScript();
+    EXPECT_EQ(print::DialogRequests().size(), 1u);
+    print::ClearDialogRequests();
     std::vector<html::BrowserCommand> sent(host->Commands().begin() + long(before), host->Commands().end());
     EXPECT_EQ(sent, (std::vector<html::BrowserCommand>{html::BrowserCommand::Copy, html::BrowserCommand::Print}));
     ASSERT_FALSE(host->Prints().empty());
-    EXPECT_EQ(host->Prints().back().pdfFile, "moreinfo.pdf");
+    EXPECT_EQ(host->Prints().back().pdfFile, pdf);
+    EXPECT_NE(host->Prints().back().printer, nullptr) << "the page prints on the printer chosen there";
 }
 
 } // namespace

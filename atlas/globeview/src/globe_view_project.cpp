@@ -83,7 +83,7 @@ BOOL GlobeViewCore::ReadGlobeProject(const std::string& projectFile, BOOL usePos
     }
     if (camera.fragmentOn)
         camera.ClampToFragment();
-    host.SetStatusText(statusText);
+    // The program's idle pass copies statusText into the status bar; nothing to write from here.
     return TRUE;
 }
 

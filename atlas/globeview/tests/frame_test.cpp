@@ -28,7 +28,7 @@ TEST_F(FrameTest, TheMarkerUnderTheCameraIsAtTheCentreAndEastIsRight)
     view.LoadGlobe(1);
     ASSERT_EQ(view.globeNumber, 1);
     ASSERT_NE(view.model, nullptr);
-    EXPECT_EQ(host.status, "Checker planet");
+    EXPECT_EQ(view.statusText, "Checker planet");
     EXPECT_EQ(host.locatorRefreshes, 1);
     EXPECT_GT(view.RedAround(200, 150), 200);
 

@@ -145,7 +145,6 @@ public:
     }
     bool DistanceInMiles() override { return miles; }
     COLORREF ScaleColour() override { return kScaleColour; }
-    void SetStatusText(const std::string& text) override { status = text; }
     void ShowLabelInfo(const PickedLabel& label) override { picks.push_back(label); }
     IDispatch* GetMeasurePageFunction(const char* name) override
     {
@@ -160,7 +159,6 @@ public:
     bool miles = false;
     bool measurePage = true;
     bool multiSegment = false;
-    std::string status;
     std::vector<PickedLabel> picks;
     std::vector<double> measured;
     std::vector<std::string> messages;

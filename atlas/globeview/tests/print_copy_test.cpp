@@ -8,10 +8,20 @@
 #include "platform/memory.h"
 #include "platform/mfc.h"
 #include "platform/print.h"
+#include "platform/user_qt.h"
 
+#include <QImage>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace globeview_test {
 namespace {
@@ -394,6 +404,133 @@ TEST_F(PrintCopyTest, CopyIsEnabledOnlyWithASurface)
     none.m_nID = ID_EDIT_COPY;
     bare.OnCmdMsg(ID_EDIT_COPY, CN_UPDATE_COMMAND_UI, &none, nullptr);
     EXPECT_EQ(none.enabled, FALSE);
+}
+
+// ---- copy read back by another program, under Xvfb on the Qt backend ----
+
+// The environment variable that makes this program the child that runs under Xvfb; its value is the
+// file the child reports to.
+constexpr const char* kReadBackReport = "ATLAS_COPY_READBACK_REPORT";
+
+bool OnPath(const char* program)
+{
+    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Runs `argv` with its standard output in `outFile`, answering the clipboard (Qt's event loop and
+// ours) until it exits; its exit status, or -1.
+int RunPumping(const std::vector<std::string>& argv, const fs::path& outFile)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return -1;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > end) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        user::qt::ProcessEvents();
+        MSG m;
+        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&m);
+            DispatchMessage(&m);
+        }
+        usleep(2000);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The child: the tiny globe in a view on the Qt backend, copied, then read back with xclip.
+void CopyAndReadBack(const fs::path& report)
+{
+    std::ofstream out(report);
+    static int argc = 1;
+    static char name[] = "atlas_globeview_tests";
+    static char* argv[] = {name, nullptr};
+    user::qt::Start(argc, argv);
+    {
+        TestMachine machine;
+        std::string folder = machine.dataDir() + "/tiny";
+        std::string command = std::string("'") + MAKE_SAMPLE_ATLAS + "' --tiny '" + folder + "' >/dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        RecordingHost host(folder);
+        CWinApp app{nullptr};
+        auto* frame = new CFrameWnd;
+        frame->Create(nullptr, "Globe", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, kViewW + 40, kViewH + 60));
+        app.m_pMainWnd = frame;
+        auto* view = new C3dView;
+        view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, kViewW, kViewH), frame, AFX_IDW_PANE_FIRST);
+        frame->SetActiveView(view);
+        std::vector<PGParam> params;
+        ASSERT_EQ(ReadPGParamText(params, "GLOBE=1, LAT=0, LON=0, DIST=15000"), 0);
+        view->LoadGlobeRequest(params);
+        frame->SendMessage(WM_COMMAND, ID_EDIT_COPY, 0);
+        ASSERT_TRUE(::OpenClipboard(frame->m_hWnd));
+        auto copied = static_cast<HBITMAP>(::GetClipboardData(CF_BITMAP));
+        ::CloseClipboard();
+        ASSERT_NE(copied, nullptr);
+
+        fs::path dir = machine.dataDir();
+        ASSERT_EQ(RunPumping({"xclip", "-selection", "clipboard", "-t", "TARGETS", "-o"}, dir / "targets"), 0);
+        std::string targets = Slurp(dir / "targets");
+        EXPECT_NE(targets.find("image/png"), std::string::npos) << targets;
+        ASSERT_EQ(RunPumping({"xclip", "-selection", "clipboard", "-t", "image/png", "-o"}, dir / "copy.png"), 0);
+        QImage png;
+        ASSERT_TRUE(png.load(QString::fromStdString((dir / "copy.png").string()), "PNG"));
+        gdi::BitmapInfo info;
+        ASSERT_TRUE(gdi::DescribeBitmap(copied, &info));
+        ASSERT_EQ(png.width(), info.width);
+        ASSERT_EQ(png.height(), info.height);
+        int differing = 0;
+        for (int y = 0; y < info.height; ++y) {
+            for (int x = 0; x < info.width; ++x) {
+                COLORREF want = gdi::BitmapPixel(copied, x, y);
+                QRgb got = png.pixel(x, y);
+                differing += RGB(qRed(got), qGreen(got), qBlue(got)) != want ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(differing, 0);
+        if (!::testing::Test::HasFailure())
+            out << "pasted " << info.width << "x" << info.height << "\n";
+        frame->DestroyWindow();
+        app.m_pMainWnd = nullptr;
+        mfc::ResetState();
+    }
+    user::qt::Stop();
+}
+
+TEST(CopyReadBackTest, AnotherProgramPastesTheCopiedPicturePixelForPixel)
+{
+    if (const char* report = std::getenv(kReadBackReport)) {
+        CopyAndReadBack(report);
+        return;
+    }
+    if (!OnPath("xvfb-run") || !OnPath("xclip"))
+        GTEST_SKIP() << "xvfb-run or xclip is not installed";
+    TestMachine machine;
+    fs::path report = fs::path(machine.dataDir()) / "report";
+    char self[4096] = {};
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    // This program again, alone with this test, on a display of its own.
+    std::string command = std::string(kReadBackReport) + "='" + report.string() +
+                          "' QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1024x768x24' '" + self +
+                          "' --gtest_filter=CopyReadBackTest.* 2>&1";
+    std::string output = Capture(command);
+    EXPECT_EQ(Slurp(report), "pasted " + std::to_string(kViewW + 2) + "x" + std::to_string(kViewH + 2) + "\n")
+        << output;
 }
 
 } // namespace

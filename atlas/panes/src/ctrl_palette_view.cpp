@@ -8,23 +8,22 @@
 #include "panes/url_command.h"
 #include "platform/com/object.h"
 #include "platform/com/stream.h"
+#include "platform/ansi.h"
 #include "platform/mfc/app.h"
 
-#include <algorithm>
-#include <cctype>
 #include <memory>
 
 namespace {
 
-std::string Upper(std::string s)
+// URLs are ANSI text: accented letters fold as the resolved paths they are compared with do.
+std::string Upper(std::string_view s)
 {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::toupper(c)); });
-    return s;
+    return ansi::ToUpper(s);
 }
 
 bool IsWebAddress(const std::string& url)
 {
-    std::string u = Upper(url.substr(0, 8));
+    std::string u = Upper(std::string_view(url).substr(0, 8));
     return u.rfind("HTTP://", 0) == 0 || u.rfind("HTTPS://", 0) == 0;
 }
 
@@ -158,7 +157,7 @@ IDispatch* CCtrlPaletteView::GetScriptObject(const std::string& name)
     com::ComPtr<IDispatch> script;
     if (!html || FAILED(html->get_Script(script.Receive())) || !script)
         return nullptr;
-    std::u16string wide(name.begin(), name.end());
+    std::u16string wide = ansi::ToUtf16(name);
     LPOLESTR names = wide.data();
     DISPID id = DISPID_UNKNOWN;
     if (FAILED(script->GetIDsOfNames(IID_NULL, &names, 1, 0x400, &id)) || id == DISPID_UNKNOWN)

@@ -359,6 +359,9 @@ HBRUSH CPlanetLabels::OnCtlColor(CDC* dc, CWnd* wnd, UINT kind)
 
 void CPlanetLabels::OnPaint()
 {
+    // The form draws nothing itself, but its background is still erased (in the background colour,
+    // through WM_CTLCOLORDLG) before the update region is validated.
+    ::GetUpdateRect(m_hWnd, nullptr, TRUE);
     ::ValidateRect(m_hWnd, nullptr);
 }
 

@@ -130,6 +130,12 @@ TEST_F(PaneFilterTest, OrdinaryUrlsAreMappedOntoTheDataPathAndReissuedOnce)
     // A URL that maps to itself (compared in upper case) goes ahead as written.
     view_->Navigate2("D:\\HTML\\title.htm");
     EXPECT_EQ(host_->Navigations().back().url, "D:\\HTML\\title.htm");
+    // Accented letters fold as Windows-1252 text, so they compare equal to the resolved name too.
+    AtlasMachine::Write(machine_.dDrive(), "html/caf\xC3\xA9.htm", "accented");
+    before = host_->Navigations().size();
+    view_->Navigate2("D:\\HTML\\caf\xE9.htm");
+    ASSERT_EQ(host_->Navigations().size(), before + 1);
+    EXPECT_EQ(host_->Navigations().back().url, "D:\\HTML\\caf\xE9.htm");
 
     // "\X" maps to "X", which maps to itself: one re-navigation, then it settles.
     before = host_->Navigations().size();

@@ -3,10 +3,16 @@
 
 #include "kwdwriter/kwd_writer.h"
 #include "panes/planet_labels.h"
+#include "platform/gdi.h"
+#include "platform/pictures.h"
+#include "platform/user_backend.h"
 
 #include <fstream>
 
 namespace {
+
+// A keyword longer than any name buffer of the list's rows.
+const std::string kLongName = "Nile " + std::string(595, 'x');
 
 class PlanetLabelsTest : public PanesTest {
 protected:
@@ -21,7 +27,7 @@ protected:
              {{"Alpha", {int32_t(32400u | (32400u << 16)), 2, 7}},
               {"Beta", {0}},
               {"Gamma", {int32_t(64800u | (64800u << 16))}}}},
-            {"RIVR", {{"Nile", {1}}}},
+            {"RIVR", {{"Nile", {1}}, {kLongName, {1}}}},
         };
         std::vector<uint8_t> bytes;
         ASSERT_TRUE(kwdwriter::BuildCatalogFile(catalogs, bytes));
@@ -130,6 +136,13 @@ TEST_F(PlanetLabelsTest, ColoursPerControlKind)
         EXPECT_EQ(::GetBkColor(dc), c.back) << c.message;
     }
     ::ReleaseDC(view_->m_hWnd, dc);
+
+    // Shown, the form's own background is the background colour.
+    Frame()->ShowNamedWindow("LOCATOR", TRUE);
+    user::PaintAll();
+    POINT corner{2, 2};
+    ::ClientToScreen(view_->m_hWnd, &corner);
+    EXPECT_EQ(user::headless::ScreenPixel(corner.x, corner.y), RGB(1, 2, 3));
 }
 
 TEST_F(PlanetLabelsTest, TheListKeepsAHundredPixelsAtLeast)
@@ -163,6 +176,61 @@ TEST_F(PlanetLabelsTest, ADamagedIndexGivesAnEmptyList)
     EXPECT_TRUE(view_->Reload());
     EXPECT_EQ(view_->TypeList().GetCount(), 0);
     GoTo();
+}
+
+TEST_F(PlanetLabelsTest, ADamagedLegendLeavesThePictureAsItWas)
+{
+    HWND legend = ::GetDlgItem(view_->m_hWnd, CPlanetLabels::kIdLegend);
+    ASSERT_NE(legend, nullptr);
+    auto size = [legend] {
+        RECT r;
+        ::GetWindowRect(legend, &r);
+        return std::make_pair(r.right - r.left, r.bottom - r.top);
+    };
+    std::optional<pictures::Dib> dib = pictures::Dib::Create(21, 37, 24);
+    ASSERT_TRUE(dib);
+    std::vector<uint8_t> good = pictures::WriteBmp(*dib);
+    ASSERT_FALSE(good.empty());
+    AtlasMachine::Write(machine_.dDrive(), "legend.bmp", std::string(good.begin(), good.end()));
+    ASSERT_TRUE(view_->Reload());
+    auto shown = HBITMAP(::SendMessage(legend, STM_GETIMAGE, IMAGE_BITMAP, 0));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(size(), std::make_pair(21, 37)) << "the picture takes the bitmap's size";
+
+    // A cut file, and one whose header claims more rows than it holds.
+    std::string damaged[] = {std::string(good.begin(), good.begin() + 30), std::string(good.begin(), good.end())};
+    damaged[1][22] = char(0x7F);
+    for (const std::string& bytes : damaged) {
+        AtlasMachine::Write(machine_.dDrive(), "legend.bmp", bytes);
+        int objects = gdi::LiveObjectCount();
+        ASSERT_TRUE(view_->Reload());
+        EXPECT_EQ(HBITMAP(::SendMessage(legend, STM_GETIMAGE, IMAGE_BITMAP, 0)), shown);
+        EXPECT_EQ(size(), std::make_pair(21, 37));
+        EXPECT_EQ(gdi::LiveObjectCount(), objects) << "nothing made for the damaged file is kept";
+    }
+}
+
+TEST_F(PlanetLabelsTest, LongNamesAreCutInTheRowsAndWholeInTheSearchField)
+{
+    ChooseType(2);
+    ASSERT_EQ(view_->LabelList().GetCount(), 2);
+    char row[256];
+    EXPECT_EQ(view_->LabelList().GetItemText(1, row, sizeof row), 255);
+    EXPECT_EQ(std::string(row), kLongName.substr(0, 255));
+    std::string whole;
+    view_->LabelList().GetItemText(1, whole);
+    EXPECT_EQ(whole, kLongName);
+
+    // Chosen in the list, the whole name goes into the field, whose search finds the same row.
+    view_->LabelList().SetCurSel(1);
+    view_->SendMessage(WM_COMMAND, MAKEWPARAM(CPlanetLabels::kIdList, LBN_SELCHANGE),
+                       LPARAM(view_->LabelList().m_hWnd));
+    char field[1024] = {};
+    ::GetDlgItemText(view_->m_hWnd, CPlanetLabels::kIdSearch, field, sizeof field);
+    EXPECT_EQ(std::string(field), kLongName);
+    view_->LabelList().SetCurSel(0);
+    Type(kLongName.c_str());
+    EXPECT_EQ(view_->LabelList().GetCurSel(), 1);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "print_device.h"
 
+#include "platform/html_host.h"
+
 #include <QApplication>
 #include <QPrintDialog>
 
@@ -68,7 +70,55 @@ std::optional<HDC> FromQtDialog(HWND owner)
     return CreatePrinterDC(owner, area.width(), area.height(), dpi, true, pageSize, {}, std::move(printer));
 }
 
+// The printer an HTML page prints on: the scripted answer's PDF, paper and resolution, or what
+// the user chose in Qt's dialog. False when cancelled or when no dialog can be shown.
+bool ChooseHtmlPrinter(HWND owner, html::PrintTarget* target, void*)
+{
+    Requests().push_back({owner, 0, 1, 0, 0});
+    Script& script = TheScript();
+    if (script.set) {
+        if (script.answers.empty())
+            return false;
+        ScriptedAnswer answer = script.answers.front();
+        script.answers.pop_front();
+        if (answer.cancel)
+            return false;
+        EnsureQtApplication();
+        auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+        printer->setResolution(ClampDpi(answer.dpi));
+        printer->setPageSize(PageSizeOf(answer.paper));
+        if (!answer.pdfFile.empty()) {
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(QString::fromStdString(answer.pdfFile));
+        }
+        target->pdfFile = answer.pdfFile;
+        target->printer = std::move(printer);
+        return true;
+    }
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return false;
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setResolution(kDefaultDpi);
+    printer->setCopyCount(1);
+    QPrintDialog dialog(printer.get());
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    printer->setResolution(ClampDpi(printer->resolution()));
+    if (printer->outputFormat() == QPrinter::PdfFormat)
+        target->pdfFile = printer->outputFileName().toStdString();
+    else
+        target->printerName = printer->printerName().toStdString();
+    target->printer = std::move(printer);
+    return true;
+}
+
 } // namespace
+
+void RouteHtmlPrinting()
+{
+    html::SetPrintDialogHook(&ChooseHtmlPrinter, nullptr);
+}
 
 void SetScriptedAnswers(std::vector<ScriptedAnswer> answers)
 {

@@ -1,10 +1,14 @@
 // Printer DCs from scripted dialog answers, written to PDF files and read back with poppler.
 #include "platform/gdi.h"
+#include "platform/html_recording.h"
 #include "platform/memory.h"
 #include "platform/print.h"
 #include "platform/user_headless.h"
 
 #include <gtest/gtest.h>
+
+#include <QPageSize>
+#include <QPrinter>
 
 #include <cstdio>
 #include <cstdlib>
@@ -288,6 +292,39 @@ TEST_F(PrintJobTest, MissingFolderFailsStartDocAndCreatesNothing)
     DeleteDC(dc);
     EXPECT_FALSE(fs::exists(dir_ / "missing"));
     EXPECT_TRUE(user::headless::MessageBoxes().empty());
+}
+
+TEST_F(PrintJobTest, HtmlPagesPrintOnThePrinterThisDialogChose)
+{
+    print::RouteHtmlPrinting();
+    HWND parent = CreateWindowEx(0, "STATIC", "", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    html::HtmlHostEvents events;
+    html::HtmlHostPtr host = html::CreateHtmlHost(html::HostKind::Recording, parent, RECT{0, 0, 200, 100}, 0xE900,
+                                                  &events);
+    auto* recording = html::RecordingHost::From(host.get());
+    ASSERT_NE(recording, nullptr);
+    const std::string pdf = (dir_ / "page.pdf").string();
+    print::SetScriptedAnswers({{false, pdf, print::Paper::A4, 1200}, {true, {}}});
+
+    EXPECT_EQ(host->Exec(html::BrowserCommand::Print), S_OK);
+    ASSERT_EQ(recording->Prints().size(), 1u);
+    const html::PrintTarget& target = recording->Prints()[0];
+    ASSERT_NE(target.printer, nullptr);
+    EXPECT_EQ(target.pdfFile, pdf);
+    EXPECT_EQ(target.printer->outputFormat(), QPrinter::PdfFormat);
+    EXPECT_EQ(target.printer->outputFileName().toStdString(), pdf);
+    EXPECT_EQ(target.printer->resolution(), print::kMaxDpi) << "limited like a printer DC's";
+    EXPECT_EQ(target.printer->pageLayout().pageSize().id(), QPageSize::A4);
+
+    // A cancelled dialog prints nothing; both requests were recorded, owned by the page's window.
+    EXPECT_EQ(host->Exec(html::BrowserCommand::Print), S_FALSE);
+    EXPECT_EQ(recording->Prints().size(), 1u);
+    std::vector<print::DialogRequest> requests = print::DialogRequests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].owner, host->Window());
+    html::SetPrintDialogHook(nullptr, nullptr);
+    host.reset();
+    DestroyWindow(parent);
 }
 
 } // namespace

@@ -19,7 +19,6 @@ public:
     void ShowLabelInfo(const PickedLabel& label) override;
     bool DistanceInMiles() override;
     COLORREF ScaleColour() override;
-    void SetStatusText(const std::string& text) override;
     IDispatch* GetMeasurePageFunction(const char* name) override;
     bool MoreInfoVisible() override;
     void SelectAllInMoreInfo() override;

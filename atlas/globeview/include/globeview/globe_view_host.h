@@ -46,8 +46,6 @@ public:
     // The INFO window navigated to a page, or shown with the page's text.
     virtual void NavigateInfoWindow(const std::string& url) { (void)url; }
     virtual void WriteInfoWindowHtml(const std::string& html) { (void)html; }
-    // The main frame's status bar text.
-    virtual void SetStatusText(const std::string&) {}
     // Shows the information page of a picked label.
     virtual void ShowLabelInfo(const PickedLabel&) {}
     // The script function `name` of the page in the "MeasureTool" window (visible or not), with a

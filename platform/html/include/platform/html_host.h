@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+class QPrinter;
+
 namespace html {
 
 inline constexpr int kMaxNavigateNesting = 8;
@@ -75,6 +77,9 @@ enum class BrowserCommand { Print = 6, Copy = 12, SelectAll = 17 };
 struct PrintTarget {
     std::string pdfFile;     // native path of a PDF file to write, or empty for a printer
     std::string printerName; // empty: the default printer
+    // A printer already set up by the program's print dialog (output, paper, resolution); when set,
+    // the page prints on it and the two names above only describe it.
+    std::shared_ptr<QPrinter> printer;
 };
 using PrintDialogHook = bool (*)(HWND owner, PrintTarget* target, void* context);
 void SetPrintDialogHook(PrintDialogHook hook, void* context);

@@ -708,14 +708,16 @@ private:
         PrintTarget target;
         bool hooked = false;
         bool go = RunPrintDialogHook(Window(), &target, &hooked);
-        QPrinter printer;
+        QPrinter own;
+        QPrinter& printer = target.printer ? *target.printer : own;
         if (hooked) {
             if (!go)
                 return S_FALSE;
-            if (!target.pdfFile.empty()) {
+            // A printer the program's dialog set up keeps its output, paper and resolution.
+            if (!target.printer && !target.pdfFile.empty()) {
                 printer.setOutputFormat(QPrinter::PdfFormat);
                 printer.setOutputFileName(QString::fromStdString(target.pdfFile));
-            } else if (!target.printerName.empty()) {
+            } else if (!target.printer && !target.printerName.empty()) {
                 printer.setPrinterName(QString::fromStdString(target.printerName));
             }
         } else {

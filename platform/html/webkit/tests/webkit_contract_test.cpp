@@ -7,6 +7,7 @@
 #include "platform/gdi.h"
 #include "platform/html_url.h"
 #include "platform/html_webkit.h"
+#include "platform/print.h"
 #include "platform/user_backend.h"
 #include "platform/user_qt.h"
 
@@ -303,6 +304,32 @@ TEST_F(WebKitHostTest, RemotePagesGetNoWindowExternal)
     main->setHtml("<html><body></body></html>", QUrl("http://example.invalid/"));
     PumpFor(50);
     EXPECT_EQ(Evaluate(main, "String(window.external && window.external.Add)"), "undefined");
+}
+
+TEST_F(WebKitHostTest, APagePrintsOnThePrinterTheProgramsDialogChose)
+{
+    print::RouteHtmlPrinting();
+    const std::string pdf = root_ + "/page.pdf";
+    print::SetScriptedAnswers({{false, pdf, print::Paper::A4, 150}});
+    Load("Q:\\HTML\\index.htm");
+    EXPECT_EQ(host_->Exec(html::BrowserCommand::Print), S_OK);
+    print::ClearScript();
+    print::ClearDialogRequests();
+    html::SetPrintDialogHook(nullptr, nullptr);
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    // One A4 page (595 x 842 points) holding the page's text.
+    std::string info;
+    if (FILE* p = popen(("pdfinfo '" + pdf + "' 2>/dev/null").c_str(), "r")) {
+        char buffer[512];
+        while (size_t n = fread(buffer, 1, sizeof buffer, p))
+            info.append(buffer, n);
+        pclose(p);
+    }
+    if (info.empty())
+        GTEST_SKIP() << "pdfinfo is not installed";
+    EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
+    EXPECT_NE(info.find("595"), std::string::npos) << info;
+    EXPECT_NE(info.find("842"), std::string::npos) << info;
 }
 
 } // namespace

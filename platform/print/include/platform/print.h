@@ -105,6 +105,11 @@ void ClearDialogRequests();
 int LiveDeviceCount();
 int OpenJobCount();
 
+// HTML views print through this dialog too: their print command asks it (scripted or Qt's) and
+// prints the page on the QPrinter chosen there. Each request is recorded like PrintDlg's. Safe to
+// call again.
+void RouteHtmlPrinting();
+
 // Called between bands of EndPage before the abort procedure (tests inject input there).
 using BandHook = void (*)(HDC dc, int band, void* context);
 void SetBandHook(BandHook hook, void* context);

@@ -1,0 +1,155 @@
+// The HTML panes with real pages: the atlas on Qt's offscreen platform with the WebKit host. Links
+// reach the navigation filter in program form, scripts reach window.external synchronously, the
+// globe calls the measure page's function, and a remote page sees no external object.
+#include "../../app/tests/atlas_fixture.h"
+#include "atlas/atlas_app.h"
+#include "atlas/float_frame.h"
+#include "atlas/main_frame.h"
+#include "globeview/c3d_view.h"
+#include "panes/ctrl_palette_view.h"
+#include "platform/html_webkit.h"
+#include "platform/mfc.h"
+#include "platform/user_qt.h"
+
+#include <QWebFrame>
+#include <QWebPage>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+const char kLayout[] = "LAYOUT(NAME=MAIN){ SPLITTER(ROWS=1, COLS=2){ PANE(TYPE=GLOBE, ID=0); "
+                       "PANE(TYPE=HTML, ID=1){ params(URL=\"links.htm\"); } } }"
+                       "WINDOW(NAME=MeasureTool, TYPE=HTML, VISIBLE=TRUE){ params(URL=\"measure.htm\"); position(); }";
+
+const char kLinks[] = "<html><head><title>links</title></head><body>"
+                      "<a id=sp href='_SP_(GLOBE=1)'>globe</a>"
+                      "<button id=b onclick=\"document.title = 'got ' + window.external.GetGlobeNum()\">n</button>"
+                      "</body></html>";
+
+const char kMeasure[] = "<html><body><p id=d>none</p><script>"
+                        "function SetMeasuredDistance(m) { document.getElementById('d').textContent = 'm ' + m; }"
+                        "</script></body></html>";
+
+class WebKitPanesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        static int argc = 1;
+        static char name[] = "atlas_panes_tests";
+        static char* argv[] = {name, nullptr};
+        user::qt::Start(argc, argv, SIZE{1024, 768});
+        html::webkit::Install();
+        // The layout's globe pane has no globe list to read: its message box is answered at once.
+        user::SetModalDialogHook([](HWND dialog) { ::EndDialog(dialog, IDOK); });
+        std::string xdg = machine_.machine().root() + "/xdg";
+        std::filesystem::create_directories(xdg);
+        ::setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+        AtlasMachine::Write(machine_.dDrive(), "html/links.htm", kLinks);
+        AtlasMachine::Write(machine_.dDrive(), "html/measure.htm", kMeasure);
+        AtlasMachine::Write(machine_.dDrive(), "LAYOUT.TXT", kLayout);
+        ASSERT_TRUE(app_.InitInstance());
+        ASSERT_TRUE(PumpUntil([this] { return Page(1) && Title(Page(1)) == "links"; }));
+    }
+    void TearDown() override
+    {
+        if (CWnd* main = AfxGetMainWnd(); main && ::IsWindow(main->m_hWnd))
+            main->DestroyWindow();
+        PumpUntil([] { return false; }, 20);
+        mfc::ResetState();
+        user::SetModalDialogHook({});
+        html::RegisterWebKitFactory(nullptr);
+        user::qt::Stop();
+        ::unsetenv("XDG_DATA_HOME");
+    }
+
+    CMainFrame* Frame() const { return DYNAMIC_DOWNCAST(CMainFrame, app_.m_pMainWnd); }
+    CCtrlPaletteView* Page(int pane)
+    {
+        CMainFrame* frame = Frame();
+        auto it = frame ? frame->PaneMap.find(pane) : decltype(frame->PaneMap.end()){};
+        return frame && it != frame->PaneMap.end() ? DYNAMIC_DOWNCAST(CCtrlPaletteView, it->second) : nullptr;
+    }
+    static QWebFrame* MainFrame(CCtrlPaletteView* view)
+    {
+        QWebPage* page = view ? html::webkit::PageOf(view->GetHost()) : nullptr;
+        return page ? page->mainFrame() : nullptr;
+    }
+    static std::string Evaluate(CCtrlPaletteView* view, const std::string& script)
+    {
+        QWebFrame* frame = MainFrame(view);
+        return frame ? frame->evaluateJavaScript(QString::fromStdString(script)).toString().toStdString() : "";
+    }
+    static std::string Title(CCtrlPaletteView* view) { return Evaluate(view, "document.title"); }
+
+    // Runs Qt's queue and ours until `done` or the time is up.
+    template <class Done>
+    static bool PumpUntil(Done done, int ms = 5000)
+    {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            user::qt::ProcessEvents();
+            MSG m;
+            while (::PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+                ::TranslateMessage(&m);
+                ::DispatchMessage(&m);
+            }
+            if (done())
+                return true;
+            ::usleep(1000);
+        }
+        return false;
+    }
+
+    AtlasMachine machine_;
+    CAtlasApp app_;
+};
+
+TEST_F(WebKitPanesTest, AGlobeLinkOfARealPageReachesTheFilterInProgramForm)
+{
+    CCtrlPaletteView* view = Page(1);
+    app_.pendingCommand = PendingCommand{};
+    Evaluate(view, "document.getElementById('sp').click()");
+    PumpUntil([this] { return app_.pendingCommand.kind != PendingNone; }, 2000);
+    // Only a backslash separates the tail: the link arrived as "D:\HTML\_SP_(GLOBE=1)".
+    EXPECT_EQ(app_.pendingCommand.kind, PendingLoadGlobe);
+    EXPECT_EQ(app_.pendingCommand.text, "(GLOBE=1)");
+    EXPECT_EQ(view->GetLocationURL().str(), "D:\\HTML\\LINKS.HTM") << "the page stays";
+}
+
+TEST_F(WebKitPanesTest, AScriptGetsItsAnswerFromWindowExternalAtOnce)
+{
+    // No globe is loaded in pane 0: -1, within the click's own script run.
+    EXPECT_EQ(Evaluate(Page(1), "document.getElementById('b').click(); document.title"), "got -1");
+    // Members keep the table's names: other spellings are not there.
+    EXPECT_EQ(Evaluate(Page(1), "typeof window.external.getGlobeNum"), "undefined");
+}
+
+TEST_F(WebKitPanesTest, TheGlobeCallsTheMeasurePagesFunction)
+{
+    CFloatFrame* window = Frame()->FindNamedWindow("MeasureTool");
+    ASSERT_NE(window, nullptr);
+    auto* page = DYNAMIC_DOWNCAST(CCtrlPaletteView, window->GetActiveView());
+    ASSERT_TRUE(PumpUntil([&] { return Evaluate(page, "document.getElementById('d').textContent") == "none"; }));
+    C3dView* globe = Frame()->GlobePane();
+    ASSERT_NE(globe, nullptr);
+    globe->SetMeasuredDistance(1234.5);
+    EXPECT_EQ(Evaluate(page, "document.getElementById('d').textContent"), "m 1234.5");
+}
+
+TEST_F(WebKitPanesTest, ARemotePageSeesNoWindowExternal)
+{
+    CCtrlPaletteView* view = Page(1);
+    EXPECT_EQ(Evaluate(view, "typeof window.external.GetGlobeNum"), "function");
+    MainFrame(view)->setHtml("<html><body>remote</body></html>",
+                             QUrl("http://example.invalid/"));
+    PumpUntil([] { return false; }, 50);
+    EXPECT_EQ(Evaluate(view, "String(window.external && window.external.GetGlobeNum)"), "undefined");
+}
+
+} // namespace
