@@ -1,6 +1,5 @@
 #include "tile_decoder.h"
 
-#include <csetjmp>
 #include <cstring>
 
 #include "platform/memory.h"
@@ -168,18 +167,6 @@ void SetTileMemorySourceBuffer(j_decompress_ptr cinfo, const uint8_t* bytes, siz
 
 namespace {
 
-struct TileErrorManager {
-    jpeg_error_mgr pub;
-    jmp_buf jump;
-};
-
-struct TileDecoder {
-    jpeg_decompress_struct* cinfo = nullptr;
-    TileErrorManager error{};
-    jpeg_progress_mgr progress{};
-    int refCount = 0;
-};
-
 // A progressive stream may repeat scans without end, each one a full pass over the coefficients;
 // past this many, the tile is treated as broken.
 constexpr int kMaxScans = 100;
@@ -203,62 +190,64 @@ void TileJpegErrorExit(j_common_ptr cinfo)
 // engine shows nothing.
 void SilentOutputMessage(j_common_ptr) {}
 
-void DestroyDecoder()
+void DestroyDecoder(TileDecoder& d)
 {
-    if (g_decoder.cinfo) {
-        jpeg_destroy_decompress(g_decoder.cinfo);
-        GlobalFree(g_decoder.cinfo);
-        g_decoder.cinfo = nullptr;
+    if (d.cinfo) {
+        jpeg_destroy_decompress(d.cinfo);
+        GlobalFree(d.cinfo);
+        d.cinfo = nullptr;
     }
-    g_decoder.refCount = 0;
+    d.refCount = 0;
 }
 
 } // namespace
 
-int TileDecoderRefCount() { return g_decoder.refCount; }
+TileDecoder::~TileDecoder() { DestroyDecoder(*this); }
 
-int AcquireTileDecoder()
+int TileDecoderRefCount(const TileDecoder& d) { return d.refCount; }
+
+int AcquireTileDecoder(TileDecoder& d)
 {
-    if (g_decoder.refCount > 0) {
-        ++g_decoder.refCount;
+    if (d.refCount > 0) {
+        ++d.refCount;
         return 0;
     }
-    g_decoder.refCount = 1;
-    if (setjmp(g_decoder.error.jump)) {
-        ReleaseTileDecoder();
+    d.refCount = 1;
+    if (setjmp(d.error.jump)) {
+        ReleaseTileDecoder(d);
         return 1;
     }
-    g_decoder.cinfo = static_cast<jpeg_decompress_struct*>(GlobalAlloc(GPTR, sizeof(jpeg_decompress_struct)));
-    if (!g_decoder.cinfo) {
-        g_decoder.refCount = 0;
+    d.cinfo = static_cast<jpeg_decompress_struct*>(GlobalAlloc(GPTR, sizeof(jpeg_decompress_struct)));
+    if (!d.cinfo) {
+        d.refCount = 0;
         return 1;
     }
-    g_decoder.cinfo->err = jpeg_std_error(&g_decoder.error.pub);
-    g_decoder.error.pub.error_exit = TileJpegErrorExit;
-    g_decoder.error.pub.output_message = SilentOutputMessage;
-    jpeg_create_decompress(g_decoder.cinfo);
-    g_decoder.progress.progress_monitor = StopAfterTooManyScans;
-    g_decoder.cinfo->progress = &g_decoder.progress;
-    InstallTileMemorySource(g_decoder.cinfo);
+    d.cinfo->err = jpeg_std_error(&d.error.pub);
+    d.error.pub.error_exit = TileJpegErrorExit;
+    d.error.pub.output_message = SilentOutputMessage;
+    jpeg_create_decompress(d.cinfo);
+    d.progress.progress_monitor = StopAfterTooManyScans;
+    d.cinfo->progress = &d.progress;
+    InstallTileMemorySource(d.cinfo);
     return 0;
 }
 
-void ReleaseTileDecoder()
+void ReleaseTileDecoder(TileDecoder& d)
 {
-    if (g_decoder.refCount > 1)
-        --g_decoder.refCount;
-    else if (g_decoder.refCount == 1)
-        DestroyDecoder();
+    if (d.refCount > 1)
+        --d.refCount;
+    else if (d.refCount == 1)
+        DestroyDecoder(d);
 }
 
-int DecodeTile(const uint8_t* jpeg, size_t count, uint16_t* texels, int pitchTexels, unsigned flags,
+int DecodeTile(TileDecoder& d, const uint8_t* jpeg, size_t count, uint16_t* texels, int pitchTexels, unsigned flags,
                int expectedWidth, int expectedHeight)
 {
     // No object with a destructor may live in this frame: errors leave it by long jump.
-    jpeg_decompress_struct* cinfo = g_decoder.cinfo;
+    jpeg_decompress_struct* cinfo = d.cinfo;
     if (!cinfo)
         return 1;
-    if (setjmp(g_decoder.error.jump)) {
+    if (setjmp(d.error.jump)) {
         // The decompressor is kept for the next tile; the caller releases it as after a success.
         jpeg_abort_decompress(cinfo);
         return 1;
@@ -294,6 +283,15 @@ int DecodeTile(const uint8_t* jpeg, size_t count, uint16_t* texels, int pitchTex
     }
     jpeg_finish_decompress(cinfo);
     return 0;
+}
+
+int TileDecoderRefCount() { return TileDecoderRefCount(g_decoder); }
+int AcquireTileDecoder() { return AcquireTileDecoder(g_decoder); }
+void ReleaseTileDecoder() { ReleaseTileDecoder(g_decoder); }
+int DecodeTile(const uint8_t* jpeg, size_t count, uint16_t* texels, int pitchTexels, unsigned flags,
+               int expectedWidth, int expectedHeight)
+{
+    return DecodeTile(g_decoder, jpeg, count, texels, pitchTexels, flags, expectedWidth, expectedHeight);
 }
 
 } // namespace zeq
