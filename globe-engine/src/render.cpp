@@ -402,9 +402,6 @@ bool SetUpFaces(RenderContext& ctx, const GlobeModel* model, const FrameSettings
             }
         }
         poly.vertexCount = count;
-        const PolygonRows rows = RowsOf(v, count);
-        poly.yTop = rows.yTop;
-        poly.yBottom = rows.yBottom;
         pool.Resize(pool.Size() + size_t(count));
         poly.depthKey = std::max(corners[0]->z, std::max(corners[1]->z, corners[2]->z));
         if (polys.Size() == 0) {
@@ -428,13 +425,16 @@ bool OrderByDepth(RenderContext& ctx, double smallest, double largest)
     double thresholds[kDepthThresholds];
     BuildDepthThresholds(thresholds, smallest, largest, kDepthLevels);
     int32_t start[kDepthBuckets + 1] = {};
-    for (size_t i = 0; i < n; ++i)
-        ++start[DepthBucketIndex(thresholds, ctx.polygons[i].depthKey, kDepthLevels) + 1];
+    for (size_t i = 0; i < n; ++i) {
+        ScreenPolygon& poly = ctx.polygons[i];
+        poly.bucket = int32_t(DepthBucketIndex(thresholds, poly.depthKey, kDepthLevels));
+        ++start[poly.bucket + 1];
+    }
     for (int b = 0; b < kDepthBuckets; ++b)
         start[b + 1] += start[b];
     int32_t* order = ctx.drawOrder.Data();
     for (size_t i = n; i-- > 0;)
-        order[start[DepthBucketIndex(thresholds, ctx.polygons[i].depthKey, kDepthLevels)]++] = int32_t(i);
+        order[start[ctx.polygons[i].bucket]++] = int32_t(i);
     ctx.drawOrder.Resize(n);
     return true;
 }
@@ -465,15 +465,17 @@ Bands ChooseBands(int threads, int height)
 bool FileIntoBands(RenderContext& ctx, const Bands& bands)
 {
     const size_t n = ctx.drawOrder.Size();
-    if (!ctx.bandFirst.Reserve(size_t(bands.count) + 1) || !ctx.bandCursor.Reserve(size_t(bands.count)) ||
-        !ctx.textures.Reserve(n))
+    if (!ctx.bandFirst.Reserve(size_t(bands.count) + 1) || !ctx.bandCursor.Reserve(size_t(bands.count)))
         return false;
     int32_t* first = ctx.bandFirst.Data();
     for (int b = 0; b <= bands.count; ++b)
         first[b] = 0;
     size_t total = 0;
     for (size_t p = 0; p < n; ++p) {
-        const ScreenPolygon& poly = ctx.polygons[size_t(ctx.drawOrder[p])];
+        ScreenPolygon& poly = ctx.polygons[size_t(ctx.drawOrder[p])];
+        const PolygonRows rows = RowsOf(ctx.vertices.Data() + poly.firstVertex, poly.vertexCount);
+        poly.yTop = rows.yTop;
+        poly.yBottom = rows.yBottom;
         if (poly.yTop >= poly.yBottom)
             continue;
         const int b0 = bands.Of(poly.yTop), b1 = bands.Of(poly.yBottom - 1);
@@ -596,6 +598,40 @@ void RasteriseBands(RenderContext& ctx, const Bands& bands, size_t from, size_t 
     });
 }
 
+// One thread: each polygon's tile is made resident (and decoded) right before the polygon is
+// drawn, one after another, with no bands.
+void DrawInOrder(RenderContext& ctx, GlobeModel* model, const SurfaceLockInfo& lock, const FrameSettings& f,
+                 RowExtents* extents)
+{
+    WorkerState& worker = ctx.workers[0];
+    RasterTarget target{lock.topRow, lock.pitch, lock.width, lock.height, extents};
+    target.rowTables = &worker.rowTables;
+    bool acquired = false;
+    const size_t n = ctx.drawOrder.Size();
+    for (size_t p = 0; p < n; ++p) {
+        const ScreenPolygon& poly = ctx.polygons[size_t(ctx.drawOrder[p])];
+        TextureBlock& tex = ctx.textures[p];
+        tex = model->faces[poly.faceIndex].texture;
+        if (!PlanTile(model, &tex, &ctx.jobs)) {
+            tex.texels = nullptr;
+            continue;
+        }
+        if (ctx.jobs.Size() != 0) {
+            const DecodeJob& job = ctx.jobs[0];
+            if (!acquired)
+                acquired = AcquireTileDecoder(worker.decoder) == 0;
+            if (acquired)
+                DecodeTile(worker.decoder, job.jpeg, job.size, job.texels, job.pitchTexels, job.flags, job.width,
+                           job.height);
+            HeapFree(GetProcessHeap(), 0, job.jpeg);
+            ctx.jobs.Clear();
+        }
+        DrawPolygon(ctx, p, f, target);
+    }
+    if (acquired)
+        ReleaseTileDecoder(worker.decoder);
+}
+
 } // namespace
 
 void ReleaseRenderScratch(GlobeModel* model) { FreeRenderContext(model); }
@@ -628,8 +664,14 @@ int RenderModelLocked(GlobeModel* model, const SurfaceLockInfo& lock, const Shad
     if (!SetUpFaces(*ctx, model, f, &smallest, &largest) || !OrderByDepth(*ctx, smallest, largest))
         return 0;
     const int threads = RenderThreadCount();
+    if (!ctx->textures.Reserve(ctx->drawOrder.Size()) || !ctx->jobs.Reserve(size_t(model->tileCount) + 1))
+        return 0;
+    if (threads == 1) {
+        DrawInOrder(*ctx, model, lock, f, extents);
+        return 1;
+    }
     const Bands bands = ChooseBands(threads, lock.height);
-    if (!FileIntoBands(*ctx, bands) || !ctx->jobs.Reserve(size_t(model->tileCount) + 1))
+    if (!FileIntoBands(*ctx, bands))
         return 0;
 
     // Batches: the tiles of a batch are read one after another and decoded side by side, then the

@@ -39,7 +39,8 @@ struct ScreenPolygon {
     int32_t overCount;
     int32_t faceIndex;
     double depthKey;
-    int32_t yTop, yBottom; // rows its rasteriser walks
+    int32_t bucket;        // depth bucket, 0 the farthest
+    int32_t yTop, yBottom; // rows its rasteriser walks (set when the frame is split into bands)
 };
 
 // A tile's JPEG bytes read for this frame and the texels they decode into.
