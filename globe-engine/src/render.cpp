@@ -243,10 +243,11 @@ inline int FirstStagePlanes(int any)
 
 // Stage 1: every vertex through the view block once. Vertices inside the view volume are also
 // projected, since the faces around them need no clipping and share the result.
-void TransformVertices(RenderContext& ctx, const GlobeModel* model, const double* m, const FrameSettings& f)
+void TransformVertices(RenderContext& ctx, const GlobeModel* model, const double* m, const FrameSettings& f,
+                       int32_t begin, int32_t end)
 {
     FrameVertex* out = ctx.frameVertices.Data();
-    for (int32_t i = 0; i < model->vertexCount; ++i) {
+    for (int32_t i = begin; i < end; ++i) {
         const ModelVertex& mv = model->vertices[i];
         FrameVertex& t = out[i];
         t.x = m[0] * mv.x + m[1] * mv.y + m[2] * mv.z + m[3];
@@ -323,14 +324,24 @@ bool ProjectClipped(const ClipVertex* clip, int count, const FrameSettings& f, S
 
 // Stage 2: cull, classify by the corners' outcodes, clip only the faces that cross the view
 // volume's planes, project, and keep one polygon per face that shows.
-bool SetUpFaces(RenderContext& ctx, const GlobeModel* model, const FrameSettings& f, double* smallest, double* largest)
+void SetUpFaces(const RenderContext& ctx, const GlobeModel* model, const FrameSettings& f, int32_t begin, int32_t end,
+                bool withRows, FaceChunk& chunk)
 {
-    auto& polys = ctx.polygons;
-    auto& pool = ctx.vertices;
+    auto& polys = chunk.polygons;
+    auto& pool = chunk.vertices;
+    polys.Clear();
+    pool.Clear();
+    chunk.ok = false;
+    chunk.firstKey = 0;
+    chunk.smallest = HUGE_VAL;
+    chunk.largest = -HUGE_VAL;
+    const size_t faces = size_t(end - begin);
+    if (!polys.Reserve(faces) || !pool.Reserve(faces * 3))
+        return;
     const FrameVertex* fv = ctx.frameVertices.Data();
     ClipVertex clip[kMaxClipVertices];
     const int extra = f.shading ? 3 : 2;
-    for (int32_t fi = 0; fi < model->faceCount; ++fi) {
+    for (int32_t fi = begin; fi < end; ++fi) {
         const ModelFace& face = model->faces[fi];
         const FrameVertex* corners[3] = {&fv[face.corner[0]], &fv[face.corner[1]], &fv[face.corner[2]]};
         if (!FacesViewer(*corners[0], *corners[1], *corners[2], f.perspective))
@@ -347,13 +358,13 @@ bool SetUpFaces(RenderContext& ctx, const GlobeModel* model, const FrameSettings
 
         ScreenPolygon poly{};
         poly.firstVertex = int32_t(pool.Size());
-        poly.faceIndex = fi;
+        poly.texture = face.texture;
         int count = 3;
         bool onSurface = true;
         if (any == 0) {
             // Wholly inside: the clipper would hand the corners back unchanged.
             if (!pool.Reserve(pool.Size() + 3))
-                return false;
+                return;
             ScreenVertex* out = pool.Data() + pool.Size();
             for (int c = 0; c < 3; ++c) {
                 const FrameVertex& t = *corners[c];
@@ -384,7 +395,7 @@ bool SetUpFaces(RenderContext& ctx, const GlobeModel* model, const FrameSettings
             if (count < 3)
                 continue;
             if (!pool.Reserve(pool.Size() + size_t(count)))
-                return false;
+                return;
             onSurface = ProjectClipped(clip, count, f, poly, pool.Data() + pool.Size());
         }
         if (!onSurface)
@@ -402,40 +413,80 @@ bool SetUpFaces(RenderContext& ctx, const GlobeModel* model, const FrameSettings
             }
         }
         poly.vertexCount = count;
+        if (withRows) {
+            const PolygonRows rows = RowsOf(v, count);
+            poly.yTop = rows.yTop;
+            poly.yBottom = rows.yBottom;
+        }
         pool.Resize(pool.Size() + size_t(count));
         poly.depthKey = std::max(corners[0]->z, std::max(corners[1]->z, corners[2]->z));
-        if (polys.Size() == 0) {
-            *smallest = *largest = poly.depthKey;
-        } else {
-            *smallest = std::min(*smallest, poly.depthKey);
-            *largest = std::max(*largest, poly.depthKey);
-        }
+        if (polys.Size() == 0)
+            chunk.firstKey = poly.depthKey;
+        chunk.smallest = std::min(chunk.smallest, poly.depthKey);
+        chunk.largest = std::max(chunk.largest, poly.depthKey);
         if (!polys.Push(poly))
+            return;
+    }
+    chunk.ok = true;
+}
+
+// The range of depth keys over every chunk, as one pass over all polygons in face order would
+// give it: the first key, then the smallest and largest with every later key.
+bool DepthRange(const RenderContext& ctx, int chunks, double* smallest, double* largest)
+{
+    bool first = true;
+    *smallest = *largest = 0;
+    for (int c = 0; c < chunks; ++c) {
+        const FaceChunk& chunk = ctx.chunks[c];
+        if (!chunk.ok)
             return false;
+        if (chunk.polygons.Size() == 0)
+            continue;
+        if (first) {
+            *smallest = *largest = chunk.firstKey;
+            first = false;
+        }
+        *smallest = std::min(*smallest, chunk.smallest);
+        *largest = std::max(*largest, chunk.largest);
     }
     return true;
 }
 
-// Stage 3: the draw order, far to near by depth bucket; within a bucket later faces come first.
-bool OrderByDepth(RenderContext& ctx, double smallest, double largest)
+// Stage 3: the chunks' polygons copied into draw order, far to near by depth bucket; within a
+// bucket later faces come first. Every later pass then reads them one after another.
+bool OrderByDepth(RenderContext& ctx, int chunks, double smallest, double largest)
 {
-    const size_t n = ctx.polygons.Size();
-    if (!ctx.drawOrder.Reserve(n))
+    size_t n = 0;
+    for (int c = 0; c < chunks; ++c)
+        n += ctx.chunks[c].polygons.Size();
+    auto& sorted = ctx.polygons;
+    sorted.Clear();
+    if (!sorted.Reserve(n))
         return false;
     double thresholds[kDepthThresholds];
     BuildDepthThresholds(thresholds, smallest, largest, kDepthLevels);
     int32_t start[kDepthBuckets + 1] = {};
-    for (size_t i = 0; i < n; ++i) {
-        ScreenPolygon& poly = ctx.polygons[i];
-        poly.bucket = int32_t(DepthBucketIndex(thresholds, poly.depthKey, kDepthLevels));
-        ++start[poly.bucket + 1];
+    for (int c = 0; c < chunks; ++c) {
+        FaceChunk& chunk = ctx.chunks[c];
+        for (size_t i = 0; i < chunk.polygons.Size(); ++i) {
+            ScreenPolygon& poly = chunk.polygons[i];
+            poly.bucket = int32_t(DepthBucketIndex(thresholds, poly.depthKey, kDepthLevels));
+            ++start[poly.bucket + 1];
+        }
     }
     for (int b = 0; b < kDepthBuckets; ++b)
         start[b + 1] += start[b];
-    int32_t* order = ctx.drawOrder.Data();
-    for (size_t i = n; i-- > 0;)
-        order[start[ctx.polygons[i].bucket]++] = int32_t(i);
-    ctx.drawOrder.Resize(n);
+    ScreenPolygon* out = sorted.Data();
+    for (int c = chunks; c-- > 0;) {
+        FaceChunk& chunk = ctx.chunks[c];
+        for (size_t i = chunk.polygons.Size(); i-- > 0;) {
+            const ScreenPolygon& poly = chunk.polygons[i];
+            ScreenPolygon& placed = out[start[poly.bucket]++];
+            placed = poly;
+            placed.vertices = chunk.vertices.Data() + poly.firstVertex;
+        }
+    }
+    sorted.Resize(n);
     return true;
 }
 
@@ -464,7 +515,7 @@ Bands ChooseBands(int threads, int height)
 // Stage 4: every polygon's draw position filed under the bands its rows touch, in draw order.
 bool FileIntoBands(RenderContext& ctx, const Bands& bands)
 {
-    const size_t n = ctx.drawOrder.Size();
+    const size_t n = ctx.polygons.Size();
     if (!ctx.bandFirst.Reserve(size_t(bands.count) + 1) || !ctx.bandCursor.Reserve(size_t(bands.count)))
         return false;
     int32_t* first = ctx.bandFirst.Data();
@@ -472,10 +523,7 @@ bool FileIntoBands(RenderContext& ctx, const Bands& bands)
         first[b] = 0;
     size_t total = 0;
     for (size_t p = 0; p < n; ++p) {
-        ScreenPolygon& poly = ctx.polygons[size_t(ctx.drawOrder[p])];
-        const PolygonRows rows = RowsOf(ctx.vertices.Data() + poly.firstVertex, poly.vertexCount);
-        poly.yTop = rows.yTop;
-        poly.yBottom = rows.yBottom;
+        const ScreenPolygon& poly = ctx.polygons[p];
         if (poly.yTop >= poly.yBottom)
             continue;
         const int b0 = bands.Of(poly.yTop), b1 = bands.Of(poly.yBottom - 1);
@@ -492,7 +540,7 @@ bool FileIntoBands(RenderContext& ctx, const Bands& bands)
         cursor[b] = first[b];
     int32_t* entries = ctx.bandEntries.Data();
     for (size_t p = 0; p < n; ++p) {
-        const ScreenPolygon& poly = ctx.polygons[size_t(ctx.drawOrder[p])];
+        const ScreenPolygon& poly = ctx.polygons[p];
         if (poly.yTop >= poly.yBottom)
             continue;
         const int b0 = bands.Of(poly.yTop), b1 = bands.Of(poly.yBottom - 1);
@@ -509,15 +557,13 @@ bool FileIntoBands(RenderContext& ctx, const Bands& bands)
 // anything is evicted. Returns the end of the batch.
 size_t PlanTiles(RenderContext& ctx, GlobeModel* model, size_t from)
 {
-    const size_t n = ctx.drawOrder.Size();
+    const size_t n = ctx.polygons.Size();
     for (size_t p = from; p < n; ++p) {
-        const ScreenPolygon& poly = ctx.polygons[size_t(ctx.drawOrder[p])];
-        TextureBlock tex = model->faces[poly.faceIndex].texture;
+        TextureBlock& tex = ctx.polygons[p].texture;
         if (p > from && TileLoadWouldEvict(model, tex))
             return p;
         if (!PlanTile(model, &tex, &ctx.jobs))
             tex.texels = nullptr;
-        ctx.textures[p] = tex;
     }
     return n;
 }
@@ -550,11 +596,11 @@ void DecodeJobs(RenderContext& ctx, int threads)
 
 void DrawPolygon(const RenderContext& ctx, size_t position, const FrameSettings& f, const RasterTarget& target)
 {
-    const TextureBlock& tex = ctx.textures.Data()[position];
+    const ScreenPolygon& poly = ctx.polygons.Data()[position];
+    const TextureBlock& tex = poly.texture;
     if (!tex.texels)
         return;
-    const ScreenPolygon& poly = ctx.polygons.Data()[ctx.drawOrder.Data()[position]];
-    const ScreenVertex* v = ctx.vertices.Data() + poly.firstVertex;
+    const ScreenVertex* v = poly.vertices;
     const int n = poly.vertexCount;
     const FillerSet& fillers = *f.fillers;
     const auto plainRaster = f.perspective ? RasterizePerspective : RasterizeAffine;
@@ -590,10 +636,12 @@ void RasteriseBands(RenderContext& ctx, const Bands& bands, size_t from, size_t 
                 target.bandTop = bands.Top(b);
                 target.bandBottom = bands.Bottom(b);
             }
-            int32_t& cursor = ctx.bandCursor[size_t(b)];
+            // The cursors of neighbouring bands share cache lines: kept in a local while drawing.
+            int32_t cursor = ctx.bandCursor[size_t(b)];
             const int32_t last = ctx.bandFirst[size_t(b) + 1];
             for (; cursor < last && size_t(ctx.bandEntries[size_t(cursor)]) < end; ++cursor)
                 DrawPolygon(ctx, size_t(ctx.bandEntries[size_t(cursor)]), f, target);
+            ctx.bandCursor[size_t(b)] = cursor;
         }
     });
 }
@@ -607,11 +655,9 @@ void DrawInOrder(RenderContext& ctx, GlobeModel* model, const SurfaceLockInfo& l
     RasterTarget target{lock.topRow, lock.pitch, lock.width, lock.height, extents};
     target.rowTables = &worker.rowTables;
     bool acquired = false;
-    const size_t n = ctx.drawOrder.Size();
+    const size_t n = ctx.polygons.Size();
     for (size_t p = 0; p < n; ++p) {
-        const ScreenPolygon& poly = ctx.polygons[size_t(ctx.drawOrder[p])];
-        TextureBlock& tex = ctx.textures[p];
-        tex = model->faces[poly.faceIndex].texture;
+        TextureBlock& tex = ctx.polygons[p].texture;
         if (!PlanTile(model, &tex, &ctx.jobs)) {
             tex.texels = nullptr;
             continue;
@@ -655,16 +701,23 @@ int RenderModelLocked(GlobeModel* model, const SurfaceLockInfo& lock, const Shad
         return 0;
 
     // Every allocation happens before the first pixel is written: a failure draws nothing.
-    ctx->polygons.Clear();
-    ctx->vertices.Clear();
-    if (!ctx->polygons.Reserve(size_t(model->faceCount)) || !ctx->vertices.Reserve(size_t(model->faceCount) * 3))
-        return 0;
-    TransformVertices(*ctx, model, view->m, f);
-    double smallest = 0, largest = 0;
-    if (!SetUpFaces(*ctx, model, f, &smallest, &largest) || !OrderByDepth(*ctx, smallest, largest))
-        return 0;
     const int threads = RenderThreadCount();
-    if (!ctx->textures.Reserve(ctx->drawOrder.Size()) || !ctx->jobs.Reserve(size_t(model->tileCount) + 1))
+    // Vertices and faces are split into contiguous ranges, one per worker; a small model is not
+    // worth waking threads for.
+    constexpr int32_t kFacesWorthSharing = 2048;
+    const int chunks = threads > 1 && model->faceCount >= kFacesWorthSharing ? threads : 1;
+    auto rangeStart = [chunks](int32_t count, int c) { return int32_t(int64_t(count) * c / chunks); };
+    RunOnWorkers(chunks, [&](int c) {
+        TransformVertices(*ctx, model, view->m, f, rangeStart(model->vertexCount, c), rangeStart(model->vertexCount, c + 1));
+    });
+    RunOnWorkers(chunks, [&](int c) {
+        SetUpFaces(*ctx, model, f, rangeStart(model->faceCount, c), rangeStart(model->faceCount, c + 1), threads > 1,
+                   ctx->chunks[c]);
+    });
+    double smallest = 0, largest = 0;
+    if (!DepthRange(*ctx, chunks, &smallest, &largest) || !OrderByDepth(*ctx, chunks, smallest, largest))
+        return 0;
+    if (!ctx->jobs.Reserve(size_t(model->tileCount) + 1))
         return 0;
     if (threads == 1) {
         DrawInOrder(*ctx, model, lock, f, extents);
@@ -676,7 +729,7 @@ int RenderModelLocked(GlobeModel* model, const SurfaceLockInfo& lock, const Shad
 
     // Batches: the tiles of a batch are read one after another and decoded side by side, then the
     // batch is drawn. A frame needs more than one only when its tiles do not fit the memory limit.
-    const size_t n = ctx->drawOrder.Size();
+    const size_t n = ctx->polygons.Size();
     for (size_t from = 0; from < n;) {
         const size_t end = PlanTiles(*ctx, model, from);
         DecodeJobs(*ctx, threads);

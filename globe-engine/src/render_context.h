@@ -33,11 +33,12 @@ struct FrameVertex {
 
 struct ScreenPolygon {
     int32_t vertexCount;
-    int32_t firstVertex; // index into the frame's vertex pool
+    int32_t firstVertex; // index into the vertex pool of the chunk that made it
+    const ScreenVertex* vertices; // set once every chunk is done
     bool outOfRange;
     int32_t negativeCount;
     int32_t overCount;
-    int32_t faceIndex;
+    TextureBlock texture; // the face's, completed by the tile cache before drawing; texels null: not drawn
     double depthKey;
     int32_t bucket;        // depth bucket, 0 the farthest
     int32_t yTop, yBottom; // rows its rasteriser walks (set when the frame is split into bands)
@@ -53,17 +54,25 @@ struct DecodeJob {
     uint16_t flags;
 };
 
-struct WorkerState {
+// The polygons one worker set up from a contiguous range of faces, in face order, and the range
+// of their depth keys: the first key, and the smallest and largest of the others that are numbers.
+struct alignas(64) FaceChunk { // on cache lines of its own: each worker writes one
+    GrowBuffer<ScreenPolygon> polygons;
+    GrowBuffer<ScreenVertex> vertices;
+    double firstKey;
+    double smallest, largest;
+    bool ok;
+};
+
+struct alignas(64) WorkerState {
     TileDecoder decoder;
     RowTableCache rowTables;
 };
 
 struct RenderContext {
     GrowBuffer<FrameVertex> frameVertices;
-    GrowBuffer<ScreenPolygon> polygons;
-    GrowBuffer<ScreenVertex> vertices;
-    GrowBuffer<int32_t> drawOrder;      // polygon indices, far to near
-    GrowBuffer<TextureBlock> textures;  // completed texture block by draw position; texels null: skip
+    GrowBuffer<ScreenPolygon> polygons; // every chunk's, in draw order (far to near)
+    FaceChunk chunks[kMaxRenderThreads];
     GrowBuffer<int32_t> bandEntries;    // draw positions of the polygons touching each band, in order
     GrowBuffer<int32_t> bandFirst;      // band b's entries: bandFirst[b] .. bandFirst[b + 1] - 1
     GrowBuffer<int32_t> bandCursor;     // band b's next entry to draw
