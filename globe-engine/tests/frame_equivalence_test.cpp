@@ -213,7 +213,8 @@ std::vector<Frame> GlobeFrames()
 TEST(FrameEquivalence, GlobeViewsMatchTheReferenceAtAnyThreadCount)
 {
     TempDir dir;
-    const std::string path = WriteGlobe(dir, "globe.zeq", 8, 4, 16, 4);
+    // 4096 faces: enough for the vertices and faces to be set up in chunks on several threads.
+    const std::string path = WriteGlobe(dir, "globe.zeq", 8, 4, 16, 8);
     ExpectSameFrames("globe", path, GlobeFrames());
 }
 
