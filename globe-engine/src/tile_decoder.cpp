@@ -64,6 +64,55 @@ void PackScanline(const uint8_t* rgb, int width, int y, unsigned packing, uint16
     }
 }
 
+namespace {
+
+// Four pixels of one scanline with the thresholds of their columns: each channel rounds up by
+// one step of its width when its dropped bits exceed the threshold, and never past the top.
+inline void PackFourDithered(const uint8_t* rgbx, const uint32_t* threshold, uint16_t* out)
+{
+    for (int k = 0; k < 4; ++k) {
+        uint32_t p;
+        std::memcpy(&p, rgbx + 4 * k, 4);
+        const uint32_t r = p & 0xFF, g = (p >> 8) & 0xFF, b = (p >> 16) & 0xFF, t = threshold[k];
+        uint32_t rr = (r & 0xF8) + ((r & 7) > t ? 8 : 0);
+        uint32_t gg = (g & 0xFC) + (2 * (g & 3) > t ? 4 : 0);
+        uint32_t bb = (b & 0xF8) + ((b & 7) > t ? 8 : 0);
+        rr = rr > 0xF8 ? 0xF8 : rr;
+        gg = gg > 0xFC ? 0xFC : gg;
+        bb = bb > 0xF8 ? 0xF8 : bb;
+        out[k] = uint16_t((rr << 8) | (gg << 3) | (bb >> 3));
+    }
+}
+
+} // namespace
+
+void PackDitheredRgbx(const uint8_t* rgbx, int width, int y, uint16_t* out)
+{
+    const int row = y & 3;
+    const uint32_t threshold[4] = {DitherMatrix4x4[0][row], DitherMatrix4x4[1][row], DitherMatrix4x4[2][row],
+                                   DitherMatrix4x4[3][row]};
+    int x = 0;
+    for (; x + 4 <= width; x += 4)
+        PackFourDithered(rgbx + 4 * x, threshold, out + x);
+    if (x < width) {
+        // The last pixels through a padded copy, so that the group never reads past the row.
+        uint8_t tail[16] = {};
+        uint16_t packed[4];
+        std::memcpy(tail, rgbx + 4 * x, size_t(width - x) * 4);
+        PackFourDithered(tail, threshold, packed);
+        std::memcpy(out + x, packed, size_t(width - x) * 2);
+    }
+}
+
+void PackTruncatedRgbx(const uint8_t* rgbx, int width, uint16_t* out)
+{
+    for (int x = 0; x < width; ++x) {
+        uint32_t p;
+        std::memcpy(&p, rgbx + 4 * x, 4);
+        out[x] = uint16_t(((p & 0xF8) << 8) | ((p >> 5) & 0x7E0) | ((p >> 19) & 0x1F));
+    }
+}
+
 // ---- memory source --------------------------------------------------------------------------
 
 namespace {
@@ -257,27 +306,37 @@ int DecodeTile(TileDecoder& d, const uint8_t* jpeg, size_t count, uint16_t* texe
     const unsigned dct = (flags >> 2) & 3;
     cinfo->dct_method = dct == 0 ? JDCT_ISLOW : dct == kDctFast ? JDCT_IFAST : JDCT_ISLOW;
     cinfo->dither_mode = JDITHER_NONE;
-    cinfo->out_color_space = JCS_RGB;
+    // Four bytes a pixel (the library's own layout of the same RGB values) let the packing loops
+    // work on 32-bit lanes, which vectorises. The library's own RGB565 output truncates exactly
+    // like the truncating packing, but its conversion is plain C and slower than its vectorised
+    // RGB conversion followed by the loop. The undefined packings take three bytes and write
+    // nothing.
+    const unsigned packing = flags & 3;
+    const bool fourBytes = packing == kPackTruncate || packing == kPackDither;
+    cinfo->out_color_space = fourBytes ? JCS_EXT_RGBX : JCS_RGB;
     jpeg_calc_output_dimensions(cinfo);
     // The texel buffer is sized from the tile record: an image of any other size, or one that
-    // does not come out as three samples a pixel, is refused rather than written past the buffer.
+    // does not come out as RGB, is refused rather than written past the buffer.
     if (int(cinfo->output_width) != expectedWidth || int(cinfo->output_height) != expectedHeight ||
-        cinfo->output_components != 3)
+        cinfo->out_color_components != (fourBytes ? 4 : 3))
         ERREXIT(cinfo, JERR_WIDTH_OVERFLOW);
+    const unsigned bytesPerPixel = fourBytes ? 4 : 3;
     // The scanline starts one byte past an aligned address: into aligned rows the library's
     // colour conversion writes with stores that bypass the cache, and the packing that reads the
     // row right after would then wait on memory (three times the decode time for a 65-texel tile).
     JSAMPARRAY line = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
-                                                  cinfo->output_width * cinfo->output_components + 1, 1);
+                                                  cinfo->output_width * bytesPerPixel + 1, 1);
     line[0] += 1;
     jpeg_start_decompress(cinfo);
     {
-        const unsigned packing = flags & 3;
         uint16_t* row = texels;
         while (cinfo->output_scanline < cinfo->output_height) {
             const int y = int(cinfo->output_scanline);
             jpeg_read_scanlines(cinfo, line, 1);
-            PackScanline(line[0], int(cinfo->output_width), y, packing, row);
+            if (packing == kPackDither)
+                PackDitheredRgbx(line[0], int(cinfo->output_width), y, row);
+            else if (packing == kPackTruncate)
+                PackTruncatedRgbx(line[0], int(cinfo->output_width), row);
             row += pitchTexels;
         }
     }
