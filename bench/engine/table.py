@@ -96,7 +96,8 @@ def cold(run):
     warm = b.get("worst_view_warm_ms")
     text = "worst %.1f ms" % worst if worst is not None else "-"
     if warm:
-        text += " / warm %.1f ms = %.2f" % (warm, worst / warm)
+        # The run's own ratio (a median over repetitions), not the ratio of two medians.
+        text += " / warm %.1f ms: %.2f" % (warm, b.get("worst_over_warm", worst / warm))
     elif b.get("second_turn_ms"):
         text += " (warm turn mean %.1f ms)" % (b["second_turn_ms"] / 360)
     peer = run.lpN.get("rotation/1024x768/65536/cold")
