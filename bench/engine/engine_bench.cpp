@@ -218,7 +218,9 @@ void RegisterAll()
         auto* b = benchmark::RegisterBenchmark(
             bench_scene::FrameName(c.size, c.density, c.perspective, c.shaded, c.view).c_str(), Frame, c.size,
             c.density, c.perspective, c.shaded, c.view);
-        b->Unit(benchmark::kMillisecond)->MinTime(c.density >= 64 || c.size.width > 1024 ? 0.15 : 0.1);
+        // Iterations are counted by wall time: with worker threads, the calling thread's CPU time
+        // is a fraction of a frame's.
+        b->Unit(benchmark::kMillisecond)->MinTime(c.density >= 64 || c.size.width > 1024 ? 0.15 : 0.1)->UseRealTime();
     }
     benchmark::RegisterBenchmark("rotation/1024x768/65536/cold", ColdRotation)
         ->Unit(benchmark::kMillisecond)
