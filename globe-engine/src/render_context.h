@@ -56,15 +56,19 @@ struct DecodeJob {
 
 // The polygons one worker set up from a contiguous range of faces, in face order, and the range
 // of their depth keys: the first key, and the smallest and largest of the others that are numbers.
-struct alignas(64) FaceChunk { // on cache lines of its own: each worker writes one
+struct FaceChunk {
     GrowBuffer<ScreenPolygon> polygons;
     GrowBuffer<ScreenVertex> vertices;
     double firstKey;
     double smallest, largest;
     bool ok;
+    // Each worker writes its own chunk's counts for every face: padding keeps neighbouring
+    // chunks off each other's cache lines (the context is allocated with plain new, so without
+    // over-alignment).
+    char padding[64];
 };
 
-struct alignas(64) WorkerState {
+struct WorkerState {
     TileDecoder decoder;
     RowTableCache rowTables;
 };
