@@ -25,6 +25,19 @@ inline const std::vector<FrameSize>& FrameSizes()
     return sizes;
 }
 
+// A frame case: size, mesh density, projection, shading, view.
+enum class View { Default, CloseUp };
+struct FrameCase {
+    FrameSize size;
+    int density;
+    bool perspective, shaded;
+    View view;
+};
+
+// Every size, density, projection, shading and view up to 1920x1080, and at 3840x2160 the 65k-face
+// globe in perspective, plain and shaded, in the default view and close up.
+inline std::vector<FrameCase> FrameCases();
+
 // Quads along each tile side for about 4k, 16k, 65k and 262k faces (8 x 4 tiles of 64 texels).
 inline const std::vector<int>& MeshDensities()
 {
@@ -56,7 +69,24 @@ inline std::string ScratchFile(const std::string& name)
     return std::string(dir && *dir ? dir : "/tmp") + "/" + name;
 }
 
-enum class View { Default, CloseUp };
+inline std::vector<FrameCase> FrameCases()
+{
+    std::vector<FrameCase> cases;
+    for (const auto& size : FrameSizes())
+        for (int density : MeshDensities())
+            for (bool perspective : {true, false})
+                for (bool shaded : {false, true})
+                    for (View v : {View::Default, View::CloseUp})
+                        cases.push_back({size, density, perspective, shaded, v});
+    for (bool shaded : {false, true})
+        for (View v : {View::Default, View::CloseUp})
+            cases.push_back({{3840, 2160}, 32, true, shaded, v});
+    return cases;
+}
+
+// The globe of the cold rotation: 32 x 16 tiles of 129 texels, 65k faces.
+inline globe_writer::Model MakeRotationGlobe();
+
 inline const char* ViewName(View v) { return v == View::Default ? "default" : "closeup"; }
 
 // The globe seen from 20N 10E: 4.5 radii away with a 40-degree field (the default view) or
@@ -146,6 +176,8 @@ inline std::vector<uint8_t> EncodeTile(int size, bool subsampled)
     std::free(out);
     return bytes;
 }
+
+inline globe_writer::Model MakeRotationGlobe() { return MakeGlobe(8, 32, 16, 128); }
 
 inline std::string FrameName(const FrameSize& s, int density, bool perspective, bool shaded, View view)
 {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "bench_scene.h"
 #include "model.h"
@@ -92,15 +93,18 @@ int ResidentTiles(const GlobeModel* m)
     return n;
 }
 
-// 360 one-degree steps about the polar axis from an empty tile cache, then a second turn.
+// 360 one-degree steps about the polar axis from an empty tile cache, then a second turn over the
+// same views with every tile resident. The worst frame of the first turn is set against the frame
+// of the same view in the second turn.
 void ColdRotation(benchmark::State& state)
 {
     const std::string path = bench_scene::ScratchFile("zeq-bench-rotation.zeq");
-    globe_writer::WriteFile(path, globe_writer::Serialize(bench_scene::MakeGlobe(8, 32, 16, 128)));
+    globe_writer::WriteFile(path, globe_writer::Serialize(bench_scene::MakeRotationGlobe()));
     Surface* surface = SurfaceFor(1024, 768);
-    double first = 0, second = 0, worst = 0, mostTiles = 0, tiles = 0;
+    double first = 0, second = 0, worst = 0, worstWarm = 0, mostTiles = 0, tiles = 0;
     for (auto _ : state) {
         GlobeModel* model = zeqlibCreate(path.c_str());
+        std::vector<double> firstTurn(360);
         for (int turn = 0; turn < 2; ++turn) {
             for (int step = 0; step < 360; ++step) {
                 ViewTransform view;
@@ -112,10 +116,13 @@ void ColdRotation(benchmark::State& state)
                 const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
                 (turn == 0 ? first : second) += ms;
                 if (turn == 0) {
-                    worst = std::max(worst, ms);
+                    firstTurn[size_t(step)] = ms;
                     const int decoded = ResidentTiles(model) - before;
                     mostTiles = std::max(mostTiles, double(decoded));
                     tiles += decoded;
+                } else if (firstTurn[size_t(step)] > worst) {
+                    worst = firstTurn[size_t(step)];
+                    worstWarm = ms;
                 }
             }
         }
@@ -125,6 +132,8 @@ void ColdRotation(benchmark::State& state)
     state.counters["first_turn_ms"] = first / runs;
     state.counters["second_turn_ms"] = second / runs;
     state.counters["worst_frame_ms"] = worst;
+    state.counters["worst_view_warm_ms"] = worstWarm;
+    state.counters["worst_over_warm"] = worstWarm > 0 ? worst / worstWarm : 0;
     state.counters["tiles_per_frame_max"] = mostTiles;
     state.counters["tiles_per_frame_mean"] = tiles / runs / 360;
 }
@@ -205,16 +214,14 @@ void Copy(benchmark::State& state, bench_scene::FrameSize size)
 
 void RegisterAll()
 {
-    for (const auto& size : bench_scene::FrameSizes())
-        for (int density : bench_scene::MeshDensities())
-            for (bool perspective : {true, false})
-                for (bool shaded : {false, true})
-                    for (View v : {View::Default, View::CloseUp}) {
-                        auto* b = benchmark::RegisterBenchmark(
-                            bench_scene::FrameName(size, density, perspective, shaded, v).c_str(), Frame, size,
-                            density, perspective, shaded, v);
-                        b->Unit(benchmark::kMillisecond)->MinTime(density >= 64 || size.width > 1024 ? 0.15 : 0.1);
-                    }
+    for (const bench_scene::FrameCase& c : bench_scene::FrameCases()) {
+        auto* b = benchmark::RegisterBenchmark(
+            bench_scene::FrameName(c.size, c.density, c.perspective, c.shaded, c.view).c_str(), Frame, c.size,
+            c.density, c.perspective, c.shaded, c.view);
+        // Iterations are counted by wall time: with worker threads, the calling thread's CPU time
+        // is a fraction of a frame's.
+        b->Unit(benchmark::kMillisecond)->MinTime(c.density >= 64 || c.size.width > 1024 ? 0.15 : 0.1)->UseRealTime();
+    }
     benchmark::RegisterBenchmark("rotation/1024x768/65536/cold", ColdRotation)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);

@@ -11,6 +11,7 @@
 #include <GLES2/gl2.h>
 
 #include <cstring>
+#include <chrono>
 #include <map>
 #include <string>
 
@@ -150,13 +151,10 @@ std::vector<uint8_t> DecodeRgb(const std::vector<uint8_t>& jpeg, int* w, int* h)
     return rgb;
 }
 
-GlModel& ModelFor(int density)
+// Uploads a globe: every tile decoded and packed to RGB565, one texture each, and the faces.
+GlModel MakeGlModel(const globe_writer::Model& model)
 {
-    static std::map<int, GlModel> models;
-    GlModel& m = models[density];
-    if (m.buffer)
-        return m;
-    const globe_writer::Model model = bench_scene::MakeGlobe(density);
+    GlModel m;
     std::map<int32_t, size_t> tileOf;
     std::vector<GLuint> textures(model.tiles.size());
     glGenTextures(GLsizei(textures.size()), textures.data());
@@ -200,6 +198,15 @@ GlModel& ModelFor(int density)
     return m;
 }
 
+GlModel& ModelFor(int density)
+{
+    static std::map<int, GlModel> models;
+    GlModel& m = models[density];
+    if (!m.buffer)
+        m = MakeGlModel(bench_scene::MakeGlobe(density));
+    return m;
+}
+
 void UseFramebuffer(int width, int height)
 {
     static std::map<std::pair<int, int>, GLuint> framebuffers;
@@ -231,14 +238,13 @@ int64_t FilledPixels(int width, int height)
     return n;
 }
 
-void Frame(benchmark::State& state, bench_scene::FrameSize size, int density, bool perspective, bool shaded,
-           View kind)
+void SetUpDraw(const GlModel& model, bench_scene::FrameSize size, bool perspective, bool shaded, View kind,
+               double turn = 0)
 {
-    GlModel& model = ModelFor(density);
     GlProgram& p = Program();
     UseFramebuffer(size.width, size.height);
     ViewTransform view;
-    bench_scene::MakeView(&view, size.width, size.height, perspective, kind);
+    bench_scene::MakeView(&view, size.width, size.height, perspective, kind, turn);
     const ShadeParams sun = bench_scene::Sun();
     glUseProgram(p.program);
     glUniform4f(p.rowX, float(view.m[0]), float(view.m[1]), float(view.m[2]), float(view.m[3]));
@@ -261,20 +267,54 @@ void Frame(benchmark::State& state, bench_scene::FrameSize size, int density, bo
     glCullFace(GL_BACK);
     glFrontFace(GL_CCW);
     glClearColor(0, 0, 0, 1);
-    auto draw = [&] {
-        glClear(GL_COLOR_BUFFER_BIT);
-        for (const auto& r : model.ranges) {
-            glBindTexture(GL_TEXTURE_2D, r.texture);
-            glDrawArrays(GL_TRIANGLES, r.first, r.count);
-        }
-        glFinish();
-    };
-    draw();
+}
+
+void DrawGl(const GlModel& model)
+{
+    glClear(GL_COLOR_BUFFER_BIT);
+    for (const auto& r : model.ranges) {
+        glBindTexture(GL_TEXTURE_2D, r.texture);
+        glDrawArrays(GL_TRIANGLES, r.first, r.count);
+    }
+    glFinish();
+}
+
+void Frame(benchmark::State& state, bench_scene::FrameSize size, int density, bool perspective, bool shaded,
+           View kind)
+{
+    GlModel& model = ModelFor(density);
+    SetUpDraw(model, size, perspective, shaded, kind);
+    DrawGl(model);
     const int64_t filled = FilledPixels(size.width, size.height);
     for (auto _ : state)
-        draw();
+        DrawGl(model);
     state.counters["filled"] = double(filled);
     state.counters["faces"] = bench_scene::FacesFor(density);
+}
+
+// The peer's cold start on the rotation globe: its first frame takes every tile (decoded, packed
+// and uploaded) before drawing; then one warm frame of the same view.
+void ColdRotation(benchmark::State& state)
+{
+    const globe_writer::Model globe = bench_scene::MakeRotationGlobe();
+    double firstFrame = 0, warm = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        GlModel model = MakeGlModel(globe);
+        SetUpDraw(model, {1024, 768}, true, false, View::Default);
+        DrawGl(model);
+        const auto t1 = std::chrono::steady_clock::now();
+        DrawGl(model);
+        const auto t2 = std::chrono::steady_clock::now();
+        firstFrame += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        warm += std::chrono::duration<double, std::milli>(t2 - t1).count();
+        glDeleteBuffers(1, &model.buffer);
+        for (const auto& r : model.ranges)
+            glDeleteTextures(1, &r.texture);
+    }
+    const double runs = double(state.iterations());
+    state.counters["first_frame_ms"] = firstFrame / runs;
+    state.counters["warm_frame_ms"] = warm / runs;
 }
 
 // ---- libjpeg ----------------------------------------------------------------------------------
@@ -321,16 +361,15 @@ int main(int argc, char** argv)
             return 1;
         }
         std::fprintf(stderr, "peer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-        for (const auto& size : bench_scene::FrameSizes())
-            for (int density : bench_scene::MeshDensities())
-                for (bool perspective : {true, false})
-                    for (bool shaded : {false, true})
-                        for (View v : {View::Default, View::CloseUp})
-                            benchmark::RegisterBenchmark(
-                                bench_scene::FrameName(size, density, perspective, shaded, v).c_str(), Frame, size,
-                                density, perspective, shaded, v)
-                                ->Unit(benchmark::kMillisecond)
-                                ->MinTime(0.1);
+        for (const bench_scene::FrameCase& c : bench_scene::FrameCases())
+            benchmark::RegisterBenchmark(
+                bench_scene::FrameName(c.size, c.density, c.perspective, c.shaded, c.view).c_str(), Frame, c.size,
+                c.density, c.perspective, c.shaded, c.view)
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(0.1);
+        benchmark::RegisterBenchmark("rotation/1024x768/65536/cold", ColdRotation)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
     } else {
         for (int size : bench_scene::TileSizes())
             for (bool sub : {false, true})

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "face_index.h"
+#include "render_context.h"
 #include "platform/guarded.h"
 #include "platform/memory.h"
 #include "zeq/zeqlib.h"
@@ -59,6 +60,7 @@ void FreeModel(GlobeModel* model)
     if (model->file != HFILE_ERROR)
         _lclose(model->file);
     zeq::FreeFaceIndex(model->faceIndex);
+    zeq::FreeRenderContext(model);
     FreeBlock(model->vertices);
     FreeBlock(model->faces);
     if (model->tiles) {

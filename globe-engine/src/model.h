@@ -7,6 +7,7 @@
 
 namespace zeq {
 struct FaceIndex;
+struct RenderContext;
 }
 
 // Texture part of a face; the renderer copies it per polygon and the tile cache completes it.
@@ -62,6 +63,7 @@ struct GlobeModel {
     uint16_t decodeFlags = 5;
     uint64_t heldBytes = 0;    // sum of pitch x height over resident tiles
     zeq::FaceIndex* faceIndex = nullptr; // built on the first terrain-following overlay, kept
+    zeq::RenderContext* renderContext = nullptr; // made on the first frame, kept
 };
 
 namespace zeq {

@@ -1,7 +1,6 @@
 #include "raster.h"
 
 #include <cmath>
-#include <vector>
 
 namespace zeq {
 
@@ -127,27 +126,30 @@ struct FloatEdge {
     }
 };
 
-std::vector<const uint8_t*> g_rowTable;
-const uint16_t* g_rowTableTexels = nullptr;
-int32_t g_rowTableHeight = -1;
-int32_t g_rowTablePitch = -1;
-
 } // namespace
 
-RowTable TileRowTable(const TextureBlock& tex)
+RowTable TileRowTable(const TextureBlock& tex, RowTableCache* cache)
 {
-    if (tex.texels != g_rowTableTexels || tex.height != g_rowTableHeight || tex.pitch != g_rowTablePitch) {
-        g_rowTable.resize(size_t(tex.height) + 2);
+    if (!cache) {
+        thread_local RowTableCache own;
+        cache = &own;
+    }
+    if (tex.texels != cache->texels || tex.height != cache->height || tex.pitch != cache->pitch) {
         const auto* base = reinterpret_cast<const uint8_t*>(tex.texels);
         for (int32_t i = 0; i < tex.height; ++i)
-            g_rowTable[size_t(i)] = base + size_t(i) * size_t(tex.pitch);
-        g_rowTable[size_t(tex.height)] = g_rowTable[size_t(tex.height) + 1] =
-            base + size_t(tex.height - 1) * size_t(tex.pitch);
-        g_rowTableTexels = tex.texels;
-        g_rowTableHeight = tex.height;
-        g_rowTablePitch = tex.pitch;
+            cache->rows[i] = base + size_t(i) * size_t(tex.pitch);
+        cache->rows[tex.height] = cache->rows[tex.height + 1] = base + size_t(tex.height - 1) * size_t(tex.pitch);
+        cache->texels = tex.texels;
+        cache->height = tex.height;
+        cache->pitch = tex.pitch;
     }
-    return g_rowTable.data();
+    return cache->rows;
+}
+
+PolygonRows RowsOf(const ScreenVertex* v, int n)
+{
+    const Extent e = FindExtent(v, n);
+    return {e.yTop, e.yBottom};
 }
 
 namespace {
@@ -177,7 +179,10 @@ void WalkRows(const ScreenVertex* v, int n, const RasterTarget& target, Get get,
             return;
         const int stop = left.endRow < right.endRow ? left.endRow : right.endRow;
         for (; y < stop; ++y) {
-            span(row, y, left.value, right.value);
+            if (y >= target.bandBottom)
+                return;
+            if (y >= target.bandTop)
+                span(row, y, left.value, right.value);
             for (int k = 0; k < K; ++k) {
                 left.value[k] += left.inc[k];
                 right.value[k] += right.inc[k];
@@ -192,7 +197,7 @@ void WalkRows(const ScreenVertex* v, int n, const RasterTarget& target, Get get,
 void RasterizeAffine(const ScreenVertex* v, int n, const RasterTarget& target, const TextureBlock& tex,
                      SpanFiller filler)
 {
-    const RowTable rows = TileRowTable(tex);
+    const RowTable rows = TileRowTable(tex, target.rowTables);
     const TexelBounds b = BoundsOf(tex);
     auto get = [v](int i, double* out) {
         out[0] = v[i].x;
@@ -264,7 +269,7 @@ inline void StepIntEdge(IntEdge& e)
 void RasterizeShadedAffine(const ScreenVertex* v, int n, const RasterTarget& target, const TextureBlock& tex,
                            const FillerSet& fillers, bool noClamp)
 {
-    const RowTable rows = TileRowTable(tex);
+    const RowTable rows = TileRowTable(tex, target.rowTables);
     const TexelBounds b = BoundsOf(tex);
     const Extent ext = FindExtent(v, n);
     IntEdge left{}, right{};
@@ -281,8 +286,10 @@ void RasterizeShadedAffine(const ScreenVertex* v, int n, const RasterTarget& tar
             return;
         const int stop = left.endRow < right.endRow ? left.endRow : right.endRow;
         for (; y < stop; ++y) {
+            if (y >= target.bandBottom)
+                return;
             const int x0 = left.x, x1 = right.x;
-            if (x1 > x0) {
+            if (x1 > x0 && y >= target.bandTop) {
                 Fill(ChooseFiller(fillers, noClamp, left.s, right.s), row, x0, x1, left.u, right.u, left.v, right.v,
                      left.s, right.s, rows, b);
                 Widen(target, y, x0, x1);
@@ -338,7 +345,7 @@ void PerspectiveSpan(uint8_t* row, const double* l, const double* r, const Fille
 void RasterizePerspective(const ScreenVertex* v, int n, const RasterTarget& target, const TextureBlock& tex,
                           SpanFiller filler)
 {
-    const RowTable rows = TileRowTable(tex);
+    const RowTable rows = TileRowTable(tex, target.rowTables);
     const TexelBounds b = BoundsOf(tex);
     auto get = [v](int i, double* out) {
         out[0] = v[i].x;
@@ -358,7 +365,7 @@ void RasterizePerspective(const ScreenVertex* v, int n, const RasterTarget& targ
 void RasterizeShadedPerspective(const ScreenVertex* v, int n, const RasterTarget& target,
                                 const TextureBlock& tex, const FillerSet& fillers, bool noClamp)
 {
-    const RowTable rows = TileRowTable(tex);
+    const RowTable rows = TileRowTable(tex, target.rowTables);
     const TexelBounds b = BoundsOf(tex);
     auto get = [v](int i, double* out) {
         out[0] = v[i].x;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <climits>
 
 #include "model.h"
 #include "span.h"
@@ -16,16 +17,36 @@ struct ScreenVertex {
     double x, y, u, v, z, s;
 };
 
+// The texel row table of the tile drawn last, rebuilt only when the tile changes. One per thread
+// that draws: the table is read while the rows are filled.
+struct RowTableCache {
+    const uint16_t* texels = nullptr;
+    int32_t height = -1;
+    int32_t pitch = -1;
+    const uint8_t* rows[kMaxTileEdge + 2];
+};
+
 struct RasterTarget {
     uint8_t* topRow;
     int32_t pitch;
     int32_t width;
     int32_t height;
     RowExtents* extents; // null to skip
+    // Only the rows bandTop <= y < bandBottom are written; the edges are still walked from the
+    // polygon's top row, so every row drawn gets exactly the values of an unbanded walk.
+    int32_t bandTop = INT32_MIN;
+    int32_t bandBottom = INT32_MAX;
+    RowTableCache* rowTables = nullptr; // null: the calling thread's own
 };
 
-// Row table for a completed texture block (rebuilt only when the tile changes).
-RowTable TileRowTable(const TextureBlock& tex);
+// Row table for a completed texture block, kept in `cache` (null: the calling thread's own).
+RowTable TileRowTable(const TextureBlock& tex, RowTableCache* cache = nullptr);
+
+// The rows a rasteriser walks for a polygon: top (inclusive) and bottom (exclusive).
+struct PolygonRows {
+    int yTop, yBottom;
+};
+PolygonRows RowsOf(const ScreenVertex* v, int n);
 
 void RasterizeAffine(const ScreenVertex* v, int n, const RasterTarget& target, const TextureBlock& tex,
                      SpanFiller filler);

@@ -1,9 +1,12 @@
 #include "render.h"
 
+#include <algorithm>
+#include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstring>
-#include <algorithm>
 
+#include "platform/memory.h"
 #include "scratch.h"
 #include "shade.h"
 #include "span.h"
@@ -203,204 +206,537 @@ int DepthBucketIndex(const double* thresholds, double key, int levels)
     return b;
 }
 
+
 namespace {
 
-struct ScreenPolygon {
-    int32_t vertexCount;
-    int32_t firstVertex; // index into the frame's vertex pool
-    bool outOfRange;
-    int32_t negativeCount;
-    int32_t overCount;
-    int32_t faceIndex;
-    double depthKey;
-    int32_t next; // next polygon of the same bucket, -1 at the end
+struct FrameSettings {
+    bool shading;
+    bool perspective;
+    double nearValue;
+    double hw, hh; // half the surface size less half a pixel
+    int width, height;
+    const FillerSet* fillers;
 };
 
-// Grow-only buffers reused from frame to frame: a large mesh would otherwise pay an allocation of
-// every polygon's record on each frame.
-struct FrameScratch {
-    GrowBuffer<ScreenPolygon> polygons;
-    GrowBuffer<ScreenVertex> vertices;
-    GrowBuffer<TransformedVertex> transformed;
-};
-
-FrameScratch g_scratch;
-
-} // namespace
-
-void ReleaseRenderScratch()
+inline int OutcodeOrtho(double x, double y, double z)
 {
-    g_scratch.polygons.Release();
-    g_scratch.vertices.Release();
-    g_scratch.transformed.Release();
+    return (x < -1 ? 1 : 0) | (x > 1 ? 2 : 0) | (y < -1 ? 4 : 0) | (y > 1 ? 8 : 0) | (z > 0 ? 16 : 0) |
+           (z < -1 ? 32 : 0);
 }
 
-int RenderFaces(GlobeModel* model, const SurfaceLockInfo& lock, bool shading, bool perspective, double nearValue,
-                const TransformedVertex* tv, RowExtents* extents)
+inline int OutcodePerspective(double x, double y, double z, double nearValue)
 {
-    const FillerSet* fillers = FillerSetFor(lock.bitsPerPixel);
-    if (!fillers)
-        return 0;
-    const double hw = (lock.width - 1) * 0.5, hh = (lock.height - 1) * 0.5;
-    const int extra = shading ? 3 : 2;
-
-    // Every allocation happens before the first pixel is written: a failure draws nothing.
-    auto& polys = g_scratch.polygons;
-    auto& pool = g_scratch.vertices;
-    if (!polys.Reserve(size_t(model->faceCount)) || !pool.Reserve(size_t(model->faceCount) * 3))
-        return 0;
-    polys.Clear();
-    pool.Clear();
-
-    double smallest = 0, largest = 0;
-    ClipVertex clip[kMaxClipVertices];
-    for (int32_t fi = 0; fi < model->faceCount; ++fi) {
-        const ModelFace& face = model->faces[fi];
-        const TransformedVertex& t0 = tv[face.corner[0]];
-        const TransformedVertex& t1 = tv[face.corner[1]];
-        const TransformedVertex& t2 = tv[face.corner[2]];
-        if (perspective) {
-            const double ax = t1.x - t0.x, ay = t1.y - t0.y, az = t1.z - t0.z;
-            const double bx = t2.x - t0.x, by = t2.y - t0.y, bz = t2.z - t0.z;
-            const double nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
-            if (!(nx * t0.x + ny * t0.y + nz * t0.z <= 0))
-                continue;
-        } else {
-            if (!((t1.y - t0.y) * (t2.x - t0.x) - (t1.x - t0.x) * (t2.y - t0.y) <= 0))
-                continue;
-        }
-        // Faces that can never be drawn are skipped here, before they reach the tile cache.
-        if (!face.drawable)
-            continue;
-        const TransformedVertex* corners[3] = {&t0, &t1, &t2};
-        const int32_t tu[3] = {face.texture.u0, face.texture.u1, face.texture.u2};
-        const int32_t tvv[3] = {face.texture.v0, face.texture.v1, face.texture.v2};
-        for (int c = 0; c < 3; ++c) {
-            clip[c].c[0] = corners[c]->x;
-            clip[c].c[1] = corners[c]->y;
-            clip[c].c[2] = corners[c]->z;
-            clip[c].c[3] = double(tu[c] * 65536 + 32768);
-            clip[c].c[4] = double(tvv[c] * 65536 + 32768);
-            clip[c].c[5] = shading ? corners[c]->shade : 0.0;
-        }
-        const int count = perspective ? ClipPolygonPerspective(clip, 3, extra, nearValue) : ClipPolygonOrtho(clip, 3, extra);
-        if (count < 3)
-            continue;
-
-        ScreenPolygon poly{};
-        poly.vertexCount = count;
-        poly.firstVertex = int32_t(pool.Size());
-        poly.faceIndex = fi;
-        bool onSurface = true;
-        for (int i = 0; i < count; ++i) {
-            const ClipVertex& cv = clip[i];
-            ScreenVertex sv;
-            if (perspective) {
-                sv.x = (1 - cv.c[0] / cv.c[2]) * hw + 0.5;
-                sv.y = (cv.c[1] / cv.c[2] + 1) * hh + 0.5;
-            } else {
-                sv.x = (cv.c[0] + 1) * hw + 0.5;
-                sv.y = (1 - cv.c[1]) * hh + 0.5;
-            }
-            sv.u = cv.c[3];
-            sv.v = cv.c[4];
-            sv.z = cv.c[2];
-            sv.s = 0;
-            // Clipping keeps every vertex on the surface; only non-numbers (a degenerate view
-            // block or near value) end up elsewhere, and such a polygon is not drawn.
-            if (!(sv.x >= 0 && sv.x <= lock.width && sv.y >= 0 && sv.y <= lock.height))
-                onSurface = false;
-            if (shading) {
-                const int32_t s = RoundShade(cv.c[5]);
-                sv.s = s;
-                if (uint32_t(s) & 0xFF000000u)
-                    poly.outOfRange = true;
-                if (s < 0)
-                    ++poly.negativeCount;
-                if (s > 0xFFFFFF)
-                    ++poly.overCount;
-            }
-            if (!pool.Push(sv))
-                return 0;
-        }
-        if (!onSurface) {
-            pool.Resize(size_t(poly.firstVertex));
-            continue;
-        }
-        poly.depthKey = std::max(t0.z, std::max(t1.z, t2.z));
-        if (polys.Size() == 0) {
-            smallest = largest = poly.depthKey;
-        } else {
-            smallest = std::min(smallest, poly.depthKey);
-            largest = std::max(largest, poly.depthKey);
-        }
-        if (!polys.Push(poly))
-            return 0;
-    }
-
-    double thresholds[31];
-    int32_t heads[32];
-    BuildDepthThresholds(thresholds, smallest, largest, kDepthLevels);
-    for (int32_t& h : heads)
-        h = -1;
-    for (size_t i = 0; i < polys.Size(); ++i) {
-        const int b = DepthBucketIndex(thresholds, polys[i].depthKey, kDepthLevels);
-        polys[i].next = heads[b];
-        heads[b] = int32_t(i);
-    }
-
-    const RasterTarget target{lock.topRow, lock.pitch, lock.width, lock.height, extents};
-    for (int b = 0; b < 32; ++b) {
-        for (int32_t pi = heads[b]; pi >= 0; pi = polys[size_t(pi)].next) {
-            const ScreenPolygon& poly = polys[size_t(pi)];
-            TextureBlock tex = model->faces[poly.faceIndex].texture;
-            if (!LoadTile(model, &tex))
-                continue;
-            ScreenVertex* v = pool.Data() + poly.firstVertex;
-            const int n = poly.vertexCount;
-            if (perspective) {
-                for (int i = 0; i < n; ++i) {
-                    const double w = 1.0 / v[i].z;
-                    v[i].z = w;
-                    v[i].u *= w;
-                    v[i].v *= w;
-                    if (shading)
-                        v[i].s *= w;
-                }
-            }
-            const auto plainRaster = perspective ? RasterizePerspective : RasterizeAffine;
-            const auto shadedRaster = perspective ? RasterizeShadedPerspective : RasterizeShadedAffine;
-            if (!shading)
-                plainRaster(v, n, target, tex, fillers->plain);
-            else if (!poly.outOfRange)
-                shadedRaster(v, n, target, tex, *fillers, true);
-            else if (poly.negativeCount == n)
-                plainRaster(v, n, target, tex, fillers->plain);
-            else if (poly.overCount == n)
-                plainRaster(v, n, target, tex, fillers->full);
-            else
-                shadedRaster(v, n, target, tex, *fillers, false);
-        }
-    }
-    return 1;
+    return (x < z ? 1 : 0) | (x > -z ? 2 : 0) | (y < z ? 4 : 0) | (y > -z ? 8 : 0) | (z > nearValue ? 16 : 0) |
+           (z < -1 ? 32 : 0);
 }
 
-int RenderModelLocked(GlobeModel* model, const SurfaceLockInfo& lock, const ShadeParams* shade,
-                      const ViewTransform* view, int perspective, double nearValue, RowExtents* extents)
+// The planes of the clipper's first stage for a polygon whose outcodes OR to `any`: depth, then
+// x, then y. A polygon with every corner beyond one of those planes is dropped by that stage.
+inline int FirstStagePlanes(int any)
 {
-    auto& tv = g_scratch.transformed;
-    if (!tv.Reserve(size_t(model->vertexCount)))
-        return 0;
-    const double* m = view->m;
-    for (int32_t i = 0; i < model->vertexCount; ++i) {
+    if (any & (16 | 32))
+        return 16 | 32;
+    if (any & (1 | 2))
+        return 1 | 2;
+    return 4 | 8;
+}
+
+// Stage 1: every vertex through the view block once. Vertices inside the view volume are also
+// projected, since the faces around them need no clipping and share the result.
+void TransformVertices(RenderContext& ctx, const GlobeModel* model, const double* m, const FrameSettings& f,
+                       int32_t begin, int32_t end)
+{
+    FrameVertex* out = ctx.frameVertices.Data();
+    for (int32_t i = begin; i < end; ++i) {
         const ModelVertex& mv = model->vertices[i];
-        TransformedVertex& t = tv[size_t(i)];
+        FrameVertex& t = out[i];
         t.x = m[0] * mv.x + m[1] * mv.y + m[2] * mv.z + m[3];
         t.y = m[4] * mv.x + m[5] * mv.y + m[6] * mv.z + m[7];
         t.z = m[8] * mv.x + m[9] * mv.y + m[10] * mv.z + m[11];
         t.shade = mv.shade;
+        t.outcode = f.perspective ? OutcodePerspective(t.x, t.y, t.z, f.nearValue) : OutcodeOrtho(t.x, t.y, t.z);
+        if (t.outcode != 0)
+            continue;
+        if (f.perspective) {
+            t.sx = (1 - t.x / t.z) * f.hw + 0.5;
+            t.sy = (t.y / t.z + 1) * f.hh + 0.5;
+            t.w = 1.0 / t.z;
+        } else {
+            t.sx = (t.x + 1) * f.hw + 0.5;
+            t.sy = (1 - t.y) * f.hh + 0.5;
+            t.w = 0;
+        }
+        t.rounded = f.shading ? RoundShade(t.shade) : 0;
     }
-    return RenderFaces(model, lock, shade != nullptr, perspective != 0, nearValue, tv.Data(), extents);
+}
+
+inline bool FacesViewer(const FrameVertex& t0, const FrameVertex& t1, const FrameVertex& t2, bool perspective)
+{
+    if (perspective) {
+        const double ax = t1.x - t0.x, ay = t1.y - t0.y, az = t1.z - t0.z;
+        const double bx = t2.x - t0.x, by = t2.y - t0.y, bz = t2.z - t0.z;
+        const double nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
+        return nx * t0.x + ny * t0.y + nz * t0.z <= 0;
+    }
+    return (t1.y - t0.y) * (t2.x - t0.x) - (t1.x - t0.x) * (t2.y - t0.y) <= 0;
+}
+
+inline void NoteShade(ScreenPolygon& poly, int32_t s)
+{
+    if (uint32_t(s) & 0xFF000000u)
+        poly.outOfRange = true;
+    if (s < 0)
+        ++poly.negativeCount;
+    if (s > 0xFFFFFF)
+        ++poly.overCount;
+}
+
+// Projects a clipped polygon into the pool; false when a vertex is not a number on the surface.
+bool ProjectClipped(const ClipVertex* clip, int count, const FrameSettings& f, ScreenPolygon& poly, ScreenVertex* out)
+{
+    bool onSurface = true;
+    for (int i = 0; i < count; ++i) {
+        const ClipVertex& cv = clip[i];
+        ScreenVertex& sv = out[i];
+        if (f.perspective) {
+            sv.x = (1 - cv.c[0] / cv.c[2]) * f.hw + 0.5;
+            sv.y = (cv.c[1] / cv.c[2] + 1) * f.hh + 0.5;
+        } else {
+            sv.x = (cv.c[0] + 1) * f.hw + 0.5;
+            sv.y = (1 - cv.c[1]) * f.hh + 0.5;
+        }
+        sv.u = cv.c[3];
+        sv.v = cv.c[4];
+        sv.z = cv.c[2];
+        sv.s = 0;
+        // Clipping keeps every vertex on the surface; only non-numbers (a degenerate view block
+        // or near value) end up elsewhere, and such a polygon is not drawn.
+        if (!(sv.x >= 0 && sv.x <= f.width && sv.y >= 0 && sv.y <= f.height))
+            onSurface = false;
+        if (f.shading) {
+            const int32_t s = RoundShade(cv.c[5]);
+            sv.s = s;
+            NoteShade(poly, s);
+        }
+    }
+    return onSurface;
+}
+
+// Stage 2: cull, classify by the corners' outcodes, clip only the faces that cross the view
+// volume's planes, project, and keep one polygon per face that shows.
+void SetUpFaces(const RenderContext& ctx, const GlobeModel* model, const FrameSettings& f, int32_t begin, int32_t end,
+                bool withRows, FaceChunk& chunk)
+{
+    auto& polys = chunk.polygons;
+    auto& pool = chunk.vertices;
+    polys.Clear();
+    pool.Clear();
+    chunk.ok = false;
+    chunk.firstKey = 0;
+    chunk.smallest = HUGE_VAL;
+    chunk.largest = -HUGE_VAL;
+    const size_t faces = size_t(end - begin);
+    if (!polys.Reserve(faces) || !pool.Reserve(faces * 3))
+        return;
+    const FrameVertex* fv = ctx.frameVertices.Data();
+    ClipVertex clip[kMaxClipVertices];
+    const int extra = f.shading ? 3 : 2;
+    for (int32_t fi = begin; fi < end; ++fi) {
+        const ModelFace& face = model->faces[fi];
+        const FrameVertex* corners[3] = {&fv[face.corner[0]], &fv[face.corner[1]], &fv[face.corner[2]]};
+        if (!FacesViewer(*corners[0], *corners[1], *corners[2], f.perspective))
+            continue;
+        // Faces that can never be drawn are skipped here, before they reach the tile cache.
+        if (!face.drawable)
+            continue;
+        const int any = corners[0]->outcode | corners[1]->outcode | corners[2]->outcode;
+        const int all = corners[0]->outcode & corners[1]->outcode & corners[2]->outcode;
+        if (all & FirstStagePlanes(any))
+            continue;
+        const int32_t tu[3] = {face.texture.u0, face.texture.u1, face.texture.u2};
+        const int32_t tv[3] = {face.texture.v0, face.texture.v1, face.texture.v2};
+
+        ScreenPolygon poly{};
+        poly.firstVertex = int32_t(pool.Size());
+        poly.texture = face.texture;
+        int count = 3;
+        bool onSurface = true;
+        if (any == 0) {
+            // Wholly inside: the clipper would hand the corners back unchanged.
+            if (!pool.Reserve(pool.Size() + 3))
+                return;
+            ScreenVertex* out = pool.Data() + pool.Size();
+            for (int c = 0; c < 3; ++c) {
+                const FrameVertex& t = *corners[c];
+                ScreenVertex& sv = out[c];
+                sv.x = t.sx;
+                sv.y = t.sy;
+                sv.u = double(tu[c] * 65536 + 32768);
+                sv.v = double(tv[c] * 65536 + 32768);
+                sv.z = t.z;
+                sv.s = 0;
+                if (!(sv.x >= 0 && sv.x <= f.width && sv.y >= 0 && sv.y <= f.height))
+                    onSurface = false;
+                if (f.shading) {
+                    sv.s = t.rounded;
+                    NoteShade(poly, t.rounded);
+                }
+            }
+        } else {
+            for (int c = 0; c < 3; ++c) {
+                clip[c].c[0] = corners[c]->x;
+                clip[c].c[1] = corners[c]->y;
+                clip[c].c[2] = corners[c]->z;
+                clip[c].c[3] = double(tu[c] * 65536 + 32768);
+                clip[c].c[4] = double(tv[c] * 65536 + 32768);
+                clip[c].c[5] = f.shading ? corners[c]->shade : 0.0;
+            }
+            count = f.perspective ? ClipPolygonPerspective(clip, 3, extra, f.nearValue) : ClipPolygonOrtho(clip, 3, extra);
+            if (count < 3)
+                continue;
+            if (!pool.Reserve(pool.Size() + size_t(count)))
+                return;
+            onSurface = ProjectClipped(clip, count, f, poly, pool.Data() + pool.Size());
+        }
+        if (!onSurface)
+            continue;
+        ScreenVertex* v = pool.Data() + pool.Size();
+        // The perspective rasterisers interpolate u, v and s divided by depth.
+        if (f.perspective) {
+            for (int i = 0; i < count; ++i) {
+                const double w = any == 0 ? corners[i]->w : 1.0 / v[i].z;
+                v[i].z = w;
+                v[i].u *= w;
+                v[i].v *= w;
+                if (f.shading)
+                    v[i].s *= w;
+            }
+        }
+        poly.vertexCount = count;
+        if (withRows) {
+            const PolygonRows rows = RowsOf(v, count);
+            poly.yTop = rows.yTop;
+            poly.yBottom = rows.yBottom;
+        }
+        pool.Resize(pool.Size() + size_t(count));
+        poly.depthKey = std::max(corners[0]->z, std::max(corners[1]->z, corners[2]->z));
+        if (polys.Size() == 0)
+            chunk.firstKey = poly.depthKey;
+        chunk.smallest = std::min(chunk.smallest, poly.depthKey);
+        chunk.largest = std::max(chunk.largest, poly.depthKey);
+        if (!polys.Push(poly))
+            return;
+    }
+    chunk.ok = true;
+}
+
+// The range of depth keys over every chunk, as one pass over all polygons in face order would
+// give it: the first key, then the smallest and largest with every later key.
+bool DepthRange(const RenderContext& ctx, int chunks, double* smallest, double* largest)
+{
+    bool first = true;
+    *smallest = *largest = 0;
+    for (int c = 0; c < chunks; ++c) {
+        const FaceChunk& chunk = ctx.chunks[c];
+        if (!chunk.ok)
+            return false;
+        if (chunk.polygons.Size() == 0)
+            continue;
+        if (first) {
+            *smallest = *largest = chunk.firstKey;
+            first = false;
+        }
+        *smallest = std::min(*smallest, chunk.smallest);
+        *largest = std::max(*largest, chunk.largest);
+    }
+    return true;
+}
+
+// Stage 3: the chunks' polygons copied into draw order, far to near by depth bucket; within a
+// bucket later faces come first. Every later pass then reads them one after another.
+bool OrderByDepth(RenderContext& ctx, int chunks, double smallest, double largest)
+{
+    size_t n = 0;
+    for (int c = 0; c < chunks; ++c)
+        n += ctx.chunks[c].polygons.Size();
+    auto& sorted = ctx.polygons;
+    sorted.Clear();
+    if (!sorted.Reserve(n))
+        return false;
+    double thresholds[kDepthThresholds];
+    BuildDepthThresholds(thresholds, smallest, largest, kDepthLevels);
+    int32_t start[kDepthBuckets + 1] = {};
+    for (int c = 0; c < chunks; ++c) {
+        FaceChunk& chunk = ctx.chunks[c];
+        for (size_t i = 0; i < chunk.polygons.Size(); ++i) {
+            ScreenPolygon& poly = chunk.polygons[i];
+            poly.bucket = int32_t(DepthBucketIndex(thresholds, poly.depthKey, kDepthLevels));
+            ++start[poly.bucket + 1];
+        }
+    }
+    for (int b = 0; b < kDepthBuckets; ++b)
+        start[b + 1] += start[b];
+    ScreenPolygon* out = sorted.Data();
+    for (int c = chunks; c-- > 0;) {
+        FaceChunk& chunk = ctx.chunks[c];
+        for (size_t i = chunk.polygons.Size(); i-- > 0;) {
+            const ScreenPolygon& poly = chunk.polygons[i];
+            ScreenPolygon& placed = out[start[poly.bucket]++];
+            placed = poly;
+            placed.vertices = chunk.vertices.Data() + poly.firstVertex;
+        }
+    }
+    sorted.Resize(n);
+    return true;
+}
+
+// Bands of rows that the workers draw independently. Band b holds the rows
+// BandTop(b) <= y < BandTop(b + 1); the outer bands reach past the surface.
+struct Bands {
+    int count;
+    int rows; // rows per band
+
+    int Top(int b) const { return b == 0 ? INT32_MIN : b * rows; }
+    int Bottom(int b) const { return b == count - 1 ? INT32_MAX : (b + 1) * rows; }
+    int Of(int y) const { return y < 0 ? 0 : y / rows >= count ? count - 1 : y / rows; }
+};
+
+Bands ChooseBands(int threads, int height)
+{
+    if (threads <= 1)
+        return {1, height > 0 ? height : 1};
+    // More bands than threads, so that a worker done with a light band takes another.
+    int count = threads * 4;
+    if (count > height)
+        count = height > 0 ? height : 1;
+    return {count, (height + count - 1) / count};
+}
+
+// Stage 4: every polygon's draw position filed under the bands its rows touch, in draw order.
+bool FileIntoBands(RenderContext& ctx, const Bands& bands)
+{
+    const size_t n = ctx.polygons.Size();
+    if (!ctx.bandFirst.Reserve(size_t(bands.count) + 1) || !ctx.bandCursor.Reserve(size_t(bands.count)))
+        return false;
+    int32_t* first = ctx.bandFirst.Data();
+    for (int b = 0; b <= bands.count; ++b)
+        first[b] = 0;
+    size_t total = 0;
+    for (size_t p = 0; p < n; ++p) {
+        const ScreenPolygon& poly = ctx.polygons[p];
+        if (poly.yTop >= poly.yBottom)
+            continue;
+        const int b0 = bands.Of(poly.yTop), b1 = bands.Of(poly.yBottom - 1);
+        for (int b = b0; b <= b1; ++b)
+            ++first[b + 1];
+        total += size_t(b1 - b0 + 1);
+    }
+    if (!ctx.bandEntries.Reserve(total))
+        return false;
+    for (int b = 0; b < bands.count; ++b)
+        first[b + 1] += first[b];
+    int32_t* cursor = ctx.bandCursor.Data();
+    for (int b = 0; b < bands.count; ++b)
+        cursor[b] = first[b];
+    int32_t* entries = ctx.bandEntries.Data();
+    for (size_t p = 0; p < n; ++p) {
+        const ScreenPolygon& poly = ctx.polygons[p];
+        if (poly.yTop >= poly.yBottom)
+            continue;
+        const int b0 = bands.Of(poly.yTop), b1 = bands.Of(poly.yBottom - 1);
+        for (int b = b0; b <= b1; ++b)
+            entries[cursor[b]++] = int32_t(p);
+    }
+    for (int b = 0; b < bands.count; ++b)
+        cursor[b] = first[b];
+    return true;
+}
+
+// Makes the tiles of draw positions from..n-1 resident in draw order, as drawing them one by one
+// would, and stops before a tile whose load would first evict: what is planned is drawn before
+// anything is evicted. Returns the end of the batch.
+size_t PlanTiles(RenderContext& ctx, GlobeModel* model, size_t from)
+{
+    const size_t n = ctx.polygons.Size();
+    for (size_t p = from; p < n; ++p) {
+        TextureBlock& tex = ctx.polygons[p].texture;
+        if (p > from && TileLoadWouldEvict(model, tex))
+            return p;
+        if (!PlanTile(model, &tex, &ctx.jobs))
+            tex.texels = nullptr;
+    }
+    return n;
+}
+
+// Decodes the batch's tiles, each worker with a decompressor of its own.
+void DecodeJobs(RenderContext& ctx, int threads)
+{
+    const size_t count = ctx.jobs.Size();
+    if (count == 0)
+        return;
+    std::atomic<size_t> next{0};
+    const int participants = size_t(threads) < count ? threads : int(count);
+    RunOnWorkers(participants, [&](int worker) {
+        TileDecoder& decoder = ctx.workers[worker].decoder;
+        bool acquired = false;
+        for (size_t j = next++; j < count; j = next++) {
+            const DecodeJob& job = ctx.jobs[j];
+            if (!acquired && AcquireTileDecoder(decoder) != 0)
+                continue; // no decompressor: the tile stays black
+            acquired = true;
+            DecodeTile(decoder, job.jpeg, job.size, job.texels, job.pitchTexels, job.flags, job.width, job.height);
+        }
+        if (acquired)
+            ReleaseTileDecoder(decoder);
+    });
+    for (size_t j = 0; j < count; ++j)
+        HeapFree(GetProcessHeap(), 0, ctx.jobs[j].jpeg);
+    ctx.jobs.Clear();
+}
+
+void DrawPolygon(const RenderContext& ctx, size_t position, const FrameSettings& f, const RasterTarget& target)
+{
+    const ScreenPolygon& poly = ctx.polygons.Data()[position];
+    const TextureBlock& tex = poly.texture;
+    if (!tex.texels)
+        return;
+    const ScreenVertex* v = poly.vertices;
+    const int n = poly.vertexCount;
+    const FillerSet& fillers = *f.fillers;
+    const auto plainRaster = f.perspective ? RasterizePerspective : RasterizeAffine;
+    const auto shadedRaster = f.perspective ? RasterizeShadedPerspective : RasterizeShadedAffine;
+    if (!f.shading)
+        plainRaster(v, n, target, tex, fillers.plain);
+    else if (!poly.outOfRange)
+        shadedRaster(v, n, target, tex, fillers, true);
+    else if (poly.negativeCount == n)
+        plainRaster(v, n, target, tex, fillers.plain);
+    else if (poly.overCount == n)
+        plainRaster(v, n, target, tex, fillers.full);
+    else
+        shadedRaster(v, n, target, tex, fillers, false);
+}
+
+// Draws the draw positions before `end` that the bands have not drawn yet, band by band.
+void RasteriseBands(RenderContext& ctx, const Bands& bands, size_t from, size_t end, int threads,
+                    const SurfaceLockInfo& lock, const FrameSettings& f, RowExtents* extents)
+{
+    std::atomic<int> next{0};
+    // A batch of a few polygons (the cache evicting within the frame) is not worth waking threads
+    // for: one thread draws all the bands, which gives the same pixels.
+    constexpr size_t kPolygonsWorthSharing = 64;
+    int participants = threads < bands.count ? threads : bands.count;
+    if (end - from < kPolygonsWorthSharing)
+        participants = 1;
+    RunOnWorkers(participants, [&](int worker) {
+        RasterTarget target{lock.topRow, lock.pitch, lock.width, lock.height, extents};
+        target.rowTables = &ctx.workers[worker].rowTables;
+        for (int b = next++; b < bands.count; b = next++) {
+            if (bands.count > 1) {
+                target.bandTop = bands.Top(b);
+                target.bandBottom = bands.Bottom(b);
+            }
+            // The cursors of neighbouring bands share cache lines: kept in a local while drawing.
+            int32_t cursor = ctx.bandCursor[size_t(b)];
+            const int32_t last = ctx.bandFirst[size_t(b) + 1];
+            for (; cursor < last && size_t(ctx.bandEntries[size_t(cursor)]) < end; ++cursor)
+                DrawPolygon(ctx, size_t(ctx.bandEntries[size_t(cursor)]), f, target);
+            ctx.bandCursor[size_t(b)] = cursor;
+        }
+    });
+}
+
+// One thread: each polygon's tile is made resident (and decoded) right before the polygon is
+// drawn, one after another, with no bands.
+void DrawInOrder(RenderContext& ctx, GlobeModel* model, const SurfaceLockInfo& lock, const FrameSettings& f,
+                 RowExtents* extents)
+{
+    WorkerState& worker = ctx.workers[0];
+    RasterTarget target{lock.topRow, lock.pitch, lock.width, lock.height, extents};
+    target.rowTables = &worker.rowTables;
+    bool acquired = false;
+    const size_t n = ctx.polygons.Size();
+    for (size_t p = 0; p < n; ++p) {
+        TextureBlock& tex = ctx.polygons[p].texture;
+        if (!PlanTile(model, &tex, &ctx.jobs)) {
+            tex.texels = nullptr;
+            continue;
+        }
+        if (ctx.jobs.Size() != 0) {
+            const DecodeJob& job = ctx.jobs[0];
+            if (!acquired)
+                acquired = AcquireTileDecoder(worker.decoder) == 0;
+            if (acquired)
+                DecodeTile(worker.decoder, job.jpeg, job.size, job.texels, job.pitchTexels, job.flags, job.width,
+                           job.height);
+            HeapFree(GetProcessHeap(), 0, job.jpeg);
+            ctx.jobs.Clear();
+        }
+        DrawPolygon(ctx, p, f, target);
+    }
+    if (acquired)
+        ReleaseTileDecoder(worker.decoder);
+}
+
+} // namespace
+
+void ReleaseRenderScratch(GlobeModel* model) { FreeRenderContext(model); }
+
+int RenderModelLocked(GlobeModel* model, const SurfaceLockInfo& lock, const ShadeParams* shade,
+                      const ViewTransform* view, int perspective, double nearValue, RowExtents* extents)
+{
+    RenderContext* ctx = ContextOf(model);
+    if (!ctx || !ctx->frameVertices.Reserve(size_t(model->vertexCount)))
+        return 0;
+    FrameSettings f{};
+    f.shading = shade != nullptr;
+    f.perspective = perspective != 0;
+    f.nearValue = nearValue;
+    f.hw = (lock.width - 1) * 0.5;
+    f.hh = (lock.height - 1) * 0.5;
+    f.width = lock.width;
+    f.height = lock.height;
+    f.fillers = FillerSetFor(lock.bitsPerPixel);
+    if (!f.fillers)
+        return 0;
+
+    // Every allocation happens before the first pixel is written: a failure draws nothing.
+    const int threads = RenderThreadCount();
+    // Vertices and faces are split into contiguous ranges, one per worker; a small model is not
+    // worth waking threads for.
+    constexpr int32_t kFacesWorthSharing = 2048;
+    const int chunks = threads > 1 && model->faceCount >= kFacesWorthSharing ? threads : 1;
+    auto rangeStart = [chunks](int32_t count, int c) { return int32_t(int64_t(count) * c / chunks); };
+    RunOnWorkers(chunks, [&](int c) {
+        TransformVertices(*ctx, model, view->m, f, rangeStart(model->vertexCount, c), rangeStart(model->vertexCount, c + 1));
+    });
+    RunOnWorkers(chunks, [&](int c) {
+        SetUpFaces(*ctx, model, f, rangeStart(model->faceCount, c), rangeStart(model->faceCount, c + 1), threads > 1,
+                   ctx->chunks[c]);
+    });
+    double smallest = 0, largest = 0;
+    if (!DepthRange(*ctx, chunks, &smallest, &largest) || !OrderByDepth(*ctx, chunks, smallest, largest))
+        return 0;
+    if (!ctx->jobs.Reserve(size_t(model->tileCount) + 1))
+        return 0;
+    if (threads == 1) {
+        DrawInOrder(*ctx, model, lock, f, extents);
+        return 1;
+    }
+    const Bands bands = ChooseBands(threads, lock.height);
+    if (!FileIntoBands(*ctx, bands))
+        return 0;
+
+    // Batches: the tiles of a batch are read one after another and decoded side by side, then the
+    // batch is drawn. A frame needs more than one only when its tiles do not fit the memory limit.
+    const size_t n = ctx->polygons.Size();
+    for (size_t from = 0; from < n;) {
+        const size_t end = PlanTiles(*ctx, model, from);
+        DecodeJobs(*ctx, threads);
+        RasteriseBands(*ctx, bands, from, end, threads, lock, f, extents);
+        from = end;
+    }
+    return 1;
 }
 
 } // namespace zeq

@@ -49,7 +49,9 @@ public:
     void Resize(size_t n) { size_ = n; } // only within the reserved room
     size_t Size() const { return size_; }
     T* Data() { return data_; }
+    const T* Data() const { return data_; }
     T& operator[](size_t i) { return data_[i]; }
+    const T& operator[](size_t i) const { return data_[i]; }
     void Release()
     {
         if (data_)

@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "model.h"
+#include "render_context.h"
 #include "platform/memory.h"
 #include "tile_decoder.h"
 #include "zeq/zeqlib.h"
@@ -27,20 +28,27 @@ uint64_t EvictOneTile(GlobeModel* model)
     return model->heldBytes;
 }
 
-bool LoadTile(GlobeModel* model, TextureBlock* block)
+namespace {
+
+// Fills the block from its tile and stamps the use; true when the tile is resident already.
+bool StampTile(GlobeModel* model, TextureBlock* block)
 {
     ModelTile& tile = model->tiles[block->tile];
-    const int32_t pitch = TilePitch(tile.width);
     block->width = tile.width;
     block->height = tile.height;
-    block->pitch = pitch;
+    block->pitch = TilePitch(tile.width);
     block->bitsPerPixel = 16;
     block->texels = tile.texels;
     tile.stamp = model->useClock++;
-    if (tile.texels)
-        return true;
+    return tile.texels != nullptr;
+}
 
-    const bool haveDecoder = AcquireTileDecoder() == 0;
+// Evicts down to the limit, allocates the tile's texels and reads its JPEG bytes. The tile is then
+// resident (black until decoded); `job` holds the bytes to decode, or no bytes when they could not
+// be read. False, with nothing held, when the memory cannot be had.
+bool ReadTileBytes(GlobeModel* model, ModelTile& tile, DecodeJob* job)
+{
+    const int32_t pitch = TilePitch(tile.width);
     const uint64_t size = uint64_t(pitch) * uint64_t(tile.height);
     while (model->heldBytes > model->memoryLimit) {
         const uint64_t before = model->heldBytes;
@@ -58,23 +66,63 @@ bool LoadTile(GlobeModel* model, TextureBlock* block)
     if (!texels || !jpeg) {
         if (texels)
             HeapFree(GetProcessHeap(), 0, texels);
+        return false;
+    }
+    // A failed read leaves the tile resident and black, so it is not read again until it has
+    // been evicted.
+    const bool read = inFile &&
+                      _llseek(model->file, LONG(tile.filePosition), FILE_BEGIN) == LONG(tile.filePosition) &&
+                      _lread(model->file, jpeg, tile.jpegSize) == tile.jpegSize;
+    if (!read) {
+        HeapFree(GetProcessHeap(), 0, jpeg);
+        jpeg = nullptr;
+    }
+    *job = DecodeJob{jpeg, tile.jpegSize, texels, pitch / 2, tile.width, tile.height, model->decodeFlags};
+    tile.texels = texels;
+    model->heldBytes += size;
+    return true;
+}
+
+} // namespace
+
+bool LoadTile(GlobeModel* model, TextureBlock* block)
+{
+    if (StampTile(model, block))
+        return true;
+    ModelTile& tile = model->tiles[block->tile];
+    const bool haveDecoder = AcquireTileDecoder() == 0;
+    DecodeJob job{};
+    if (!ReadTileBytes(model, tile, &job)) {
         if (haveDecoder)
             ReleaseTileDecoder();
         return false;
     }
-    // A failed read or decode leaves the tile resident and black (or partly decoded), so it is
-    // not read again until it has been evicted.
-    const bool read = inFile &&
-                      _llseek(model->file, LONG(tile.filePosition), FILE_BEGIN) == LONG(tile.filePosition) &&
-                      _lread(model->file, jpeg, tile.jpegSize) == tile.jpegSize;
-    if (haveDecoder && read)
-        DecodeTile(jpeg, tile.jpegSize, texels, pitch / 2, model->decodeFlags, tile.width, tile.height);
-    HeapFree(GetProcessHeap(), 0, jpeg);
+    // A failed decode leaves the tile resident with what was decoded (the rest black).
+    if (haveDecoder && job.jpeg)
+        DecodeTile(job.jpeg, job.size, job.texels, job.pitchTexels, job.flags, job.width, job.height);
+    HeapFree(GetProcessHeap(), 0, job.jpeg);
     if (haveDecoder)
         ReleaseTileDecoder();
-    tile.texels = texels;
-    model->heldBytes += size;
-    block->texels = texels;
+    block->texels = tile.texels;
+    return true;
+}
+
+bool TileLoadWouldEvict(const GlobeModel* model, const TextureBlock& block)
+{
+    return !model->tiles[block.tile].texels && model->heldBytes > model->memoryLimit;
+}
+
+bool PlanTile(GlobeModel* model, TextureBlock* block, GrowBuffer<DecodeJob>* jobs)
+{
+    if (StampTile(model, block))
+        return true;
+    ModelTile& tile = model->tiles[block->tile];
+    DecodeJob job{};
+    if (!ReadTileBytes(model, tile, &job))
+        return false;
+    if (job.jpeg)
+        jobs->Push(job);
+    block->texels = tile.texels;
     return true;
 }
 

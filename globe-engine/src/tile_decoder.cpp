@@ -1,6 +1,5 @@
 #include "tile_decoder.h"
 
-#include <csetjmp>
 #include <cstring>
 
 #include "platform/memory.h"
@@ -62,6 +61,55 @@ void PackScanline(const uint8_t* rgb, int width, int y, unsigned packing, uint16
             const int th = DitherMatrix4x4[x & 3][row];
             out[x] = uint16_t(t.red[th][rgb[0]] | t.green[th][rgb[1]] | t.blue[th][rgb[2]]);
         }
+    }
+}
+
+namespace {
+
+// Four pixels of one scanline with the thresholds of their columns: each channel rounds up by
+// one step of its width when its dropped bits exceed the threshold, and never past the top.
+inline void PackFourDithered(const uint8_t* rgbx, const uint32_t* threshold, uint16_t* out)
+{
+    for (int k = 0; k < 4; ++k) {
+        uint32_t p;
+        std::memcpy(&p, rgbx + 4 * k, 4);
+        const uint32_t r = p & 0xFF, g = (p >> 8) & 0xFF, b = (p >> 16) & 0xFF, t = threshold[k];
+        uint32_t rr = (r & 0xF8) + ((r & 7) > t ? 8 : 0);
+        uint32_t gg = (g & 0xFC) + (2 * (g & 3) > t ? 4 : 0);
+        uint32_t bb = (b & 0xF8) + ((b & 7) > t ? 8 : 0);
+        rr = rr > 0xF8 ? 0xF8 : rr;
+        gg = gg > 0xFC ? 0xFC : gg;
+        bb = bb > 0xF8 ? 0xF8 : bb;
+        out[k] = uint16_t((rr << 8) | (gg << 3) | (bb >> 3));
+    }
+}
+
+} // namespace
+
+void PackDitheredRgbx(const uint8_t* rgbx, int width, int y, uint16_t* out)
+{
+    const int row = y & 3;
+    const uint32_t threshold[4] = {DitherMatrix4x4[0][row], DitherMatrix4x4[1][row], DitherMatrix4x4[2][row],
+                                   DitherMatrix4x4[3][row]};
+    int x = 0;
+    for (; x + 4 <= width; x += 4)
+        PackFourDithered(rgbx + 4 * x, threshold, out + x);
+    if (x < width) {
+        // The last pixels through a padded copy, so that the group never reads past the row.
+        uint8_t tail[16] = {};
+        uint16_t packed[4];
+        std::memcpy(tail, rgbx + 4 * x, size_t(width - x) * 4);
+        PackFourDithered(tail, threshold, packed);
+        std::memcpy(out + x, packed, size_t(width - x) * 2);
+    }
+}
+
+void PackTruncatedRgbx(const uint8_t* rgbx, int width, uint16_t* out)
+{
+    for (int x = 0; x < width; ++x) {
+        uint32_t p;
+        std::memcpy(&p, rgbx + 4 * x, 4);
+        out[x] = uint16_t(((p & 0xF8) << 8) | ((p >> 5) & 0x7E0) | ((p >> 19) & 0x1F));
     }
 }
 
@@ -168,18 +216,6 @@ void SetTileMemorySourceBuffer(j_decompress_ptr cinfo, const uint8_t* bytes, siz
 
 namespace {
 
-struct TileErrorManager {
-    jpeg_error_mgr pub;
-    jmp_buf jump;
-};
-
-struct TileDecoder {
-    jpeg_decompress_struct* cinfo = nullptr;
-    TileErrorManager error{};
-    jpeg_progress_mgr progress{};
-    int refCount = 0;
-};
-
 // A progressive stream may repeat scans without end, each one a full pass over the coefficients;
 // past this many, the tile is treated as broken.
 constexpr int kMaxScans = 100;
@@ -203,62 +239,64 @@ void TileJpegErrorExit(j_common_ptr cinfo)
 // engine shows nothing.
 void SilentOutputMessage(j_common_ptr) {}
 
-void DestroyDecoder()
+void DestroyDecoder(TileDecoder& d)
 {
-    if (g_decoder.cinfo) {
-        jpeg_destroy_decompress(g_decoder.cinfo);
-        GlobalFree(g_decoder.cinfo);
-        g_decoder.cinfo = nullptr;
+    if (d.cinfo) {
+        jpeg_destroy_decompress(d.cinfo);
+        GlobalFree(d.cinfo);
+        d.cinfo = nullptr;
     }
-    g_decoder.refCount = 0;
+    d.refCount = 0;
 }
 
 } // namespace
 
-int TileDecoderRefCount() { return g_decoder.refCount; }
+TileDecoder::~TileDecoder() { DestroyDecoder(*this); }
 
-int AcquireTileDecoder()
+int TileDecoderRefCount(const TileDecoder& d) { return d.refCount; }
+
+int AcquireTileDecoder(TileDecoder& d)
 {
-    if (g_decoder.refCount > 0) {
-        ++g_decoder.refCount;
+    if (d.refCount > 0) {
+        ++d.refCount;
         return 0;
     }
-    g_decoder.refCount = 1;
-    if (setjmp(g_decoder.error.jump)) {
-        ReleaseTileDecoder();
+    d.refCount = 1;
+    if (setjmp(d.error.jump)) {
+        ReleaseTileDecoder(d);
         return 1;
     }
-    g_decoder.cinfo = static_cast<jpeg_decompress_struct*>(GlobalAlloc(GPTR, sizeof(jpeg_decompress_struct)));
-    if (!g_decoder.cinfo) {
-        g_decoder.refCount = 0;
+    d.cinfo = static_cast<jpeg_decompress_struct*>(GlobalAlloc(GPTR, sizeof(jpeg_decompress_struct)));
+    if (!d.cinfo) {
+        d.refCount = 0;
         return 1;
     }
-    g_decoder.cinfo->err = jpeg_std_error(&g_decoder.error.pub);
-    g_decoder.error.pub.error_exit = TileJpegErrorExit;
-    g_decoder.error.pub.output_message = SilentOutputMessage;
-    jpeg_create_decompress(g_decoder.cinfo);
-    g_decoder.progress.progress_monitor = StopAfterTooManyScans;
-    g_decoder.cinfo->progress = &g_decoder.progress;
-    InstallTileMemorySource(g_decoder.cinfo);
+    d.cinfo->err = jpeg_std_error(&d.error.pub);
+    d.error.pub.error_exit = TileJpegErrorExit;
+    d.error.pub.output_message = SilentOutputMessage;
+    jpeg_create_decompress(d.cinfo);
+    d.progress.progress_monitor = StopAfterTooManyScans;
+    d.cinfo->progress = &d.progress;
+    InstallTileMemorySource(d.cinfo);
     return 0;
 }
 
-void ReleaseTileDecoder()
+void ReleaseTileDecoder(TileDecoder& d)
 {
-    if (g_decoder.refCount > 1)
-        --g_decoder.refCount;
-    else if (g_decoder.refCount == 1)
-        DestroyDecoder();
+    if (d.refCount > 1)
+        --d.refCount;
+    else if (d.refCount == 1)
+        DestroyDecoder(d);
 }
 
-int DecodeTile(const uint8_t* jpeg, size_t count, uint16_t* texels, int pitchTexels, unsigned flags,
+int DecodeTile(TileDecoder& d, const uint8_t* jpeg, size_t count, uint16_t* texels, int pitchTexels, unsigned flags,
                int expectedWidth, int expectedHeight)
 {
     // No object with a destructor may live in this frame: errors leave it by long jump.
-    jpeg_decompress_struct* cinfo = g_decoder.cinfo;
+    jpeg_decompress_struct* cinfo = d.cinfo;
     if (!cinfo)
         return 1;
-    if (setjmp(g_decoder.error.jump)) {
+    if (setjmp(d.error.jump)) {
         // The decompressor is kept for the next tile; the caller releases it as after a success.
         jpeg_abort_decompress(cinfo);
         return 1;
@@ -268,32 +306,51 @@ int DecodeTile(const uint8_t* jpeg, size_t count, uint16_t* texels, int pitchTex
     const unsigned dct = (flags >> 2) & 3;
     cinfo->dct_method = dct == 0 ? JDCT_ISLOW : dct == kDctFast ? JDCT_IFAST : JDCT_ISLOW;
     cinfo->dither_mode = JDITHER_NONE;
-    cinfo->out_color_space = JCS_RGB;
+    // Four bytes a pixel (the library's own layout of the same RGB values) let the packing loops
+    // work on 32-bit lanes, which vectorises. The library's own RGB565 output truncates exactly
+    // like the truncating packing, but its conversion is plain C and slower than its vectorised
+    // RGB conversion followed by the loop. The undefined packings take three bytes and write
+    // nothing.
+    const unsigned packing = flags & 3;
+    const bool fourBytes = packing == kPackTruncate || packing == kPackDither;
+    cinfo->out_color_space = fourBytes ? JCS_EXT_RGBX : JCS_RGB;
     jpeg_calc_output_dimensions(cinfo);
     // The texel buffer is sized from the tile record: an image of any other size, or one that
-    // does not come out as three samples a pixel, is refused rather than written past the buffer.
+    // does not come out as RGB, is refused rather than written past the buffer.
     if (int(cinfo->output_width) != expectedWidth || int(cinfo->output_height) != expectedHeight ||
-        cinfo->output_components != 3)
+        cinfo->out_color_components != (fourBytes ? 4 : 3))
         ERREXIT(cinfo, JERR_WIDTH_OVERFLOW);
+    const unsigned bytesPerPixel = fourBytes ? 4 : 3;
     // The scanline starts one byte past an aligned address: into aligned rows the library's
     // colour conversion writes with stores that bypass the cache, and the packing that reads the
     // row right after would then wait on memory (three times the decode time for a 65-texel tile).
     JSAMPARRAY line = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
-                                                  cinfo->output_width * cinfo->output_components + 1, 1);
+                                                  cinfo->output_width * bytesPerPixel + 1, 1);
     line[0] += 1;
     jpeg_start_decompress(cinfo);
     {
-        const unsigned packing = flags & 3;
         uint16_t* row = texels;
         while (cinfo->output_scanline < cinfo->output_height) {
             const int y = int(cinfo->output_scanline);
             jpeg_read_scanlines(cinfo, line, 1);
-            PackScanline(line[0], int(cinfo->output_width), y, packing, row);
+            if (packing == kPackDither)
+                PackDitheredRgbx(line[0], int(cinfo->output_width), y, row);
+            else if (packing == kPackTruncate)
+                PackTruncatedRgbx(line[0], int(cinfo->output_width), row);
             row += pitchTexels;
         }
     }
     jpeg_finish_decompress(cinfo);
     return 0;
+}
+
+int TileDecoderRefCount() { return TileDecoderRefCount(g_decoder); }
+int AcquireTileDecoder() { return AcquireTileDecoder(g_decoder); }
+void ReleaseTileDecoder() { ReleaseTileDecoder(g_decoder); }
+int DecodeTile(const uint8_t* jpeg, size_t count, uint16_t* texels, int pitchTexels, unsigned flags,
+               int expectedWidth, int expectedHeight)
+{
+    return DecodeTile(g_decoder, jpeg, count, texels, pitchTexels, flags, expectedWidth, expectedHeight);
 }
 
 } // namespace zeq

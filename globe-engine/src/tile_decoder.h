@@ -2,6 +2,7 @@
 // the packing of decoded samples.
 #pragma once
 
+#include <csetjmp>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -26,17 +27,48 @@ inline uint16_t PackTruncate(unsigned r, unsigned g, unsigned b)
 // Packs one scanline of `width` RGB triples into texels. Packing 0 truncates, 1 dithers with the
 // 4x4 ordered matrix (x = index in the scanline, y = scanline index); other values write nothing.
 void PackScanline(const uint8_t* rgb, int width, int y, unsigned packing, uint16_t* out);
+// The dithering packing of one scanline of four bytes a pixel (R, G, B, unused), written as plain
+// arithmetic on 32-bit lanes, which the compiler turns into vector instructions.
+void PackDitheredRgbx(const uint8_t* rgbx, int width, int y, uint16_t* out);
+// The truncating packing of such a scanline.
+void PackTruncatedRgbx(const uint8_t* rgbx, int width, uint16_t* out);
 
-// Reference count of the process-wide decompressor: 0 when none exists.
-int TileDecoderRefCount();
+struct TileErrorManager {
+    jpeg_error_mgr pub;
+    jmp_buf jump;
+};
+
+// A decompressor with its error manager and a reference count. Each thread that decodes uses one
+// of its own; the one-tile path (LoadTile) uses the process's default decoder.
+struct TileDecoder {
+    jpeg_decompress_struct* cinfo = nullptr;
+    TileErrorManager error{};
+    jpeg_progress_mgr progress{};
+    int refCount = 0;
+
+    TileDecoder() = default;
+    TileDecoder(const TileDecoder&) = delete;
+    TileDecoder& operator=(const TileDecoder&) = delete;
+    ~TileDecoder();
+};
+
+// Reference count of a decompressor: 0 when none exists.
+int TileDecoderRefCount(const TileDecoder& decoder);
 // 0, or 1 when the decompressor could not be created.
-int AcquireTileDecoder();
-void ReleaseTileDecoder();
+int AcquireTileDecoder(TileDecoder& decoder);
+void ReleaseTileDecoder(TileDecoder& decoder);
 
 // Decodes a three-component JPEG stream into `texels` (rows `pitchTexels` apart). The image must
 // be exactly expectedWidth x expectedHeight. 0 on success, 1 when the decode failed: texels written
 // until then stay, the rest is left as it was. Requires an acquired decoder, which stays acquired
 // either way. Streams of more than 100 scans fail.
+int DecodeTile(TileDecoder& decoder, const uint8_t* jpeg, size_t count, uint16_t* texels, int pitchTexels,
+               unsigned flags, int expectedWidth, int expectedHeight);
+
+// The same on the process's default decoder.
+int TileDecoderRefCount();
+int AcquireTileDecoder();
+void ReleaseTileDecoder();
 int DecodeTile(const uint8_t* jpeg, size_t count, uint16_t* texels, int pitchTexels, unsigned flags,
                int expectedWidth, int expectedHeight);
 

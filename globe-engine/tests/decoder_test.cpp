@@ -2,6 +2,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -92,7 +93,95 @@ TEST_P(DecodeFlags, TexelsArePackedLibjpegOutput)
     }
 }
 
+// Full-resolution and subsampled colour, and grey: the library's own packing of the truncating
+// case and the vectorised dithering give the rules applied to its RGB output.
+TEST_P(DecodeFlags, SampledAndGreyStreamsArePackedLibjpegOutput)
+{
+    const unsigned flags = GetParam();
+    const Picture pic = NoisePicture(67, 35, 9);
+    struct Stream {
+        const char* what;
+        int components, sampling;
+    } streams[] = {{"4:4:4", 3, 1}, {"4:2:0", 3, 2}, {"4:2:2", 3, 3}, {"grey", 1, 1}};
+    for (const Stream& st : streams) {
+        jpeg_compress_struct c{};
+        jpeg_error_mgr err{};
+        c.err = jpeg_std_error(&err);
+        jpeg_create_compress(&c);
+        unsigned char* out = nullptr;
+        unsigned long size = 0;
+        jpeg_mem_dest(&c, &out, &size);
+        c.image_width = 67;
+        c.image_height = 35;
+        c.input_components = 3;
+        c.in_color_space = JCS_RGB;
+        jpeg_set_defaults(&c);
+        if (st.components == 1)
+            jpeg_set_colorspace(&c, JCS_GRAYSCALE);
+        jpeg_set_quality(&c, 80, TRUE);
+        c.comp_info[0].h_samp_factor = st.sampling == 1 ? 1 : 2;
+        c.comp_info[0].v_samp_factor = st.sampling == 2 ? 2 : 1;
+        jpeg_start_compress(&c, TRUE);
+        while (c.next_scanline < c.image_height) {
+            JSAMPROW row = const_cast<uint8_t*>(pic.At(0, int(c.next_scanline)));
+            jpeg_write_scanlines(&c, &row, 1);
+        }
+        jpeg_finish_compress(&c);
+        jpeg_destroy_compress(&c);
+        const std::vector<uint8_t> jpeg(out, out + size);
+        std::free(out);
+
+        int w = 0, h = 0;
+        const auto rgb = LibjpegRgb(jpeg, flags, &w, &h);
+        int result = -1;
+        const auto texels = EngineDecode(jpeg, 67, 35, flags, &result);
+        ASSERT_EQ(result, 0) << st.what;
+        const int pitch = zeq::TilePitch(67) / 2;
+        int mismatches = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint8_t* p = &rgb[(size_t(y) * size_t(w) + size_t(x)) * 3];
+                mismatches += texels[size_t(y) * size_t(pitch) + size_t(x)] !=
+                              zeq_test::ReferencePack(p[0], p[1], p[2], x, y, flags & 3);
+            }
+        EXPECT_EQ(mismatches, 0) << st.what << " flags " << flags;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Flags, DecodeFlags, ::testing::Values(0u, 1u, 4u, 5u));
+
+// The four-byte packing loops against the rules, for every value of each channel at every column
+// phase and row, with widths that leave 1 to 3 pixels after the last group of four.
+TEST(Packing, VectorisedLoopsEqualTheRules)
+{
+    for (unsigned packing : {0u, 1u})
+    for (int width : {256, 255, 254, 253, 3}) {
+        std::vector<uint8_t> rgbx(size_t(width) * 4);
+        std::vector<uint16_t> out(size_t(width) + 1, 0xABCD);
+        for (int y = 0; y < 4; ++y) {
+            for (int channel = 0; channel < 3; ++channel) {
+                for (int shift = 0; shift < 4; ++shift) {
+                    for (int x = 0; x < width; ++x) {
+                        uint8_t* p = &rgbx[size_t(x) * 4];
+                        p[0] = p[1] = p[2] = uint8_t(37 * shift + 11);
+                        p[channel] = uint8_t((x + shift * 64) & 255);
+                        p[3] = uint8_t(x * 91); // the unused byte changes nothing
+                    }
+                    if (packing == 1)
+                        zeq::PackDitheredRgbx(rgbx.data(), width, y, out.data());
+                    else
+                        zeq::PackTruncatedRgbx(rgbx.data(), width, out.data());
+                    for (int x = 0; x < width; ++x) {
+                        const uint8_t* p = &rgbx[size_t(x) * 4];
+                        ASSERT_EQ(out[size_t(x)], zeq_test::ReferencePack(p[0], p[1], p[2], x, y, packing))
+                            << "packing " << packing << " width " << width << " x " << x << " y " << y;
+                    }
+                    ASSERT_EQ(out[size_t(width)], 0xABCD) << "written past the row, width " << width;
+                }
+            }
+        }
+    }
+}
 
 TEST(Packing, FastScanlineEqualsTheRules)
 {

@@ -347,10 +347,10 @@ TEST_F(Render, AllocationFailureDrawsNothing)
 {
     GlobeModel* m = Load(globe_writer::FlatQuad(Gradient(8, 8)));
     ASSERT_NE(m, nullptr);
-    zeq::ReleaseRenderScratch();
+    zeq::ReleaseRenderScratch(m);
     RawSurface s(8, 8, 16);
     for (int skip = 0; skip < 3; ++skip) {
-        zeq::ReleaseRenderScratch();
+        zeq::ReleaseRenderScratch(m);
         faults::Arm("HeapAlloc", skip);
         EXPECT_EQ(Draw(m, s, kOrtho, false), 0) << skip;
         faults::DisarmAll();

@@ -1,0 +1,98 @@
+// Everything one frame of a model needs besides the model and the surface: the frame's buffers
+// (vertices, polygons, draw order, bands, decode jobs) and each worker thread's own decoder and
+// texel row table. One per model, made on its first frame and kept until zeqlibDestroy, so that
+// two models never share it and a frame can be split among threads.
+#pragma once
+
+#include <cstdint>
+
+#include "raster.h"
+#include "scratch.h"
+#include "tile_decoder.h"
+#include "worker_pool.h"
+
+struct GlobeModel;
+
+namespace zeq {
+
+// Depth ordering: a descent of kDepthLevels levels of thresholds into 2^levels buckets.
+constexpr int kDepthLevels = 5;
+constexpr int kDepthBuckets = 1 << kDepthLevels;
+constexpr int kDepthThresholds = kDepthBuckets - 1;
+
+// A model vertex seen through the frame's view block: clip coordinates, the shade, the outcode
+// against the view volume and, for vertices inside it, what every face sharing it projects to.
+struct FrameVertex {
+    double x, y, z;
+    double shade;
+    double sx, sy;    // screen position (outcode 0 only)
+    double w;         // 1 / z in perspective (outcode 0 only)
+    int32_t rounded;  // the shade rounded as the polygons keep it (outcode 0 only)
+    int32_t outcode;
+};
+
+struct ScreenPolygon {
+    int32_t vertexCount;
+    int32_t firstVertex; // index into the vertex pool of the chunk that made it
+    const ScreenVertex* vertices; // set once every chunk is done
+    bool outOfRange;
+    int32_t negativeCount;
+    int32_t overCount;
+    TextureBlock texture; // the face's, completed by the tile cache before drawing; texels null: not drawn
+    double depthKey;
+    int32_t bucket;        // depth bucket, 0 the farthest
+    int32_t yTop, yBottom; // rows its rasteriser walks (set when the frame is split into bands)
+};
+
+// A tile's JPEG bytes read for this frame and the texels they decode into.
+struct DecodeJob {
+    uint8_t* jpeg;
+    uint32_t size;
+    uint16_t* texels;
+    int32_t pitchTexels;
+    int32_t width, height;
+    uint16_t flags;
+};
+
+// The polygons one worker set up from a contiguous range of faces, in face order, and the range
+// of their depth keys: the first key, and the smallest and largest of the others that are numbers.
+struct FaceChunk {
+    GrowBuffer<ScreenPolygon> polygons;
+    GrowBuffer<ScreenVertex> vertices;
+    double firstKey;
+    double smallest, largest;
+    bool ok;
+    // Each worker writes its own chunk's counts for every face: padding keeps neighbouring
+    // chunks off each other's cache lines (the context is allocated with plain new, so without
+    // over-alignment).
+    char padding[64];
+};
+
+struct WorkerState {
+    TileDecoder decoder;
+    RowTableCache rowTables;
+};
+
+struct RenderContext {
+    GrowBuffer<FrameVertex> frameVertices;
+    GrowBuffer<ScreenPolygon> polygons; // every chunk's, in draw order (far to near)
+    FaceChunk chunks[kMaxRenderThreads];
+    GrowBuffer<int32_t> bandEntries;    // draw positions of the polygons touching each band, in order
+    GrowBuffer<int32_t> bandFirst;      // band b's entries: bandFirst[b] .. bandFirst[b + 1] - 1
+    GrowBuffer<int32_t> bandCursor;     // band b's next entry to draw
+    GrowBuffer<DecodeJob> jobs;
+    WorkerState workers[kMaxRenderThreads];
+};
+
+// True when making the block's tile resident would first evict others (the tile is not resident
+// and the held bytes are over the limit).
+bool TileLoadWouldEvict(const GlobeModel* model, const TextureBlock& block);
+// LoadTile without the decoding: the tile's JPEG bytes are read and its texels allocated, and the
+// decode is left in `jobs` (which has room for it). False when the tile cannot be drawn this time.
+bool PlanTile(GlobeModel* model, TextureBlock* block, GrowBuffer<DecodeJob>* jobs);
+
+// The model's context, made on first use; null when it cannot be had.
+RenderContext* ContextOf(GlobeModel* model);
+void FreeRenderContext(GlobeModel* model);
+
+} // namespace zeq

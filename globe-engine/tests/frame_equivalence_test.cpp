@@ -1,0 +1,297 @@
+// Every frame of the staged, threaded pipeline is compared bit for bit with the render path kept
+// in reference_render.cpp: pixels, row extents and the tile cache's state afterwards, with 1, 2
+// and 8 worker threads, on globes, fixtures and damaged files.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/memory.h"
+#include "reference_render.h"
+#include "render.h"
+#include "test_support.h"
+#include "worker_pool.h"
+#include "zeq/camera.h"
+
+namespace {
+
+using globe_writer::Broken;
+using zeq_test::RawSurface;
+using zeq_test::TempDir;
+
+struct ThreadCount {
+    explicit ThreadCount(int n) { zeq::SetRenderThreadCount(n); }
+    ~ThreadCount() { zeq::SetRenderThreadCount(0); }
+};
+
+// A view of the unit globe from latitude/longitude (degrees) at a distance in radii.
+struct GlobeView {
+    double latitude, longitude, distance;
+    bool perspective;
+    bool shaded;
+};
+
+double MakeView(ViewTransform* view, int width, int height, const GlobeView& g)
+{
+    const double la = g.latitude * M_PI / 180, lo = g.longitude * M_PI / 180;
+    const Vec3 dir{std::cos(la) * std::cos(lo), std::cos(la) * std::sin(lo), std::sin(la)};
+    const Vec3 eye{dir.x * g.distance, dir.y * g.distance, dir.z * g.distance};
+    const Vec3 up{0, 0, 1};
+    const double aspect = double(height) / width;
+    double camera[24];
+    double nearClip = -0.01;
+    if (g.perspective) {
+        const double d = 0.05, farDepth = -1000, nearDepth = -0.01;
+        const double w = 2 * d * std::tan(40 * M_PI / 360);
+        BuildViewTransformCentered(camera, camera + 12, &eye, &dir, &up, w, w * aspect, d, nearDepth, farDepth, 1);
+        nearClip = (nearDepth - d) / (d - farDepth);
+    } else {
+        const double w = g.distance > 2 ? 2.2 : 0.6;
+        BuildViewTransformCentered(camera, camera + 12, &eye, &dir, &up, w, w * aspect, 1, -0.01, -1000, 0);
+    }
+    std::memcpy(view->m, camera, sizeof view->m);
+    std::memcpy(view->inverse, camera + 12, sizeof view->inverse);
+    return nearClip;
+}
+
+// What a frame leaves behind: the surface bytes, the row extents and the tile cache.
+struct Outcome {
+    int result = 0;
+    std::vector<uint32_t> pixels;
+    std::vector<RowExtents> extents;
+    std::vector<uint64_t> stamps;
+    std::vector<std::vector<uint16_t>> texels;
+    uint64_t heldBytes = 0, useClock = 0;
+    bool guardsIntact = false;
+};
+
+using Renderer = std::function<int(GlobeModel*, const SurfaceLockInfo&, const ShadeParams*, const ViewTransform*, int,
+                                   double, RowExtents*)>;
+
+struct Frame {
+    std::vector<double> matrix; // 12 values, or empty for the globe view
+    GlobeView globe;
+    int width = 64, height = 48, bitsPerPixel = 16;
+};
+
+// Loads the file afresh (an empty cache), sets it up and draws the frames in order.
+std::vector<Outcome> Draw(const std::string& path, const std::vector<Frame>& frames, const Renderer& render,
+                          const std::function<void(GlobeModel*)>& setUp)
+{
+    std::vector<Outcome> out;
+    GlobeModel* m = zeqlibCreate(path.c_str());
+    if (!m)
+        return out;
+    if (setUp)
+        setUp(m);
+    const ShadeParams shade{0.3, -0.5, 0.8, 0.7, 1.6};
+    zeqlibInitShade(&shade);
+    zeqlibCalcShadows(m, &shade);
+    for (const Frame& f : frames) {
+        RawSurface s(f.width, f.height, f.bitsPerPixel);
+        ViewTransform view{};
+        double nearValue = -0.01;
+        bool perspective = f.globe.perspective, shaded = f.globe.shaded;
+        if (f.matrix.empty()) {
+            nearValue = MakeView(&view, f.width, f.height, f.globe);
+        } else {
+            std::memcpy(view.m, f.matrix.data(), sizeof view.m);
+        }
+        std::vector<RowExtents> extents(size_t(f.height) + 2, RowExtents{100000, -100000});
+        SurfaceLockInfo lock = s.Lock();
+        Outcome o;
+        o.result = render(m, lock, shaded ? &shade : nullptr, &view, perspective, nearValue, extents.data());
+        for (int y = 0; y < f.height; ++y)
+            for (int x = 0; x < f.width; ++x)
+                o.pixels.push_back(s.Pixel(x, y));
+        o.extents = extents;
+        o.guardsIntact = s.GuardsIntact();
+        for (int32_t i = 0; i < m->tileCount; ++i) {
+            const ModelTile& t = m->tiles[i];
+            o.stamps.push_back(t.stamp);
+            o.texels.emplace_back();
+            if (t.texels)
+                o.texels.back().assign(t.texels, t.texels + size_t(zeq::TilePitch(t.width) / 2) * size_t(t.height));
+        }
+        o.heldBytes = m->heldBytes;
+        o.useClock = m->useClock;
+        out.push_back(std::move(o));
+    }
+    zeqlibDestroy(m);
+    return out;
+}
+
+// Draws with the reference and with the engine at 1, 2 and 8 threads; every outcome must match.
+// With `drawn`, every reference frame must also have drawn something, so that the comparison
+// cannot pass on two empty pictures.
+void ExpectSameFrames(const std::string& what, const std::string& path, const std::vector<Frame>& frames,
+                      const std::function<void(GlobeModel*)>& setUp = nullptr, bool drawn = true)
+{
+    const std::vector<Outcome> want = Draw(path, frames, zeq_reference::RenderModelLocked, setUp);
+    ASSERT_EQ(want.size(), frames.size()) << what;
+    for (size_t i = 0; i < want.size() && drawn; ++i) {
+        size_t lit = 0;
+        for (uint32_t p : want[i].pixels)
+            lit += p != 0;
+        EXPECT_GT(lit, want[i].pixels.size() / 20) << what << " frame " << i;
+    }
+    for (int threads : {1, 2, 8}) {
+        ThreadCount count(threads);
+        const std::vector<Outcome> got = Draw(path, frames, zeq::RenderModelLocked, setUp);
+        ASSERT_EQ(got.size(), want.size()) << what;
+        for (size_t i = 0; i < got.size(); ++i) {
+            const std::string label = what + " frame " + std::to_string(i) + ", " + std::to_string(threads) + " threads";
+            const Outcome& a = got[i];
+            const Outcome& b = want[i];
+            EXPECT_EQ(a.result, b.result) << label;
+            size_t wrong = 0;
+            for (size_t k = 0; k < a.pixels.size(); ++k)
+                wrong += a.pixels[k] != b.pixels[k];
+            EXPECT_EQ(wrong, 0u) << label;
+            bool sameExtents = true;
+            for (size_t k = 0; k < a.extents.size(); ++k)
+                sameExtents &= a.extents[k].left == b.extents[k].left && a.extents[k].right == b.extents[k].right;
+            EXPECT_TRUE(sameExtents) << label;
+            EXPECT_EQ(a.stamps, b.stamps) << label;
+            EXPECT_TRUE(a.texels == b.texels) << label;
+            EXPECT_EQ(a.heldBytes, b.heldBytes) << label;
+            EXPECT_EQ(a.useClock, b.useClock) << label;
+            EXPECT_TRUE(a.guardsIntact) << label;
+        }
+    }
+}
+
+std::string WriteGlobe(const TempDir& dir, const std::string& name, int tileColumns, int tileRows, int step,
+                       int density)
+{
+    globe_writer::GlobeOptions options;
+    options.tileColumns = tileColumns;
+    options.tileRows = tileRows;
+    options.tileStep = step;
+    options.meshDensity = density;
+    std::string error;
+    auto model = globe_writer::BuildGlobe(globe_writer::NoisePlanet(5), options, &error);
+    EXPECT_TRUE(model) << error;
+    const std::string path = dir.File(name);
+    globe_writer::WriteFile(path, globe_writer::Serialize(*model));
+    return path;
+}
+
+std::vector<Frame> GlobeFrames()
+{
+    std::vector<Frame> frames;
+    // Default and close-up views, both projections, plain and shaded; a view that looks past the
+    // limb and one so close that faces cross the near plane.
+    const GlobeView views[] = {
+        {20, 10, 4.5, true, false},  {20, 10, 4.5, true, true},   {20, 10, 4.5, false, false},
+        {20, 10, 4.5, false, true},  {-35, 140, 1.25, true, true}, {-35, 140, 1.25, false, false},
+        {80, -60, 1.25, true, false}, {5, 200, 1.02, true, true},
+    };
+    for (const GlobeView& v : views) {
+        Frame f;
+        f.globe = v;
+        frames.push_back(f);
+    }
+    // Odd sizes and the other pixel depths.
+    Frame wide;
+    wide.globe = {10, 30, 3, true, true};
+    wide.width = 101;
+    wide.height = 37;
+    frames.push_back(wide);
+    for (int bpp : {15, 24, 32}) {
+        Frame f;
+        f.globe = {0, 0, 4.5, bpp != 24, true};
+        f.bitsPerPixel = bpp;
+        frames.push_back(f);
+    }
+    return frames;
+}
+
+TEST(FrameEquivalence, GlobeViewsMatchTheReferenceAtAnyThreadCount)
+{
+    TempDir dir;
+    // 4096 faces: enough for the vertices and faces to be set up in chunks on several threads.
+    const std::string path = WriteGlobe(dir, "globe.zeq", 8, 4, 16, 8);
+    ExpectSameFrames("globe", path, GlobeFrames());
+}
+
+// With a memory limit below a frame's tiles, tiles are evicted in the middle of a frame and
+// decoded again when drawn later: the frame is drawn in several batches.
+TEST(FrameEquivalence, EvictionInTheMiddleOfAFrameMatchesTheReference)
+{
+    TempDir dir;
+    const std::string path = WriteGlobe(dir, "globe.zeq", 8, 4, 16, 4);
+    const uint64_t tileBytes = uint64_t(zeq::TilePitch(17)) * 17;
+    std::vector<Frame> frames = GlobeFrames();
+    frames.resize(3);
+    for (uint64_t tiles : {1, 6}) {
+        auto limit = [&](GlobeModel* m) {
+            memory_status::OverrideTotalPhysical(SIZE_T(tiles * tileBytes * 20));
+            zeqlibSetMemoryUsage(m, 5);
+        };
+        ExpectSameFrames("limit of " + std::to_string(tiles) + " tiles", path, frames, limit);
+        memory_status::OverrideTotalPhysical(0);
+    }
+}
+
+TEST(FrameEquivalence, FixturesMatchTheReference)
+{
+    TempDir dir;
+    globe_writer::Picture picture(40, 30);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            picture.Set(x, y, uint8_t(x * 6), uint8_t(y * 8), uint8_t((x * 7) ^ (y * 13)));
+    const std::string quad = dir.File("quad.zeq");
+    globe_writer::WriteFile(quad, globe_writer::Serialize(globe_writer::FlatQuad(picture, 0.9)));
+    const std::string octahedron = dir.File("octahedron.zeq");
+    globe_writer::WriteFile(octahedron, globe_writer::Serialize(globe_writer::Octahedron()));
+    std::vector<Frame> frames;
+    const std::vector<std::vector<double>> matrices = {
+        {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, -0.5},              // orthographic, face on
+        {0.5, 0, 0, 0, 0, 0.5, 0, 0, 0, 0, 0, -0.5},          // perspective, face on
+        {0.5, 0, 0, 0, 0, 0.5, 0, 0, 0, 0.6, 0, -0.3},        // tilted through the near plane
+        {0.7, 0.3, 0, 0.1, -0.2, 0.6, 0.5, 0, 0.2, -0.3, 0.4, -0.8}, // turned, partly off the surface
+    };
+    for (size_t i = 0; i < matrices.size(); ++i) {
+        for (bool shaded : {false, true}) {
+            Frame f;
+            f.matrix = matrices[i];
+            f.globe.perspective = i != 0;
+            f.globe.shaded = shaded;
+            f.width = 50;
+            f.height = 40;
+            frames.push_back(f);
+        }
+    }
+    ExpectSameFrames("quad", quad, frames);
+    ExpectSameFrames("octahedron", octahedron, frames);
+}
+
+// Damaged files that load draw the same pixels at any thread count, from several sides.
+TEST(FrameEquivalence, DamagedFilesMatchTheReference)
+{
+    TempDir dir;
+    std::vector<Frame> frames;
+    for (int view = 0; view < 4; ++view) {
+        const double a = view * 1.7;
+        const double c = std::cos(a), s = std::sin(a);
+        Frame f;
+        f.matrix = {0.8 * c, 0.8 * s, 0, 0, -0.5 * s, 0.5 * c, 0.6, 0, 0.3 * s, -0.3 * c, 0.4, view % 2 ? -2.5 : -0.5};
+        f.globe.perspective = view % 2 == 1;
+        f.globe.shaded = view >= 2;
+        f.width = 48;
+        f.height = 40;
+        frames.push_back(f);
+    }
+    for (int kind = int(Broken::FirstLoadable); kind < int(Broken::Count); ++kind) {
+        const std::string name = globe_writer::BrokenName(Broken(kind));
+        const std::string path = dir.File(name + ".zeq");
+        globe_writer::WriteFile(path, globe_writer::MakeBroken(Broken(kind)));
+        ExpectSameFrames(name, path, frames, nullptr, false);
+    }
+}
+
+} // namespace

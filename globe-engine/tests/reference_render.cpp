@@ -1,0 +1,598 @@
+// The render path as it was before the staged, threaded pipeline, kept word for word (bar its
+// namespace) as the reference that every frame of the engine is compared with bit for bit.
+#include "reference_render.h"
+
+#include <cmath>
+#include <cstring>
+#include <algorithm>
+#include <vector>
+
+#include "render.h"
+#include "scratch.h"
+#include "shade.h"
+#include "span.h"
+
+namespace zeq_reference {
+using namespace zeq;
+
+namespace {
+
+// Truncation toward zero that cannot overflow: out-of-range values saturate.
+inline int Trunc(double d)
+{
+    if (d >= 2147483647.0)
+        return 2147483647;
+    if (d <= -2147483648.0)
+        return -2147483647 - 1;
+    if (!(d == d))
+        return 0;
+    return int(d);
+}
+
+struct TexelBounds {
+    int uMax; // last texel column, in 16.16
+    int vMax; // the row index may reach the height (a guard row), never beyond
+};
+
+inline int Clamp(int value, int hi) { return value < 0 ? 0 : value > hi ? hi : value; }
+
+// Interpolated coordinates stay between the corners' values, which the loader keeps inside the
+// tile, but a full perspective run ends on values extrapolated up to a pixel past the polygon's
+// edge, which may lie outside the tile while every pixel the run draws reads inside it. So the
+// span is handed on as it is whenever its first and last pixels read inside the tile (the steps
+// are linear, so all the others do too); otherwise it is drawn a pixel at a time, each pixel's own
+// coordinates held inside the tile.
+inline void Fill(SpanFiller filler, uint8_t* row, int x0, int x1, int us, int ue, int vs, int ve, int ss, int se,
+                 RowTable rows, const TexelBounds& b)
+{
+    const int n = x1 - x0;
+    const int64_t du = (int64_t(ue) - us) / n, dv = (int64_t(ve) - vs) / n;
+    const int64_t uLast = us + (n - 1) * du, vLast = vs + (n - 1) * dv;
+    auto inside = [](int64_t c, int hi) { return c >= 0 && c <= hi; };
+    if (inside(us, b.uMax) && inside(uLast, b.uMax) && inside(vs, b.vMax) && inside(vLast, b.vMax)) {
+        filler(row, x0, x1, us, ue, vs, ve, ss, se, rows);
+        return;
+    }
+    const int64_t ds = (int64_t(se) - ss) / n;
+    for (int k = 0; k < n; ++k) {
+        // Each value lies between the span's two ends, so it fits.
+        const int u = Clamp(int(us + k * du), b.uMax), v = Clamp(int(vs + k * dv), b.vMax);
+        const int s = int(ss + k * ds);
+        filler(row, x0 + k, x0 + k + 1, u, u, v, v, s, s, rows);
+    }
+}
+
+inline void Widen(const RasterTarget& t, int y, int x0, int x1)
+{
+    if (t.extents) {
+        RowExtents& e = t.extents[y];
+        if (x0 < e.left)
+            e.left = x0;
+        if (x1 > e.right)
+            e.right = x1;
+    }
+}
+
+inline SpanFiller ChooseFiller(const FillerSet& f, bool noClamp, int ss, int se)
+{
+    if (noClamp)
+        return f.gouraud;
+    const bool sIn = ss >= 0 && ss <= 0xFFFFFF, eIn = se >= 0 && se <= 0xFFFFFF;
+    if (sIn && eIn)
+        return f.gouraud;
+    if (ss < 0 && se < 0)
+        return f.plain;
+    if (ss > 0xFFFFFF && se > 0xFFFFFF)
+        return f.full;
+    return f.clamped;
+}
+
+// Top row (inclusive), bottom row (exclusive) and the top vertex.
+struct Extent {
+    int yTop, yBottom, top;
+};
+
+Extent FindExtent(const ScreenVertex* v, int n)
+{
+    Extent e{Trunc(v[0].y), Trunc(v[0].y), 0};
+    for (int j = 1; j < n; ++j) {
+        if (v[j].y < double(e.yTop)) {
+            e.yTop = Trunc(v[j].y);
+            e.top = j;
+        } else if (v[j].y > double(e.yBottom)) {
+            e.yBottom = Trunc(v[j].y);
+        }
+    }
+    return e;
+}
+
+// An edge of double values (x first), walked forward (+1) or backward (-1) from the top vertex.
+template <int K>
+struct FloatEdge {
+    int index;
+    int step;
+    int endRow;
+    double value[K];
+    double inc[K];
+
+    // Leaves every vertex whose row is at or above y, then sets the per-row increments toward the
+    // vertex reached. False if the polygon is malformed (no vertex below y).
+    template <class Get>
+    bool Advance(int y, const ScreenVertex* v, int n, Get get)
+    {
+        double next[K] = {};
+        int guard = 0;
+        while (endRow <= y) {
+            if (++guard > n)
+                return false;
+            get(index, value);
+            index = (index + step + n) % n;
+            get(index, next);
+            endRow = Trunc(v[index].y);
+        }
+        const double dy = double(endRow - y);
+        for (int k = 0; k < K; ++k)
+            inc[k] = (next[k] - value[k]) / dy;
+        return true;
+    }
+};
+
+std::vector<const uint8_t*> g_rowTable;
+const uint16_t* g_rowTableTexels = nullptr;
+int32_t g_rowTableHeight = -1;
+int32_t g_rowTablePitch = -1;
+
+} // namespace
+
+RowTable TileRowTable(const TextureBlock& tex)
+{
+    if (tex.texels != g_rowTableTexels || tex.height != g_rowTableHeight || tex.pitch != g_rowTablePitch) {
+        g_rowTable.resize(size_t(tex.height) + 2);
+        const auto* base = reinterpret_cast<const uint8_t*>(tex.texels);
+        for (int32_t i = 0; i < tex.height; ++i)
+            g_rowTable[size_t(i)] = base + size_t(i) * size_t(tex.pitch);
+        g_rowTable[size_t(tex.height)] = g_rowTable[size_t(tex.height) + 1] =
+            base + size_t(tex.height - 1) * size_t(tex.pitch);
+        g_rowTableTexels = tex.texels;
+        g_rowTableHeight = tex.height;
+        g_rowTablePitch = tex.pitch;
+    }
+    return g_rowTable.data();
+}
+
+namespace {
+
+TexelBounds BoundsOf(const TextureBlock& tex)
+{
+    return {int((tex.width - 1) * 65536 + 65535), int(tex.height * 65536 + 65535)};
+}
+
+// The row loop shared by the double-valued rasterisers. K values per edge: x first. `span` is
+// called for each row with the two edges' current values.
+template <int K, class Get, class Span>
+void WalkRows(const ScreenVertex* v, int n, const RasterTarget& target, Get get, Span span)
+{
+    const Extent ext = FindExtent(v, n);
+    FloatEdge<K> left{}, right{};
+    left.index = right.index = ext.top;
+    left.step = 1;
+    right.step = -1;
+    left.endRow = right.endRow = ext.yTop;
+    uint8_t* row = target.topRow + ptrdiff_t(ext.yTop) * target.pitch;
+    int y = ext.yTop;
+    while (y < ext.yBottom) {
+        if (left.endRow <= y && !left.Advance(y, v, n, get))
+            return;
+        if (right.endRow <= y && !right.Advance(y, v, n, get))
+            return;
+        const int stop = left.endRow < right.endRow ? left.endRow : right.endRow;
+        for (; y < stop; ++y) {
+            span(row, y, left.value, right.value);
+            for (int k = 0; k < K; ++k) {
+                left.value[k] += left.inc[k];
+                right.value[k] += right.inc[k];
+            }
+            row += target.pitch;
+        }
+    }
+}
+
+} // namespace
+
+void RasterizeAffine(const ScreenVertex* v, int n, const RasterTarget& target, const TextureBlock& tex,
+                     SpanFiller filler)
+{
+    const RowTable rows = TileRowTable(tex);
+    const TexelBounds b = BoundsOf(tex);
+    auto get = [v](int i, double* out) {
+        out[0] = v[i].x;
+        out[1] = v[i].u;
+        out[2] = v[i].v;
+    };
+    WalkRows<3>(v, n, target, get, [&](uint8_t* row, int y, const double* l, const double* r) {
+        const int x0 = Trunc(l[0]), x1 = Trunc(r[0]);
+        if (x1 > x0) {
+            Fill(filler, row, x0, x1, Trunc(l[1]), Trunc(r[1]), Trunc(l[2]), Trunc(r[2]), 0, 0, rows, b);
+            Widen(target, y, x0, x1);
+        }
+    });
+}
+
+namespace {
+
+// Integer edge of the shaded affine rasteriser: x steps exactly by floor(k*dx/dy); u, v and s
+// by a truncated integer increment.
+struct IntEdge {
+    int index, step, endRow;
+    int x, u, v, s;
+    int q, r, dy, error;
+    int du, dv, ds;
+};
+
+bool AdvanceIntEdge(IntEdge& e, int y, const ScreenVertex* v, int n)
+{
+    int guard = 0;
+    while (e.endRow <= y) {
+        if (++guard > n)
+            return false;
+        const ScreenVertex& from = v[e.index];
+        e.x = Trunc(from.x);
+        e.u = Trunc(from.u);
+        e.v = Trunc(from.v);
+        e.s = Trunc(from.s);
+        e.index = (e.index + e.step + n) % n;
+        e.endRow = Trunc(v[e.index].y);
+    }
+    const ScreenVertex& to = v[e.index];
+    const int dx = Trunc(to.x) - e.x;
+    e.dy = e.endRow - y;
+    e.q = (dx < 0 ? dx - (e.dy - 1) : dx) / e.dy;
+    e.r = dx - e.q * e.dy;
+    e.error = e.dy - e.r - 1;
+    e.du = Trunc(to.u - double(e.u)) / e.dy;
+    e.dv = Trunc(to.v - double(e.v)) / e.dy;
+    e.ds = Trunc(to.s - double(e.s)) / e.dy;
+    return true;
+}
+
+inline void StepIntEdge(IntEdge& e)
+{
+    if (e.error < 0) {
+        e.x += e.q + 1;
+        e.error += e.dy - e.r;
+    } else {
+        e.x += e.q;
+        e.error -= e.r;
+    }
+    e.u += e.du;
+    e.v += e.dv;
+    e.s += e.ds;
+}
+
+} // namespace
+
+void RasterizeShadedAffine(const ScreenVertex* v, int n, const RasterTarget& target, const TextureBlock& tex,
+                           const FillerSet& fillers, bool noClamp)
+{
+    const RowTable rows = TileRowTable(tex);
+    const TexelBounds b = BoundsOf(tex);
+    const Extent ext = FindExtent(v, n);
+    IntEdge left{}, right{};
+    left.index = right.index = ext.top;
+    left.step = 1;
+    right.step = -1;
+    left.endRow = right.endRow = ext.yTop;
+    uint8_t* row = target.topRow + ptrdiff_t(ext.yTop) * target.pitch;
+    int y = ext.yTop;
+    while (y < ext.yBottom) {
+        if (left.endRow <= y && !AdvanceIntEdge(left, y, v, n))
+            return;
+        if (right.endRow <= y && !AdvanceIntEdge(right, y, v, n))
+            return;
+        const int stop = left.endRow < right.endRow ? left.endRow : right.endRow;
+        for (; y < stop; ++y) {
+            const int x0 = left.x, x1 = right.x;
+            if (x1 > x0) {
+                Fill(ChooseFiller(fillers, noClamp, left.s, right.s), row, x0, x1, left.u, right.u, left.v, right.v,
+                     left.s, right.s, rows, b);
+                Widen(target, y, x0, x1);
+            }
+            StepIntEdge(left);
+            StepIntEdge(right);
+            row += target.pitch;
+        }
+    }
+}
+
+namespace {
+
+// Perspective spans: exact values every N pixels, linear in between. K = 4 (x, uw, vw, w) or 5 (+ sw).
+template <int N, bool Shaded>
+void PerspectiveSpan(uint8_t* row, const double* l, const double* r, const FillerSet* fillers, SpanFiller plain,
+                     bool noClamp, RowTable rows, const TexelBounds& b, int x0, int x1)
+{
+    constexpr int W = 3; // index of w
+    const double span = r[0] - l[0];
+    const double duw = (r[1] - l[1]) * N / span;
+    const double dvw = (r[2] - l[2]) * N / span;
+    const double dw = (r[W] - l[W]) * N / span;
+    const double dsw = Shaded ? (r[4] - l[4]) * N / span : 0.0;
+    double auw = l[1], avw = l[2], aw = l[W], asw = Shaded ? l[4] : 0.0;
+    int c = x0;
+    auto pick = [&](int ss, int se) { return Shaded ? ChooseFiller(*fillers, noClamp, ss, se) : plain; };
+    if (x0 + N <= x1) {
+        int us = Trunc(auw / aw), vs = Trunc(avw / aw), ss = Shaded ? Trunc(asw / aw) : 0;
+        while (c + N <= x1) {
+            auw += duw;
+            avw += dvw;
+            aw += dw;
+            if (Shaded)
+                asw += dsw;
+            const int ue = Trunc(auw / aw), ve = Trunc(avw / aw), se = Shaded ? Trunc(asw / aw) : 0;
+            Fill(pick(ss, se), row, c, c + N, us, ue, vs, ve, ss, se, rows, b);
+            us = ue;
+            vs = ve;
+            ss = se;
+            c += N;
+        }
+    }
+    if (c < x1) {
+        const int us = Trunc(auw / aw), vs = Trunc(avw / aw), ss = Shaded ? Trunc(asw / aw) : 0;
+        const int ue = Trunc(r[1] / r[W]), ve = Trunc(r[2] / r[W]), se = Shaded ? Trunc(r[4] / r[W]) : 0;
+        Fill(pick(ss, se), row, c, x1, us, ue, vs, ve, ss, se, rows, b);
+    }
+}
+
+} // namespace
+
+void RasterizePerspective(const ScreenVertex* v, int n, const RasterTarget& target, const TextureBlock& tex,
+                          SpanFiller filler)
+{
+    const RowTable rows = TileRowTable(tex);
+    const TexelBounds b = BoundsOf(tex);
+    auto get = [v](int i, double* out) {
+        out[0] = v[i].x;
+        out[1] = v[i].u;
+        out[2] = v[i].v;
+        out[3] = v[i].z;
+    };
+    WalkRows<4>(v, n, target, get, [&](uint8_t* row, int y, const double* l, const double* r) {
+        const int x0 = Trunc(l[0]), x1 = Trunc(r[0]);
+        if (x1 > x0) {
+            PerspectiveSpan<32, false>(row, l, r, nullptr, filler, false, rows, b, x0, x1);
+            Widen(target, y, x0, x1);
+        }
+    });
+}
+
+void RasterizeShadedPerspective(const ScreenVertex* v, int n, const RasterTarget& target,
+                                const TextureBlock& tex, const FillerSet& fillers, bool noClamp)
+{
+    const RowTable rows = TileRowTable(tex);
+    const TexelBounds b = BoundsOf(tex);
+    auto get = [v](int i, double* out) {
+        out[0] = v[i].x;
+        out[1] = v[i].u;
+        out[2] = v[i].v;
+        out[3] = v[i].z;
+        out[4] = v[i].s;
+    };
+    WalkRows<5>(v, n, target, get, [&](uint8_t* row, int y, const double* l, const double* r) {
+        const int x0 = Trunc(l[0]), x1 = Trunc(r[0]);
+        if (x1 > x0) {
+            PerspectiveSpan<16, true>(row, l, r, &fillers, nullptr, noClamp, rows, b, x0, x1);
+            Widen(target, y, x0, x1);
+        }
+    });
+}
+
+} // namespace zeq_reference
+
+namespace zeq_reference {
+using namespace zeq;
+
+namespace {
+
+struct RefVertex {
+    double x, y, z, shade;
+};
+
+struct ScreenPolygon {
+    int32_t vertexCount;
+    int32_t firstVertex; // index into the frame's vertex pool
+    bool outOfRange;
+    int32_t negativeCount;
+    int32_t overCount;
+    int32_t faceIndex;
+    double depthKey;
+    int32_t next; // next polygon of the same bucket, -1 at the end
+};
+
+// Grow-only buffers reused from frame to frame: a large mesh would otherwise pay an allocation of
+// every polygon's record on each frame.
+struct FrameScratch {
+    GrowBuffer<ScreenPolygon> polygons;
+    GrowBuffer<ScreenVertex> vertices;
+    GrowBuffer<RefVertex> transformed;
+};
+
+FrameScratch g_scratch;
+
+} // namespace
+
+void ReleaseRenderScratch()
+{
+    g_scratch.polygons.Release();
+    g_scratch.vertices.Release();
+    g_scratch.transformed.Release();
+}
+
+int RenderFaces(GlobeModel* model, const SurfaceLockInfo& lock, bool shading, bool perspective, double nearValue,
+                const RefVertex* tv, RowExtents* extents)
+{
+    const FillerSet* fillers = FillerSetFor(lock.bitsPerPixel);
+    if (!fillers)
+        return 0;
+    const double hw = (lock.width - 1) * 0.5, hh = (lock.height - 1) * 0.5;
+    const int extra = shading ? 3 : 2;
+
+    // Every allocation happens before the first pixel is written: a failure draws nothing.
+    auto& polys = g_scratch.polygons;
+    auto& pool = g_scratch.vertices;
+    if (!polys.Reserve(size_t(model->faceCount)) || !pool.Reserve(size_t(model->faceCount) * 3))
+        return 0;
+    polys.Clear();
+    pool.Clear();
+
+    double smallest = 0, largest = 0;
+    ClipVertex clip[kMaxClipVertices];
+    for (int32_t fi = 0; fi < model->faceCount; ++fi) {
+        const ModelFace& face = model->faces[fi];
+        const RefVertex& t0 = tv[face.corner[0]];
+        const RefVertex& t1 = tv[face.corner[1]];
+        const RefVertex& t2 = tv[face.corner[2]];
+        if (perspective) {
+            const double ax = t1.x - t0.x, ay = t1.y - t0.y, az = t1.z - t0.z;
+            const double bx = t2.x - t0.x, by = t2.y - t0.y, bz = t2.z - t0.z;
+            const double nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
+            if (!(nx * t0.x + ny * t0.y + nz * t0.z <= 0))
+                continue;
+        } else {
+            if (!((t1.y - t0.y) * (t2.x - t0.x) - (t1.x - t0.x) * (t2.y - t0.y) <= 0))
+                continue;
+        }
+        // Faces that can never be drawn are skipped here, before they reach the tile cache.
+        if (!face.drawable)
+            continue;
+        const RefVertex* corners[3] = {&t0, &t1, &t2};
+        const int32_t tu[3] = {face.texture.u0, face.texture.u1, face.texture.u2};
+        const int32_t tvv[3] = {face.texture.v0, face.texture.v1, face.texture.v2};
+        for (int c = 0; c < 3; ++c) {
+            clip[c].c[0] = corners[c]->x;
+            clip[c].c[1] = corners[c]->y;
+            clip[c].c[2] = corners[c]->z;
+            clip[c].c[3] = double(tu[c] * 65536 + 32768);
+            clip[c].c[4] = double(tvv[c] * 65536 + 32768);
+            clip[c].c[5] = shading ? corners[c]->shade : 0.0;
+        }
+        const int count = perspective ? ClipPolygonPerspective(clip, 3, extra, nearValue) : ClipPolygonOrtho(clip, 3, extra);
+        if (count < 3)
+            continue;
+
+        ScreenPolygon poly{};
+        poly.vertexCount = count;
+        poly.firstVertex = int32_t(pool.Size());
+        poly.faceIndex = fi;
+        bool onSurface = true;
+        for (int i = 0; i < count; ++i) {
+            const ClipVertex& cv = clip[i];
+            ScreenVertex sv;
+            if (perspective) {
+                sv.x = (1 - cv.c[0] / cv.c[2]) * hw + 0.5;
+                sv.y = (cv.c[1] / cv.c[2] + 1) * hh + 0.5;
+            } else {
+                sv.x = (cv.c[0] + 1) * hw + 0.5;
+                sv.y = (1 - cv.c[1]) * hh + 0.5;
+            }
+            sv.u = cv.c[3];
+            sv.v = cv.c[4];
+            sv.z = cv.c[2];
+            sv.s = 0;
+            // Clipping keeps every vertex on the surface; only non-numbers (a degenerate view
+            // block or near value) end up elsewhere, and such a polygon is not drawn.
+            if (!(sv.x >= 0 && sv.x <= lock.width && sv.y >= 0 && sv.y <= lock.height))
+                onSurface = false;
+            if (shading) {
+                const int32_t s = RoundShade(cv.c[5]);
+                sv.s = s;
+                if (uint32_t(s) & 0xFF000000u)
+                    poly.outOfRange = true;
+                if (s < 0)
+                    ++poly.negativeCount;
+                if (s > 0xFFFFFF)
+                    ++poly.overCount;
+            }
+            if (!pool.Push(sv))
+                return 0;
+        }
+        if (!onSurface) {
+            pool.Resize(size_t(poly.firstVertex));
+            continue;
+        }
+        poly.depthKey = std::max(t0.z, std::max(t1.z, t2.z));
+        if (polys.Size() == 0) {
+            smallest = largest = poly.depthKey;
+        } else {
+            smallest = std::min(smallest, poly.depthKey);
+            largest = std::max(largest, poly.depthKey);
+        }
+        if (!polys.Push(poly))
+            return 0;
+    }
+
+    double thresholds[31];
+    int32_t heads[32];
+    BuildDepthThresholds(thresholds, smallest, largest, kDepthLevels);
+    for (int32_t& h : heads)
+        h = -1;
+    for (size_t i = 0; i < polys.Size(); ++i) {
+        const int b = DepthBucketIndex(thresholds, polys[i].depthKey, kDepthLevels);
+        polys[i].next = heads[b];
+        heads[b] = int32_t(i);
+    }
+
+    const RasterTarget target{lock.topRow, lock.pitch, lock.width, lock.height, extents};
+    for (int b = 0; b < 32; ++b) {
+        for (int32_t pi = heads[b]; pi >= 0; pi = polys[size_t(pi)].next) {
+            const ScreenPolygon& poly = polys[size_t(pi)];
+            TextureBlock tex = model->faces[poly.faceIndex].texture;
+            if (!LoadTile(model, &tex))
+                continue;
+            ScreenVertex* v = pool.Data() + poly.firstVertex;
+            const int n = poly.vertexCount;
+            if (perspective) {
+                for (int i = 0; i < n; ++i) {
+                    const double w = 1.0 / v[i].z;
+                    v[i].z = w;
+                    v[i].u *= w;
+                    v[i].v *= w;
+                    if (shading)
+                        v[i].s *= w;
+                }
+            }
+            const auto plainRaster = perspective ? RasterizePerspective : RasterizeAffine;
+            const auto shadedRaster = perspective ? RasterizeShadedPerspective : RasterizeShadedAffine;
+            if (!shading)
+                plainRaster(v, n, target, tex, fillers->plain);
+            else if (!poly.outOfRange)
+                shadedRaster(v, n, target, tex, *fillers, true);
+            else if (poly.negativeCount == n)
+                plainRaster(v, n, target, tex, fillers->plain);
+            else if (poly.overCount == n)
+                plainRaster(v, n, target, tex, fillers->full);
+            else
+                shadedRaster(v, n, target, tex, *fillers, false);
+        }
+    }
+    return 1;
+}
+
+int RenderModelLocked(GlobeModel* model, const SurfaceLockInfo& lock, const ShadeParams* shade,
+                      const ViewTransform* view, int perspective, double nearValue, RowExtents* extents)
+{
+    auto& tv = g_scratch.transformed;
+    if (!tv.Reserve(size_t(model->vertexCount)))
+        return 0;
+    const double* m = view->m;
+    for (int32_t i = 0; i < model->vertexCount; ++i) {
+        const ModelVertex& mv = model->vertices[i];
+        RefVertex& t = tv[size_t(i)];
+        t.x = m[0] * mv.x + m[1] * mv.y + m[2] * mv.z + m[3];
+        t.y = m[4] * mv.x + m[5] * mv.y + m[6] * mv.z + m[7];
+        t.z = m[8] * mv.x + m[9] * mv.y + m[10] * mv.z + m[11];
+        t.shade = mv.shade;
+    }
+    return RenderFaces(model, lock, shade != nullptr, perspective != 0, nearValue, tv.Data(), extents);
+}
+
+} // namespace zeq_reference
