@@ -2,10 +2,10 @@
 
 #include "platform/vcl/stdctrls.h"
 
+#include "platform/ansi.h"
 #include "platform/run_mode.h"
 
 #include <algorithm>
-#include <cctype>
 #include <memory>
 
 namespace {
@@ -29,12 +29,6 @@ RepeatState& Repeats()
 
 const char* const kButtonCaptions[] = {"&Yes", "&No", "OK", "Cancel", "&Abort", "&Retry", "&Ignore", "&All"};
 const TModalResult kButtonResults[] = {mrYes, mrNo, mrOk, mrCancel, mrAbort, mrRetry, mrIgnore, mrAll};
-
-std::string Lower(std::string s)
-{
-    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 } // namespace
 
@@ -102,9 +96,9 @@ int ChooseAnswer(const TModalDialogInfo& info, const std::optional<std::string>&
 {
     if (info.repeatCount >= kRepeatedDialogLimit && info.cancelButton >= 0) return info.cancelButton;
     if (scripted) {
-        std::string wanted = Lower(ButtonName(*scripted));
+        std::string wanted = ansi::ToLower(ButtonName(*scripted));
         for (size_t i = 0; i < info.buttons.size(); ++i)
-            if (Lower(ButtonName(info.buttons[i])) == wanted) return int(i);
+            if (ansi::ToLower(ButtonName(info.buttons[i])) == wanted) return int(i);
     }
     if (info.defaultButton >= 0) return info.defaultButton;
     if (info.cancelButton >= 0) return info.cancelButton;

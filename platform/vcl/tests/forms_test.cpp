@@ -267,6 +267,11 @@ TEST_F(Forms, UnattendedAnswersAndTheRepeatLimit)
     info.repeatCount = 1;
     EXPECT_EQ(ChooseAnswer(info, std::nullopt), 1); // no default: the cancel button
 
+    // Captions are Windows-1252: an accented capital matches its small letter.
+    TModalDialogInfo accented = info;
+    accented.buttons = {"&Retry", "\xC9tat"};
+    EXPECT_EQ(ChooseAnswer(accented, "\xE9TAT"), 1);
+
     // The 20th identical dialog in a row is answered with its cancel button.
     SetModalAnswerer([](const TModalDialogInfo& i) { return ChooseAnswer(i, std::nullopt); });
     int retries = 0;
