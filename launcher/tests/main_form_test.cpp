@@ -1,6 +1,9 @@
+#include "launcher/app_launch.h"
 #include "launcher/interval_timer.h"
 #include "launcher/main_form.h"
 #include "launcher/script_paths.h"
+
+#include "start_recording.h"
 
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -60,7 +63,7 @@ protected:
         files::WriteAllNative(p.string(), text.data(), text.size());
     }
     // Runs the program with these arguments; true when it closed itself.
-    bool RunLauncher(const Strings& args = {})
+    bool RunLauncher(const Strings& args = {}, const std::function<void()>& beforeRun = nullptr)
     {
         std::vector<std::string> argv{"launcher"};
         argv.insert(argv.end(), args.begin(), args.end());
@@ -69,6 +72,7 @@ protected:
         Application->Initialize(int(raw.size()), raw.data());
         Application->SetTitle(" ");
         main = Application->CreateForm<TMainForm>();
+        if (beforeRun) beforeRun();
         const int dryBefore = user::headless::DryRuns();
         Application->Run();
         return user::headless::DryRuns() == dryBefore;
@@ -189,6 +193,27 @@ TEST_F(Start, ClosingDuringShrinkAndFromARepeatedClick)
     });
     EXPECT_TRUE(RunLauncher());
     EXPECT_TRUE(shown.empty());
+    ResetApplication();
+
+    // A close from the task bar that arrives while LAUNCH hands the windows the hourglass: the
+    // program on the CD is not started and no further line runs.
+    Write("launcher.qpl", "[Start]\nNEWWINDOW W\nW.SHOW\nNEWAPPLICATION A\nA.DIRECTFROMCD=1\n"
+                          "A.DIRECTFROMCDFILENAME=\"\\prog\"\nA.LAUNCH\nMESSAGE \"after\"\n");
+    Write("prog", "#!/bin/sh\n");
+    auto starts = std::make_unique<StartRecording>();
+    int hourglasses = 0;
+    EXPECT_TRUE(RunLauncher({}, [&] {
+        auto pump = Launching().setWindowsCursor;
+        Launching().setWindowsCursor = [&, pump](LaunchCursor cursor) {
+            if (cursor == LaunchCursor::HourGlass && hourglasses++ == 0) PostMessage(main->Handle(), WM_CLOSE, 0, 0);
+            pump(cursor);
+        };
+    }));
+    EXPECT_EQ(hourglasses, 1);
+    EXPECT_EQ(starts->Files(), Strings{});
+    starts.reset();
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(main->Interpreter()->Count(), 0);
     ResetApplication();
 
     // CLOSELAUNCHER from a click repeated while the button is held.
