@@ -2,6 +2,8 @@
 
 #include "platform/vcl/stdctrls.h"
 
+#include "platform/message_icon.h"
+
 #include "platform/ansi.h"
 #include "platform/run_mode.h"
 
@@ -29,6 +31,34 @@ RepeatState& Repeats()
 
 const char* const kButtonCaptions[] = {"&Yes", "&No", "OK", "Cancel", "&Abort", "&Retry", "&Ignore", "&All"};
 const TModalResult kButtonResults[] = {mrYes, mrNo, mrOk, mrCancel, mrAbort, mrRetry, mrIgnore, mrAll};
+
+// The icon of a message dialog's type, painted from the message boxes' own picture.
+class TDialogIcon : public TGraphicControl {
+public:
+    TDialogIcon(TComponent* owner, TMsgDlgType type) : TGraphicControl(owner)
+    {
+        static const UINT kinds[] = {MB_ICONEXCLAMATION, MB_ICONHAND, MB_ICONASTERISK, MB_ICONQUESTION, 0};
+        HBITMAP picture = CreateMessageIconBitmap(kinds[type]);
+        if (!picture) return;
+        BITMAP info{};
+        GetObject(picture, sizeof info, &info);
+        picture_.SetSize(info.bmWidth, info.bmHeight);
+        HDC source = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(source, picture);
+        BitBlt(picture_.DC(), 0, 0, info.bmWidth, info.bmHeight, source, 0, 0, SRCCOPY);
+        SelectObject(source, old);
+        DeleteDC(source);
+        DeleteObject(picture);
+        SetBounds(Left(), Top(), info.bmWidth, info.bmHeight);
+    }
+    void Paint(TCanvas& canvas) override
+    {
+        if (picture_.Width() > 0) canvas.Draw(0, 0, picture_);
+    }
+
+private:
+    TBitmap picture_;
+};
 
 } // namespace
 
@@ -126,6 +156,11 @@ TForm* CreateMessageDialog(const std::string& text, TMsgDlgType type, TMsgDlgBut
         }
     }
     const int iconSpace = type == mtCustom ? 0 : 44;
+    if (type != mtCustom) {
+        auto* icon = new TDialogIcon(form.get(), type);
+        icon->SetBounds(12, 16, icon->Width(), icon->Height());
+        icon->SetParent(form.get());
+    }
     auto* label = new TLabel(form.get());
     label->Caption = text;
     label->SetBounds(12 + iconSpace, 16, std::min(longest * 7 + 8, 1000), lines * 16);
