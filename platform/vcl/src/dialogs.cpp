@@ -145,16 +145,6 @@ TForm* CreateMessageDialog(const std::string& text, TMsgDlgType type, TMsgDlgBut
                                         TDialogKind::Question, TDialogKind::Message};
     form->DialogKind = kinds[type];
 
-    // Layout in pixels of the dialog font: about 7 pixels a character, 16 a line.
-    int lines = 1, longest = 0, column = 0;
-    for (char c : text) {
-        if (c == '\n') {
-            ++lines;
-            column = 0;
-        } else {
-            longest = std::max(longest, ++column);
-        }
-    }
     const int iconSpace = type == mtCustom ? 0 : 44;
     if (type != mtCustom) {
         auto* icon = new TDialogIcon(form.get(), type);
@@ -163,8 +153,23 @@ TForm* CreateMessageDialog(const std::string& text, TMsgDlgType type, TMsgDlgBut
     }
     auto* label = new TLabel(form.get());
     label->Caption = text;
-    label->SetBounds(12 + iconSpace, 16, std::min(longest * 7 + 8, 1000), lines * 16);
     label->SetParent(form.get());
+    // The text's own width, wrapped at blanks where it would not fit on the screen.
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ oldFont = SelectObject(dc, form->Font.Handle());
+    int longest = 0;
+    for (const std::string& line : label->Lines(dc)) {
+        SIZE size{};
+        GetTextExtentPoint32A(dc, line.c_str(), int(line.size()), &size);
+        longest = std::max(longest, int(size.cx));
+    }
+    const int widest = std::max(120, Screen->Width() - 48 - iconSpace);
+    label->WordWrap = longest > widest;
+    label->SetBounds(12 + iconSpace, 16, std::min(longest, widest) + 8, 16);
+    const int lineCount = int(label->Lines(dc).size());
+    SelectObject(dc, oldFont);
+    DeleteDC(dc);
+    label->SetBounds(label->Left(), label->Top(), label->Width(), lineCount * form->Font.LineHeight());
 
     std::vector<TMsgDlgBtn> present;
     for (int b = mbYes; b <= mbAll; ++b)

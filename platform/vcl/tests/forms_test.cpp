@@ -272,6 +272,27 @@ TEST_F(Forms, MessageDialogsShowTheIconOfTheirType)
     }
 }
 
+TEST_F(Forms, LongMessagesWrapToFitTheScreenAndShortOnesDoNot)
+{
+    std::string text;
+    while (text.size() < 200) text += "Please ensure the display is set up ";
+    for (const std::string& t : {text, std::string("Short")}) {
+        std::unique_ptr<TForm> dialog(CreateMessageDialog(t, mtWarning, MsgDlgButtons({mbOK})));
+        EXPECT_GE(dialog->Left(), 0) << t.size();
+        EXPECT_LE(dialog->Left() + dialog->Width(), Screen->Width()) << t.size();
+        TLabel* label = nullptr;
+        for (TComponent* c : dialog->Components())
+            if (auto* l = dynamic_cast<TLabel*>(c)) label = l;
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->Caption, t); // the dialog log keeps the text as given
+        HDC dc = CreateCompatibleDC(nullptr);
+        const size_t lines = label->Lines(dc).size();
+        DeleteDC(dc);
+        EXPECT_EQ(lines > 1, t.size() > 100) << t.size();
+        EXPECT_GE(label->Height(), int(lines) * 16) << t.size();
+    }
+}
+
 TEST_F(Forms, LabelsAndButtonsTakeTheirFormsFont)
 {
     auto measure = [](const std::string& fontName, int height, HFONT* buttonFont) {
