@@ -5,6 +5,7 @@
 // are the expected way out.
 #include "launcher/app_launch.h"
 #include "launcher/interpreter.h"
+#include "launcher/launcher_language.h"
 #include "headless_scene.h"
 
 #include "platform/machine.h"
@@ -57,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Every question is answered with Cancel, so a missing program is not asked about for ever.
     dialogs.whileOpen = [&dialogs] { dialogs.answers.assign(1, launcher::mrCancel); };
     launcher::TInterpreter interpreter(dialogs);
+    launcher::AddLauncherLanguage(interpreter);
     // Scripts have no loops, but calls can fan out; a budget of lines stands for the user quitting.
     long budget = 20000;
     interpreter.OnQueryTerminated = [&budget] { return --budget < 0; };

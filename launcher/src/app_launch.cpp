@@ -448,6 +448,8 @@ void CloseLauncher(TScriptApplication& application) {
 
 void Launch(TScriptApplication& application) {
     CursorScope hourglass;
+    // The hourglass pump may have let a close in: a launcher on its way out starts nothing more.
+    if (application.Interpreter && application.Interpreter->Closing()) return;
     if (application.DirectFromCD) {
         LaunchFromCD(application);
         return;

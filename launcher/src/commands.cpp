@@ -9,6 +9,9 @@
 namespace launcher {
 
 namespace {
+// The box a text statement shows.
+enum class TextDialog { Plain, Error, Warning };
+
 constexpr const char* kStorageFile = "Vask_Olm.ini";
 constexpr const char* kStorageSection = "Storage";
 } // namespace
@@ -77,9 +80,9 @@ bool ExecuteCommand(TInterpreter& interpreter, TScriptProcedure& procedure, TObj
 namespace {
 
 // MESSAGE, ERROR, WARNING: one string argument.
-CommandTable::Handler ShowText(int kind)
+CommandTable::Handler ShowText(TextDialog dialog)
 {
-    return [kind](CommandCall& call) {
+    return [dialog](CommandCall& call) {
         if (call.Count() != 1) {
             call.wrongCount = true;
             return;
@@ -90,10 +93,17 @@ CommandTable::Handler ShowText(int kind)
             return;
         }
         IMessageDialogs& dialogs = call.interpreter.Dialogs();
-        if (kind == 0)
+        switch (dialog) {
+        case TextDialog::Plain:
             dialogs.ShowMessage(text.text);
-        else
-            dialogs.MessageDlg(text.text, kind == 1 ? mtError : mtWarning, Buttons({mbOK}));
+            break;
+        case TextDialog::Error:
+            dialogs.MessageDlg(text.text, mtError, Buttons({mbOK}));
+            break;
+        case TextDialog::Warning:
+            dialogs.MessageDlg(text.text, mtWarning, Buttons({mbOK}));
+            break;
+        }
     };
 }
 
@@ -171,20 +181,19 @@ void NewApplication(CommandCall& call)
         call.wrongCount = true;
         return;
     }
-    auto* application = new TScriptApplication;
+    auto application = std::make_unique<TScriptApplication>();
     application->Name = call.args[0];
     application->Interpreter = &call.interpreter;
-    call.interpreter.AddObject(application->Name, application);
+    call.interpreter.AddObject(call.args[0], std::move(application));
 }
 
 } // namespace
 
 void RegisterCoreStatements(CommandTable& table)
 {
-    table.AddStatement("ENDIF", [](CommandCall&) {});
-    table.AddStatement("MESSAGE", ShowText(0));
-    table.AddStatement("ERROR", ShowText(1));
-    table.AddStatement("WARNING", ShowText(2));
+    table.AddStatement("MESSAGE", ShowText(TextDialog::Plain));
+    table.AddStatement("ERROR", ShowText(TextDialog::Error));
+    table.AddStatement("WARNING", ShowText(TextDialog::Warning));
     table.AddStatement("SETTITLE", SetTitle);
     table.AddStatement("SAVETOINI", SaveToIni);
     table.AddStatement("LOADFROMINI", LoadFromIni);

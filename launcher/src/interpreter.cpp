@@ -1,9 +1,5 @@
 #include "launcher/interpreter.h"
-#include "launcher/scroll_list.h"
 
-#include "launcher/app_launch.h"
-#include "launcher/script_application.h"
-#include "launcher/script_sound.h"
 #include "launcher/text_utils.h"
 
 #include "platform/ansi.h"
@@ -22,14 +18,18 @@ const std::string& GetProcedureLine(const TScriptProcedure& procedure, int i)
     return (*procedure.Lines)[index];
 }
 
+void ScriptObjectDisposal::operator()(TObject* object) const
+{
+    if (auto* released = dynamic_cast<TReleasedObject*>(object))
+        released->Release();
+    else if (dynamic_cast<TInterpreterOwned*>(object))
+        delete object;
+}
+
 TInterpreter::TInterpreter(IMessageDialogs& dialogs) : dialogs_(dialogs)
 {
-    RegisterCoreStatements(commands_);
-    RegisterApplicationLaunching(commands_);
-    RegisterSoundCommands(commands_);
-    RegisterApplicationProperties(properties_);
-    RegisterSceneCommands(commands_);
-    RegisterSceneProperties(properties_);
+    // The end of an IF block is a line of its own that does nothing.
+    commands_.AddStatement("ENDIF", [](CommandCall&) {});
 }
 
 TInterpreter::~TInterpreter()
@@ -75,13 +75,13 @@ void TInterpreter::Parse()
         if (comment != std::string::npos) copy.erase(comment);
         if (copy.size() >= 2 && copy.front() == '[' && copy.back() == ']') {
             if (open) open->LineCount = k - open->FirstLine;
-            auto* procedure = new TScriptProcedure;
+            auto procedure = std::make_unique<TScriptProcedure>();
             procedure->Interpreter = this;
             procedure->Name = copy.substr(1, copy.size() - 2);
             procedure->Lines = &lines_;
             procedure->FirstLine = k + 1;
-            AddObject(procedure->Name, procedure);
-            open = procedure;
+            const std::string name = procedure->Name;
+            open = &AddObject(name, std::move(procedure));
         }
     }
     if (open) open->LineCount = count - open->FirstLine;
@@ -98,7 +98,7 @@ int TInterpreter::IndexOf(std::string_view name) const
 TObject* TInterpreter::Find(std::string_view name) const
 {
     int index = IndexOf(name);
-    return index < 0 ? nullptr : objects_[size_t(index)].second;
+    return index < 0 ? nullptr : objects_[size_t(index)].second.get();
 }
 
 TScriptProcedure* TInterpreter::FindProcedure(std::string_view name) const
@@ -106,16 +106,20 @@ TScriptProcedure* TInterpreter::FindProcedure(std::string_view name) const
     return dynamic_cast<TScriptProcedure*>(Find(name));
 }
 
-void TInterpreter::AddObject(const std::string& name, TObject* object)
+void TInterpreter::AddObject(const std::string& name, ScriptObjectPtr object)
 {
     auto it = std::lower_bound(objects_.begin(), objects_.end(), name,
                                [](const auto& entry, const std::string& n) { return ansi::CompareNoCase(entry.first, n) < 0; });
     if (it != objects_.end() && ansi::CompareNoCase(it->first, name) == 0) {
-        if (it->second != object && it->second) replaced_.push_back(it->second);
-        it->second = object;
+        if (it->second == object) {
+            (void)object.release(); // stored already: one holder is enough
+            return;
+        }
+        if (it->second) replaced_.push_back(std::move(it->second));
+        it->second = std::move(object);
         return;
     }
-    objects_.insert(it, {name, object});
+    objects_.insert(it, {name, std::move(object)});
 }
 
 namespace {
@@ -174,31 +178,24 @@ void TInterpreter::ClearNow()
 {
     clearPending_ = false;
     for (size_t i = 0; i < objects_.size();) {
-        if (dynamic_cast<TReleasedObject*>(objects_[i].second))
+        if (dynamic_cast<TReleasedObject*>(objects_[i].second.get()))
             DeleteObject(int(i));
         else
             ++i;
     }
     while (!objects_.empty()) DeleteObject(0);
-    std::vector<TObject*> replaced;
+    std::vector<ScriptObjectPtr> replaced;
     replaced.swap(replaced_);
-    for (TObject* object : replaced) Dispose(object);
+    replaced.clear();
 }
 
 void TInterpreter::DeleteObject(int index)
 {
     if (index < 0 || index >= int(objects_.size())) throw EStringListError("List index out of bounds (" + std::to_string(index) + ")");
-    TObject* object = objects_[size_t(index)].second;
+    // Out of the list before it goes: disposing of a window may run code that looks names up.
+    ScriptObjectPtr object = std::move(objects_[size_t(index)].second);
     objects_.erase(objects_.begin() + index);
-    Dispose(object);
-}
-
-void TInterpreter::Dispose(TObject* object)
-{
-    if (auto* released = dynamic_cast<TReleasedObject*>(object))
-        released->Release();
-    else if (dynamic_cast<TInterpreterOwned*>(object))
-        delete object;
+    object.reset();
 }
 
 void TInterpreter::LineError(const TScriptProcedure& procedure, const std::string& lead, int line)
@@ -236,23 +233,23 @@ int ExecuteIf(TScriptProcedure& procedure, int i, const std::string& text)
     return -1;
 }
 
-TObject* NewVariable(const TScriptValue& value, const std::string& name)
+ScriptObjectPtr NewVariable(const TScriptValue& value, const std::string& name)
 {
     switch (value.kind) {
     case TScriptValue::Kind::Number: {
-        auto* v = new TNumericVariable;
+        auto v = std::make_unique<TNumericVariable>();
         v->Value = value.number;
         v->Name = name;
         return v;
     }
     case TScriptValue::Kind::String: {
-        auto* v = new TStringVariable;
+        auto v = std::make_unique<TStringVariable>();
         v->Value = value.text;
         v->Name = name;
         return v;
     }
     case TScriptValue::Kind::Object: {
-        auto* v = new TObjectVariable;
+        auto v = std::make_unique<TObjectVariable>();
         v->Object = value.object;
         return v;
     }

@@ -2,6 +2,7 @@
 
 #include "launcher/app_launch.h"
 #include "launcher/interval_timer.h"
+#include "launcher/launcher_language.h"
 #include "launcher/script_paths.h"
 #include "launcher/script_window.h"
 
@@ -104,6 +105,7 @@ void TMainForm::FormCreate()
     if (folder.size() > 1 && folder.back() == '\\' && !(folder.size() == 3 && folder[1] == ':')) folder.pop_back();
     if (!folder.empty()) SetCurrentDirectoryA(folder.c_str());
     interpreter_ = std::make_unique<TInterpreter>(dialogs_);
+    AddLauncherLanguage(*interpreter_);
     interpreter_->OnClose = [this](TInterpreter& sender) { InterpreterClose(sender); };
     interpreter_->OnQueryTerminated = [] { return Application->Terminated(); };
     interpreter_->OnSetTitle = [](const std::string& title) { Application->SetTitle(title); };

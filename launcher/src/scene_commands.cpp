@@ -7,6 +7,7 @@
 #include "launcher/script_paths.h"
 #include "launcher/script_window.h"
 
+#include "platform/ansi.h"
 #include "platform/vcl/classes.h"
 
 #include <algorithm>
@@ -47,7 +48,8 @@ void NewGraphic(CommandCall& call)
         return;
     }
     sprite->Name = call.args[0];
-    call.interpreter.AddObject(sprite->Name, sprite);
+    // The view keeps the sprite; the list only names it.
+    call.interpreter.AddObject(sprite->Name, ScriptObjectPtr(sprite));
 }
 
 void NewWindow(CommandCall& call)
@@ -61,8 +63,9 @@ void NewWindow(CommandCall& call)
         call.badArgument = true;
         return;
     }
+    // The list releases the window when it is cleared.
     auto* window = new TWindow(Application, call.interpreter, name);
-    call.interpreter.AddObject(name, window);
+    call.interpreter.AddObject(name, ScriptObjectPtr(window));
     window->SetBorderStyle(bsNone);
     window->SetBounds(0, 0, Screen->Width(), Screen->Height());
 }
@@ -73,9 +76,9 @@ void NewHotSpot(CommandCall& call)
         call.wrongCount = true;
         return;
     }
-    auto* spot = new THotSpot;
-    spot->Name = call.args[0];
-    call.interpreter.AddObject(spot->Name, spot);
+    auto created = std::make_unique<THotSpot>();
+    created->Name = call.args[0];
+    THotSpot* spot = &call.interpreter.AddObject(call.args[0], std::move(created));
     TScriptValue colour = call.Arg(1);
     if (!colour.IsNumber()) {
         call.badArgument = true;
@@ -101,9 +104,9 @@ void NewAnimation(CommandCall& call)
         call.badArgument = true;
         return;
     }
-    auto* animation = new TScriptAnimation;
-    animation->Name = name;
-    call.interpreter.AddObject(name, animation);
+    auto created = std::make_unique<TScriptAnimation>();
+    created->Name = name;
+    TScriptAnimation* animation = &call.interpreter.AddObject(name, std::move(created));
     TScriptValue sprite = call.Arg(1);
     if (!sprite.As<TSprite>()) {
         call.badArgument = true;
@@ -115,8 +118,7 @@ void NewAnimation(CommandCall& call)
         call.badArgument = true;
         return;
     }
-    std::string upper = mode.text;
-    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    const std::string upper = ansi::ToUpper(mode.text);
     static const char* const modes[] = {"NONE", "FORWARD", "BACKWARD", "PINGPONG"};
     auto found = std::find(std::begin(modes), std::end(modes), upper);
     if (found == std::end(modes)) {
@@ -159,10 +161,10 @@ void NewScrollToList(CommandCall& call)
         call.badArgument = true;
         return;
     }
-    auto* list = new TScrollToList;
-    list->Name = call.args[0];
-    list->Container = container.As<TSprite>();
-    call.interpreter.AddObject(list->Name, list);
+    auto created = std::make_unique<TScrollToList>();
+    created->Name = call.args[0];
+    created->Container = container.As<TSprite>();
+    TScrollToList* list = &call.interpreter.AddObject(call.args[0], std::move(created));
     for (size_t i = 2; i < call.args.size(); ++i) {
         if (auto* item = call.Arg(i).As<TSprite>())
             list->AddItem(item);
@@ -230,8 +232,7 @@ void LoadSlots(TSprite& sprite, CommandCall& call, TSprite::Slot kind)
             continue;
         }
         TCompoundReaderStream stream(path.archive, path.path);
-        std::string upper = path.path;
-        std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+        const std::string upper = ansi::ToUpper(path.path);
         if (upper.size() >= 4 && upper.compare(upper.size() - 4, 4, ".JPG") == 0)
             sprite.LoadFromJPEGStream(kind, index, stream);
         else

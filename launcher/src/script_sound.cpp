@@ -54,9 +54,9 @@ void NewSound(CommandCall& call) {
         call.wrongCount = true;
         return;
     }
-    auto* sound = new TSound;
+    auto sound = std::make_unique<TSound>();
     sound->Name = call.args[0];
-    call.interpreter.AddObject(sound->Name, sound);
+    call.interpreter.AddObject(call.args[0], std::move(sound));
 }
 
 void Load(TSound& sound, CommandCall& call) {

@@ -397,3 +397,18 @@ TEST_F(ScriptTest, ObjectsMadeBeforeAFailureStay)
     EXPECT_EQ(Number("A"), 1);
     EXPECT_EQ(interpreter.Find("C"), nullptr);
 }
+
+TEST(Interpreter, KnowsOnlyTheStatementsItIsGiven)
+{
+    // Without the program's tables the interpreter runs its own line forms and nothing more: the
+    // subsystems' statements are unknown to it, while a table added later is found.
+    RecordingDialogs dialogs;
+    TInterpreter bare(dialogs);
+    bare.LoadFromText("[Start]\nA=1\nIF A=1\nENDIF\nNEWSOUND S\n[Table]\nRegistered 7\n");
+    EXPECT_FALSE(bare.Run(bare.FindProcedure("Start"), true));
+    EXPECT_EQ(dialogs.Texts(), Strings{"Specified method or procedure not supported in line 4 of procedure \"Start\"."});
+    std::string seen;
+    bare.Commands().AddStatement("REGISTERED", [&seen](CommandCall& call) { seen = call.args.at(0); });
+    EXPECT_TRUE(bare.Run(bare.FindProcedure("Table"), true));
+    EXPECT_EQ(seen, "7");
+}

@@ -1,9 +1,13 @@
+#include "launcher/app_launch.h"
 #include "launcher/interval_timer.h"
 #include "launcher/main_form.h"
 #include "launcher/script_paths.h"
 
+#include "start_recording.h"
+
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/machine.h"
 #include "platform/path_mapper.h"
 #include "platform/test_machine.h"
 #include "platform/user_headless.h"
@@ -16,6 +20,7 @@
 
 using namespace launcher;
 using Strings = std::vector<std::string>;
+using namespace std::string_literals;
 
 namespace {
 
@@ -60,7 +65,7 @@ protected:
         files::WriteAllNative(p.string(), text.data(), text.size());
     }
     // Runs the program with these arguments; true when it closed itself.
-    bool RunLauncher(const Strings& args = {})
+    bool RunLauncher(const Strings& args = {}, const std::function<void()>& beforeRun = nullptr)
     {
         std::vector<std::string> argv{"launcher"};
         argv.insert(argv.end(), args.begin(), args.end());
@@ -69,6 +74,7 @@ protected:
         Application->Initialize(int(raw.size()), raw.data());
         Application->SetTitle(" ");
         main = Application->CreateForm<TMainForm>();
+        if (beforeRun) beforeRun();
         const int dryBefore = user::headless::DryRuns();
         Application->Run();
         return user::headless::DryRuns() == dryBefore;
@@ -191,6 +197,27 @@ TEST_F(Start, ClosingDuringShrinkAndFromARepeatedClick)
     EXPECT_TRUE(shown.empty());
     ResetApplication();
 
+    // A close from the task bar that arrives while LAUNCH hands the windows the hourglass: the
+    // program on the CD is not started and no further line runs.
+    Write("launcher.qpl", "[Start]\nNEWWINDOW W\nW.SHOW\nNEWAPPLICATION A\nA.DIRECTFROMCD=1\n"
+                          "A.DIRECTFROMCDFILENAME=\"\\prog\"\nA.LAUNCH\nMESSAGE \"after\"\n");
+    Write("prog", "#!/bin/sh\n");
+    auto starts = std::make_unique<StartRecording>();
+    int hourglasses = 0;
+    EXPECT_TRUE(RunLauncher({}, [&] {
+        auto pump = Launching().setWindowsCursor;
+        Launching().setWindowsCursor = [&, pump](LaunchCursor cursor) {
+            if (cursor == LaunchCursor::HourGlass && hourglasses++ == 0) PostMessage(main->Handle(), WM_CLOSE, 0, 0);
+            pump(cursor);
+        };
+    }));
+    EXPECT_EQ(hourglasses, 1);
+    EXPECT_EQ(starts->Files(), Strings{});
+    starts.reset();
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(main->Interpreter()->Count(), 0);
+    ResetApplication();
+
     // CLOSELAUNCHER from a click repeated while the button is held.
     Write("launcher.qpl", "[Start]\nNEWWINDOW W\nW.WIDTH=200\nW.HEIGHT=100\nW.SHOW\nNEWGRAPHIC A,W\nA.WIDTH=50\n"
                           "A.HEIGHT=50\nA.CLICKREPEATTIME=100\n"
@@ -198,4 +225,59 @@ TEST_F(Start, ClosingDuringShrinkAndFromARepeatedClick)
     user::QueueMouseButtonAt(platform_clock::NowMs() + 500, user::MouseButton::Left, true, POINT{10, 10});
     EXPECT_TRUE(RunLauncher());
     EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(Start, BrokenScriptsRunWhatTheirLinesSayAndReportTheRest)
+{
+    const std::string exe = LauncherExePath();
+    const std::string script = exe.substr(0, exe.find_last_of('\\') + 1) + "launcher.qpl";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        Strings expected;
+    };
+    std::string binary;
+    for (int i = 0; i < 4096; ++i) binary += char((i * 7919 + 13) % 256 == '[' ? 0 : (i * 7919 + 13) % 256);
+    const std::vector<Case> cases = {
+        {"binary bytes: no header, nothing runs", binary, {}},
+        {"NUL bytes stay inside quoted text and spoil a statement's name",
+         "[Start]\nMESSAGE \"a\0b\"\nMESS\0AGE \"x\"\nSAVETOINI \"k\",1\n"s,
+         {std::string("a\0b", 3), "Specified method or procedure not supported in line 2 of procedure \"Start\"."}},
+        {"CR-only line ends", "[Start]\rMESSAGE \"one\"\rMESSAGE \"two\"\r", {"one", "two"}},
+        {"an unterminated quote stops the procedure, the next one runs",
+         "[First]\nMESSAGE \"open\nSAVETOINI \"k\",1\n[Start]\nMESSAGE \"start\"\n",
+         {"Unterminated quote in line 1 of procedure \"First\".", "start"}},
+        {"a byte-order mark hides the first header", "\xEF\xBB\xBF[Start]\nMESSAGE \"hidden\"\n[AutoCreate]\nMESSAGE \"auto\"\n",
+         {"auto"}},
+        {"a number beyond 32 bits ends the start sequence in the exception box",
+         "[First]\nN=2147483648\nMESSAGE \"not shown\"\n[Start]\nMESSAGE \"not shown either\"\n",
+         {"exception: '2147483648' is not a valid integer value"}},
+    };
+    // Nothing broken reaches the script's INI file.
+    const std::string ini = machine::WindowsFolder() + "/Vask_Olm.ini";
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        Write("launcher.qpl", c.bytes);
+        shown.clear();
+        EXPECT_FALSE(RunLauncher()) << c.what; // alive until it is closed
+        EXPECT_EQ(shown, c.expected) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(ini)) << c.what;
+        ResetApplication();
+    }
+
+    // Oversized: the reader refuses it before reading (a sparse file, so the test stays small).
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    Write("launcher.qpl", "[Start]\nMESSAGE \"never\"\n");
+    std::filesystem::resize_file(std::filesystem::path(folder) / "launcher.qpl", TInterpreter::kMaxScriptBytes + 1);
+    shown.clear();
+    EXPECT_FALSE(RunLauncher());
+    EXPECT_EQ(shown, Strings{"exception: Cannot read file \"" + script + "\""});
+    ResetApplication();
+
+    // The INI file checked above is the one a script writes.
+    Write("launcher.qpl", "[Start]\nSAVETOINI \"k\",1\n");
+    RunLauncher();
+    EXPECT_TRUE(std::filesystem::exists(ini));
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "launcher/interpreter.h"
+#include "launcher/launcher_language.h"
 
 #include "platform/test_machine.h"
 
@@ -12,7 +13,7 @@
 
 class ScriptTest : public ::testing::Test {
 protected:
-    ScriptTest() : interpreter(dialogs) {}
+    ScriptTest() : interpreter(dialogs) { launcher::AddLauncherLanguage(interpreter); }
 
     void Load(const std::string& script) { interpreter.LoadFromText(script); }
     // Runs a procedure by name as an outermost run (as an event would).

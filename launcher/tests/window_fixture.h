@@ -4,6 +4,7 @@
 
 #include "launcher/interpreter.h"
 #include "launcher/interval_timer.h"
+#include "launcher/launcher_language.h"
 #include "launcher/main_form.h"
 #include "launcher/script_window.h"
 #include "launcher/scroll_list.h"
@@ -29,6 +30,7 @@ protected:
         user::headless::Start(1024, 300); // wide for percentages of 1024, low for fast full-screen windows
         launcher::InstallFormTimerFactory();
         interpreter = std::make_unique<launcher::TInterpreter>(dialogs);
+        launcher::AddLauncherLanguage(*interpreter);
         interpreter->OnQueryTerminated = [] { return Application->Terminated(); };
         // Exception boxes and other form-layer dialogs are recorded too.
         SetModalAnswerer([this](const TModalDialogInfo& info) {

@@ -8,6 +8,8 @@ TInstallDirectX6Dlg::TInstallDirectX6Dlg(TComponent* owner) : TForm(owner)
     SetBorderStyle(bsDialog);
     SetCaption("Installation DirectX, IE5?");
     SetClientSize(432, 240);
+    Font.SetName("Arial");
+    Font.SetHeight(13);
     SetBounds((Screen->Width() - Width()) / 2, (Screen->Height() - Height()) / 2, Width(), Height());
 
     Label1 = new TLabel(this);

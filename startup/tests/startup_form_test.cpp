@@ -10,6 +10,7 @@
 #include "platform/registry.h"
 #include "platform/winerror.h"
 #include "platform/vcl/checkbox.h"
+#include "platform/vcl/stdctrls.h"
 
 #include <cstring>
 
@@ -94,12 +95,18 @@ TEST_F(StartUpForm, QuitWritesBothKeysFromTheCheckBoxAndStartsNothing)
     Create();
     ASSERT_TRUE(form->IENeeded);
     answers = {"Quit"};
-    onDialog = [](const TModalDialogInfo&) {
+    std::string buttonFontFile;
+    onDialog = [&buttonFontFile](const TModalDialogInfo&) {
         for (TForm* f : Application->Forms())
-            for (TComponent* c : f->Components())
+            for (TComponent* c : f->Components()) {
                 if (auto* box = dynamic_cast<TCheckBox*>(c)) box->Click();
+                if (auto* button = dynamic_cast<TButton*>(c))
+                    buttonFontFile = gdi::FontFileFor(reinterpret_cast<HFONT>(SendMessage(button->Handle(), WM_GETFONT, 0, 0)));
+            }
     };
     form->Show();
+    // The dialog's own font (Arial, or the face that stands in for it), not the system's.
+    EXPECT_NE(buttonFontFile.find("Liberation"), std::string::npos) << buttonFontFile;
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].caption, "Installation DirectX, IE5?");
     EXPECT_EQ(dialogs[0].text, "Mappelon requires Internet Explorer 4 or above.\n"

@@ -66,8 +66,8 @@ std::vector<std::string> SplitArguments(std::string_view text);
 bool ExecuteCommand(TInterpreter& interpreter, TScriptProcedure& procedure, TObject* target, const std::string& name,
                     std::string_view arguments, int line, bool notify);
 
-// The statements that need no window: ENDIF, MESSAGE, ERROR, WARNING, SETTITLE, SAVETOINI,
-// LOADFROMINI, CLOSELAUNCHER, NEWAPPLICATION.
+// The launcher's own statements: MESSAGE, ERROR, WARNING, SETTITLE, SAVETOINI, LOADFROMINI,
+// CLOSELAUNCHER, NEWAPPLICATION.
 void RegisterCoreStatements(CommandTable& table);
 
 } // namespace launcher

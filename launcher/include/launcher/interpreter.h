@@ -15,6 +15,8 @@
 
 namespace launcher {
 
+// The statement and property tables start with nothing but "ENDIF", which belongs to the IF
+// blocks; the program adds the statements of the subsystems its scripts may use.
 class TInterpreter : public TObject {
 public:
     // Deepest nesting of procedure runs (calls, method calls, events fired by statements); a call
@@ -47,11 +49,19 @@ public:
     TScriptProcedure* FindProcedure(std::string_view name) const;
     int Count() const { return int(objects_.size()); }
     const std::string& NameAt(int index) const { return objects_.at(size_t(index)).first; }
-    TObject* ObjectAt(int index) const { return objects_.at(size_t(index)).second; }
+    TObject* ObjectAt(int index) const { return objects_.at(size_t(index)).second.get(); }
     // Stores an object under a name. An entry of that name takes the new object; the object it held
-    // stays alive until the list is cleared, since others may still refer to it. The interpreter
-    // takes ownership of TInterpreterOwned and TReleasedObject kinds.
-    void AddObject(const std::string& name, TObject* object);
+    // stays alive until the list is cleared, since others may still refer to it. What a deletion
+    // does to the object is ScriptObjectDisposal's rule: owned kinds are freed, windows released,
+    // sprites left to their view.
+    void AddObject(const std::string& name, ScriptObjectPtr object);
+    template <class T>
+    T& AddObject(const std::string& name, std::unique_ptr<T> object)
+    {
+        T& stored = *object;
+        AddObject(name, ScriptObjectPtr(object.release()));
+        return stored;
+    }
 
     // Runs a procedure (or none); false when one of its lines failed. An outermost run with notify
     // calls OnClose when a close was requested.
@@ -62,6 +72,9 @@ public:
     // line runs in between.
     void Clear();
     bool ClearPending() const { return clearPending_; }
+    // A close has come in: the list waits to be cleared, or the application is ending. What a
+    // suspended line still has to do should be left undone.
+    bool Closing() const { return clearPending_ || Terminated(); }
     void DeleteObject(int index);
 
     const std::vector<std::string>& Lines() const { return lines_; }
@@ -74,13 +87,12 @@ public:
 
 private:
     void ClearNow();
-    void Dispose(TObject* object);
     bool Terminated() const { return OnQueryTerminated && OnQueryTerminated(); }
 
     IMessageDialogs& dialogs_;
     std::vector<std::string> lines_;
-    std::vector<std::pair<std::string, TObject*>> objects_; // sorted without regard to case
-    std::vector<TObject*> replaced_;                         // replaced entries, kept until a clear
+    std::vector<std::pair<std::string, ScriptObjectPtr>> objects_; // sorted without regard to case
+    std::vector<ScriptObjectPtr> replaced_;                         // replaced entries, kept until a clear
     PropertyTable properties_;
     CommandTable commands_;
     int runDepth_ = 0;

@@ -4,6 +4,7 @@
 #include "platform/vcl/sysutils.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,20 @@ public:
 };
 
 // Every other object in the list (sprites) belongs to someone else and is only removed.
+
+// What deleting an entry of the name list does to its object, by kind: frees what the interpreter
+// owns, releases windows, leaves everything else to its owner.
+struct ScriptObjectDisposal {
+    ScriptObjectDisposal() = default;
+    // Lets a plain owning pointer to a script object become an entry's holder.
+    template <class T>
+    ScriptObjectDisposal(const std::default_delete<T>&) noexcept
+    {
+    }
+    void operator()(TObject* object) const;
+};
+// An entry's hold on its object.
+using ScriptObjectPtr = std::unique_ptr<TObject, ScriptObjectDisposal>;
 
 class TScriptProcedure : public TScriptObject {
 public:

@@ -1,4 +1,6 @@
 // Message boxes built from a dialog template: icon, text and a row of buttons.
+#include "platform/message_icon.h"
+
 #include "ctl_common.h"
 
 #include <algorithm>
@@ -156,3 +158,8 @@ int RunDialogMessageBox(HWND owner, const std::string& text, const std::string& 
 }
 
 } // namespace user
+
+HBITMAP CreateMessageIconBitmap(UINT type)
+{
+    return user::MakeIcon(type);
+}

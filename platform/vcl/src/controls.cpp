@@ -102,6 +102,7 @@ void TControl::Repaint()
     if (!dc) return;
     RECT clip = BoundsRect();
     TCanvas canvas(dc, POINT{left_, top_}, &clip);
+    canvas.Font = parent_->Font.Handle();
     Paint(canvas);
     ReleaseDC(parent_->Handle(), dc);
 }

@@ -2,10 +2,12 @@
 
 #include "platform/vcl/stdctrls.h"
 
+#include "platform/message_icon.h"
+
+#include "platform/ansi.h"
 #include "platform/run_mode.h"
 
 #include <algorithm>
-#include <cctype>
 #include <memory>
 
 namespace {
@@ -30,11 +32,33 @@ RepeatState& Repeats()
 const char* const kButtonCaptions[] = {"&Yes", "&No", "OK", "Cancel", "&Abort", "&Retry", "&Ignore", "&All"};
 const TModalResult kButtonResults[] = {mrYes, mrNo, mrOk, mrCancel, mrAbort, mrRetry, mrIgnore, mrAll};
 
-std::string Lower(std::string s)
-{
-    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
+// The icon of a message dialog's type, painted from the message boxes' own picture.
+class TDialogIcon : public TGraphicControl {
+public:
+    TDialogIcon(TComponent* owner, TMsgDlgType type) : TGraphicControl(owner)
+    {
+        static const UINT kinds[] = {MB_ICONEXCLAMATION, MB_ICONHAND, MB_ICONASTERISK, MB_ICONQUESTION, 0};
+        HBITMAP picture = CreateMessageIconBitmap(kinds[type]);
+        if (!picture) return;
+        BITMAP info{};
+        GetObject(picture, sizeof info, &info);
+        picture_.SetSize(info.bmWidth, info.bmHeight);
+        HDC source = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(source, picture);
+        BitBlt(picture_.DC(), 0, 0, info.bmWidth, info.bmHeight, source, 0, 0, SRCCOPY);
+        SelectObject(source, old);
+        DeleteDC(source);
+        DeleteObject(picture);
+        SetBounds(Left(), Top(), info.bmWidth, info.bmHeight);
+    }
+    void Paint(TCanvas& canvas) override
+    {
+        if (picture_.Width() > 0) canvas.Draw(0, 0, picture_);
+    }
+
+private:
+    TBitmap picture_;
+};
 
 } // namespace
 
@@ -102,9 +126,9 @@ int ChooseAnswer(const TModalDialogInfo& info, const std::optional<std::string>&
 {
     if (info.repeatCount >= kRepeatedDialogLimit && info.cancelButton >= 0) return info.cancelButton;
     if (scripted) {
-        std::string wanted = Lower(ButtonName(*scripted));
+        std::string wanted = ansi::ToLower(ButtonName(*scripted));
         for (size_t i = 0; i < info.buttons.size(); ++i)
-            if (Lower(ButtonName(info.buttons[i])) == wanted) return int(i);
+            if (ansi::ToLower(ButtonName(info.buttons[i])) == wanted) return int(i);
     }
     if (info.defaultButton >= 0) return info.defaultButton;
     if (info.cancelButton >= 0) return info.cancelButton;
@@ -121,21 +145,31 @@ TForm* CreateMessageDialog(const std::string& text, TMsgDlgType type, TMsgDlgBut
                                         TDialogKind::Question, TDialogKind::Message};
     form->DialogKind = kinds[type];
 
-    // Layout in pixels of the dialog font: about 7 pixels a character, 16 a line.
-    int lines = 1, longest = 0, column = 0;
-    for (char c : text) {
-        if (c == '\n') {
-            ++lines;
-            column = 0;
-        } else {
-            longest = std::max(longest, ++column);
-        }
-    }
     const int iconSpace = type == mtCustom ? 0 : 44;
+    if (type != mtCustom) {
+        auto* icon = new TDialogIcon(form.get(), type);
+        icon->SetBounds(12, 16, icon->Width(), icon->Height());
+        icon->SetParent(form.get());
+    }
     auto* label = new TLabel(form.get());
     label->Caption = text;
-    label->SetBounds(12 + iconSpace, 16, std::min(longest * 7 + 8, 1000), lines * 16);
     label->SetParent(form.get());
+    // The text's own width, wrapped at blanks where it would not fit on the screen.
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ oldFont = SelectObject(dc, form->Font.Handle());
+    int longest = 0;
+    for (const std::string& line : label->Lines(dc)) {
+        SIZE size{};
+        GetTextExtentPoint32A(dc, line.c_str(), int(line.size()), &size);
+        longest = std::max(longest, int(size.cx));
+    }
+    const int widest = std::max(120, Screen->Width() - 48 - iconSpace);
+    label->WordWrap = longest > widest;
+    label->SetBounds(12 + iconSpace, 16, std::min(longest, widest) + 8, 16);
+    const int lineCount = int(label->Lines(dc).size());
+    SelectObject(dc, oldFont);
+    DeleteDC(dc);
+    label->SetBounds(label->Left(), label->Top(), label->Width(), lineCount * form->Font.LineHeight());
 
     std::vector<TMsgDlgBtn> present;
     for (int b = mbYes; b <= mbAll; ++b)

@@ -429,6 +429,7 @@ void TForm::Paint(HDC dc, const RECT& area)
         RECT r = c->BoundsRect(), clip;
         if (!IntersectRect(&clip, &r, &area)) continue;
         TCanvas canvas(dc, POINT{c->Left(), c->Top()}, &clip);
+        canvas.Font = Font.Handle();
         c->Paint(canvas);
         SelectClipRgn(dc, nullptr);
     }

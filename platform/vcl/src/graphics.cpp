@@ -40,7 +40,7 @@ void TCanvas::TextOut(int x, int y, const std::string& text)
     if (!dc_) return;
     SetBkMode(dc_, TRANSPARENT);
     SetTextColor(dc_, ColorToRGB(FontColor));
-    HGDIOBJ old = SelectObject(dc_, GetStockObject(DEFAULT_GUI_FONT));
+    HGDIOBJ old = SelectObject(dc_, Font ? static_cast<HGDIOBJ>(Font) : GetStockObject(DEFAULT_GUI_FONT));
     TextOutA(dc_, x + origin_.x, y + origin_.y, text.c_str(), int(text.size()));
     SelectObject(dc_, old);
 }

@@ -1,12 +1,23 @@
 #include "platform/vcl/stdctrls.h"
 
+#include "platform/vcl/forms.h"
 #include "platform/winctl.h"
 
 TLabel::TLabel(TComponent* owner) : TGraphicControl(owner) {}
 
 namespace {
-constexpr int kLabelLineHeight = 16;
+// The parent form's font, else the system's dialog font.
+HGDIOBJ LabelFont(const TControl& control)
+{
+    if (TForm* form = control.Parent()) return form->Font.Handle();
+    return GetStockObject(DEFAULT_GUI_FONT);
 }
+int LineHeight(const TControl& control)
+{
+    TForm* form = control.Parent();
+    return form ? form->Font.LineHeight() : 16;
+}
+} // namespace
 
 std::vector<std::string> TLabel::Lines(HDC dc) const
 {
@@ -31,7 +42,7 @@ std::vector<std::string> TLabel::Lines(HDC dc) const
             pos = blank + 1;
             std::string candidate = line.empty() ? word : line + " " + word;
             SIZE size{};
-            HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+            HGDIOBJ old = SelectObject(dc, LabelFont(*this));
             GetTextExtentPoint32A(dc, candidate.c_str(), int(candidate.size()), &size);
             SelectObject(dc, old);
             if (size.cx > Width() && !line.empty()) {
@@ -49,11 +60,12 @@ std::vector<std::string> TLabel::Lines(HDC dc) const
 void TLabel::Paint(TCanvas& canvas)
 {
     std::vector<std::string> lines = Lines(canvas.Handle());
-    const int textHeight = int(lines.size()) * kLabelLineHeight;
+    const int lineHeight = LineHeight(*this);
+    const int textHeight = int(lines.size()) * lineHeight;
     int y = Layout == tlCenter ? (Height() - textHeight) / 2 : Layout == tlBottom ? Height() - textHeight : 0;
     for (const std::string& line : lines) {
         canvas.TextOut(0, y, line);
-        y += kLabelLineHeight;
+        y += lineHeight;
     }
 }
 
@@ -88,6 +100,8 @@ void TButton::UpdateWindow()
         handle_ = CreateWindowEx(0, WC_BUTTON, caption_.c_str(),
                                  WS_CHILD | WS_VISIBLE | WS_TABSTOP | (Default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), Left(), Top(),
                                  Width(), Height(), windowParent_->Handle(), nullptr, nullptr, nullptr);
+        if (handle_ && !windowParent_->Font.Name().empty())
+            SendMessage(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(windowParent_->Font.Handle()), FALSE);
         return;
     }
     MoveWindow(handle_, Left(), Top(), Width(), Height(), TRUE);

@@ -245,6 +245,83 @@ TEST_F(Forms, MessageDialogsNameTheirKindCaptionAndButtons)
     EXPECT_EQ(seen[0].text, "'x' is not a valid integer value");
 }
 
+TEST_F(Forms, MessageDialogsShowTheIconOfTheirType)
+{
+    // A point of each icon's face (16, 4 in the icon), clear of its mark; plain messages have none.
+    struct Case {
+        TMsgDlgType type;
+        COLORREF face;
+    } cases[] = {
+        {mtError, RGB(200, 0, 0)},
+        {mtWarning, RGB(240, 200, 0)},
+        {mtInformation, RGB(0, 0, 200)},
+        {mtConfirmation, RGB(0, 128, 0)},
+        {mtCustom, GetSysColor(COLOR_BTNFACE)},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<TForm> dialog(CreateMessageDialog("Text", c.type, MsgDlgButtons({mbOK})));
+        dialog->Show();
+        POINT face{12 + 16, 16 + 4};
+        ClientToScreen(dialog->Handle(), &face);
+        EXPECT_EQ(user::headless::ScreenPixel(face.x, face.y), c.face) << int(c.type);
+        // The warning's mark is black on its face; the others' marks are white.
+        POINT mark{12 + 16, 16 + 14};
+        ClientToScreen(dialog->Handle(), &mark);
+        if (c.type == mtWarning) EXPECT_EQ(user::headless::ScreenPixel(mark.x, mark.y), RGB(0, 0, 0));
+        if (c.type == mtInformation) EXPECT_EQ(user::headless::ScreenPixel(mark.x, mark.y), RGB(255, 255, 255));
+    }
+}
+
+TEST_F(Forms, LongMessagesWrapToFitTheScreenAndShortOnesDoNot)
+{
+    std::string text;
+    while (text.size() < 200) text += "Please ensure the display is set up ";
+    for (const std::string& t : {text, std::string("Short")}) {
+        std::unique_ptr<TForm> dialog(CreateMessageDialog(t, mtWarning, MsgDlgButtons({mbOK})));
+        EXPECT_GE(dialog->Left(), 0) << t.size();
+        EXPECT_LE(dialog->Left() + dialog->Width(), Screen->Width()) << t.size();
+        TLabel* label = nullptr;
+        for (TComponent* c : dialog->Components())
+            if (auto* l = dynamic_cast<TLabel*>(c)) label = l;
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->Caption, t); // the dialog log keeps the text as given
+        HDC dc = CreateCompatibleDC(nullptr);
+        const size_t lines = label->Lines(dc).size();
+        DeleteDC(dc);
+        EXPECT_EQ(lines > 1, t.size() > 100) << t.size();
+        EXPECT_GE(label->Height(), int(lines) * 16) << t.size();
+    }
+}
+
+TEST_F(Forms, LabelsAndButtonsTakeTheirFormsFont)
+{
+    auto measure = [](const std::string& fontName, int height, HFONT* buttonFont) {
+        auto form = std::make_unique<TForm>(Application);
+        form->Font.SetName(fontName);
+        form->Font.SetHeight(height);
+        auto* label = new TLabel(form.get());
+        label->SetParent(form.get());
+        label->SetBounds(0, 0, 120, 200);
+        label->WordWrap = true;
+        label->Caption = "one two three four five six seven eight";
+        auto* button = new TButton(form.get());
+        button->SetParent(form.get());
+        *buttonFont = reinterpret_cast<HFONT>(SendMessage(button->Handle(), WM_GETFONT, 0, 0));
+        HDC dc = CreateCompatibleDC(nullptr);
+        size_t lines = label->Lines(dc).size();
+        DeleteDC(dc);
+        EXPECT_EQ(*buttonFont == nullptr, fontName.empty()) << fontName; // the dialog font is the button's own
+        if (!fontName.empty()) EXPECT_EQ(*buttonFont, form->Font.Handle());
+        return lines;
+    };
+    HFONT font = nullptr;
+    const size_t small = measure("Arial", 13, &font);
+    const size_t large = measure("Arial", 40, &font);
+    EXPECT_GE(small, 2u);
+    EXPECT_GT(large, small); // the same width holds fewer words of the larger font
+    measure("", 13, &font);
+}
+
 TEST_F(Forms, UnattendedAnswersAndTheRepeatLimit)
 {
     TModalDialogInfo info;
@@ -266,6 +343,11 @@ TEST_F(Forms, UnattendedAnswersAndTheRepeatLimit)
     info.defaultButton = -1;
     info.repeatCount = 1;
     EXPECT_EQ(ChooseAnswer(info, std::nullopt), 1); // no default: the cancel button
+
+    // Captions are Windows-1252: an accented capital matches its small letter.
+    TModalDialogInfo accented = info;
+    accented.buttons = {"&Retry", "\xC9tat"};
+    EXPECT_EQ(ChooseAnswer(accented, "\xE9TAT"), 1);
 
     // The 20th identical dialog in a row is answered with its cancel button.
     SetModalAnswerer([](const TModalDialogInfo& i) { return ChooseAnswer(i, std::nullopt); });

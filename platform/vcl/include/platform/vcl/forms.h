@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/vcl/controls.h"
+#include "platform/vcl/font.h"
 #include "platform/winuser.h"
 
 #include <functional>
@@ -58,6 +59,8 @@ public:
     void SetFormStyle(TFormStyle style);
     TColor Color() const { return color_; }
     void SetColor(TColor colour);
+    // The font of the form's labels, check boxes and buttons; set it before the buttons are made.
+    TFont Font;
     std::string Caption() const;
     void SetCaption(const std::string& text);
     bool Enabled() const;

@@ -35,6 +35,8 @@ public:
 
     TColor BrushColor = clWhite;
     TColor FontColor = clWindowText;
+    // The font of TextOut; null: the system's dialog font.
+    HFONT Font = nullptr;
 
     void FillRect(const RECT& rect);
     void Draw(int x, int y, TBitmap& bitmap);
