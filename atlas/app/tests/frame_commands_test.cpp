@@ -235,19 +235,20 @@ TEST_F(FrameCommandsTest, LocatorsFollowTheGlobeInPaneZero)
     // User Labels > View: the locator gets the globe, reloads and shows, even with no volume yet.
     Command(ID_VIEW_USER_LABELS);
     EXPECT_EQ(user->globe, Globe());
-    EXPECT_EQ(user->reloads, 1);
+    EXPECT_NE(user->labelList.m_hWnd, nullptr) << "the form's controls are attached";
+    EXPECT_EQ(user->GetCount(), 0);
     EXPECT_TRUE(userWindow->IsWindowVisible());
 
     // After a globe change: both reload, and an empty user locator hides.
     Frame()->RefreshLocators();
     EXPECT_NE(labels->TypeList().m_hWnd, nullptr) << "the form's controls are attached";
-    EXPECT_EQ(user->reloads, 2);
     EXPECT_FALSE(userWindow->IsWindowVisible());
 
     SetUserLabels(Globe(), 2);
     userWindow->ShowWindow(SW_SHOW);
     Frame()->RefreshLocators();
     EXPECT_TRUE(userWindow->IsWindowVisible());
+    EXPECT_EQ(user->GetCount(), 2);
 
     // View > Locator toggles its window after a reload.
     Command(ID_VIEW_LOCATOR);
