@@ -257,6 +257,23 @@ TEST_F(FrameCommandsTest, LocatorsFollowTheGlobeInPaneZero)
     EXPECT_FALSE(Visible("LOCATOR"));
 }
 
+TEST_F(FrameCommandsTest, AnAddedLabelRefillsTheUserLocatorKeepingItsSelection)
+{
+    SetUserLabels(Globe(), 2);
+    Command(ID_VIEW_USER_LABELS);
+    auto* user = DYNAMIC_DOWNCAST(CULocator, Frame()->FindNamedWindow("USERLOCATOR")->GetActiveView());
+    ASSERT_NE(user, nullptr);
+    ASSERT_EQ(user->GetCount(), 2);
+    user->labelList.SetCurSel(0);
+    ASSERT_EQ(zeqlibLabelVolumeAddLabel(Globe()->userVolumes[0], 0, 0, 1, 0, 0, 0, 0, "Aardvark", 0, nullptr, 0,
+                                        nullptr, 0, nullptr),
+              0);
+    // What the globe view asks of the program after its dialog added a label.
+    GetGlobeViewHost().RefreshUserLocator();
+    EXPECT_EQ(user->GetCount(), 3);
+    EXPECT_EQ(user->labelList.GetCurSel(), 1) << "the selected name moved down under the new one";
+}
+
 TEST_F(FrameCommandsTest, HomePageHidesTheToolWindowsAndShowsTheTitlePage)
 {
     for (const char* name : {"PALETTE", "LOCATOR", "USERLOCATOR", "MEASURETOOL"})
