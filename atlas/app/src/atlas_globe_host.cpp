@@ -132,6 +132,16 @@ void AtlasGlobeHost::RefreshLocators()
         frame->RefreshLocators();
 }
 
+void AtlasGlobeHost::RefreshUserLocator()
+{
+    CMainFrame* frame = Frame();
+    CFloatFrame* window = frame ? frame->FindNamedWindow("USERLOCATOR") : nullptr;
+    if (!window || !window->m_hWnd)
+        return;
+    if (CULocator* locator = DYNAMIC_DOWNCAST(CULocator, window->GetActiveView()))
+        locator->RefreshKeepSelection();
+}
+
 AtlasGlobeHost& TheAtlasGlobeHost()
 {
     static AtlasGlobeHost host;

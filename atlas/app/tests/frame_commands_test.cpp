@@ -235,25 +235,43 @@ TEST_F(FrameCommandsTest, LocatorsFollowTheGlobeInPaneZero)
     // User Labels > View: the locator gets the globe, reloads and shows, even with no volume yet.
     Command(ID_VIEW_USER_LABELS);
     EXPECT_EQ(user->globe, Globe());
-    EXPECT_EQ(user->reloads, 1);
+    EXPECT_NE(user->labelList.m_hWnd, nullptr) << "the form's controls are attached";
+    EXPECT_EQ(user->GetCount(), 0);
     EXPECT_TRUE(userWindow->IsWindowVisible());
 
     // After a globe change: both reload, and an empty user locator hides.
     Frame()->RefreshLocators();
     EXPECT_NE(labels->TypeList().m_hWnd, nullptr) << "the form's controls are attached";
-    EXPECT_EQ(user->reloads, 2);
     EXPECT_FALSE(userWindow->IsWindowVisible());
 
     SetUserLabels(Globe(), 2);
     userWindow->ShowWindow(SW_SHOW);
     Frame()->RefreshLocators();
     EXPECT_TRUE(userWindow->IsWindowVisible());
+    EXPECT_EQ(user->GetCount(), 2);
 
     // View > Locator toggles its window after a reload.
     Command(ID_VIEW_LOCATOR);
     EXPECT_TRUE(Visible("LOCATOR"));
     Command(ID_VIEW_LOCATOR);
     EXPECT_FALSE(Visible("LOCATOR"));
+}
+
+TEST_F(FrameCommandsTest, AnAddedLabelRefillsTheUserLocatorKeepingItsSelection)
+{
+    SetUserLabels(Globe(), 2);
+    Command(ID_VIEW_USER_LABELS);
+    auto* user = DYNAMIC_DOWNCAST(CULocator, Frame()->FindNamedWindow("USERLOCATOR")->GetActiveView());
+    ASSERT_NE(user, nullptr);
+    ASSERT_EQ(user->GetCount(), 2);
+    user->labelList.SetCurSel(0);
+    ASSERT_EQ(zeqlibLabelVolumeAddLabel(Globe()->userVolumes[0], 0, 0, 1, 0, 0, 0, 0, "Aardvark", 0, nullptr, 0,
+                                        nullptr, 0, nullptr),
+              0);
+    // What the globe view asks of the program after its dialog added a label.
+    GetGlobeViewHost().RefreshUserLocator();
+    EXPECT_EQ(user->GetCount(), 3);
+    EXPECT_EQ(user->labelList.GetCurSel(), 1) << "the selected name moved down under the new one";
 }
 
 TEST_F(FrameCommandsTest, HomePageHidesTheToolWindowsAndShowsTheTitlePage)

@@ -1,6 +1,8 @@
 // C3dView: the globe view's window, painting, timer and toggle commands.
 #include "globeview/c3d_view.h"
 
+#include "globeview/add_ulabel_dlg.h"
+
 #include "globeview/globe_preferences.h"
 #include "globeview/globe_view_host.h"
 #include "platform/mfc/app.h"
@@ -192,8 +194,28 @@ void C3dView::LoadGlobeRequest(const std::vector<PGParam>& params)
     ApplyGlobeRequest(*request);
 }
 
-void C3dView::AddUserLabelAt(int, int)
+void C3dView::AddUserLabelAt(int x, int y)
 {
+    double lon = 0;
+    double lat = 0;
+    if (!ScreenToLatLon(x, y, &lon, &lat)) {
+        addUserLabelMode = FALSE;
+        return;
+    }
+    AddULabelDlg dialog;
+    dialog.iconFile = iconStyleFile;
+    dialog.SetStyles(userLabelStyles, iconStart);
+    dialog.iconNumber = iconStart;
+    dialog.styleIndex = 0;
+    dialog.name = "";
+    dialog.comment = "User Label";
+    if (dialog.DoModal() == IDOK) {
+        AddUserLabel(dialog.iconNumber, dialog.styleIndex, std::string(dialog.name), std::string(dialog.comment), lon,
+                     lat);
+        GetGlobeViewHost().RefreshUserLocator();
+    }
+    // One placing attempt ends the mode, whatever came of it.
+    addUserLabelMode = FALSE;
 }
 
 void C3dView::OnToggleLabels()

@@ -23,6 +23,10 @@ std::string FormatLongitude(double longitude, bool decimal)
 {
     if (!std::isfinite(longitude))
         longitude = 0;
+    // Far from the globe's range the turn count below loses every digit of the angle; a label file
+    // can hold any value, so bring it into one turn first.
+    if (std::fabs(longitude) > 1e6)
+        longitude = std::fmod(longitude, 6.283185307179586);
     double a = longitude - std::floor(longitude * 0.15915494309189535) * 6.283185307179586;
     char text[32];
     if (decimal) {

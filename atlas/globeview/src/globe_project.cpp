@@ -117,3 +117,12 @@ std::string LastPathElement(const std::string& name)
         return {};
     return last;
 }
+
+std::string DerivedUserLabelFileName(const std::string& projectFile)
+{
+    std::string base = LastPathElement(projectFile);
+    size_t dot = base.rfind('.');
+    if (dot != std::string::npos && dot > 0)
+        base.erase(dot);
+    return base + "_U1.LBV";
+}

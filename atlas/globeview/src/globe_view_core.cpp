@@ -89,6 +89,8 @@ void GlobeViewCore::ReleaseResources()
         zeqlibDestroy(model);
     if (gazetteer)
         zeqlibLabelVolumeDestroy(gazetteer);
+    if (user1Unsaved_)
+        SaveUserLabels();
     for (LabelVolume*& volume : userVolumes) {
         if (volume)
             zeqlibLabelVolumeDestroy(volume);

@@ -45,7 +45,9 @@ BOOL GlobeViewCore::ReadGlobeProject(const std::string& projectFile, BOOL usePos
     statusText = p.status;
     scalesFile = p.scales;
     labelSetFile = p.labelSet;
-    user1File = p.user1.empty() ? std::string() : host.MakeSavePath(p.user1);
+    user1File = host.MakeSavePath(p.user1.empty() ? DerivedUserLabelFileName(projectFile) : p.user1);
+    if (p.user1.empty() && projectFile.empty())
+        user1File.clear();
     user2File = p.user2;
     labelStyleFile = p.labelStyle;
     iconStyleFile = p.iconStyle;
@@ -53,6 +55,7 @@ BOOL GlobeViewCore::ReadGlobeProject(const std::string& projectFile, BOOL usePos
     fillStyleFile = p.fillStyle;
     gazetteerIndexFile = p.gazetteer;
     preferencesFile = LastPathElement(p.preferences);
+    ReadUserLabelStyles(p.userIconStyle);
     gridColor = p.gridColor;
     gridSpecColor = p.gridSpecColor;
     gridSpecColor1 = p.gridSpecColor1;
@@ -104,15 +107,15 @@ BOOL GlobeViewCore::LoadProjectFiles()
     ReadDistData();
     level = -1;
 
+    // Labels a failed save left in memory go to their own file before the volume is replaced.
+    if (user1Unsaved_)
+        SaveUserLabels();
     for (LabelVolume*& volume : userVolumes) {
         if (volume)
             zeqlibLabelVolumeDestroy(volume);
         volume = nullptr;
     }
-    if (!user1File.empty())
-        userVolumes[0] = zeqlibLabelVolumeCreate(resolved(user1File).c_str());
-    if (!userVolumes[0])
-        userVolumes[0] = zeqlibLabelVolumeCreate(nullptr);
+    LoadUserLabelVolume(user1File.empty() ? std::string() : resolved(user1File));
     if (!user2File.empty())
         userVolumes[1] = zeqlibLabelVolumeCreate(resolved(user2File).c_str());
 
@@ -120,6 +123,7 @@ BOOL GlobeViewCore::LoadProjectFiles()
         zeqlibFontStyleVolumeDestroy(fontStyles);
     fontStyles = labelStyleFile.empty() ? nullptr
                                         : zeqlibFontStyleVolumeCreateFromTextFile(resolved(labelStyleFile).c_str());
+    RegisterUserLabelStyles();
     if (icons)
         zeqlibIconVolumeDestroy(icons);
     icons = iconStyleFile.empty() ? nullptr : zeqlibIconVolumeCreateFromTextFile(resolved(iconStyleFile).c_str());

@@ -27,6 +27,18 @@ TEST(Coordinates, LongitudesInBothStyles)
         EXPECT_EQ(FormatLongitude(c.degrees * kDeg, c.decimal), c.text) << c.degrees << " " << c.decimal;
 }
 
+TEST(Coordinates, HugeLongitudesFromALabelFileStayInOneTurn)
+{
+    for (double radians : {-2.52819e+219, 1e300, -1e7, 4e15}) {
+        for (bool decimal : {false, true}) {
+            std::string text = FormatLongitude(radians, decimal);
+            EXPECT_EQ(text.size(), decimal ? 8u : 9u) << radians << " " << text;
+            EXPECT_TRUE(text.back() == 'E' || text.back() == 'W') << radians;
+        }
+    }
+    EXPECT_EQ(FormatLongitude(2e6 * 6.283185307179586 + 10 * kDeg, false).substr(0, 3), " 10");
+}
+
 TEST(Coordinates, LatitudesAreClampedAndSigned)
 {
     struct Case {

@@ -130,4 +130,55 @@ TEST_F(LabelGroupsTest, HighlightingAGroupAddsRedStylesForItsMarkedMembersOnly)
     EXPECT_FALSE(Style(7 + 0x10000, &style));
 }
 
+// A drawn frame: a group's marked member turns red, its unmarked member keeps its own colour.
+TEST(LabelGroupFrameTest, AHighlightedGroupDrawsItsMarkedMembersInRed)
+{
+    HeadlessScreen screen;
+    TinyAtlas atlas;
+    RecordingHost host(atlas.data);
+    // Two members clear of the red marker at 0/0: "North" marked, "South" not. Each has a style of its
+    // own: the drawing gives every member the red twin of its style where one exists.
+    LabelVolume* gazetteer = zeqlibLabelVolumeCreate(nullptr);
+    const char* marked[] = {"", "", "&CNA"};
+    const char* unmarked[] = {"", "", "&CNX"};
+    ASSERT_EQ(zeqlibLabelVolumeAddLabel(gazetteer, 10 * kDeg, 0, 0, 0, 0, 5, 1, "North", 3, marked, 0, nullptr, 0,
+                                        nullptr),
+              0);
+    ASSERT_EQ(zeqlibLabelVolumeAddLabel(gazetteer, -10 * kDeg, 0, 0, 0, 0, 5, 2, "South", 3, unmarked, 0, nullptr, 0,
+                                        nullptr),
+              0);
+    ASSERT_TRUE(zeqlibLabelVolumeSave(gazetteer, (atlas.data + "/LABELS/gaz.vol").c_str()));
+    zeqlibLabelVolumeDestroy(gazetteer);
+
+    SurfaceView view(400, 300);
+    view.Resize(400, 300);
+    view.LoadGlobe(1);
+    ASSERT_NE(view.gazetteer, nullptr);
+    ASSERT_TRUE(zeqlibFontStyleVolumeAddFontStyle(view.fontStyles, "DejaVu Sans", 16, 1, kLabelColour, 0, 2));
+    const int north = 1;
+    const int south = 2;
+    ASSERT_NE(zeqlibLabelVolumeFindNumberOfLabel(view.gazetteer, north), 0);
+    auto bytes = labelrecwriter::Build({{900, {}, true, {uint32_t(north), uint32_t(south)}}});
+    view.labelSets = std::make_unique<LabelRecordFile>();
+    ASSERT_EQ(view.labelSets->ReadBuffer(bytes.data(), bytes.size()), 1);
+
+    // Boxes round "North" (above the marker) and "South" (below it).
+    auto countIn = [&view](bool north, auto predicate) {
+        return north ? view.CountIf(predicate, 180, 65, 290, 110) : view.CountIf(predicate, 180, 190, 290, 235);
+    };
+    auto magenta = [](COLORREF c) { return Near(c, kLabelColour); };
+    auto red = [](COLORREF c) { return Near(c, RGB(255, 0, 0)); };
+    view.RenderAndBlit();
+    ASSERT_GT(countIn(true, magenta), 20) << "North is drawn in its own colour";
+    ASSERT_GT(countIn(false, magenta), 20);
+    EXPECT_EQ(countIn(true, red), 0);
+
+    view.HighlightLabel(900);
+    view.RenderAndBlit();
+    EXPECT_GT(countIn(true, red), 20) << "the marked member is red";
+    EXPECT_EQ(countIn(true, magenta), 0);
+    EXPECT_EQ(countIn(false, red), 0) << "the unmarked member is not";
+    EXPECT_GT(countIn(false, magenta), 20);
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/files.h"
 #include "platform/ansi.h"
 #include "platform/machine.h"
+#include "platform/memory.h"
 #include "platform/path_mapper.h"
 #include "platform/winerror.h"
 
@@ -386,6 +387,11 @@ bool WriteAll(std::string_view path, const void* data, size_t size)
 
 bool WriteAllNative(const std::string& native, const void* data, size_t size)
 {
+    // Tests stand a full disk in here: the previous file must stay whole.
+    if (faults::Fail("WriteAll")) {
+        SetLastError(ErrorFromErrno(ENOSPC));
+        return false;
+    }
     // One temporary file per writer: threads of one process must not share it.
     static std::atomic<unsigned long> serial{0};
     std::string temp = native + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);

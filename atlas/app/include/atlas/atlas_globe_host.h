@@ -25,6 +25,7 @@ public:
     void PrintMoreInfo() override;
     void CopyMoreInfo() override;
     void RefreshLocators() override;
+    void RefreshUserLocator() override;
 
 private:
     // The running program's main frame, or null (before it is made, after it is gone).

@@ -46,3 +46,6 @@ GlobeProject ReadGlobeProjectFile(const std::string& path);
 // The last element of a file name (after the last '\', '/' or ':'), so that a name from a project
 // file cannot leave the folder it is joined to; "." and ".." give an empty name.
 std::string LastPathElement(const std::string& name);
+
+// The USER1 file a project gets when it names none: "<project file's base name>_U1.LBV".
+std::string DerivedUserLabelFileName(const std::string& projectFile);

@@ -63,6 +63,8 @@ public:
     virtual void CopyMoreInfo() {}
     // The locator windows refill after a globe change.
     virtual void RefreshLocators() {}
+    // The user-label locator refills after a label was added, keeping its selection.
+    virtual void RefreshUserLocator() {}
     // An OK message box owned by the main window.
     virtual void ShowMessage(const std::string& text);
 };

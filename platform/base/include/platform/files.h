@@ -66,7 +66,8 @@ bool IsDirectory(std::string_view path);
 // (a FIFO or a device never blocks it): nullopt, last error set.
 std::optional<std::vector<uint8_t>> ReadAll(std::string_view path, size_t maxBytes = size_t(1) << 31);
 // Writes through a temporary file of its own and a rename, so a reader sees the old or the new
-// content whole; the file keeps its permission bits.
+// content whole; the file keeps its permission bits. The fault site "WriteAll" fails it as a full
+// disk would, before anything is written.
 bool WriteAll(std::string_view path, const void* data, size_t size);
 // The same on a native path that has been mapped already.
 std::optional<std::vector<uint8_t>> ReadAllNative(const std::string& nativePath, size_t maxBytes = size_t(1) << 31);
