@@ -4,6 +4,9 @@
 #include "platform/gdi.h"
 #include "platform/memory.h"
 #include "platform/user_backend.h"
+#include "platform/user_classes.h"
+#include "platform/user_look.h"
+#include "platform/winmenu.h"
 #include "platform/winuser.h"
 #include "rect_set.h"
 
@@ -24,6 +27,7 @@ struct WindowClass {
     WNDCLASS wc{};
     ATOM atom = 0;
     int liveWindows = 0;
+    UINT dialogCode = 0; // the WM_GETDLGCODE answer of a system class
 };
 
 struct ScrollBar {
@@ -73,6 +77,24 @@ struct Window {
 
     // Top-level windows only.
     HBITMAP backing = nullptr;
+};
+
+struct MenuItem {
+    UINT flags = 0;
+    UINT_PTR id = 0;
+    HMENU sub = nullptr;
+    std::string text;
+    ULONG_PTR data = 0;
+    RECT rect{}; // in the popup window's client area while tracked
+};
+
+struct Menu {
+    bool popup = false;
+    std::vector<MenuItem> items;
+};
+
+struct AccelTable {
+    std::vector<ACCEL> entries;
 };
 
 struct RawInput {
@@ -146,6 +168,20 @@ struct State {
 
     std::unique_ptr<Backend> backend;
 
+    int defaultPlacement = 0;          // cascade step of the next top-level window placed by default
+    // Window DCs handed out and not yet released, with what each draws into.
+    std::map<HDC, std::unique_ptr<gdi::WindowTarget>> dcs;
+
+    // Menus and accelerator tables.
+    std::unordered_map<HMENU, std::unique_ptr<Menu>> menus;
+    uintptr_t menusMade = 0;           // menu handles come from this counter
+    std::unordered_map<HWND, HMENU> systemMenus;
+    int openBarItem = -1;              // the menu bar item whose popup is being tracked
+    std::unordered_map<HACCEL, std::unique_ptr<AccelTable>> accelTables;
+
+    // What the class provider keeps (the controls' image lists, the modal dialog hook).
+    std::unique_ptr<ProviderState> providerState;
+
     // Clipboard.
     bool clipboardOpen = false;
     HWND clipboardOwner = nullptr;
@@ -154,9 +190,13 @@ struct State {
 };
 
 State& S();
+// Replaces the state with a new one, keeping the display backend and the handle counters, so that
+// no handle given out before names anything made after.
+void RebuildState();
 
 // Windows ------------------------------------------------------------------------------------
 Window* W(HWND hwnd); // null for an unknown or destroyed handle
+WindowClass* FindWindowClass(LPCSTR name); // by name or atom; null when not registered
 inline HWND H(const Window* w) { return w ? w->handle : nullptr; }
 bool IsTopLevel(const Window* w);      // parent is the desktop
 Window* TopLevelOf(Window* w);
@@ -194,7 +234,7 @@ RectSet VisibleRects(Window* w, bool wholeWindow);
 Window* FindPaintWindow(HWND filter);
 bool PaintPending();
 void ForgetDCsOf(Window* w);
-void FillSysColor(HDC dc, const RECT& r, int colorIndex);
+void ReleaseAllDCs(); // every window DC still out is deleted
 void InstallDCProvider();
 
 // Queue and input (queue.cpp) -----------------------------------------------------------------
@@ -203,9 +243,6 @@ void RemoveMessagesFor(HWND hwnd);
 void KillTimersOf(HWND hwnd);
 void ForgetWindowInInput(HWND hwnd);
 void ActivateWindow(Window* top, WORD how);
-// A modal loop's pump: waits for and takes the next message; false when WM_QUIT was taken (it
-// has been posted again, so the enclosing loop sees it too).
-bool ModalGetMessage(MSG* msg);
 uint64_t NowMs();
 
 // Menu bars (menu.cpp): the bar's height (0 without one), drawing it into the non-client area at
@@ -218,8 +255,11 @@ void ForgetMenusOf(Window* w);            // a window going destroys its menu ba
 bool SystemCloseAllowed(const Window* w); // false when SC_CLOSE is greyed in its system menu
 RECT MenuBarRect(const Window* w); // window coordinates; empty without a menu bar (defproc.cpp)
 
-// The standard controls, dialogs and menus register their classes when first asked for.
-bool RegisterSystemClass(LPCSTR name);
+// The popup menu window class, one of the window manager's own system classes.
+inline LPCSTR const kMenuClass = "#32768";
+namespace menus {
+LRESULT MenuWindowProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam);
+}
 
 // Scroll bar tracking by mouse (defproc.cpp).
 void TrackScrollBar(Window* w, int bar, POINT screen);

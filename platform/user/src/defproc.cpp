@@ -870,6 +870,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     }
+    case WM_GETDLGCODE:
+        return LRESULT(w->cls->dialogCode);
     default:
         return 0;
     }

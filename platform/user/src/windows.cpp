@@ -100,8 +100,6 @@ void Reorder(Window* w, HWND after)
         RaiseOwned(w);
 }
 
-int g_defaultPlacement = 0;
-
 // Reads (into `get`) and then writes (from `put`) `size` bytes of the class's extra window bytes at
 // `index`; false when they do not lie inside them.
 bool ExtraBytes(Window* w, int index, size_t size, void* get, const void* put)
@@ -118,17 +116,41 @@ bool ExtraBytes(Window* w, int index, size_t size, void* get, const void* put)
 
 } // namespace
 
+namespace {
+
+// Never freed: windows may be touched while the process exits.
+State* g_state = nullptr;
+
+State* NewState()
+{
+    auto* s = new State;
+    s->desktop.handle = reinterpret_cast<HWND>(uintptr_t(0x10000));
+    s->desktop.style = WS_VISIBLE | WS_CLIPCHILDREN;
+    return s;
+}
+
+} // namespace
+
 State& S()
 {
-    static State* state = [] {
-        auto* s = new State; // lives for the process: windows may be touched during exit
-        s->desktop.handle = reinterpret_cast<HWND>(uintptr_t(0x10000));
-        s->desktop.style = WS_VISIBLE | WS_CLIPCHILDREN;
+    if (!g_state) {
+        g_state = NewState();
         InitSystemMetrics();
         InstallDCProvider();
-        return s;
-    }();
-    return *state;
+    }
+    return *g_state;
+}
+
+void RebuildState()
+{
+    std::unique_ptr<State> old(&S());
+    g_state = NewState();
+    State& s = *g_state;
+    s.backend = std::move(old->backend);
+    s.nextHandle = old->nextHandle;
+    s.nextAtom = old->nextAtom;
+    s.menusMade = old->menusMade;
+    s.nextTimerId = old->nextTimerId;
 }
 
 Window* W(HWND hwnd)
@@ -243,6 +265,8 @@ void RecalcClient(Window* w, WINDOWPOS* pos)
     OffsetRect(&c, -w->rect.left, -w->rect.top);
     w->client = c;
 }
+
+WindowClass* FindWindowClass(LPCSTR name) { return FindClass(name).get(); }
 
 } // namespace user
 
@@ -367,7 +391,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     bool overlapped = !(style & (WS_CHILD | WS_POPUP));
     if (x == CW_USEDEFAULT) {
         if (overlapped) {
-            int step = 26 * (g_defaultPlacement++ % 8);
+            int step = 26 * (s.defaultPlacement++ % 8);
             x = step;
             y = step;
         } else {

@@ -713,4 +713,9 @@ constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 BOOL MessageBeep(UINT type);
-#include "platform/winctl.h" // the standard controls, dialogs and menus
+#include "platform/winmenu.h"
+// The standard controls and dialogs come with this header wherever they are on the include path:
+// everywhere but inside the window manager's core, which must not use them.
+#if __has_include("platform/winctl.h")
+#include "platform/winctl.h"
+#endif

@@ -1,7 +1,7 @@
 // The list box: strings with item data, optionally sorted without regard to case, single
 // selection by mouse and keyboard, a vertical scroll bar, owner-drawn rows and notifications of
 // what the user did.
-#include "ctl_common.h"
+#include "control_helpers.h"
 
 #include <algorithm>
 #include <cstring>
@@ -263,8 +263,6 @@ LRESULT ListBoxProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
             InvalidateRect(h, nullptr, TRUE);
         }
         return 0;
-    case WM_GETDLGCODE:
-        return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFOCUS:
         l->focused = true;
         Refresh(h, *l);

@@ -1,5 +1,5 @@
 // Image lists: equally sized pictures kept with a mask, drawn transparently where the mask says.
-#include "ctl_common.h"
+#include "controls_state.h"
 
 #include <memory>
 #include <unordered_map>
@@ -7,27 +7,10 @@
 namespace user::ctl {
 namespace {
 
-struct Image {
-    std::vector<COLORREF> pixels;
-    std::vector<bool> transparent;
-};
-
-struct ImageList {
-    int cx = 0, cy = 0;
-    bool masked = false;
-    std::vector<Image> images;
-};
-
-std::unordered_map<HIMAGELIST, std::unique_ptr<ImageList>>& Lists()
-{
-    static std::unordered_map<HIMAGELIST, std::unique_ptr<ImageList>> lists;
-    return lists;
-}
-
 ImageList* L(HIMAGELIST h)
 {
-    auto it = Lists().find(h);
-    return it == Lists().end() ? nullptr : it->second.get();
+    auto it = CS().imageLists.find(h);
+    return it == CS().imageLists.end() ? nullptr : it->second.get();
 }
 
 } // namespace
@@ -45,11 +28,11 @@ HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int initial, int)
     list->masked = (flags & ILC_MASK) != 0;
     list->images.reserve(size_t(std::max(0, std::min(initial, 1024))));
     HIMAGELIST h = reinterpret_cast<HIMAGELIST>(list.get());
-    Lists()[h] = std::move(list);
+    CS().imageLists[h] = std::move(list);
     return h;
 }
 
-BOOL ImageList_Destroy(HIMAGELIST list) { return Lists().erase(list) ? TRUE : FALSE; }
+BOOL ImageList_Destroy(HIMAGELIST list) { return CS().imageLists.erase(list) ? TRUE : FALSE; }
 
 int ImageList_GetImageCount(HIMAGELIST list)
 {
@@ -83,7 +66,7 @@ int ImageList_AddMasked(HIMAGELIST list, HBITMAP bitmap, COLORREF mask)
     mask &= 0xFFFFFF;
     // A wide bitmap holds several pictures side by side.
     for (int x0 = 0; x0 + l->cx <= bm.bmWidth; x0 += l->cx) {
-        Image img;
+        ImageList::Image img;
         img.pixels.resize(size_t(l->cx) * size_t(l->cy));
         img.transparent.resize(img.pixels.size());
         for (int y = 0; y < l->cy; ++y)
@@ -105,7 +88,7 @@ BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT style
     ImageList* l = L(list);
     if (!l || !dc || index < 0 || index >= int(l->images.size()))
         return FALSE;
-    const Image& img = l->images[size_t(index)];
+    const ImageList::Image& img = l->images[size_t(index)];
     bool transparent = (style & ILD_TRANSPARENT) || l->masked;
     for (int py = 0; py < l->cy; ++py)
         for (int px = 0; px < l->cx; ++px) {

@@ -1,7 +1,8 @@
-// Helpers shared by the standard controls, dialogs and menus.
+// Helpers shared by the standard controls and dialogs.
 #pragma once
 
 #include "platform/gdi.h"
+#include "platform/user_look.h"
 #include "platform/winctl.h"
 
 #include <string>
@@ -58,23 +59,18 @@ bool PlainControlMessage(HWND h, T& state, UINT m, WPARAM wp, LPARAM lp, LRESULT
     }
 }
 
-// Registers a control class unless it is there already.
-void RegisterControlClass(LPCSTR name, WNDPROC proc, UINT style, int background);
-// Registers every class of this file set; called when a class name is not found.
-bool RegisterSystemClassImpl(LPCSTR name);
-
 // WM_COMMAND to the parent (sent).
 void Notify(HWND control, WORD code);
 // The font set with WM_SETFONT, else the default GUI font.
 HFONT FontOf(HFONT set);
-int LineHeight(HDC dc);
-int TextWidth(HDC dc, const std::string& s, size_t from = 0, size_t count = std::string::npos);
 // Asks the parent for the colours of a control (WM_CTLCOLOR...); returns the brush to fill with.
 HBRUSH ControlColors(HWND control, HDC dc, UINT message);
-void Fill(HDC dc, const RECT& r, int sysColor);
+inline void Fill(HDC dc, const RECT& r, int sysColor)
+{
+    FillSysColor(dc, r, sysColor);
+}
 // A classic raised or sunken 3-D edge, two pixels on each side.
 void Edge3D(HDC dc, const RECT& r, bool sunken);
-void DrawTextAligned(HDC dc, const std::string& text, const RECT& r, int align); // 0 left, 1 centre, 2 right; one line
 bool ShiftDown();
 bool ControlDown();
 int CompareNoCase(const std::string& a, const std::string& b);
@@ -88,6 +84,5 @@ LRESULT ButtonProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT StaticProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT DialogProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT StatusProc(HWND, UINT, WPARAM, LPARAM);
-LRESULT MenuWindowProc(HWND, UINT, WPARAM, LPARAM);
 
 } // namespace user::ctl

@@ -1,5 +1,5 @@
 // Message boxes built from a dialog template: icon, text and a row of buttons.
-#include "ctl_common.h"
+#include "control_helpers.h"
 
 #include <algorithm>
 #include <sstream>
@@ -119,7 +119,7 @@ int RunDialogMessageBox(HWND owner, const std::string& text, const std::string& 
         lines.push_back("");
     int textW = 0;
     for (const std::string& line : lines)
-        textW = std::max(textW, ctl::TextWidth(screen, line));
+        textW = std::max(textW, TextWidth(screen, line));
     SelectObject(screen, old);
     ReleaseDC(nullptr, screen);
     auto dx = [&](int px) { return (px * 4 + baseX - 1) / baseX; };

@@ -1,6 +1,5 @@
 // Dialogs from templates described in code, the dialog manager and the modal dialog loop.
-#include "core.h"
-#include "ctl_common.h"
+#include "controls_state.h"
 
 #include "platform/run_mode.h"
 
@@ -32,12 +31,6 @@ struct Dialog {
 Dialog* DlgOf(HWND h)
 {
     return reinterpret_cast<Dialog*>(GetWindowLongPtr(h, kStateSlot));
-}
-
-std::function<void(HWND)>& Hook()
-{
-    static std::function<void(HWND)> hook;
-    return hook;
 }
 
 bool IsDialog(HWND h)
@@ -195,7 +188,7 @@ LRESULT DialogProc(HWND h, UINT m, WPARAM wp, LPARAM lp) { return DefDlgProc(h, 
 using namespace user::ctl;
 
 namespace user {
-void SetModalDialogHook(std::function<void(HWND)> hook) { Hook() = std::move(hook); }
+void SetModalDialogHook(std::function<void(HWND)> hook) { CS().modalDialogHook = std::move(hook); }
 } // namespace user
 
 LRESULT DefDlgProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
@@ -277,7 +270,7 @@ HWND CreateDialogIndirectParam(HINSTANCE instance, const DialogTemplate* t, HWND
 {
     if (!t)
         return nullptr;
-    RegisterSystemClassImpl(WC_DIALOG);
+    user::RegisterSystemClass(WC_DIALOG);
     auto* d = new Dialog;
     d->proc = proc;
     if (!t->fontName.empty()) {
@@ -394,8 +387,8 @@ INT_PTR DialogBoxIndirectParam(HINSTANCE instance, const DialogTemplate* t, HWND
         SetActiveWindow(dlg);
         if (focus && IsChild(dlg, focus) && GetFocus() != focus)
             SetFocus(focus);
-        if (Hook())
-            Hook()(dlg);
+        if (auto& hook = CS().modalDialogHook)
+            hook(dlg);
     }
     bool quit = false;
     bool scripted = user::runmode::AnswersDialogs();

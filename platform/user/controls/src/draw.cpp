@@ -1,9 +1,10 @@
 // DrawEdge and DrawText: the drawing helpers of the classic look.
-#include "ctl_common.h"
+#include "control_helpers.h"
 
 #include <algorithm>
 #include <cstring>
 
+using namespace user;
 using namespace user::ctl;
 
 BOOL DrawEdge(HDC dc, RECT* rect, UINT edge, UINT flags)

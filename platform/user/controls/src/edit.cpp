@@ -1,6 +1,6 @@
 // The edit control: single- and multi-line text with a caret, a selection, keyboard and mouse
 // editing, the clipboard and a length limit.
-#include "ctl_common.h"
+#include "control_helpers.h"
 #include "platform/ansi.h"
 
 #include "platform/memory.h"
@@ -443,7 +443,7 @@ LRESULT EditProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     case WM_GETTEXTLENGTH:
         return LRESULT(e->text.size());
     case WM_GETDLGCODE: {
-        LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+        LRESULT code = DefWindowProc(h, m, wp, lp);
         if (Multi(h) && (GetWindowLong(h, GWL_STYLE) & ES_WANTRETURN))
             code |= DLGC_WANTALLKEYS;
         return code;

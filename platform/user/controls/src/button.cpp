@@ -1,6 +1,6 @@
 // Buttons (push, default push, check boxes, radio buttons, group boxes, owner-drawn), static text
 // and pictures, and the status bar.
-#include "ctl_common.h"
+#include "control_helpers.h"
 
 #include <algorithm>
 #include <cstring>
@@ -73,7 +73,7 @@ void PaintButton(HWND h, Button& b)
         RECT tr = f;
         if (b.pushed)
             OffsetRect(&tr, 1, 1);
-        DrawTextAligned(dc, text, tr, 1);
+        DrawTextAligned(dc, text, tr, Align::Centre);
         if (b.focused) {
             RECT fr = f;
             InflateRect(&fr, -3, -3);
@@ -110,7 +110,7 @@ void PaintButton(HWND h, Button& b)
             }
         }
         RECT tr{r.right + 4, c.top, c.right, c.bottom};
-        DrawTextAligned(dc, text, tr, 0);
+        DrawTextAligned(dc, text, tr, Align::Left);
         if (b.focused) {
             RECT fr{tr.left - 1, (c.bottom - LineHeight(dc)) / 2 - 1, tr.left + TextWidth(dc, text) + 1,
                     (c.bottom + LineHeight(dc)) / 2 + 1};
@@ -249,15 +249,15 @@ LRESULT ButtonProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         PaintButton(h, *b);
         return 0;
     case WM_GETDLGCODE:
-        if (t == BS_DEFPUSHBUTTON)
-            return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
-        if (t == BS_PUSHBUTTON || t == BS_OWNERDRAW)
-            return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
-        if (IsRadio(t))
-            return DLGC_BUTTON | DLGC_RADIOBUTTON;
         if (t == BS_GROUPBOX)
             return DLGC_STATIC;
-        return DLGC_BUTTON;
+        if (t == BS_DEFPUSHBUTTON)
+            return DefWindowProc(h, m, wp, lp) | DLGC_DEFPUSHBUTTON;
+        if (t == BS_PUSHBUTTON || t == BS_OWNERDRAW)
+            return DefWindowProc(h, m, wp, lp) | DLGC_UNDEFPUSHBUTTON;
+        if (IsRadio(t))
+            return DefWindowProc(h, m, wp, lp) | DLGC_RADIOBUTTON;
+        return DefWindowProc(h, m, wp, lp);
     case WM_NCHITTEST:
         return t == BS_GROUPBOX ? HTTRANSPARENT : HTCLIENT;
     case WM_SETFOCUS:
@@ -367,8 +367,6 @@ LRESULT StaticProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     case WM_PAINT:
         PaintStatic(h, *s);
         return 0;
-    case WM_GETDLGCODE:
-        return DLGC_STATIC;
     case WM_NCHITTEST:
         return (GetWindowLong(h, GWL_STYLE) & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
     case WM_LBUTTONDOWN:
@@ -482,7 +480,7 @@ LRESULT StatusProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
             if (pane.right > pane.left) {
                 FrameRect(dc, &pane, GetSysColorBrush(COLOR_BTNSHADOW));
                 RECT tr{pane.left + 3, pane.top + 1, pane.right - 2, pane.bottom - 1};
-                DrawTextAligned(dc, s->texts[i], tr, 0);
+                DrawTextAligned(dc, s->texts[i], tr, Align::Left);
             }
             left = right;
         }

@@ -1,6 +1,6 @@
 // The combo box with a drop-down list: a field showing the selection, a button, and a popup list
 // box that drops below it. Its items live in that list box.
-#include "ctl_common.h"
+#include "control_helpers.h"
 
 #include <algorithm>
 
@@ -121,7 +121,7 @@ void Paint(HWND h, Combo& c)
             SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
         }
         RECT inner{tr.left + 2, tr.top, tr.right, tr.bottom};
-        DrawTextAligned(dc, text, inner, 0);
+        DrawTextAligned(dc, text, inner, Align::Left);
     }
     if (c.focused && !c.dropped) {
         RECT fr{field.left + 1, field.top + 1, field.right - 1, field.bottom - 1};
@@ -208,7 +208,7 @@ LRESULT ComboProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(c->font);
     case WM_GETDLGCODE:
-        return DLGC_WANTARROWS | DLGC_WANTCHARS | (c->dropped ? DLGC_WANTALLKEYS : 0);
+        return DefWindowProc(h, m, wp, lp) | (c->dropped ? DLGC_WANTALLKEYS : 0);
     case WM_SETFOCUS:
         c->focused = true;
         InvalidateRect(h, nullptr, TRUE);
