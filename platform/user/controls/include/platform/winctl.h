@@ -238,6 +238,21 @@ struct DialogItem {
     int x = 0, y = 0, cx = 0, cy = 0;
     DWORD exStyle = 0;
 };
+
+// One visible child control of a template, in dialog units; `style` adds to WS_CHILD | WS_VISIBLE.
+inline DialogItem Control(LPCSTR className, LPCSTR text, int id, DWORD style, int x, int y, int cx, int cy)
+{
+    DialogItem item;
+    item.className = className;
+    item.text = text;
+    item.id = id;
+    item.style = WS_CHILD | WS_VISIBLE | style;
+    item.x = x;
+    item.y = y;
+    item.cx = cx;
+    item.cy = cy;
+    return item;
+}
 // A dialog template described in code. Dialog units: a horizontal unit is a quarter of the
 // dialog font's average character width, a vertical unit an eighth of its height.
 struct DialogTemplate {
