@@ -11,12 +11,19 @@ HACCEL CreateAcceleratorTable(const ACCEL* entries, int count)
         return nullptr;
     auto table = std::make_unique<AccelTable>();
     table->entries.assign(entries, entries + count);
-    HACCEL h = reinterpret_cast<HACCEL>(table.get());
-    S().accelTables[h] = std::move(table);
+    HACCEL h = handles::AddAs<HACCEL>(handles::Kind::AcceleratorTable, table.get());
+    if (h)
+        S().accelTables[h] = std::move(table);
     return h;
 }
 
-BOOL DestroyAcceleratorTable(HACCEL table) { return S().accelTables.erase(table) ? TRUE : FALSE; }
+BOOL DestroyAcceleratorTable(HACCEL table)
+{
+    if (!handles::Remove(table, handles::Kind::AcceleratorTable))
+        return FALSE;
+    S().accelTables.erase(table);
+    return TRUE;
+}
 
 int TranslateAccelerator(HWND hwnd, HACCEL table, const MSG* msg)
 {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/gdi.h"
+#include "platform/handle_table.h"
 #include "platform/memory.h"
 #include "platform/user_backend.h"
 #include "platform/user_classes.h"
@@ -131,10 +132,15 @@ struct ClickMemory {
 };
 
 struct State {
+    State() = default;
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    ~State(); // takes the handles of what it still owns out of the handle table
+
     std::map<std::string, std::shared_ptr<WindowClass>> classes; // by upper-case name
     ATOM nextAtom = 0xC000;
-    std::unordered_map<uintptr_t, std::unique_ptr<Window>> windows;
-    uintptr_t nextHandle = 0x10010;
+    // The objects behind the handles of the one handle table that this layer gives out.
+    std::unordered_map<HWND, std::unique_ptr<Window>> windows;
     Window desktop;
 
     std::deque<MSG> posted;
@@ -174,7 +180,6 @@ struct State {
 
     // Menus and accelerator tables.
     std::unordered_map<HMENU, std::unique_ptr<Menu>> menus;
-    uintptr_t menusMade = 0;           // menu handles come from this counter
     std::unordered_map<HWND, HMENU> systemMenus;
     int openBarItem = -1;              // the menu bar item whose popup is being tracked
     std::unordered_map<HACCEL, std::unique_ptr<AccelTable>> accelTables;
@@ -190,8 +195,7 @@ struct State {
 };
 
 State& S();
-// Replaces the state with a new one, keeping the display backend and the handle counters, so that
-// no handle given out before names anything made after.
+// Replaces the state with a new one, keeping the display backend and the class atoms' counter.
 void RebuildState();
 
 // Windows ------------------------------------------------------------------------------------
@@ -210,7 +214,7 @@ void EnsureBacking(Window* top);
 void NotifyChanged(Window* w);          // tells the backend when w is a top-level window
 void RecalcClient(Window* w, WINDOWPOS* pos); // WM_NCCALCSIZE
 
-// Non-client metrics (defproc.cpp) ------------------------------------------------------------
+// The frame (frame.cpp, scroll_bars.cpp, sys_colors.cpp) ----------------------------------------
 // The client rectangle that the default frame leaves inside window rectangle `r`.
 RECT DefaultClientRect(DWORD style, DWORD exStyle, const RECT& r, const ScrollBar& h, const ScrollBar& v,
                        bool isChild);
@@ -245,7 +249,7 @@ void ForgetWindowInInput(HWND hwnd);
 void ActivateWindow(Window* top, WORD how);
 uint64_t NowMs();
 
-// Menu bars (menu.cpp): the bar's height (0 without one), drawing it into the non-client area at
+// Menu bars (menu_bar.cpp): the bar's height (0 without one), drawing it into the non-client area at
 // `bar` (window coordinates) and tracking a click on it.
 int MenuBarHeight(const Window* w);
 void DrawMenuBarItems(Window* w, HDC dc, const RECT& bar);
@@ -253,7 +257,7 @@ void TrackMenuBar(Window* w, POINT screen);
 bool MenuBarKey(Window* top, WPARAM vk); // F10 and Alt+letter; true when a menu was opened
 void ForgetMenusOf(Window* w);            // a window going destroys its menu bar and system menu
 bool SystemCloseAllowed(const Window* w); // false when SC_CLOSE is greyed in its system menu
-RECT MenuBarRect(const Window* w); // window coordinates; empty without a menu bar (defproc.cpp)
+RECT MenuBarRect(const Window* w); // window coordinates; empty without a menu bar (frame.cpp)
 
 // The popup menu window class, one of the window manager's own system classes.
 inline LPCSTR const kMenuClass = "#32768";
@@ -261,7 +265,7 @@ namespace menus {
 LRESULT MenuWindowProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam);
 }
 
-// Scroll bar tracking by mouse (defproc.cpp).
+// Scroll bar tracking by mouse (scroll_bars.cpp).
 void TrackScrollBar(Window* w, int bar, POINT screen);
 
 } // namespace user

@@ -29,21 +29,20 @@ MenuItem MakeItem(UINT flags, UINT_PTR item, LPCSTR data)
 
 Menu* M(HMENU h)
 {
-    auto& menus = S().menus;
-    auto it = menus.find(h);
-    return it == menus.end() ? nullptr : it->second.get();
+    return handles::FindAs<Menu>(h, handles::Kind::Menu);
 }
 
-// Menu handles come from a counter and are never given out twice, so a destroyed menu's handle
-// fails every call instead of naming a menu made later at the same address.
+// Menu handles come from the one handle table and are never given out twice, so a destroyed menu's
+// handle fails every call instead of naming a menu made later. Null when the table is full.
 HMENU NewMenu(bool popup)
 {
     gdi::SetSystemMetric(SM_CXMENUCHECK, kCheckWidth);
     gdi::SetSystemMetric(SM_CYMENUCHECK, kCheckWidth);
     auto menu = std::make_unique<Menu>();
     menu->popup = popup;
-    HMENU h = reinterpret_cast<HMENU>((uintptr_t(1) << 40) + 16 * ++S().menusMade);
-    S().menus[h] = std::move(menu);
+    HMENU h = handles::AddAs<HMENU>(handles::Kind::Menu, menu.get());
+    if (h)
+        S().menus[h] = std::move(menu);
     return h;
 }
 
@@ -131,6 +130,7 @@ BOOL DestroyMenu(HMENU menu)
         for (const MenuItem& it : found->second->items)
             if (it.flags & MF_POPUP)
                 pending.push_back(it.sub);
+        handles::Remove(h, handles::Kind::Menu);
         S().menus.erase(found);
     }
     return TRUE;

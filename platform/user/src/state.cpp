@@ -5,6 +5,16 @@
 
 namespace user {
 
+State::~State()
+{
+    for (auto& [h, w] : windows)
+        handles::Remove(h, handles::Kind::Window);
+    for (auto& [h, m] : menus)
+        handles::Remove(h, handles::Kind::Menu);
+    for (auto& [h, t] : accelTables)
+        handles::Remove(h, handles::Kind::AcceleratorTable);
+}
+
 void Reset()
 {
     State& s = S();

@@ -147,17 +147,13 @@ void RebuildState()
     g_state = NewState();
     State& s = *g_state;
     s.backend = std::move(old->backend);
-    s.nextHandle = old->nextHandle;
     s.nextAtom = old->nextAtom;
-    s.menusMade = old->menusMade;
     s.nextTimerId = old->nextTimerId;
 }
 
 Window* W(HWND hwnd)
 {
-    auto& map = S().windows;
-    auto it = map.find(reinterpret_cast<uintptr_t>(hwnd));
-    return it == map.end() ? nullptr : it->second.get();
+    return handles::FindAs<Window>(hwnd, handles::Kind::Window);
 }
 
 bool IsTopLevel(const Window* w) { return w && w->parent == &S().desktop; }
@@ -368,8 +364,12 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
 
     auto window = std::make_unique<Window>();
     Window* w = window.get();
-    w->handle = reinterpret_cast<HWND>(s.nextHandle);
-    s.nextHandle += 4;
+    // From the one handle table: a destroyed window's handle never names a later window.
+    w->handle = handles::AddAs<HWND>(handles::Kind::Window, w);
+    if (!w->handle) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
     w->cls = cls;
     w->proc = cls->wc.lpfnWndProc;
     w->exStyle = exStyle;
@@ -414,7 +414,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     w->client = {0, 0, width, height};
 
     HWND h = w->handle;
-    s.windows[reinterpret_cast<uintptr_t>(h)] = std::move(window);
+    s.windows[h] = std::move(window);
     cls->liveWindows++;
     if (style & WS_CHILD)
         parent->children.push_back(w); // children keep their creation order, first on top
@@ -523,7 +523,8 @@ void FreeWindow(Window* w)
     if (w->backing)
         DeleteObject(w->backing);
     w->cls->liveWindows--;
-    s.windows.erase(reinterpret_cast<uintptr_t>(h));
+    handles::Remove(h, handles::Kind::Window);
+    s.windows.erase(h);
     if (top && s.backend)
         s.backend->TopLevelDestroyed(h);
 }

@@ -4,6 +4,7 @@
 
 #include "control_helpers.h"
 
+#include "platform/handle_table.h"
 #include "platform/user_classes.h"
 
 #include <functional>
@@ -24,8 +25,18 @@ struct ImageList {
 };
 
 struct ControlsState final : ProviderState {
+    // Image lists by their handles from the one handle table.
     std::unordered_map<HIMAGELIST, std::unique_ptr<ImageList>> imageLists;
     std::function<void(HWND)> modalDialogHook;
+
+    ControlsState() = default;
+    ControlsState(const ControlsState&) = delete;
+    ControlsState& operator=(const ControlsState&) = delete;
+    ~ControlsState() override
+    {
+        for (auto& [h, list] : imageLists)
+            handles::Remove(h, handles::Kind::ImageList);
+    }
 };
 
 ControlsState& CS();

@@ -9,8 +9,7 @@ namespace {
 
 ImageList* L(HIMAGELIST h)
 {
-    auto it = CS().imageLists.find(h);
-    return it == CS().imageLists.end() ? nullptr : it->second.get();
+    return handles::FindAs<ImageList>(h, handles::Kind::ImageList);
 }
 
 } // namespace
@@ -27,12 +26,19 @@ HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int initial, int)
     list->cy = cy;
     list->masked = (flags & ILC_MASK) != 0;
     list->images.reserve(size_t(std::max(0, std::min(initial, 1024))));
-    HIMAGELIST h = reinterpret_cast<HIMAGELIST>(list.get());
-    CS().imageLists[h] = std::move(list);
+    HIMAGELIST h = handles::AddAs<HIMAGELIST>(handles::Kind::ImageList, list.get());
+    if (h)
+        CS().imageLists[h] = std::move(list);
     return h;
 }
 
-BOOL ImageList_Destroy(HIMAGELIST list) { return CS().imageLists.erase(list) ? TRUE : FALSE; }
+BOOL ImageList_Destroy(HIMAGELIST list)
+{
+    if (!handles::Remove(list, handles::Kind::ImageList))
+        return FALSE;
+    CS().imageLists.erase(list);
+    return TRUE;
+}
 
 int ImageList_GetImageCount(HIMAGELIST list)
 {
