@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Rebuilds the seed corpus of the globe model harness with the make-globe writer.
-# usage: fuzz/globe-model/make-corpus.sh BUILD_DIR
+# usage: fuzz/globe_model/make-corpus.sh BUILD_DIR
 set -euo pipefail
 build=${1:?build folder}
 here=$(cd "$(dirname "$0")" && pwd)
