@@ -1,15 +1,16 @@
 // Drawing surfaces: bottom-up DIB sections with a memory device context handed out on demand.
 #include <cstring>
-#include <unordered_set>
 
 #include "platform/guarded.h"
+#include "platform/handle_table.h"
 #include "platform/memory.h"
 #include "render.h"
 #include "zeq/surface_access.h"
 #include "zeq/zeqlib.h"
 
+// Callers hold a handle from platform/base's handle table, never this record's address.
 struct Surface {
-    uint32_t tag;          // "HSUF" while the surface lives, 0 once destroyed
+    const void* library;   // the copy of this code that made it (see Library())
     HBITMAP bitmap;
     uint8_t* pixels;       // the bottom screen row
     HDC dc;                // while handed out
@@ -21,17 +22,20 @@ struct Surface {
 
 namespace {
 
-constexpr uint32_t kSurfaceTag = 0x46555348; // "HSUF"
-
-// Handles are checked against the surfaces that exist: a foreign or freed pointer is refused
-// without being read.
-std::unordered_set<const Surface*>& LiveSurfaces()
+// This code is linked into more than one shared library, and all of them share the handle table:
+// a surface belongs to the copy that made it, and is foreign to the others.
+const void* Library()
 {
-    static std::unordered_set<const Surface*> live;
-    return live;
+    static const char marker = 0;
+    return &marker;
 }
 
-bool Valid(const Surface* s) { return s && LiveSurfaces().count(s) && s->tag == kSurfaceTag; }
+// The surface a handle names, or null for a stale, foreign or never-valid handle (not read).
+Surface* Object(const Surface* handle)
+{
+    Surface* s = handles::FindAs<Surface>(handle, handles::Kind::Surface);
+    return s && s->library == Library() ? s : nullptr;
+}
 
 uint64_t NextGeneration()
 {
@@ -147,14 +151,7 @@ ZEQ_API Surface* zeqlibCreateSurface(int width, int height, int type, const COLO
         HeapFree(GetProcessHeap(), 0, s);
         return nullptr;
     }
-    try {
-        LiveSurfaces().insert(s);
-    } catch (...) {
-        DeleteObject(bitmap);
-        HeapFree(GetProcessHeap(), 0, s);
-        return nullptr;
-    }
-    s->tag = kSurfaceTag;
+    s->library = Library();
     s->bitmap = bitmap;
     s->pixels = static_cast<uint8_t*>(bits);
     s->dc = nullptr;
@@ -162,28 +159,35 @@ ZEQ_API Surface* zeqlibCreateSurface(int width, int height, int type, const COLO
     s->hasClearColour = false;
     s->clearColour = 0;
     s->generation = NextGeneration();
-    return s;
+    Surface* handle = handles::AddAs<Surface*>(handles::Kind::Surface, s);
+    if (!handle) {
+        DeleteObject(bitmap);
+        HeapFree(GetProcessHeap(), 0, s);
+        return nullptr;
+    }
+    return handle;
 }
 
-ZEQ_API int zeqlibDestroySurface(Surface* s)
+ZEQ_API int zeqlibDestroySurface(Surface* handle)
 {
-    if (!Valid(s))
+    Surface* s = Object(handle);
+    if (!s)
         return 0;
     if (s->dc) {
         SelectObject(s->dc, s->previousBitmap);
         DeleteDC(s->dc);
     }
     DeleteObject(s->bitmap);
-    s->tag = 0;
-    LiveSurfaces().erase(s);
+    handles::Remove(handle, handles::Kind::Surface);
     HeapFree(GetProcessHeap(), 0, s);
     return 1;
 }
 
-ZEQ_API int zeqlibClearSurface(Surface* s)
+ZEQ_API int zeqlibClearSurface(Surface* handle)
 {
+    Surface* s = Object(handle);
     SurfaceLockInfo info;
-    if (!Valid(s) || !FillLockInfo(s, &info))
+    if (!s || !FillLockInfo(s, &info))
         return 0;
     s->generation = NextGeneration();
     uint32_t packed = 0;
@@ -195,9 +199,10 @@ ZEQ_API int zeqlibClearSurface(Surface* s)
     return 1;
 }
 
-ZEQ_API HDC zeqlibGetDC(Surface* s)
+ZEQ_API HDC zeqlibGetDC(Surface* handle)
 {
-    if (!Valid(s) || s->dc)
+    Surface* s = Object(handle);
+    if (!s || s->dc)
         return nullptr;
     HDC screen = GetDC(nullptr);
     if (!screen)
@@ -211,9 +216,10 @@ ZEQ_API HDC zeqlibGetDC(Surface* s)
     return dc;
 }
 
-ZEQ_API void zeqlibReleaseDC(Surface* s)
+ZEQ_API void zeqlibReleaseDC(Surface* handle)
 {
-    if (!Valid(s) || !s->dc)
+    Surface* s = Object(handle);
+    if (!s || !s->dc)
         return;
     SelectObject(s->dc, s->previousBitmap);
     DeleteDC(s->dc);
@@ -221,14 +227,15 @@ ZEQ_API void zeqlibReleaseDC(Surface* s)
     s->previousBitmap = nullptr;
 }
 
-ZEQ_API int zeqlibLockSurface(Surface* s, SurfaceLockInfo* info)
+ZEQ_API int zeqlibLockSurface(Surface* handle, SurfaceLockInfo* info)
 {
-    if (!Valid(s) || !info)
+    Surface* s = Object(handle);
+    if (!s || !info)
         return 0;
     return FillLockInfo(s, info) ? 1 : 0;
 }
 
-ZEQ_API int zeqlibUnlockSurface(Surface* s) { return Valid(s) ? 1 : 0; }
+ZEQ_API int zeqlibUnlockSurface(Surface* handle) { return Object(handle) ? 1 : 0; }
 
 ZEQ_API int zeqlibRenderModel2(GlobeModel* model, Surface* surface, const ShadeParams* shade,
                                const ViewTransform* view, int perspective, double nearValue, RowExtents* rowExtents)
@@ -250,9 +257,10 @@ ZEQ_API int zeqlibRenderModel(GlobeModel* model, Surface* surface, const ShadePa
 
 namespace zeq {
 
-bool SetSurfaceClearColor(Surface* s, COLORREF colour)
+bool SetSurfaceClearColor(Surface* handle, COLORREF colour)
 {
-    if (!Valid(s))
+    Surface* s = Object(handle);
+    if (!s)
         return false;
     s->hasClearColour = true;
     s->clearColour = colour & 0xFFFFFF;
@@ -263,12 +271,18 @@ Surface* SurfaceOfDC(HDC dc)
 {
     if (!dc)
         return nullptr;
-    for (const Surface* s : LiveSurfaces())
-        if (s->dc == dc && s->tag == kSurfaceTag)
-            return const_cast<Surface*>(s);
+    for (void* handle : handles::Live(handles::Kind::Surface)) {
+        const Surface* s = Object(static_cast<Surface*>(handle));
+        if (s && s->dc == dc)
+            return static_cast<Surface*>(handle);
+    }
     return nullptr;
 }
 
-uint64_t SurfaceContentGeneration(const Surface* s) { return Valid(s) ? s->generation : 0; }
+uint64_t SurfaceContentGeneration(const Surface* handle)
+{
+    const Surface* s = Object(handle);
+    return s ? s->generation : 0;
+}
 
 } // namespace zeq

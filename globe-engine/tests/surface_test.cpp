@@ -167,6 +167,38 @@ TEST_F(Surfaces, InvalidHandlesAreRefused)
     EXPECT_EQ(fake.tag, 0x46555348u);
 }
 
+// The surface record freed by a destroy is the size of the next one, so the heap hands its address
+// out again: the old handle must still name nothing.
+TEST_F(Surfaces, AStaleHandleNeverNamesASurfaceMadeLater)
+{
+    Surface* old = zeqlibCreateSurface(4, 4, ZEQ_SURFACE_32, nullptr);
+    ASSERT_NE(old, nullptr);
+    ASSERT_NE(zeqlibDestroySurface(old), 0);
+    for (int n = 0; n < 8; ++n) {
+        Surface* made = zeqlibCreateSurface(4, 4, ZEQ_SURFACE_32, nullptr);
+        ASSERT_NE(made, nullptr);
+        EXPECT_NE(made, old);
+        SurfaceLockInfo info{};
+        EXPECT_EQ(zeqlibLockSurface(old, &info), 0);
+        EXPECT_EQ(zeqlibClearSurface(old), 0);
+        EXPECT_EQ(zeqlibGetDC(old), nullptr);
+        EXPECT_EQ(zeqlibDestroySurface(old), 0);
+        EXPECT_EQ(zeqlibLockSurface(made, &info), 1);
+        EXPECT_EQ(info.width, 4);
+        HDC dc = zeqlibGetDC(made);
+        EXPECT_NE(dc, nullptr);
+        zeqlibReleaseDC(old); // leaves the new surface's DC handed out
+        EXPECT_EQ(zeqlibGetDC(made), nullptr);
+        zeqlibReleaseDC(made);
+        EXPECT_NE(zeqlibDestroySurface(made), 0);
+    }
+    // A live handle of another kind (a bitmap's) is no surface.
+    HBITMAP bitmap = CreateBitmap(2, 2, 1, 32, nullptr);
+    EXPECT_EQ(zeqlibClearSurface(reinterpret_cast<Surface*>(bitmap)), 0);
+    EXPECT_EQ(zeqlibDestroySurface(reinterpret_cast<Surface*>(bitmap)), 0);
+    EXPECT_TRUE(DeleteObject(bitmap));
+}
+
 } // namespace
 
 #include "render.h"

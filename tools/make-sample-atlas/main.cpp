@@ -14,7 +14,7 @@ namespace {
 const cli::Tool kTool{"make-sample-atlas",
                       "make-sample-atlas [--tiny] [--sample DIR] [--earth JPG] [--night JPG]\n"
                       "                         [--zones zone1970.tab] [--countries iso3166.tab] OUT\n"
-                      "       make-sample-atlas --zone-seeds FOLDER   (seed corpus of fuzz/zone-tab)"};
+                      "       make-sample-atlas --zone-seeds FOLDER   (seed corpus of fuzz/zone_tab)"};
 
 int Usage(const std::string& why = "")
 {

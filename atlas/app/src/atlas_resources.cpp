@@ -54,20 +54,6 @@ std::vector<ACCEL> MainAccelerators()
     };
 }
 
-DialogItem Control(const char* className, const char* text, int id, DWORD style, int x, int y, int cx, int cy)
-{
-    DialogItem item;
-    item.className = className;
-    item.text = text;
-    item.id = id;
-    item.style = WS_CHILD | WS_VISIBLE | style;
-    item.x = x;
-    item.y = y;
-    item.cx = cx;
-    item.cy = cy;
-    return item;
-}
-
 DialogTemplate AddBookmarkDialog()
 {
     DialogTemplate t;

@@ -12,25 +12,10 @@ DialogTemplate PrintCancelDialogTemplate()
     t.caption = "Mappelon";
     t.fontName = "MS Sans Serif";
     t.pointSize = 8;
-    DialogItem label;
-    label.className = WC_STATIC;
-    label.text = "Now Printing:";
-    label.id = -1;
-    label.style = WS_CHILD | WS_VISIBLE | SS_LEFT;
-    label.x = 53;
-    label.y = 15;
-    label.cx = 59;
-    label.cy = 8;
-    DialogItem cancel;
-    cancel.className = WC_BUTTON;
-    cancel.text = "Cancel";
-    cancel.id = IDCANCEL;
-    cancel.style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-    cancel.x = 49;
-    cancel.y = 33;
-    cancel.cx = 50;
-    cancel.cy = 14;
-    t.items = {label, cancel};
+    t.items = {
+        Control(WC_STATIC, "Now Printing:", -1, SS_LEFT, 53, 15, 59, 8),
+        Control(WC_BUTTON, "Cancel", IDCANCEL, WS_TABSTOP | BS_PUSHBUTTON, 49, 33, 50, 14),
+    };
     return t;
 }
 

@@ -18,20 +18,6 @@ constexpr double kLongitudeStep = 9.696273622190721e-05; // pi / 32400: 20 secon
 constexpr int kMinimumListHeight = 100;
 constexpr int kCatalogTextCapacity = 4096;
 
-DialogItem Control(const char* className, const char* text, int id, DWORD style, int x, int y, int cx, int cy)
-{
-    DialogItem item;
-    item.className = className;
-    item.text = text;
-    item.id = id;
-    item.style = WS_CHILD | WS_VISIBLE | style;
-    item.x = x;
-    item.y = y;
-    item.cx = cx;
-    item.cy = cy;
-    return item;
-}
-
 DialogTemplate FormTemplate(std::vector<DialogItem> items)
 {
     DialogTemplate t;

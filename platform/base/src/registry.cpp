@@ -1,6 +1,7 @@
 #include "platform/registry.h"
 #include "platform/ansi.h"
 #include "platform/files.h"
+#include "platform/handle_table.h"
 #include "platform/machine.h"
 #include "platform/winerror.h"
 
@@ -272,10 +273,6 @@ struct Store {
     struct stat seen {};
     bool loaded = false;
     Key root; // children are the hives
-    // Open keys by handle. Handles come from a counter above every predefined one and are never
-    // used twice, so a closed handle fails instead of naming a key opened later.
-    std::map<uintptr_t, OpenKey> handles;
-    uintptr_t nextHandle = uintptr_t(1) << 32;
     long failAfter = -1;
 
     Key* Hive(std::string_view name)
@@ -459,10 +456,12 @@ bool Resolve(Store& s, HKEY key, LPCSTR subKey, std::vector<std::string>& path)
     if (IsPredefined(key)) {
         path = {kHives[reinterpret_cast<uintptr_t>(key) - 0x80000000u]};
     } else {
-        auto it = s.handles.find(reinterpret_cast<uintptr_t>(key));
-        if (it == s.handles.end())
+        // Open keys live in the handle table, so a closed handle fails instead of naming a key
+        // opened later.
+        const OpenKey* open = handles::FindAs<OpenKey>(key, handles::Kind::RegistryKey);
+        if (!open)
             return false;
-        path = it->second.path;
+        path = open->path;
     }
     if (subKey)
         for (auto& part : SplitPath(subKey))
@@ -470,11 +469,14 @@ bool Resolve(Store& s, HKEY key, LPCSTR subKey, std::vector<std::string>& path)
     return true;
 }
 
-HKEY NewHandle(Store& s, std::vector<std::string> path)
+// A new handle naming `path`, or null when none can be made.
+HKEY NewHandle(std::vector<std::string> path)
 {
-    uintptr_t handle = s.nextHandle++;
-    s.handles.emplace(handle, OpenKey{std::move(path)});
-    return reinterpret_cast<HKEY>(handle);
+    auto open = std::make_unique<OpenKey>(OpenKey{std::move(path)});
+    HKEY handle = handles::AddAs<HKEY>(handles::Kind::RegistryKey, open.get());
+    if (handle)
+        open.release();
+    return handle;
 }
 
 // What the system refuses in a subkey to create: a name longer than 255 characters, or nesting
@@ -517,8 +519,8 @@ LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM, PHKEY result)
         return ERROR_INVALID_HANDLE;
     if (!s.Walk(path, false))
         return ERROR_FILE_NOT_FOUND;
-    *result = NewHandle(s, std::move(path));
-    return ERROR_SUCCESS;
+    *result = NewHandle(std::move(path));
+    return *result ? LONG(ERROR_SUCCESS) : LONG(ERROR_NOT_ENOUGH_MEMORY);
 }
 
 LONG RegOpenKeyA(HKEY key, LPCSTR subKey, PHKEY result) { return RegOpenKeyExA(key, subKey, 0, KEY_ALL_ACCESS, result); }
@@ -550,8 +552,8 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM, void*
     }
     if (disposition)
         *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-    *result = NewHandle(s, std::move(path));
-    return ERROR_SUCCESS;
+    *result = NewHandle(std::move(path));
+    return *result ? LONG(ERROR_SUCCESS) : LONG(ERROR_NOT_ENOUGH_MEMORY);
 }
 
 LONG RegCreateKeyA(HKEY key, LPCSTR subKey, PHKEY result)
@@ -565,9 +567,8 @@ LONG RegCloseKey(HKEY key)
     std::lock_guard lock(s.mutex);
     if (IsPredefined(key))
         return ERROR_SUCCESS;
-    if (!s.handles.erase(reinterpret_cast<uintptr_t>(key)))
-        return ERROR_INVALID_HANDLE;
-    return ERROR_SUCCESS;
+    std::unique_ptr<OpenKey> open(handles::RemoveAs<OpenKey>(key, handles::Kind::RegistryKey));
+    return open ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 
 LONG RegQueryValueExA(HKEY key, LPCSTR valueName, DWORD*, DWORD* type, BYTE* data, DWORD* size)

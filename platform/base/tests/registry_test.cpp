@@ -1,4 +1,5 @@
 #include "platform/files.h"
+#include "platform/handle_table.h"
 #include "platform/registry.h"
 #include "platform/test_machine.h"
 #include "platform/winerror.h"
@@ -223,6 +224,14 @@ TEST_F(RegistryTest, ClosedHandlesStayInvalid)
         RegCloseKey(second);
     }
     EXPECT_EQ(QueryString(HKEY_CURRENT_USER, "Software\\Second", "v"), "<no value>");
+
+    // A live handle of another layer's kind names no key.
+    int menu = 0;
+    HKEY foreign = handles::AddAs<HKEY>(handles::Kind::Menu, &menu);
+    HKEY sub;
+    EXPECT_EQ(RegOpenKeyA(foreign, "Software", &sub), LONG(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(RegCloseKey(foreign), LONG(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(handles::Remove(foreign, handles::Kind::Menu), &menu) << "the other layer's entry stays";
 }
 
 TEST_F(RegistryTest, TheStoreKeepsItsPermissionBits)

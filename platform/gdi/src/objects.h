@@ -1,11 +1,13 @@
-// The layer's objects and the table of live handles. A handle is a number from a counter, never
-// given out twice while the process runs; every call looks it up before use, so a stale or foreign
-// handle fails instead of reaching an object made later at the same address.
+// The layer's objects and their handles. Every object is entered in platform/base's handle table,
+// and every call looks its handle up before use, so a stale or foreign handle fails instead of
+// reaching an object made later at the same address.
 #pragma once
 
+#include "platform/handle_table.h"
 #include "platform/wingdi.h"
 
 #include <memory>
+#include <new>
 #include <utility>
 
 namespace gdi {
@@ -31,19 +33,20 @@ private:
     Kind kind_;
 };
 
-void RegisterHandle(void* handle, Object* object);
-// The next unused handle value.
-void* NewHandle();
-void UnregisterHandle(void* handle);
-Object* LookupHandle(const void* handle);
+// The live object behind a handle of any graphics kind, or null.
+inline Object* LookupHandle(const void* handle) {
+    return handles::FindAs<Object>(handle, handles::Kind::GdiObject);
+}
 
-// Creates an object and enters it in the table under a new handle.
+// Creates an object and enters it in the table under a new handle; throws std::bad_alloc when
+// either cannot be made, as `new` does.
 template <class T, class... Args>
 T* MakeObject(Args&&... args) {
-    T* object = new T(std::forward<Args>(args)...);
-    object->handle = NewHandle();
-    RegisterHandle(object->handle, object);
-    return object;
+    auto object = std::make_unique<T>(std::forward<Args>(args)...);
+    object->handle = handles::Add(handles::Kind::GdiObject, static_cast<Object*>(object.get()));
+    if (!object->handle)
+        throw std::bad_alloc();
+    return object.release();
 }
 
 // The handle of an object, typed as the handles of its kind (never dereferenced).

@@ -1,5 +1,6 @@
 // Lines, pens, mix modes and rectangles, as pixel tables on tiny bitmaps.
 #include "gdi_test_support.h"
+#include "platform/handle_table.h"
 
 #include <random>
 #include <set>
@@ -256,6 +257,14 @@ TEST(StaleHandles, FailAfterANewObjectWasMade) {
     EXPECT_NE(newDc, oldDc);
     EXPECT_FALSE(DeleteDC(oldDc));
     EXPECT_TRUE(DeleteDC(newDc));
+
+    // A live handle of another kind (a menu's) is no graphics object.
+    int menu = 0;
+    HGDIOBJ foreign = handles::Add(handles::Kind::Menu, &menu);
+    EXPECT_EQ(GetObjectType(foreign), 0u);
+    EXPECT_EQ(SelectObject(d.dc, foreign), nullptr);
+    EXPECT_FALSE(DeleteObject(foreign));
+    EXPECT_EQ(handles::Remove(foreign, handles::Kind::Menu), &menu);
 }
 
 } // namespace

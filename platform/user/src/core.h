@@ -2,8 +2,12 @@
 #pragma once
 
 #include "platform/gdi.h"
+#include "platform/handle_table.h"
 #include "platform/memory.h"
 #include "platform/user_backend.h"
+#include "platform/user_classes.h"
+#include "platform/user_look.h"
+#include "platform/winmenu.h"
 #include "platform/winuser.h"
 #include "rect_set.h"
 
@@ -24,6 +28,7 @@ struct WindowClass {
     WNDCLASS wc{};
     ATOM atom = 0;
     int liveWindows = 0;
+    UINT dialogCode = 0; // the WM_GETDLGCODE answer of a system class
 };
 
 struct ScrollBar {
@@ -75,6 +80,24 @@ struct Window {
     HBITMAP backing = nullptr;
 };
 
+struct MenuItem {
+    UINT flags = 0;
+    UINT_PTR id = 0;
+    HMENU sub = nullptr;
+    std::string text;
+    ULONG_PTR data = 0;
+    RECT rect{}; // in the popup window's client area while tracked
+};
+
+struct Menu {
+    bool popup = false;
+    std::vector<MenuItem> items;
+};
+
+struct AccelTable {
+    std::vector<ACCEL> entries;
+};
+
 struct RawInput {
     enum Kind { MouseMove, MouseButton, Wheel, Key, Char, Close, AppActivation } kind = MouseMove;
     uint64_t atMs = 0;                 // not delivered before
@@ -109,10 +132,15 @@ struct ClickMemory {
 };
 
 struct State {
+    State() = default;
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    ~State(); // takes the handles of what it still owns out of the handle table
+
     std::map<std::string, std::shared_ptr<WindowClass>> classes; // by upper-case name
     ATOM nextAtom = 0xC000;
-    std::unordered_map<uintptr_t, std::unique_ptr<Window>> windows;
-    uintptr_t nextHandle = 0x10010;
+    // The objects behind the handles of the one handle table that this layer gives out.
+    std::unordered_map<HWND, std::unique_ptr<Window>> windows;
     Window desktop;
 
     std::deque<MSG> posted;
@@ -146,6 +174,19 @@ struct State {
 
     std::unique_ptr<Backend> backend;
 
+    int defaultPlacement = 0;          // cascade step of the next top-level window placed by default
+    // Window DCs handed out and not yet released, with what each draws into.
+    std::map<HDC, std::unique_ptr<gdi::WindowTarget>> dcs;
+
+    // Menus and accelerator tables.
+    std::unordered_map<HMENU, std::unique_ptr<Menu>> menus;
+    std::unordered_map<HWND, HMENU> systemMenus;
+    int openBarItem = -1;              // the menu bar item whose popup is being tracked
+    std::unordered_map<HACCEL, std::unique_ptr<AccelTable>> accelTables;
+
+    // What the class provider keeps (the controls' image lists, the modal dialog hook).
+    std::unique_ptr<ProviderState> providerState;
+
     // Clipboard.
     bool clipboardOpen = false;
     HWND clipboardOwner = nullptr;
@@ -154,9 +195,12 @@ struct State {
 };
 
 State& S();
+// Replaces the state with a new one, keeping the display backend and the class atoms' counter.
+void RebuildState();
 
 // Windows ------------------------------------------------------------------------------------
 Window* W(HWND hwnd); // null for an unknown or destroyed handle
+WindowClass* FindWindowClass(LPCSTR name); // by name or atom; null when not registered
 inline HWND H(const Window* w) { return w ? w->handle : nullptr; }
 bool IsTopLevel(const Window* w);      // parent is the desktop
 Window* TopLevelOf(Window* w);
@@ -170,7 +214,7 @@ void EnsureBacking(Window* top);
 void NotifyChanged(Window* w);          // tells the backend when w is a top-level window
 void RecalcClient(Window* w, WINDOWPOS* pos); // WM_NCCALCSIZE
 
-// Non-client metrics (defproc.cpp) ------------------------------------------------------------
+// The frame (frame.cpp, scroll_bars.cpp, sys_colors.cpp) ----------------------------------------
 // The client rectangle that the default frame leaves inside window rectangle `r`.
 RECT DefaultClientRect(DWORD style, DWORD exStyle, const RECT& r, const ScrollBar& h, const ScrollBar& v,
                        bool isChild);
@@ -194,7 +238,7 @@ RectSet VisibleRects(Window* w, bool wholeWindow);
 Window* FindPaintWindow(HWND filter);
 bool PaintPending();
 void ForgetDCsOf(Window* w);
-void FillSysColor(HDC dc, const RECT& r, int colorIndex);
+void ReleaseAllDCs(); // every window DC still out is deleted
 void InstallDCProvider();
 
 // Queue and input (queue.cpp) -----------------------------------------------------------------
@@ -203,12 +247,9 @@ void RemoveMessagesFor(HWND hwnd);
 void KillTimersOf(HWND hwnd);
 void ForgetWindowInInput(HWND hwnd);
 void ActivateWindow(Window* top, WORD how);
-// A modal loop's pump: waits for and takes the next message; false when WM_QUIT was taken (it
-// has been posted again, so the enclosing loop sees it too).
-bool ModalGetMessage(MSG* msg);
 uint64_t NowMs();
 
-// Menu bars (menu.cpp): the bar's height (0 without one), drawing it into the non-client area at
+// Menu bars (menu_bar.cpp): the bar's height (0 without one), drawing it into the non-client area at
 // `bar` (window coordinates) and tracking a click on it.
 int MenuBarHeight(const Window* w);
 void DrawMenuBarItems(Window* w, HDC dc, const RECT& bar);
@@ -216,12 +257,15 @@ void TrackMenuBar(Window* w, POINT screen);
 bool MenuBarKey(Window* top, WPARAM vk); // F10 and Alt+letter; true when a menu was opened
 void ForgetMenusOf(Window* w);            // a window going destroys its menu bar and system menu
 bool SystemCloseAllowed(const Window* w); // false when SC_CLOSE is greyed in its system menu
-RECT MenuBarRect(const Window* w); // window coordinates; empty without a menu bar (defproc.cpp)
+RECT MenuBarRect(const Window* w); // window coordinates; empty without a menu bar (frame.cpp)
 
-// The standard controls, dialogs and menus register their classes when first asked for.
-bool RegisterSystemClass(LPCSTR name);
+// The popup menu window class, one of the window manager's own system classes.
+inline LPCSTR const kMenuClass = "#32768";
+namespace menus {
+LRESULT MenuWindowProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam);
+}
 
-// Scroll bar tracking by mouse (defproc.cpp).
+// Scroll bar tracking by mouse (scroll_bars.cpp).
 void TrackScrollBar(Window* w, int bar, POINT screen);
 
 } // namespace user

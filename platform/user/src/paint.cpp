@@ -102,29 +102,23 @@ private:
     std::optional<RectSet> clip_;
 };
 
-std::map<HDC, std::unique_ptr<Target>>& DCs()
-{
-    static auto* dcs = new std::map<HDC, std::unique_ptr<Target>>;
-    return *dcs;
-}
-
 HDC MakeDC(HWND hwnd, bool whole, std::optional<RectSet> clip)
 {
     auto target = std::make_unique<Target>(hwnd, whole, std::move(clip));
     HDC dc = gdi::CreateWindowDC(target.get());
     if (!dc)
         return nullptr;
-    DCs()[dc] = std::move(target);
+    S().dcs[dc] = std::move(target);
     return dc;
 }
 
 int FreeDC(HDC dc)
 {
-    auto it = DCs().find(dc);
-    if (it == DCs().end())
+    auto it = S().dcs.find(dc);
+    if (it == S().dcs.end())
         return 0;
     DeleteDC(dc);
-    DCs().erase(it);
+    S().dcs.erase(it);
     return 1;
 }
 
@@ -155,12 +149,18 @@ void InstallDCProvider()
     gdi::SetWindowDCProvider(&provider);
 }
 
+void ReleaseAllDCs()
+{
+    auto& dcs = S().dcs;
+    for (auto& [dc, target] : dcs)
+        DeleteDC(dc);
+    dcs.clear();
+}
+
 void ForgetDCsOf(Window*)
 {
     // DCs of a destroyed window stay valid handles that draw nothing until released.
 }
-
-void FillSysColor(HDC dc, const RECT& r, int colorIndex) { FillRect(dc, &r, GetSysColorBrush(colorIndex)); }
 
 RectSet VisibleRects(Window* w, bool wholeWindow)
 {

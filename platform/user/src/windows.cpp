@@ -100,8 +100,6 @@ void Reorder(Window* w, HWND after)
         RaiseOwned(w);
 }
 
-int g_defaultPlacement = 0;
-
 // Reads (into `get`) and then writes (from `put`) `size` bytes of the class's extra window bytes at
 // `index`; false when they do not lie inside them.
 bool ExtraBytes(Window* w, int index, size_t size, void* get, const void* put)
@@ -118,24 +116,44 @@ bool ExtraBytes(Window* w, int index, size_t size, void* get, const void* put)
 
 } // namespace
 
+namespace {
+
+// Never freed: windows may be touched while the process exits.
+State* g_state = nullptr;
+
+State* NewState()
+{
+    auto* s = new State;
+    s->desktop.handle = reinterpret_cast<HWND>(uintptr_t(0x10000));
+    s->desktop.style = WS_VISIBLE | WS_CLIPCHILDREN;
+    return s;
+}
+
+} // namespace
+
 State& S()
 {
-    static State* state = [] {
-        auto* s = new State; // lives for the process: windows may be touched during exit
-        s->desktop.handle = reinterpret_cast<HWND>(uintptr_t(0x10000));
-        s->desktop.style = WS_VISIBLE | WS_CLIPCHILDREN;
+    if (!g_state) {
+        g_state = NewState();
         InitSystemMetrics();
         InstallDCProvider();
-        return s;
-    }();
-    return *state;
+    }
+    return *g_state;
+}
+
+void RebuildState()
+{
+    std::unique_ptr<State> old(&S());
+    g_state = NewState();
+    State& s = *g_state;
+    s.backend = std::move(old->backend);
+    s.nextAtom = old->nextAtom;
+    s.nextTimerId = old->nextTimerId;
 }
 
 Window* W(HWND hwnd)
 {
-    auto& map = S().windows;
-    auto it = map.find(reinterpret_cast<uintptr_t>(hwnd));
-    return it == map.end() ? nullptr : it->second.get();
+    return handles::FindAs<Window>(hwnd, handles::Kind::Window);
 }
 
 bool IsTopLevel(const Window* w) { return w && w->parent == &S().desktop; }
@@ -244,6 +262,8 @@ void RecalcClient(Window* w, WINDOWPOS* pos)
     w->client = c;
 }
 
+WindowClass* FindWindowClass(LPCSTR name) { return FindClass(name).get(); }
+
 } // namespace user
 
 using namespace user;
@@ -344,8 +364,12 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
 
     auto window = std::make_unique<Window>();
     Window* w = window.get();
-    w->handle = reinterpret_cast<HWND>(s.nextHandle);
-    s.nextHandle += 4;
+    // From the one handle table: a destroyed window's handle never names a later window.
+    w->handle = handles::AddAs<HWND>(handles::Kind::Window, w);
+    if (!w->handle) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
     w->cls = cls;
     w->proc = cls->wc.lpfnWndProc;
     w->exStyle = exStyle;
@@ -367,7 +391,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     bool overlapped = !(style & (WS_CHILD | WS_POPUP));
     if (x == CW_USEDEFAULT) {
         if (overlapped) {
-            int step = 26 * (g_defaultPlacement++ % 8);
+            int step = 26 * (s.defaultPlacement++ % 8);
             x = step;
             y = step;
         } else {
@@ -390,7 +414,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     w->client = {0, 0, width, height};
 
     HWND h = w->handle;
-    s.windows[reinterpret_cast<uintptr_t>(h)] = std::move(window);
+    s.windows[h] = std::move(window);
     cls->liveWindows++;
     if (style & WS_CHILD)
         parent->children.push_back(w); // children keep their creation order, first on top
@@ -499,7 +523,8 @@ void FreeWindow(Window* w)
     if (w->backing)
         DeleteObject(w->backing);
     w->cls->liveWindows--;
-    s.windows.erase(reinterpret_cast<uintptr_t>(h));
+    handles::Remove(h, handles::Kind::Window);
+    s.windows.erase(h);
     if (top && s.backend)
         s.backend->TopLevelDestroyed(h);
 }

@@ -4,6 +4,7 @@
 #include "platform/ansi.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/handle_table.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
 #include "platform/path_mapper.h"

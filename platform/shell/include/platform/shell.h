@@ -6,6 +6,7 @@
 // 0 to 2, and is reaped when it ends. Documents, folders and web addresses go to xdg-open.
 #pragma once
 
+#include "platform/show_commands.h"
 #include "platform/windef.h"
 
 #include <cstdint>
@@ -13,11 +14,7 @@
 #include <string_view>
 #include <vector>
 
-// Show commands (passed on to the executor; the programs we start choose their own window state).
-constexpr INT SW_HIDE = 0;
-constexpr INT SW_SHOWNORMAL = 1;
-constexpr INT SW_SHOWMINIMIZED = 2;
-constexpr INT SW_SHOWMAXIMIZED = 3;
+// Show commands are passed on to the executor; the programs we start choose their own window state.
 
 // Results at or below 32 are errors.
 constexpr intptr_t SE_ERR_FNF = 2;             // file not found

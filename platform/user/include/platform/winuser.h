@@ -4,6 +4,7 @@
 // One user-interface thread. Every call here must be made on it.
 #pragma once
 
+#include "platform/show_commands.h"
 #include "platform/windef.h"
 #include "platform/wingdi.h" // HWND, HDC, HBRUSH, HRGN, GetDC, ReleaseDC, GetSystemMetrics
 
@@ -386,18 +387,6 @@ HWND GetTopWindow(HWND hwnd);
 HWND GetDlgItem(HWND parent, int id);
 int GetDlgCtrlID(HWND hwnd);
 
-constexpr int SW_HIDE = 0;
-constexpr int SW_SHOWNORMAL = 1;
-constexpr int SW_NORMAL = 1;
-constexpr int SW_SHOWMINIMIZED = 2;
-constexpr int SW_SHOWMAXIMIZED = 3;
-constexpr int SW_MAXIMIZE = 3;
-constexpr int SW_SHOWNOACTIVATE = 4;
-constexpr int SW_SHOW = 5;
-constexpr int SW_MINIMIZE = 6;
-constexpr int SW_SHOWMINNOACTIVE = 7;
-constexpr int SW_SHOWNA = 8;
-constexpr int SW_RESTORE = 9;
 // Returns whether the window was visible before.
 BOOL ShowWindow(HWND hwnd, int command);
 BOOL IsWindowVisible(HWND hwnd); // the window and all its ancestors are visible
@@ -724,4 +713,9 @@ constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 BOOL MessageBeep(UINT type);
-#include "platform/winctl.h" // the standard controls, dialogs and menus
+#include "platform/winmenu.h"
+// The standard controls and dialogs come with this header wherever they are on the include path:
+// everywhere but inside the window manager's core, which must not use them.
+#if __has_include("platform/winctl.h")
+#include "platform/winctl.h"
+#endif
