@@ -65,9 +65,18 @@ BOOL CFrameWnd::Create(LPCSTR className, LPCSTR windowName, DWORD style, const R
     m_hMenuDefault = menu;
     if (windowName)
         m_strTitle = windowName;
-    int x = rect.left, y = rect.top, w = rect.right - rect.left, h = rect.bottom - rect.top;
-    if (CRect(rect) == rectDefault)
-        x = y = w = h = CW_USEDEFAULT;
+    int x = CW_USEDEFAULT, y = CW_USEDEFAULT, w = CW_USEDEFAULT, h = CW_USEDEFAULT;
+    if (CRect(rect) != rectDefault) {
+        // Sides are worked out in 64 bits: a rectangle spanning more than the int range would
+        // overflow, and no window is that large anyway.
+        auto side = [](LONG from, LONG to) {
+            return int(std::clamp<int64_t>(int64_t(to) - from, INT_MIN, INT_MAX));
+        };
+        x = rect.left;
+        y = rect.top;
+        w = side(rect.left, rect.right);
+        h = side(rect.top, rect.bottom);
+    }
     if (!CreateEx(exStyle, className, windowName, style, x, y, w, h, parent ? parent->m_hWnd : nullptr, menu,
                   context)) {
         // The window never took the menu; the frame object itself is gone (PostNcDestroy).
