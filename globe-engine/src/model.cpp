@@ -8,6 +8,7 @@
 
 #include "face_index.h"
 #include "render_context.h"
+#include "platform/byte_reader.h"
 #include "platform/guarded.h"
 #include "platform/memory.h"
 #include "zeq/zeqlib.h"
@@ -20,12 +21,11 @@ constexpr size_t kVertexRecord = 24;
 constexpr size_t kFaceRecord = 28;
 constexpr size_t kTileRecord = 18;
 
+// Fields of a record read whole into memory, at fixed offsets inside it.
 template <typename T>
 T ReadLE(const uint8_t* p)
 {
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
+    return bytes::DecodeLe<T>(p);
 }
 
 void* ZeroAlloc(uint64_t bytes)

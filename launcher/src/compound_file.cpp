@@ -2,6 +2,8 @@
 
 #include "launcher/text_utils.h"
 
+#include "platform/byte_reader.h"
+
 #include <cstring>
 
 namespace launcher {
@@ -10,12 +12,9 @@ namespace {
 
 int32_t ReadInt32(TStream& stream)
 {
-    uint8_t bytes[4];
-    stream.ReadBuffer(bytes, 4);
-    uint32_t value = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
-    int32_t result;
-    std::memcpy(&result, &value, 4);
-    return result;
+    uint8_t field[4];
+    stream.ReadBuffer(field, 4);
+    return bytes::DecodeLe<int32_t>(field);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "launcher/text_utils.h"
 
+#include "platform/byte_reader.h"
 #include "platform/winuser.h"
 
 #include <cstring>
@@ -29,8 +30,7 @@ void TRegionData::LoadFromStream(TStream& stream)
     if (total < 5) throw EInvalidRegionData();
     uint8_t length[4];
     if (stream.Read(length, 4) != 4) throw EInvalidRegionData();
-    int32_t n = 0;
-    std::memcpy(&n, length, 4);
+    const int32_t n = bytes::DecodeLe<int32_t>(length);
     // The record must fill the stream: this also keeps a hostile length from sizing the block.
     if (n < 0 || total - 5 != n) throw EInvalidRegionData();
     uint8_t check = 0;

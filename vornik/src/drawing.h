@@ -23,7 +23,6 @@ struct AnimatedIcon {
 } // namespace vornik
 
 struct AnimationList {
-    uint32_t tag;
     std::vector<vornik::AnimatedIcon> icons;
     POINT pointer{};
 };

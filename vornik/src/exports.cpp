@@ -3,13 +3,14 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <unordered_set>
+#include <new>
 
 #include "drawing.h"
 #include "label_volume.h"
 #include "platform/files.h"
 #include "platform/guarded.h"
 #include "styles.h"
+#include "volume_handles.h"
 #include "vornik/vornik.h"
 #include "zeq/surface_access.h"
 
@@ -31,41 +32,23 @@ using platform::Guarded;
 namespace {
 
 constexpr size_t kMaxVolumeFile = size_t(1) << 30;
-constexpr uint32_t kLabelTag = 0x4C42564B;     // "KVBL"
-constexpr uint32_t kFontTag = 0x5446564B;      // "KVFT"
-constexpr uint32_t kIconTag = 0x4349564B;      // "KVIC"
-constexpr uint32_t kLineTag = 0x4E4C564B;      // "KVLN"
-constexpr uint32_t kFillTag = 0x4C46564B;      // "KVFL"
-constexpr uint32_t kAnimationTag = 0x4E41564B; // "KVAN"
 
-// Every handle the library gave out and has not freed: a foreign or stale pointer is refused
-// without being read.
-std::unordered_set<const void*>& Live()
-{
-    static std::unordered_set<const void*> live;
-    return live;
-}
+// Callers hold handles, never the objects' addresses.
+template <typename T> constexpr handles::Kind kKindOf = KindOf(static_cast<const T*>(nullptr));
 
-template <typename T> T* Checked(T* handle, uint32_t tag)
-{
-    return handle && Live().count(handle) && handle->tag == tag ? handle : nullptr;
-}
+template <typename T> T* Checked(T* handle) { return ObjectOf(handle); }
 
-// The object is handed over only once the table holds it: when inserting throws, it is freed.
+// The object is handed over only once the table holds it: when that fails, it is freed.
 template <typename T> T* Register(std::unique_ptr<T> object)
 {
-    Live().insert(object.get());
-    return object.release();
+    T* handle = handles::AddAs<T*>(kKindOf<T>, object.get());
+    if (!handle)
+        throw std::bad_alloc();
+    object.release();
+    return handle;
 }
 
-template <typename T> void Free(T* handle, uint32_t tag)
-{
-    if (!Checked(handle, tag))
-        return;
-    Live().erase(handle);
-    handle->tag = 0;
-    delete handle;
-}
+template <typename T> void Free(T* handle) { delete handles::RemoveAs<T>(handle, kKindOf<T>); }
 
 // Animation lists have no destroy call: the library keeps them until it is unloaded.
 std::vector<std::unique_ptr<AnimationList>>& AnimationLists()
@@ -76,7 +59,7 @@ std::vector<std::unique_ptr<AnimationList>>& AnimationLists()
 
 const Label* LabelOf(LabelVolume* volume, int number)
 {
-    LabelVolume* v = Checked(volume, kLabelTag);
+    LabelVolume* v = Checked(volume);
     return v ? v->data.At(number) : nullptr;
 }
 
@@ -143,10 +126,10 @@ VORNIK_API int zeqlibDrawLabels(const LabelCanvas* canvas, const double* modelVi
         LabelVolume* users[2] = {nullptr, nullptr};
         const int userCount = std::clamp(userVolumeCount, 0, 2);
         for (int i = 0; userVolumes && i < userCount; ++i)
-            users[i] = Checked(userVolumes[i], kLabelTag);
-        return DrawLabels(canvas, modelView, projection, Checked(gazetteer, kLabelTag), users, userCount,
-                          Checked(fonts, kFontTag), Checked(icons, kIconTag), highlightIds, std::max(highlightCount, 0),
-                          layerCount, rowExtents, Checked(animations, kAnimationTag));
+            users[i] = Checked(userVolumes[i]);
+        return DrawLabels(canvas, modelView, projection, Checked(gazetteer), users, userCount,
+                          Checked(fonts), Checked(icons), highlightIds, std::max(highlightCount, 0),
+                          layerCount, rowExtents, Checked(animations));
     });
 }
 
@@ -154,28 +137,28 @@ VORNIK_API AnimationList* zeqlibAnimationListCreate()
 {
     return Guarded(static_cast<AnimationList*>(nullptr), [&]() -> AnimationList* {
         auto list = std::make_unique<AnimationList>();
-        list->tag = kAnimationTag;
-        AnimationList* raw = list.get();
         // Room first, so that nothing can throw once the handle is live.
         AnimationLists().reserve(AnimationLists().size() + 1);
-        Live().insert(raw);
+        AnimationList* handle = handles::AddAs<AnimationList*>(handles::Kind::AnimationList, list.get());
+        if (!handle)
+            return nullptr;
         AnimationLists().push_back(std::move(list));
-        return raw;
+        return handle;
     });
 }
 
 VORNIK_API int zeqlibAnimationListRedraw(AnimationList* list, HDC dc, IconVolume* icons)
 {
     return Guarded(0, [&]() -> int {
-        AnimationList* l = Checked(list, kAnimationTag);
-        return l ? RedrawAnimations(l, dc, Checked(icons, kIconTag)) : 0;
+        AnimationList* l = Checked(list);
+        return l ? RedrawAnimations(l, dc, Checked(icons)) : 0;
     });
 }
 
 VORNIK_API int zeqlibAnimationListUpdatePointerPosition(AnimationList* list, const POINT* point)
 {
     return Guarded(0, [&]() -> int {
-        AnimationList* l = Checked(list, kAnimationTag);
+        AnimationList* l = Checked(list);
         if (!l || !point)
             return 0;
         l->pointer = *point;
@@ -193,7 +176,6 @@ VORNIK_API FontStyleVolume* zeqlibFontStyleVolumeCreateFromTextFile(const char* 
         if (!styles)
             return nullptr;
         auto v = std::make_unique<FontStyleVolume>();
-        v->tag = kFontTag;
         v->styles = std::move(*styles);
         return Register(std::move(v));
     });
@@ -203,7 +185,7 @@ VORNIK_API int zeqlibFontStyleVolumeAddFontStyle(FontStyleVolume* volume, const 
                                                  COLORREF colour, int extra, int code)
 {
     return Guarded(0, [&]() -> int {
-        FontStyleVolume* v = Checked(volume, kFontTag);
+        FontStyleVolume* v = Checked(volume);
         if (!v || !face)
             return 0;
         FontStyle style;
@@ -220,7 +202,7 @@ VORNIK_API int zeqlibFontStyleVolumeAddFontStyle(FontStyleVolume* volume, const 
 VORNIK_API int zeqlibFontStyleVolumeGetFontStyleParameters(FontStyleVolume* volume, int code, FontStyleParams* params)
 {
     return Guarded(0, [&]() -> int {
-        FontStyleVolume* v = Checked(volume, kFontTag);
+        FontStyleVolume* v = Checked(volume);
         if (!v || !params)
             return 0;
         auto it = v->styles.find(code);
@@ -240,12 +222,12 @@ VORNIK_API int zeqlibFontStyleVolumeGetFontStyleParameters(FontStyleVolume* volu
 VORNIK_API int zeqlibFontStyleVolumeRemoveFontStyle(FontStyleVolume* volume, int code)
 {
     return Guarded(0, [&]() -> int {
-        FontStyleVolume* v = Checked(volume, kFontTag);
+        FontStyleVolume* v = Checked(volume);
         return v && v->styles.erase(code) ? 1 : 0;
     });
 }
 
-VORNIK_API void zeqlibFontStyleVolumeDestroy(FontStyleVolume* volume) { Free(volume, kFontTag); }
+VORNIK_API void zeqlibFontStyleVolumeDestroy(FontStyleVolume* volume) { Free(volume); }
 
 VORNIK_API IconVolume* zeqlibIconVolumeCreateFromTextFile(const char* path)
 {
@@ -256,13 +238,12 @@ VORNIK_API IconVolume* zeqlibIconVolumeCreateFromTextFile(const char* path)
         if (!icons)
             return nullptr;
         auto v = std::make_unique<IconVolume>();
-        v->tag = kIconTag;
         v->icons = std::move(*icons);
         return Register(std::move(v));
     });
 }
 
-VORNIK_API void zeqlibIconVolumeDestroy(IconVolume* volume) { Free(volume, kIconTag); }
+VORNIK_API void zeqlibIconVolumeDestroy(IconVolume* volume) { Free(volume); }
 
 VORNIK_API LineStyleVolume* zeqlibLineStyleVolumeCreateFromTextFile(const char* path)
 {
@@ -272,13 +253,12 @@ VORNIK_API LineStyleVolume* zeqlibLineStyleVolumeCreateFromTextFile(const char* 
         if (!styles)
             return nullptr;
         auto v = std::make_unique<LineStyleVolume>();
-        v->tag = kLineTag;
         v->styles = std::move(*styles);
         return Register(std::move(v));
     });
 }
 
-VORNIK_API void zeqlibLineStyleVolumeDestroy(LineStyleVolume* volume) { Free(volume, kLineTag); }
+VORNIK_API void zeqlibLineStyleVolumeDestroy(LineStyleVolume* volume) { Free(volume); }
 
 VORNIK_API FillingVolume* zeqlibFillingVolumeCreateFromTextFile(const char* path)
 {
@@ -288,13 +268,12 @@ VORNIK_API FillingVolume* zeqlibFillingVolumeCreateFromTextFile(const char* path
         if (!styles)
             return nullptr;
         auto v = std::make_unique<FillingVolume>();
-        v->tag = kFillTag;
         v->styles = std::move(*styles);
         return Register(std::move(v));
     });
 }
 
-VORNIK_API void zeqlibFillingVolumeDestroy(FillingVolume* volume) { Free(volume, kFillTag); }
+VORNIK_API void zeqlibFillingVolumeDestroy(FillingVolume* volume) { Free(volume); }
 
 // ---- label volumes ----
 
@@ -302,7 +281,6 @@ VORNIK_API LabelVolume* zeqlibLabelVolumeCreate(const char* path)
 {
     return Guarded(static_cast<LabelVolume*>(nullptr), [&]() -> LabelVolume* {
         auto v = std::make_unique<LabelVolume>();
-        v->tag = kLabelTag;
         if (path) {
             auto bytes = files::ReadAll(path, kMaxVolumeFile);
             if (!bytes)
@@ -316,12 +294,12 @@ VORNIK_API LabelVolume* zeqlibLabelVolumeCreate(const char* path)
     });
 }
 
-VORNIK_API void zeqlibLabelVolumeDestroy(LabelVolume* volume) { Free(volume, kLabelTag); }
+VORNIK_API void zeqlibLabelVolumeDestroy(LabelVolume* volume) { Free(volume); }
 
 VORNIK_API int zeqlibLabelVolumeSetLogicalLayerVisible(LabelVolume* volume, int layer, BOOL visible)
 {
     return Guarded(0, [&]() -> int {
-        LabelVolume* v = Checked(volume, kLabelTag);
+        LabelVolume* v = Checked(volume);
         if (!v || layer < 0 || layer >= kLogicalLayers)
             return 0;
         if (visible)
@@ -335,7 +313,7 @@ VORNIK_API int zeqlibLabelVolumeSetLogicalLayerVisible(LabelVolume* volume, int 
 VORNIK_API int zeqlibLabelVolumeFindNumberOfLabel(LabelVolume* volume, int id)
 {
     return Guarded(0, [&]() -> int {
-        LabelVolume* v = Checked(volume, kLabelTag);
+        LabelVolume* v = Checked(volume);
         return v ? v->data.FindById(id) : 0;
     });
 }
@@ -343,7 +321,7 @@ VORNIK_API int zeqlibLabelVolumeFindNumberOfLabel(LabelVolume* volume, int id)
 VORNIK_API int zeqlibLabelVolumeLocateLabel(LabelVolume* volume, double lat, double lon)
 {
     return Guarded(0, [&]() -> int {
-        LabelVolume* v = Checked(volume, kLabelTag);
+        LabelVolume* v = Checked(volume);
         if (!v || !std::isfinite(lat) || !std::isfinite(lon))
             return 0;
         return v->data.Locate(lat, lon);
@@ -356,7 +334,7 @@ VORNIK_API int zeqlibLabelVolumeAddLabel(LabelVolume* volume, double lat, double
                                          const long* longs, int floatCount, const double* floats)
 {
     return Guarded(3, [&]() -> int {
-        LabelVolume* v = Checked(volume, kLabelTag);
+        LabelVolume* v = Checked(volume);
         if (!v)
             return 1;
         // What the volume file cannot hold is refused here, so that every added label saves.
@@ -393,7 +371,7 @@ VORNIK_API int zeqlibLabelVolumeAddLabel(LabelVolume* volume, double lat, double
 VORNIK_API int zeqlibLabelVolumeRemoveLabel(LabelVolume* volume, int number)
 {
     return Guarded(0, [&]() -> int {
-        LabelVolume* v = Checked(volume, kLabelTag);
+        LabelVolume* v = Checked(volume);
         return v && v->data.Remove(number) ? 1 : 0;
     });
 }
@@ -401,7 +379,7 @@ VORNIK_API int zeqlibLabelVolumeRemoveLabel(LabelVolume* volume, int number)
 VORNIK_API int zeqlibLabelVolumeSave(LabelVolume* volume, const char* path)
 {
     return Guarded(0, [&]() -> int {
-        LabelVolume* v = Checked(volume, kLabelTag);
+        LabelVolume* v = Checked(volume);
         if (!v || !path)
             return 0;
         const std::vector<uint8_t> bytes = WriteLabelVolume(v->data);
@@ -412,7 +390,7 @@ VORNIK_API int zeqlibLabelVolumeSave(LabelVolume* volume, const char* path)
 VORNIK_API int zeqlibLabelVolumeGetLabelsNumber(LabelVolume* volume)
 {
     return Guarded(0, [&]() -> int {
-        LabelVolume* v = Checked(volume, kLabelTag);
+        LabelVolume* v = Checked(volume);
         return v ? v->data.Count() : 0;
     });
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/byte_reader.h"
 #include "projection.h"
 
 namespace vornik {
@@ -16,33 +17,24 @@ constexpr size_t kHeaderSize = 16;
 // Smallest angular tolerance of the fallback hit test (about a fifth of a degree).
 constexpr double kMinLocateTolerance = 0.0035;
 
+// The file's fields over platform/base's bounds-checked reader.
 class Reader {
 public:
     explicit Reader(std::span<const uint8_t> b) : bytes_(b) {}
-    bool Take(void* out, size_t n)
-    {
-        if (n > bytes_.size() - pos_)
-            return false;
-        std::memcpy(out, bytes_.data() + pos_, n);
-        pos_ += n;
-        return true;
-    }
-    template <typename T> bool Get(T* v) { return Take(v, sizeof(T)); }
+    bool Take(void* out, size_t n) { return bytes_.Copy(out, n); }
+    template <typename T> bool Get(T* v) { return bytes_.Read(*v); }
     bool String(std::string* s)
     {
         uint16_t n = 0;
-        if (!Get(&n) || n > bytes_.size() - pos_)
+        if (!Get(&n) || !bytes_.Text(n, *s))
             return false;
-        s->assign(reinterpret_cast<const char*>(bytes_.data() + pos_), n);
-        pos_ += n;
         // Text is NUL-terminated for callers: an embedded NUL would cut it silently.
         return s->find('\0') == std::string::npos;
     }
-    size_t Left() const { return bytes_.size() - pos_; }
+    size_t Left() const { return bytes_.Left(); }
 
 private:
-    std::span<const uint8_t> bytes_;
-    size_t pos_ = 0;
+    bytes::Reader bytes_;
 };
 
 class Writer {

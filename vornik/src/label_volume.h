@@ -78,6 +78,5 @@ void LatLonToUnit(double lat, double lon, double* p);
 } // namespace vornik
 
 struct LabelVolume {
-    uint32_t tag;
     vornik::LabelVolumeData data;
 };

@@ -67,18 +67,14 @@ std::optional<Icon> MakeIcon(const std::vector<COLORREF>& topDownPixels, int wid
 } // namespace vornik
 
 struct FontStyleVolume {
-    uint32_t tag;
     std::map<int32_t, vornik::FontStyle> styles;
 };
 struct IconVolume {
-    uint32_t tag;
     std::map<int32_t, vornik::Icon> icons;
 };
 struct LineStyleVolume {
-    uint32_t tag;
     std::map<int32_t, vornik::LineStyle> styles;
 };
 struct FillingVolume {
-    uint32_t tag;
     std::map<int32_t, vornik::FillingStyle> styles;
 };

@@ -171,8 +171,8 @@ TEST(Labels, HighlightedIdsUseTheirHighlightStyle)
         zeqlibDrawLabels(&c, cam.mv, cam.p, cam.viewport, g, nullptr, 0, fonts, nullptr, nullptr, nullptr, ids, count, 32,
                          nullptr, 1.0, nullptr);
         t.End();
-        EXPECT_EQ(g->data.lastDraw.drawn.size(), 1u);
-        return g->data.lastDraw.drawn.empty() ? RECT{} : g->data.lastDraw.drawn[0].text;
+        EXPECT_EQ(Data(g).lastDraw.drawn.size(), 1u);
+        return Data(g).lastDraw.drawn.empty() ? RECT{} : Data(g).lastDraw.drawn[0].text;
     };
     const uint16_t white = 0xFFFF, red = Rgb565(RGB(255, 0, 0));
     // Listed, but no highlight style yet: the label's own style.
@@ -217,13 +217,13 @@ TEST(Labels, UserVolumesComeAfterTheGazetteerAndAnswerThroughTheirTextBoxes)
     zeqlibDrawLabels(&c, cam.mv, cam.p, cam.viewport, g, users, 2, fonts, nullptr, nullptr, nullptr, nullptr, 0, 32,
                      nullptr, 1.0, nullptr);
     t.End();
-    EXPECT_EQ(g->data.lastDraw.drawn.size(), 1u);
-    EXPECT_TRUE(u1->data.lastDraw.drawn.empty()) << "overlaps the gazetteer label";
-    ASSERT_EQ(u2->data.lastDraw.drawn.size(), 1u);
+    EXPECT_EQ(Data(g).lastDraw.drawn.size(), 1u);
+    EXPECT_TRUE(Data(u1).lastDraw.drawn.empty()) << "overlaps the gazetteer label";
+    ASSERT_EQ(Data(u2).lastDraw.drawn.size(), 1u);
     // The overlapped label was not drawn: near its point the fallback still finds it.
     EXPECT_EQ(zeqlibLabelVolumeLocateLabel(u1, 0, 0.001), 1);
     // A point on the right end of the drawn text box, away from the label's own point.
-    const RECT box = u2->data.lastDraw.drawn[0].text;
+    const RECT box = Data(u2).lastDraw.drawn[0].text;
     double ex = 0, ey = 0;
     cam.EnginePixel(-0.2, -0.1, &ex, &ey);
     ASSERT_GT(box.right - 3, int(ex) + 10);
@@ -260,7 +260,7 @@ TEST(Labels, HiddenLayersAndFarSideAreNotDrawnAndOverlapsAreSkipped)
         zeqlibDrawLabels(&c, cam.mv, cam.p, cam.viewport, g, nullptr, 0, nullptr, icons, nullptr, nullptr, nullptr, 0, 32,
                          nullptr, 1.0, nullptr);
         t.End();
-        return g->data.lastDraw.drawn;
+        return Data(g).lastDraw.drawn;
     };
     // A new volume draws at once: every layer starts visible.
     auto drawn = draw();
@@ -322,12 +322,12 @@ TEST(Labels, RowExtentsLimitLabelsToTheGlobe)
     LabelCanvas c = t.Begin();
     zeqlibDrawLabels(&c, cam.mv, cam.p, cam.viewport, g, nullptr, 0, nullptr, icons, nullptr, nullptr, nullptr, 0, 32,
                      rows.data(), 1.0, nullptr);
-    EXPECT_TRUE(g->data.lastDraw.drawn.empty());
+    EXPECT_TRUE(Data(g).lastDraw.drawn.empty());
     for (auto& r : rows)
         r = RowExtents{0, kW + 1};
     zeqlibDrawLabels(&c, cam.mv, cam.p, cam.viewport, g, nullptr, 0, nullptr, icons, nullptr, nullptr, nullptr, 0, 32,
                      rows.data(), 1.0, nullptr);
-    EXPECT_EQ(g->data.lastDraw.drawn.size(), 1u);
+    EXPECT_EQ(Data(g).lastDraw.drawn.size(), 1u);
     // The renderer's spans end before `right`: only x from left to right - 1 shows the globe.
     double ex = 0, ey = 0;
     cam.EnginePixel(0, 0, &ex, &ey);
@@ -343,7 +343,7 @@ TEST(Labels, RowExtentsLimitLabelsToTheGlobe)
         rows[size_t(py)] = RowExtents{k.left, k.right};
         zeqlibDrawLabels(&c, cam.mv, cam.p, cam.viewport, g, nullptr, 0, nullptr, icons, nullptr, nullptr, nullptr, 0,
                          32, rows.data(), 1.0, nullptr);
-        EXPECT_EQ(g->data.lastDraw.drawn.size(), k.drawn ? 1u : 0u);
+        EXPECT_EQ(Data(g).lastDraw.drawn.size(), k.drawn ? 1u : 0u);
     }
     t.End();
     zeqlibLabelVolumeDestroy(g);

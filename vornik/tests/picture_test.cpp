@@ -78,7 +78,7 @@ TEST(Picture, GlobeWithSeveralHundredLabels)
                                nullptr, highlight, 1, 32, rows.data(), Camera::kRadius, nullptr),
               1);
     zeqlibUnlockSurface(s);
-    const size_t drawn = gazetteer->data.lastDraw.drawn.size();
+    const size_t drawn = Data(gazetteer).lastDraw.drawn.size();
     EXPECT_GT(drawn, 30u);
     EXPECT_LT(drawn, 150u); // the far side and overlapping labels stay out
     if (const char* dir = std::getenv("VORNIK_PICTURE_DIR")) {

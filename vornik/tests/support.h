@@ -6,6 +6,7 @@
 #include <string>
 
 #include "vornik/vornik.h"
+#include "label_volume.h"
 #include "zeq/camera.h"
 
 namespace vornik_test {
@@ -112,6 +113,9 @@ struct Camera {
         }
     }
 };
+
+// The label data behind a volume handle (the volume must be live): tests look at what a draw kept.
+vornik::LabelVolumeData& Data(LabelVolume* handle);
 
 // A scratch folder of its own for each test program run.
 std::string ScratchDir();

@@ -5,15 +5,28 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <unistd.h>
 
 #include "label_volume.h"
 #include "styles.h"
 #include "platform/files.h"
 #include "support.h"
+#include "volume_handles.h"
 #include "vornik_writer.h"
 
 namespace vornik_test {
+
+// The object behind a live handle.
+template <class T> T& Live(T* handle)
+{
+    T* object = vornik::ObjectOf(handle);
+    if (!object)
+        throw std::invalid_argument("not a live handle");
+    return *object;
+}
+
+vornik::LabelVolumeData& Data(LabelVolume* handle) { return Live(handle).data; }
 
 // One folder per test process, below TMPDIR, removed when the process ends.
 std::string ScratchDir()
@@ -148,7 +161,7 @@ TEST(LabelVolume, BadFilesAndBadArgumentsFailCleanly)
 {
     LabelVolume* v = zeqlibLabelVolumeCreate(nullptr);
     AddSample(v, "x", 0.1, 0.2, 1);
-    const auto good = vornik::WriteLabelVolume(v->data);
+    const auto good = vornik::WriteLabelVolume(Data(v));
     // Every cut of a good file is refused.
     for (size_t n = 0; n < good.size(); ++n) {
         const std::string cut(good.begin(), good.begin() + ptrdiff_t(n));
@@ -168,6 +181,38 @@ TEST(LabelVolume, BadFilesAndBadArgumentsFailCleanly)
     EXPECT_EQ(zeqlibLabelVolumeGetLabelsNumber(&fake), 0);
     zeqlibLabelVolumeDestroy(v);
     EXPECT_EQ(zeqlibLabelVolumeGetLabelsNumber(v), 0);
+}
+
+// A destroyed volume's handle never names a volume made later, and a handle of one volume type is
+// no handle of another.
+TEST(LabelVolume, StaleAndForeignHandlesFailAfterNewVolumesWereMade)
+{
+    LabelVolume* old = zeqlibLabelVolumeCreate(nullptr);
+    ASSERT_NE(old, nullptr);
+    AddSample(old, "old", 0.1, 0.2, 1);
+    zeqlibLabelVolumeDestroy(old);
+    for (int n = 0; n < 4; ++n) {
+        LabelVolume* made = zeqlibLabelVolumeCreate(nullptr);
+        ASSERT_NE(made, nullptr);
+        EXPECT_NE(made, old);
+        AddSample(made, "new", 0.1, 0.2, 1);
+        EXPECT_EQ(zeqlibLabelVolumeGetLabelsNumber(old), 0);
+        EXPECT_EQ(zeqlibLabelVolumeFindNumberOfLabel(old, 1), 0);
+        EXPECT_EQ(zeqlibLabelVolumeRemoveLabel(old, 1), 0);
+        zeqlibLabelVolumeDestroy(old);
+        EXPECT_EQ(zeqlibLabelVolumeGetLabelsNumber(made), 1) << "the new volume survives calls on the old handle";
+        zeqlibLabelVolumeDestroy(made);
+    }
+    FontStyleVolume* fonts =
+        zeqlibFontStyleVolumeCreateFromTextFile(WriteText("foreign.txt", "12 14 1 #FF8000 3 Arial\n").c_str());
+    ASSERT_NE(fonts, nullptr);
+    auto* asLabels = reinterpret_cast<LabelVolume*>(fonts);
+    EXPECT_EQ(zeqlibLabelVolumeGetLabelsNumber(asLabels), 0);
+    zeqlibLabelVolumeDestroy(asLabels);
+    FontStyleParams p{};
+    EXPECT_EQ(zeqlibFontStyleVolumeGetFontStyleParameters(fonts, 12, &p), 1) << "still live after the foreign destroy";
+    zeqlibFontStyleVolumeDestroy(fonts);
+    EXPECT_EQ(zeqlibFontStyleVolumeGetFontStyleParameters(fonts, 12, &p), 0);
 }
 
 TEST(LabelVolume, WriterListBecomesAVolume)
@@ -247,7 +292,7 @@ TEST(StyleFiles, MalformedFilesGiveNoHandle)
     IconVolume* icons = zeqlibIconVolumeCreateFromTextFile(
         WriteText("blanks.txt", " \t\n; note\n2 missing.bmp 1 0 0 0\n\nnot a line at all\n").c_str());
     ASSERT_NE(icons, nullptr);
-    EXPECT_TRUE(icons->icons.empty()) << "the picture is missing";
+    EXPECT_TRUE(Live(icons).icons.empty()) << "the picture is missing";
     zeqlibIconVolumeDestroy(icons);
     EXPECT_EQ(zeqlibLineStyleVolumeCreateFromTextFile(WriteText("badline.txt", "1 2 0 #00000\n").c_str()), nullptr);
     EXPECT_EQ(zeqlibFillingVolumeCreateFromTextFile(WriteText("badfill.txt", "1 #000000 extra\n").c_str()), nullptr);
@@ -255,12 +300,12 @@ TEST(StyleFiles, MalformedFilesGiveNoHandle)
     LineStyleVolume* l = zeqlibLineStyleVolumeCreateFromTextFile(
         WriteText("lines.txt", vornik_writer::LineStyleFile({{3, {2, 1, RGB(1, 2, 3)}}})).c_str());
     ASSERT_NE(l, nullptr);
-    EXPECT_EQ(l->styles.at(3).colour, RGB(1, 2, 3));
+    EXPECT_EQ(Live(l).styles.at(3).colour, RGB(1, 2, 3));
     zeqlibLineStyleVolumeDestroy(l);
     FillingVolume* fill = zeqlibFillingVolumeCreateFromTextFile(
         WriteText("fills.txt", vornik_writer::FillingStyleFile({{4, {6, RGB(9, 8, 7)}}})).c_str());
     ASSERT_NE(fill, nullptr);
-    EXPECT_EQ(fill->styles.at(4).pattern, 6);
+    EXPECT_EQ(Live(fill).styles.at(4).pattern, 6);
     zeqlibFillingVolumeDestroy(fill);
 }
 

@@ -1,6 +1,7 @@
 // Bookmark lists, their file and the globe request text of a globe bookmark.
 #include "atlas/bookmarks.h"
 
+#include "platform/byte_reader.h"
 #include "platform/files.h"
 
 #include <algorithm>
@@ -8,12 +9,6 @@
 #include <cstring>
 
 namespace {
-
-uint32_t ReadLe32(std::string_view bytes, size_t at)
-{
-    return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
-           uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
-}
 
 // printf's "%<width>.<precision>f" in the C locale's format whatever the process locale is.
 std::string FormatFixed(double value, int width, int precision)
@@ -69,35 +64,34 @@ std::vector<uint8_t> EncodeBookmarks(const BookmarkLists& lists)
 
 bool DecodeBookmarks(std::string_view bytes, BookmarkLists& lists)
 {
-    if (bytes.size() < 4)
+    bytes::Reader r(bytes.data(), bytes.size());
+    int32_t n = 0;
+    if (!r.Read(n))
         return false;
-    int32_t n = int32_t(ReadLe32(bytes, 0));
     if (n < 1)
         return true;
-    if (n > kMaxStoredBookmarks || size_t(n) * kBookmarkTitleField > bytes.size() - 4)
+    if (n > kMaxStoredBookmarks || size_t(n) * kBookmarkTitleField > r.Left())
         return false;
 
     std::vector<std::string> titles;
     for (int i = 0; i < n; ++i) {
-        std::string_view field = bytes.substr(4 + size_t(i) * kBookmarkTitleField, kBookmarkTitleField);
-        size_t end = std::min(field.find('\0'), size_t(kMaxBookmarkTitle));
-        titles.emplace_back(field.substr(0, end));
+        std::string field;
+        r.Text(kBookmarkTitleField, field); // all there: checked above
+        titles.push_back(field.substr(0, std::min(field.find('\0'), size_t(kMaxBookmarkTitle))));
     }
 
-    size_t at = 4 + size_t(n) * kBookmarkTitleField;
     for (int i = 0; i < n; ++i) {
-        if (bytes.size() - at < 4)
-            return false;
         BookmarkRecord record;
-        record.paneId = uint8_t(bytes[at]);
-        record.isGlobe = bytes[at + 1] != 0;
-        int length = int16_t(uint16_t(uint8_t(bytes[at + 2]) | uint8_t(bytes[at + 3]) << 8));
-        at += 4;
-        if (length < 0 || length > kMaxBookmarkData || bytes.size() - at < size_t(length))
+        uint8_t pane = 0, globe = 0;
+        int16_t length = 0;
+        if (!r.Read(pane) || !r.Read(globe) || !r.Read(length))
             return false;
-        std::string_view data = bytes.substr(at, size_t(length));
+        record.paneId = pane;
+        record.isGlobe = globe != 0;
+        std::string data;
+        if (length < 0 || length > kMaxBookmarkData || !r.Text(size_t(length), data))
+            return false;
         record.data.assign(data.substr(0, data.find('\0')));
-        at += size_t(length);
         lists.Add(titles[size_t(i)], record);
     }
     return true;

@@ -1,24 +1,23 @@
 #include "infopages/label_record_file.h"
 
+#include "platform/byte_reader.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
+// Fields of records that were checked to lie inside the block when it was read.
 DWORD U32(const BYTE* p)
 {
-    DWORD v;
-    std::memcpy(&v, p, 4);
-    return v;
+    return bytes::DecodeLe<DWORD>(p);
 }
 
 WORD U16(const BYTE* p)
 {
-    WORD v;
-    std::memcpy(&v, p, 2);
-    return v;
+    return bytes::DecodeLe<WORD>(p);
 }
 
 // Where the member-list offset sits behind the optional 16-bit fields: 2 x bits set in flags & 15.
@@ -60,12 +59,13 @@ int LabelRecordFile::Read(const char* path)
 int LabelRecordFile::ReadBuffer(const void* data, size_t size)
 {
     Free();
-    const BYTE* file = static_cast<const BYTE*>(data);
-    if (!file || size < kHeaderSize)
+    if (!data)
         return 0;
-    DWORD total = U32(file);
-    int32_t count;
-    std::memcpy(&count, file + 4, 4);
+    bytes::Reader file(data, size);
+    DWORD total = 0;
+    int32_t count = 0;
+    if (!file.Read(total) || !file.Read(count))
+        return 0;
     if (total < kHeaderSize || total > size || count < 0)
         return 0;
     size_t recordBytes = total - kHeaderSize;
@@ -73,16 +73,17 @@ int LabelRecordFile::ReadBuffer(const void* data, size_t size)
         return 0;
 
     // Every record must lie inside the file and be large enough for its id.
-    const BYTE* records = file + kHeaderSize;
-    size_t offset = 0;
+    bytes::Reader recordReader;
+    file.Sub(kHeaderSize, recordBytes, recordReader);
+    const BYTE* records = recordReader.Data().data();
     for (int k = 0; k < count; ++k) {
-        if (recordBytes - offset < kMinRecordSize)
+        DWORD recordSize = 0;
+        if (recordReader.Left() < kMinRecordSize || !recordReader.Read(recordSize))
             return 0;
-        DWORD recordSize = U32(records + offset);
-        if (recordSize < kMinRecordSize || recordSize > recordBytes - offset)
+        if (recordSize < kMinRecordSize || !recordReader.Skip(recordSize - 4))
             return 0;
-        offset += recordSize;
     }
+    size_t offset = 0;
 
     size_t pointerBytes = static_cast<size_t>(count) * sizeof(const BYTE*);
     BYTE* block = static_cast<BYTE*>(HeapAlloc(GetProcessHeap(), 0, pointerBytes + recordBytes + 1));

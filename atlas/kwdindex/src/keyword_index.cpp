@@ -1,5 +1,7 @@
 #include "kwdindex/keyword_index.h"
 
+#include "platform/byte_reader.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -34,19 +36,9 @@ struct FoldTableInit {
     FoldTableInit() { FillFoldTable(AccentFoldTable); }
 } foldTableInit;
 
-uint16_t U16(const uint8_t* p)
-{
-    uint16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
-
-int32_t I32(const uint8_t* p)
-{
-    int32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
+// Fields inside a record already checked against its page.
+uint16_t U16(const uint8_t* p) { return bytes::DecodeLe<uint16_t>(p); }
+int32_t I32(const uint8_t* p) { return bytes::DecodeLe<int32_t>(p); }
 
 // One record of a node, checked against its page.
 struct Record {
@@ -59,16 +51,17 @@ enum class Step { Record, End, Corrupt };
 
 Step ReadRecord(const uint8_t* page, size_t offset, Record& record)
 {
-    if (offset + 2 > static_cast<size_t>(kPage))
+    const bytes::Reader r(page, size_t(kPage));
+    uint16_t size = 0;
+    if (!r.ReadAt(offset, size))
         return Step::Corrupt;
-    uint16_t size = U16(page + offset);
     if (size == 0)
         return Step::End;
-    if (size < 4 || offset + size > static_cast<size_t>(kPage))
+    if (size < 4 || !r.Has(offset, size))
         return Step::Corrupt;
     record.data = page + offset;
     record.size = size;
-    record.valueCount = U16(page + offset + 2);
+    r.ReadAt(offset + 2, record.valueCount);
     return Step::Record;
 }
 

@@ -24,10 +24,12 @@ struct Table {
 };
 
 // Never destroyed: objects that live until the process ends (stock objects, cached brushes) stay
-// reachable through it, also while other static objects are torn down.
+// reachable through it, also while other static objects are torn down. Built in place, so that
+// making it allocates nothing and cannot fail.
 Table& T()
 {
-    static auto* table = new Table;
+    alignas(Table) static unsigned char storage[sizeof(Table)];
+    static Table* table = new (storage) Table;
     return *table;
 }
 

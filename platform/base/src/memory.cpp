@@ -8,7 +8,9 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <new>
 #include <string>
+#include <unordered_set>
 
 namespace {
 std::atomic<SIZE_T> physOverride{0};
@@ -47,6 +49,21 @@ void Release(void* block)
 {
     if (block)
         std::free(static_cast<BlockHeader*>(block) - 1);
+}
+
+// The global (and local) blocks that are live: GlobalSize reads the size of those only, and
+// GlobalFree refuses anything else instead of freeing memory it does not own.
+struct GlobalBlocks {
+    std::mutex mutex;
+    std::unordered_set<const void*> live;
+};
+// Never destroyed, and built in place: blocks freed while static objects are torn down, or made
+// while allocations are failing, still find it.
+GlobalBlocks& Globals()
+{
+    alignas(GlobalBlocks) static unsigned char storage[sizeof(GlobalBlocks)];
+    static GlobalBlocks* blocks = new (storage) GlobalBlocks;
+    return *blocks;
 }
 } // namespace
 
@@ -108,11 +125,48 @@ BOOL HeapFree(HANDLE, DWORD, LPVOID block)
     return TRUE;
 }
 
-HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) { return HeapAlloc(nullptr, (flags & GMEM_ZEROINIT) ? HEAP_ZERO_MEMORY : 0, bytes); }
+HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes)
+{
+    HGLOBAL block = HeapAlloc(nullptr, (flags & GMEM_ZEROINIT) ? HEAP_ZERO_MEMORY : 0, bytes);
+    if (!block)
+        return nullptr;
+    GlobalBlocks& g = Globals();
+    std::lock_guard lock(g.mutex);
+    try {
+        g.live.insert(block);
+    } catch (const std::bad_alloc&) {
+        Release(block);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    return block;
+}
+
 HGLOBAL GlobalFree(HGLOBAL block)
 {
+    if (!block)
+        return nullptr;
+    GlobalBlocks& g = Globals();
+    {
+        std::lock_guard lock(g.mutex);
+        if (!g.live.erase(block)) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return block;
+        }
+    }
     Release(block);
     return nullptr;
+}
+
+SIZE_T GlobalSize(HGLOBAL block)
+{
+    GlobalBlocks& g = Globals();
+    std::lock_guard lock(g.mutex);
+    if (!block || !g.live.count(block)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    return (static_cast<const BlockHeader*>(block) - 1)->size;
 }
 HLOCAL LocalAlloc(UINT flags, SIZE_T bytes) { return GlobalAlloc(flags, bytes); }
 HLOCAL LocalFree(HLOCAL block) { return GlobalFree(block); }

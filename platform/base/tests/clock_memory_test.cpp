@@ -47,6 +47,33 @@ TEST(Memory, StatusOverrideAndHeap)
     HeapFree(GetProcessHeap(), 0, p);
 }
 
+TEST(Memory, GlobalBlocksKnowTheirSizeAndOnlyLiveOnesAreFreed)
+{
+    HGLOBAL block = GlobalAlloc(GMEM_ZEROINIT, 37);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(GlobalSize(block), SIZE_T(37));
+    EXPECT_EQ(static_cast<char*>(block)[36], 0);
+    HGLOBAL empty = GlobalAlloc(GMEM_FIXED, 0);
+    ASSERT_NE(empty, nullptr);
+    SetLastError(0);
+    EXPECT_EQ(GlobalSize(empty), SIZE_T(0));
+    EXPECT_EQ(GetLastError(), 0u);
+
+    // Memory that is no live global block: a heap block, a stack variable, a freed block.
+    void* heap = HeapAlloc(GetProcessHeap(), 0, 37);
+    int local = 0;
+    EXPECT_EQ(GlobalFree(block), nullptr);
+    for (HGLOBAL other : {heap, static_cast<void*>(&local), block}) {
+        SetLastError(0);
+        EXPECT_EQ(GlobalSize(other), SIZE_T(0));
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+        EXPECT_EQ(GlobalFree(other), other) << "refused, not freed";
+    }
+    HeapFree(GetProcessHeap(), 0, heap);
+    EXPECT_EQ(GlobalFree(empty), nullptr);
+    EXPECT_EQ(GlobalFree(nullptr), nullptr);
+}
+
 TEST(Memory, FaultInjectionCountsAndDisarms)
 {
     faults::Arm("HeapAlloc", 1);

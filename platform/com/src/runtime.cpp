@@ -2,12 +2,14 @@
 
 #include "internal.h"
 #include "platform/ansi.h"
+#include "platform/handle_table.h"
 #include "platform/com/font.h"
 #include "platform/path_mapper.h"
 
 #include <dlfcn.h>
 
 #include <map>
+#include <new>
 #include <vector>
 
 namespace {
@@ -32,8 +34,7 @@ struct RegisteredClass {
 struct Runtime {
     int initCount = 0;
     std::map<std::string, LoadedModule> modules; // by native path
-    std::vector<RegisteredClass> classes;
-    DWORD nextCookie = 1;
+    std::vector<RegisteredClass> classes; // in the order registered: the first of a class answers
 };
 
 Runtime& State()
@@ -125,14 +126,25 @@ HRESULT CoRegisterClassObject(REFCLSID clsid, IUnknown* classObject, DWORD, DWOR
     if (!classObject || !cookie)
         return E_INVALIDARG;
     Runtime& rt = State();
+    // Cookies are the serials of handle-table entries: a revoked cookie is never given out again.
+    void* handle = handles::Add(handles::Kind::ClassObjectCookie, classObject);
+    if (!handle)
+        return E_OUTOFMEMORY;
+    try {
+        rt.classes.push_back({handles::Serial(handle), clsid, classObject});
+    } catch (const std::bad_alloc&) {
+        handles::Remove(handle, handles::Kind::ClassObjectCookie);
+        return E_OUTOFMEMORY;
+    }
     classObject->AddRef();
-    *cookie = rt.nextCookie++;
-    rt.classes.push_back({*cookie, clsid, classObject});
+    *cookie = handles::Serial(handle);
     return S_OK;
 }
 
 HRESULT CoRevokeClassObject(DWORD cookie)
 {
+    if (!handles::Remove(handles::FromSerial(cookie), handles::Kind::ClassObjectCookie))
+        return E_INVALIDARG;
     auto& classes = State().classes;
     for (auto it = classes.begin(); it != classes.end(); ++it)
         if (it->cookie == cookie) {

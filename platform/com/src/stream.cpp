@@ -4,6 +4,7 @@
 #include "platform/com/font.h"
 #include "platform/com/runtime.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 #include "platform/winerror.h"
 
 #include <sys/stat.h>
@@ -308,15 +309,42 @@ HRESULT LoadObject(IStream* s, IUnknown** out)
 
 } // namespace
 
-HRESULT CreateStreamOnHGlobal(void* block, BOOL, IStream** out)
+HRESULT CreateStreamOnHGlobal(HGLOBAL block, BOOL deleteOnRelease, IStream** out)
 {
     if (!out)
         return E_INVALIDARG;
     *out = nullptr;
-    if (block)
+    if (!block)
+        return Object<IStream>::Create<MemoryStream>(nullptr, IID_IStream, reinterpret_cast<void**>(out),
+                                                     std::make_shared<std::vector<uint8_t>>());
+    SetLastError(ERROR_SUCCESS);
+    const SIZE_T size = GlobalSize(block);
+    if (size == 0 && GetLastError() != ERROR_SUCCESS)
         return E_INVALIDARG;
-    return Object<IStream>::Create<MemoryStream>(nullptr, IID_IStream, reinterpret_cast<void**>(out),
-                                                 std::make_shared<std::vector<uint8_t>>());
+    // The block goes with the last stream over it (clones share the bytes); until the stream
+    // exists, the caller keeps it.
+    struct BlockCopy {
+        std::vector<uint8_t> bytes;
+        HGLOBAL owned = nullptr;
+        ~BlockCopy()
+        {
+            if (owned)
+                GlobalFree(owned);
+        }
+    };
+    std::shared_ptr<BlockCopy> copy;
+    try {
+        copy = std::make_shared<BlockCopy>();
+        const auto* first = static_cast<const uint8_t*>(block);
+        copy->bytes.assign(first, first + size);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    HRESULT hr = Object<IStream>::Create<MemoryStream>(nullptr, IID_IStream, reinterpret_cast<void**>(out),
+                                                       std::shared_ptr<std::vector<uint8_t>>(copy, &copy->bytes));
+    if (SUCCEEDED(hr) && deleteOnRelease)
+        copy->owned = block;
+    return hr;
 }
 
 HRESULT SHCreateStreamOnFileA(LPCSTR path, DWORD mode, IStream** out)

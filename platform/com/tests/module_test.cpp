@@ -130,6 +130,17 @@ TEST_F(ModuleTest, ItsRegistrationEntryRunsThroughLoadLibrary)
     EXPECT_EQ(GetProcAddress(module, "DllInstall"), nullptr);
     EXPECT_EQ(GetLastError(), 127u);
     EXPECT_TRUE(FreeLibrary(module));
+
+    // A freed module's handle names nothing, also once the same file is loaded again.
+    HMODULE again = LoadLibraryA(("Q:\\" + name).c_str());
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, module);
+    EXPECT_EQ(GetProcAddress(module, "DllRegisterServer"), nullptr);
+    EXPECT_EQ(GetLastError(), 6u);
+    EXPECT_FALSE(FreeLibrary(module));
+    EXPECT_NE(GetProcAddress(again, "DllRegisterServer"), nullptr);
+    EXPECT_TRUE(FreeLibrary(again));
+    EXPECT_FALSE(FreeLibrary(again));
     EXPECT_EQ(LoadLibraryA("Q:\\TORMEL.OCX"), nullptr);
     EXPECT_EQ(GetLastError(), 126u);
     paths::SetDrive('Q', "");

@@ -36,6 +36,14 @@ TEST(Runtime, ClassObjectsRegisteredInProcessComeFirstUntilRevoked)
               REGDB_E_CLASSNOTREG);
     EXPECT_EQ(factory->AddRef(), 2u); // the table let go of its reference
     factory->Release();
+
+    // A revoked cookie never names a registration made later.
+    DWORD again = 0;
+    ASSERT_EQ(CoRegisterClassObject(clsid, factory.Get(), CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &again), S_OK);
+    EXPECT_NE(again, cookie);
+    EXPECT_EQ(CoRevokeClassObject(cookie), E_INVALIDARG);
+    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyBag, bag.ReceiveVoid()), S_OK);
+    EXPECT_EQ(CoRevokeClassObject(again), S_OK);
 }
 
 TEST(Runtime, TheFontClassNeedsNoRegistration)

@@ -50,6 +50,34 @@ TEST(MemoryStream, ReadsWritesSeeksAndClones)
     EXPECT_EQ(CreateStreamOnHGlobal(&block, FALSE, s.Receive()), E_INVALIDARG);
 }
 
+TEST(MemoryStream, StartsWithTheBytesOfAGlobalBlockAndFreesItWithTheLastClone)
+{
+    const char text[] = "<html>from text</html>";
+    HGLOBAL block = GlobalAlloc(GMEM_FIXED, sizeof text - 1);
+    ASSERT_NE(block, nullptr);
+    std::memcpy(block, text, sizeof text - 1);
+    ComPtr<IStream> s;
+    ASSERT_EQ(CreateStreamOnHGlobal(block, TRUE, s.Receive()), S_OK);
+    std::vector<uint8_t> all = com::StreamContent(s.Get());
+    EXPECT_EQ(std::string(all.begin(), all.end()), "<html>from text</html>");
+    ComPtr<IStream> clone;
+    ASSERT_EQ(s->Clone(clone.Receive()), S_OK);
+    s.Reset();
+    EXPECT_EQ(GlobalSize(block), SIZE_T(sizeof text - 1)) << "a clone still holds the block";
+    clone.Reset();
+    EXPECT_EQ(GlobalSize(block), SIZE_T(0)) << "freed with the last stream";
+
+    // Without deleteOnRelease the caller keeps the block.
+    HGLOBAL kept = GlobalAlloc(GMEM_ZEROINIT, 3);
+    ASSERT_EQ(CreateStreamOnHGlobal(kept, FALSE, s.Receive()), S_OK);
+    EXPECT_EQ(com::StreamContent(s.Get()), (std::vector<uint8_t>{0, 0, 0}));
+    s.Reset();
+    EXPECT_EQ(GlobalFree(kept), nullptr);
+    // A block freed already is refused like any other memory.
+    EXPECT_EQ(CreateStreamOnHGlobal(kept, FALSE, s.Receive()), E_INVALIDARG);
+    EXPECT_EQ(s.Get(), nullptr);
+}
+
 TEST(FileStream, GoesThroughThePathMapper)
 {
     TestMachine m;

@@ -5,6 +5,7 @@
 // the decoded size by a limit, so a damaged or hostile file fails cleanly.
 #include "platform/pictures.h"
 
+#include "platform/byte_reader.h"
 #include "platform/files.h"
 
 #include "pixel_format.h"
@@ -24,16 +25,6 @@ constexpr uint32_t kInfoHeaderSize = 40;
 constexpr uint32_t kLargestHeaderSize = 124;
 constexpr uint32_t kColorSpaceSrgb = 0x73524742; // 'sRGB'
 constexpr uint32_t kIntentImages = 4;
-
-uint16_t Le16(const uint8_t* p)
-{
-    return uint16_t(p[0] | (p[1] << 8));
-}
-
-uint32_t Le32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 void Put16(std::vector<uint8_t>& out, uint32_t v)
 {
@@ -84,32 +75,43 @@ bool StandardMasks(int bitCount, const uint32_t m[3])
 
 bool ParseHeader(std::span<const uint8_t> file, Header& h)
 {
-    const uint8_t* p = file.data() + kFileHeaderSize;
-    h.size = Le32(p);
+    const bytes::Reader whole(file);
+    if (!whole.ReadAt(kFileHeaderSize, h.size)) return false;
     bool extended = h.size >= 16 && h.size <= 64;
     if (h.size != kCoreHeaderSize && !extended && h.size != 108 && h.size != kLargestHeaderSize) return false;
-    if (file.size() - kFileHeaderSize < h.size) return false;
+    bytes::Reader p;
+    if (!whole.Sub(kFileHeaderSize, h.size, p)) return false;
     if (h.size == kCoreHeaderSize) {
+        uint16_t width = 0, height = 0, bitCount = 0;
+        p.ReadAt(4, width);
+        p.ReadAt(6, height);
+        p.ReadAt(10, bitCount);
         h.core = true;
-        h.width = Le16(p + 4);
-        h.height = Le16(p + 6);
-        h.bitCount = Le16(p + 10);
+        h.width = width;
+        h.height = height;
+        h.bitCount = bitCount;
         return true;
     }
     // Fields beyond the header's own size count as zero.
     uint8_t full[kLargestHeaderSize] = {};
-    std::memcpy(full, p, h.size);
-    h.width = int32_t(Le32(full + 4));
-    h.height = int32_t(Le32(full + 8));
-    h.bitCount = Le16(full + 14);
-    h.compression = Le32(full + 16);
-    h.sizeImage = Le32(full + 20);
-    h.xPelsPerMeter = int32_t(Le32(full + 24));
-    h.yPelsPerMeter = int32_t(Le32(full + 28));
-    h.colorsUsed = Le32(full + 32);
+    p.Copy(full, h.size);
+    const bytes::Reader f(full, sizeof full);
+    int32_t width = 0, height = 0;
+    uint16_t bitCount = 0;
+    f.ReadAt(4, width);
+    f.ReadAt(8, height);
+    f.ReadAt(14, bitCount);
+    h.width = width;
+    h.height = height;
+    h.bitCount = bitCount;
+    f.ReadAt(16, h.compression);
+    f.ReadAt(20, h.sizeImage);
+    f.ReadAt(24, h.xPelsPerMeter);
+    f.ReadAt(28, h.yPelsPerMeter);
+    f.ReadAt(32, h.colorsUsed);
     h.oldExtended = extended && h.size != kInfoHeaderSize && h.size != 52 && h.size != 56;
     if (h.size >= 52)
-        for (int i = 0; i < 3; ++i) h.masks[i] = Le32(full + 40 + 4 * i);
+        for (int i = 0; i < 3; ++i) f.ReadAt(40 + 4 * size_t(i), h.masks[i]);
     return true;
 }
 
@@ -199,8 +201,10 @@ Dib WidenBitFields(const Dib& src, const uint32_t masks[3], size_t maxPixelBytes
 bool ReadBmpInto(std::span<const uint8_t> file, size_t maxPixelBytes, Dib& dib, PictureError* error)
 {
     const PictureError bad = PictureError::badFormat;
+    const bytes::Reader r(file);
     if (file.size() < kFileHeaderSize + 4 || file[0] != 'B' || file[1] != 'M') return Fail(error, bad);
-    const uint32_t offBits = Le32(file.data() + 10);
+    uint32_t offBits = 0;
+    r.ReadAt(10, offBits);
     Header h;
     if (!ParseHeader(file, h)) return Fail(error, bad);
 
@@ -231,8 +235,8 @@ bool ReadBmpInto(std::span<const uint8_t> file, size_t maxPixelBytes, Dib& dib, 
     case BI_BITFIELDS:
         if (h.oldExtended || (bc != 16 && bc != 32)) return Fail(error, bad);
         if (h.size == kInfoHeaderSize) {
-            if (file.size() - tableStart < 12) return Fail(error, bad);
-            for (int i = 0; i < 3; ++i) masks[i] = Le32(file.data() + tableStart + 4 * i);
+            if (!r.Has(tableStart, 12)) return Fail(error, bad);
+            for (int i = 0; i < 3; ++i) r.ReadAt(tableStart + 4 * size_t(i), masks[i]);
             tableStart += 12;
         } else {
             std::copy(h.masks, h.masks + 3, masks);

@@ -1,6 +1,7 @@
 #include "platform/shell_link.h"
 
 #include "platform/ansi.h"
+#include "platform/byte_reader.h"
 #include "platform/files.h"
 #include "platform/path_mapper.h"
 #include "platform/shell_command_line.h"
@@ -15,36 +16,28 @@ namespace shell {
 namespace {
 
 // Bounds-checked little-endian reads over the file's bytes.
+// Fields at offsets over platform/base's bounds-checked reader, and the link's own 8-bit texts.
 class Reader {
 public:
-    explicit Reader(std::span<const uint8_t> data) : data_(data) {}
-    size_t size() const { return data_.size(); }
-    bool Has(size_t offset, size_t count) const { return offset <= data_.size() && count <= data_.size() - offset; }
-    bool U16(size_t offset, uint16_t& v) const {
-        if (!Has(offset, 2)) return false;
-        v = uint16_t(data_[offset] | (data_[offset + 1] << 8));
-        return true;
-    }
-    bool U32(size_t offset, uint32_t& v) const {
-        if (!Has(offset, 4)) return false;
-        v = uint32_t(data_[offset]) | (uint32_t(data_[offset + 1]) << 8) | (uint32_t(data_[offset + 2]) << 16) |
-            (uint32_t(data_[offset + 3]) << 24);
-        return true;
-    }
+    explicit Reader(std::span<const uint8_t> data) : bytes_(data) {}
+    size_t size() const { return bytes_.Size(); }
+    bool Has(size_t offset, size_t count) const { return bytes_.Has(offset, count); }
+    bool U16(size_t offset, uint16_t& v) const { return bytes_.ReadAt(offset, v); }
+    bool U32(size_t offset, uint32_t& v) const { return bytes_.ReadAt(offset, v); }
     // A NUL-terminated 8-bit text starting at `offset` and ending before `limit`.
     bool Ansi(size_t offset, size_t limit, std::string& out) const {
-        limit = std::min(limit, data_.size());
+        limit = std::min(limit, bytes_.Size());
         if (offset >= limit) return false;
-        const uint8_t* begin = data_.data() + offset;
+        const uint8_t* begin = bytes_.Data().data() + offset;
         const void* nul = std::memchr(begin, 0, limit - offset);
         if (!nul) return false;
         out.assign(reinterpret_cast<const char*>(begin), static_cast<const uint8_t*>(nul) - begin);
         return true;
     }
-    std::span<const uint8_t> Bytes(size_t offset, size_t count) const { return data_.subspan(offset, count); }
+    std::span<const uint8_t> Bytes(size_t offset, size_t count) const { return bytes_.Data().subspan(offset, count); }
 
 private:
-    std::span<const uint8_t> data_;
+    bytes::Reader bytes_;
 };
 
 constexpr uint32_t kHeaderSize = 0x4C;

@@ -1,15 +1,15 @@
 #include "platform/wav.h"
 
+#include "platform/byte_reader.h"
+
 #include <cstring>
 
 namespace sound {
 namespace {
 
-uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t U32(const uint8_t* p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+bool Tag(const bytes::Reader& r, size_t at, const char* tag) {
+    return r.Has(at, 4) && std::memcmp(r.Data().data() + at, tag, 4) == 0;
 }
-bool Tag(const uint8_t* p, const char* tag) { return std::memcmp(p, tag, 4) == 0; }
 
 WavResult Fail(WavError e) {
     WavResult r;
@@ -20,42 +20,45 @@ WavResult Fail(WavError e) {
 } // namespace
 
 WavResult ReadWav(std::span<const uint8_t> image) {
-    const uint8_t* base = image.data();
-    const size_t size = image.size();
-    if (size < 12) return Fail(WavError::TooShort);
-    if (!Tag(base, "RIFF")) return Fail(WavError::NotRiff);
-    if (!Tag(base + 8, "WAVE")) return Fail(WavError::NotWave);
+    const bytes::Reader r(image);
+    if (r.Size() < 12) return Fail(WavError::TooShort);
+    if (!Tag(r, 0, "RIFF")) return Fail(WavError::NotRiff);
+    if (!Tag(r, 8, "WAVE")) return Fail(WavError::NotWave);
 
     bool haveFormat = false;
     PcmFormat format;
     size_t at = 12;
-    while (size - at >= 8) {
-        const uint8_t* chunk = base + at;
-        const uint32_t length = U32(chunk + 4);
+    uint32_t length = 0;
+    while (r.ReadAt(at + 4, length)) {
         const size_t bodyAt = at + 8;
-        const size_t available = size - bodyAt;
-        if (Tag(chunk, "fmt ")) {
+        const size_t available = r.Size() - bodyAt;
+        if (Tag(r, at, "fmt ")) {
             if (length > available) return Fail(WavError::ChunkOverrun);
             if (length < 16) return Fail(WavError::FormatTooShort);
-            const uint8_t* f = base + bodyAt;
-            if (U16(f) != 1) return Fail(WavError::NotPcm);
-            format.channels = U16(f + 2);
-            format.samplesPerSecond = U32(f + 4);
-            const uint16_t blockAlign = U16(f + 12);
-            format.bitsPerSample = U16(f + 14);
+            bytes::Reader f;
+            r.Sub(bodyAt, length, f);
+            uint16_t formatTag = 0, blockAlign = 0;
+            f.Read(formatTag);
+            if (formatTag != 1) return Fail(WavError::NotPcm);
+            f.Read(format.channels);
+            f.Read(format.samplesPerSecond);
+            f.Skip(4); // average bytes per second: follows from the rest
+            f.Read(blockAlign);
+            f.Read(format.bitsPerSample);
             if (format.channels != 1 && format.channels != 2) return Fail(WavError::UnsupportedChannels);
             if (format.bitsPerSample != 8 && format.bitsPerSample != 16) return Fail(WavError::UnsupportedBits);
             if (format.samplesPerSecond == 0) return Fail(WavError::BadRate);
             if (blockAlign != format.BlockAlign()) return Fail(WavError::BadBlockAlign);
             haveFormat = true;
-        } else if (Tag(chunk, "data")) {
+        } else if (Tag(r, at, "data")) {
             if (!haveFormat) return Fail(WavError::NoFormat);
-            size_t bytes = std::min<size_t>(length, available);
-            bytes -= bytes % format.BlockAlign();
-            WavResult r;
-            r.sound.format = format;
-            r.sound.samples.assign(base + bodyAt, base + bodyAt + bytes);
-            return r;
+            size_t count = std::min<size_t>(length, available);
+            count -= count % format.BlockAlign();
+            WavResult result;
+            result.sound.format = format;
+            const auto body = r.Data().subspan(bodyAt, count);
+            result.sound.samples.assign(body.begin(), body.end());
+            return result;
         } else if (length > available) {
             return Fail(WavError::ChunkOverrun);
         }

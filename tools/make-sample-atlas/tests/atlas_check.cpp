@@ -23,6 +23,7 @@
 #include "sample/text1252.h"
 #include "styles.h"
 #include "vornik/vornik.h"
+#include "volume_handles.h"
 
 namespace sample_test {
 namespace {
@@ -82,7 +83,7 @@ struct Volume {
         handle = zeqlibLabelVolumeCreate(path.c_str());
         EXPECT_NE(handle, nullptr) << path;
         if (handle) {
-            for (const vornik::Label& l : handle->data.labels)
+            for (const vornik::Label& l : vornik::ObjectOf(handle)->data.labels)
                 byId[l.id] = &l;
         }
     }
@@ -291,15 +292,16 @@ private:
         EXPECT_TRUE(fonts && icons && lines && fills) << where;
         std::set<int32_t> fontCodes, iconNumbers;
         if (fonts) {
-            for (const auto& [code, style] : fonts->styles)
+            for (const auto& [code, style] : vornik::ObjectOf(fonts)->styles)
                 fontCodes.insert(code);
         }
         if (icons) {
-            for (const auto& [number, icon] : icons->icons)
+            const auto& iconMap = vornik::ObjectOf(icons)->icons;
+            for (const auto& [number, icon] : iconMap)
                 iconNumbers.insert(number);
             // Every line of the icon file gave a picture.
             EXPECT_EQ(iconNumbers.size(), Lines(ReadText(Need(Value(g, "FILES", "ICON_STYLE"), where))).size());
-            EXPECT_EQ(icons->icons.count(1) ? icons->icons.at(1).frames : 0, 4) << "the animated icon";
+            EXPECT_EQ(iconMap.count(1) ? iconMap.at(1).frames : 0, 4) << "the animated icon";
         }
         UserStyles(Value(g, "FILES", "USER_ICON_STYLE").empty() ? "Labels\\user.txt"
                                                                 : Value(g, "FILES", "USER_ICON_STYLE"),

@@ -30,7 +30,12 @@ enum class Kind : uint8_t {
     RegistryKey,
     Module,
     Surface,
-    VornikVolume,
+    LabelVolume,
+    FontStyleVolume,
+    IconVolume,
+    LineStyleVolume,
+    FillingVolume,
+    AnimationList,
     ClassObjectCookie,
 };
 

@@ -36,8 +36,13 @@ HANDLE GetProcessHeap();
 LPVOID HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes);
 LPVOID HeapReAlloc(HANDLE heap, DWORD flags, LPVOID block, SIZE_T bytes);
 BOOL HeapFree(HANDLE heap, DWORD flags, LPVOID block);
+// Global blocks are fixed: the handle is the block's address. Null when the allocation fails.
 HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes);
-HGLOBAL GlobalFree(HGLOBAL block);  // null on success
+// Null on success; the block itself (last error 6) when it is not a live global block.
+HGLOBAL GlobalFree(HGLOBAL block);
+// The size asked for when the block was made; 0 with last error 6 when it is not a live global
+// block (a live block of 0 bytes gives 0 and leaves the last error alone).
+SIZE_T GlobalSize(HGLOBAL block);
 HLOCAL LocalAlloc(UINT flags, SIZE_T bytes);
 HLOCAL LocalFree(HLOCAL block);     // null on success
 

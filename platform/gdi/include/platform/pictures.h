@@ -145,9 +145,6 @@ bool SavePngFile(std::string_view path, HDC dc);
 
 // ---- loading pictures by name ----------------------------------------------------------------
 
-struct HINSTANCE__;
-using HINSTANCE = HINSTANCE__*;
-
 constexpr UINT LR_DEFAULTCOLOR = 0x0000;
 constexpr UINT LR_LOADFROMFILE = 0x0010;
 constexpr UINT LR_DEFAULTSIZE = 0x0040;

@@ -8,9 +8,6 @@
 #include "platform/windef.h"
 #include "platform/wingdi.h" // HWND, HDC, HBRUSH, HRGN, GetDC, ReleaseDC, GetSystemMetrics
 
-struct HINSTANCE__;
-using HINSTANCE = HINSTANCE__*;
-using HMODULE = HINSTANCE;
 struct HMENU__;
 using HMENU = HMENU__*;
 struct HCURSOR__;

@@ -4,6 +4,7 @@
 
 #include "platform/com/dispatch.h"
 #include "platform/com/object.h"
+#include "platform/memory.h"
 
 #include <map>
 #include <string>
@@ -137,10 +138,11 @@ inline constexpr IID IID_IPersistStreamInit = IPersistStreamInit::kIID;
 inline constexpr IID IID_IPersistPropertyBag = IPersistPropertyBag::kIID;
 inline constexpr IID IID_IPropertyBag = IPropertyBag::kIID;
 
-// A new, empty, growable stream in memory. Only a null block is taken (E_INVALIDARG otherwise): the
-// memory functions cannot tell a block's size, so callers with bytes in hand use
-// com::CreateStreamOnMemory.
-HRESULT CreateStreamOnHGlobal(void* block, BOOL deleteOnRelease, IStream** out);
+// A growable stream in memory: empty for a null block, else starting with a copy of the bytes of a
+// GlobalAlloc block (E_INVALIDARG for memory that is not a live global block). Writes grow the
+// stream, not the block. With `deleteOnRelease` the block is freed when the last stream over it
+// (clones included) is released.
+HRESULT CreateStreamOnHGlobal(HGLOBAL block, BOOL deleteOnRelease, IStream** out);
 // A stream over a file reached through the path mapper: STGM_READ opens an existing file,
 // STGM_WRITE or STGM_READWRITE with STGM_CREATE creates or truncates it.
 HRESULT SHCreateStreamOnFileA(LPCSTR path, DWORD mode, IStream** out);
