@@ -18,7 +18,8 @@ int main(int argc, char** argv)
         fs::path p = argv[i];
         if (fs::is_directory(p)) {
             for (auto& e : fs::recursive_directory_iterator(p))
-                if (e.is_regular_file()) files.push_back(e.path());
+                if (e.is_regular_file())
+                    files.push_back(e.path());
         } else if (fs::is_regular_file(p)) {
             files.push_back(p);
         }

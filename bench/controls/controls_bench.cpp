@@ -57,10 +57,7 @@ const std::string& GlobeFile()
     return path;
 }
 
-LRESULT ParentProc(HWND h, UINT m, WPARAM w, LPARAM l)
-{
-    return DefWindowProc(h, m, w, l);
-}
+LRESULT ParentProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
 
 HWND MakeParent(int width, int height)
 {
@@ -227,11 +224,7 @@ BENCHMARK_CAPTURE(List, load, ListCase::Load)
     ->Arg(1000)
     ->Arg(1000000)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(List, end, ListCase::End)
-    ->Name("list/end")
-    ->Arg(1000)
-    ->Arg(1000000)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(List, end, ListCase::End)->Name("list/end")->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(List, jump, ListCase::Jump)
     ->Name("list/jump")
     ->Arg(1000)

@@ -62,8 +62,7 @@ int64_t FilledPixels(Surface* s)
     return n;
 }
 
-void Frame(benchmark::State& state, bench_scene::FrameSize size, int density, bool perspective, bool shaded,
-           View kind)
+void Frame(benchmark::State& state, bench_scene::FrameSize size, int density, bool perspective, bool shaded, View kind)
 {
     GlobeModel* model = ModelFor(density);
     Surface* surface = SurfaceFor(size.width, size.height);
@@ -113,7 +112,8 @@ void ColdRotation(benchmark::State& state)
                 const auto t0 = std::chrono::steady_clock::now();
                 zeqlibClearSurface(surface);
                 zeqlibRenderModel2(model, surface, nullptr, &view, 1, nearClip, nullptr);
-                const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+                const double ms =
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
                 (turn == 0 ? first : second) += ms;
                 if (turn == 0) {
                     firstTurn[size_t(step)] = ms;
@@ -228,7 +228,8 @@ void RegisterAll()
     for (int size : bench_scene::TileSizes())
         for (bool sub : {false, true})
             for (unsigned flags : {0u, 1u, 4u, 5u})
-                benchmark::RegisterBenchmark(bench_scene::DecodeName(size, sub, flags).c_str(), Decode, size, sub, flags)
+                benchmark::RegisterBenchmark(bench_scene::DecodeName(size, sub, flags).c_str(), Decode, size, sub,
+                                             flags)
                     ->Unit(benchmark::kMicrosecond)
                     ->MinTime(0.1);
     benchmark::RegisterBenchmark("load/262144", Load)->Unit(benchmark::kMillisecond)->MinTime(0.2);
@@ -237,8 +238,12 @@ void RegisterAll()
     benchmark::RegisterBenchmark("overlay/arc", Arc)->Unit(benchmark::kMicrosecond)->MinTime(0.1);
     for (const auto& size : bench_scene::FrameSizes()) {
         const std::string tag = std::to_string(size.width) + "x" + std::to_string(size.height);
-        benchmark::RegisterBenchmark(("floor/clear/" + tag).c_str(), Clear, size)->Unit(benchmark::kMillisecond)->MinTime(0.1);
-        benchmark::RegisterBenchmark(("floor/copy/" + tag).c_str(), Copy, size)->Unit(benchmark::kMillisecond)->MinTime(0.1);
+        benchmark::RegisterBenchmark(("floor/clear/" + tag).c_str(), Clear, size)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.1);
+        benchmark::RegisterBenchmark(("floor/copy/" + tag).c_str(), Copy, size)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.1);
     }
 }
 

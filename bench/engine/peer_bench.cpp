@@ -10,8 +10,8 @@
 #include <EGL/eglext.h>
 #include <GLES2/gl2.h>
 
-#include <cstring>
 #include <chrono>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -279,8 +279,7 @@ void DrawGl(const GlModel& model)
     glFinish();
 }
 
-void Frame(benchmark::State& state, bench_scene::FrameSize size, int density, bool perspective, bool shaded,
-           View kind)
+void Frame(benchmark::State& state, bench_scene::FrameSize size, int density, bool perspective, bool shaded, View kind)
 {
     GlModel& model = ModelFor(density);
     SetUpDraw(model, size, perspective, shaded, kind);

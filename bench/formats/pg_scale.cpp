@@ -15,14 +15,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <random>
+#include <spawn.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <unistd.h>
 #include <vector>
 
@@ -218,8 +218,7 @@ Run DumpInChild(const std::string& pgdump, const std::string& path)
 }
 
 // The run with the median time of `reps` runs (the peak is the largest seen).
-template <class F>
-Run Median(int reps, F once)
+template <class F> Run Median(int reps, F once)
 {
     std::vector<Run> runs;
     for (int k = 0; k < reps; ++k)
@@ -233,10 +232,7 @@ Run Median(int reps, F once)
     return median;
 }
 
-void Print(const char* name, double value)
-{
-    std::printf("%s %.4g\n", name, value);
-}
+void Print(const char* name, double value) { std::printf("%s %.4g\n", name, value); }
 
 } // namespace
 
@@ -260,11 +256,13 @@ int main(int argc, char** argv)
         else if (a == "--small")
             scale = 100;
         else {
-            std::fprintf(stderr, "usage: pg_scale [--pgdump PATH] [--reps N] [--oneline-mb N] [--empty-blocks N] [--small]\n");
+            std::fprintf(stderr,
+                         "usage: pg_scale [--pgdump PATH] [--reps N] [--oneline-mb N] [--empty-blocks N] [--small]\n");
             return 2;
         }
     }
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("atlas-pg-scale-" + std::to_string(::getpid()));
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("atlas-pg-scale-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::string small = (dir / "layout5.pg").string(), large = (dir / "layout50.pg").string();
     size_t smallSize = WriteLayout(small, (size_t(5) << 20) / static_cast<size_t>(scale), true);

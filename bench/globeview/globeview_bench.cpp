@@ -58,8 +58,7 @@ public:
     C3dView* NewView()
     {
         auto* view = new C3dView;
-        view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, width_, height_), frame_,
-                     AFX_IDW_PANE_FIRST);
+        view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, width_, height_), frame_, AFX_IDW_PANE_FIRST);
         user::headless::Pump();
         return view;
     }
@@ -171,15 +170,9 @@ void Frames(benchmark::State& state, bool turning)
     view->DestroyWindow();
 }
 
-void TurnOurs(benchmark::State& state)
-{
-    Frames(state, true);
-}
+void TurnOurs(benchmark::State& state) { Frames(state, true); }
 
-void StillOurs(benchmark::State& state)
-{
-    Frames(state, false);
-}
+void StillOurs(benchmark::State& state) { Frames(state, false); }
 
 // The bare clear and render of the same view, turning as the view does.
 void RenderBare(benchmark::State& state)

@@ -33,7 +33,10 @@ public:
         return S_OK;
     }
     HRESULT GetTypeInfoCount(UINT* n) override { return com::DispatchMembers<External>::GetTypeInfoCount(n); }
-    HRESULT GetTypeInfo(UINT i, LCID l, ITypeInfo** t) override { return com::DispatchMembers<External>::GetTypeInfo(i, l, t); }
+    HRESULT GetTypeInfo(UINT i, LCID l, ITypeInfo** t) override
+    {
+        return com::DispatchMembers<External>::GetTypeInfo(i, l, t);
+    }
     HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID, DISPID* ids) override
     {
         return com::DispatchMembers<External>::GetIDsOfNames(Table(), riid, names, count, ids);
@@ -115,7 +118,8 @@ void ExternalCalls(benchmark::State& state)
     QWebFrame* main = html::webkit::PageOf(g_fixture->host.get())->mainFrame();
     const int perIteration = 1000;
     for (auto _ : state) {
-        QVariant r = main->evaluateJavaScript("var s = 0; for (var i = 0; i < 1000; ++i) s += window.external.Add(i, 1); s");
+        QVariant r =
+            main->evaluateJavaScript("var s = 0; for (var i = 0; i < 1000; ++i) s += window.external.Add(i, 1); s");
         benchmark::DoNotOptimize(r);
     }
     state.SetItemsProcessed(state.iterations() * perIteration);

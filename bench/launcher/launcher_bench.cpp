@@ -15,7 +15,8 @@ static void BM_Render50MaskedSprites(benchmark::State& state)
     view.SetBounds(kViewW, kViewH);
     Bitmap32 mask(kSide, kSide);
     for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide; ++x) mask.SetPixel(x, y, InDisc(x, y) ? kWhite : kBlack);
+        for (int x = 0; x < kSide; ++x)
+            mask.SetPixel(x, y, InDisc(x, y) ? kWhite : kBlack);
     std::vector<TSprite*> sprites;
     for (int i = 0; i < kSprites; ++i) {
         TSprite* s = view.NewSprite();
@@ -37,7 +38,8 @@ static void BM_Render50MaskedSprites(benchmark::State& state)
     int tick = 0;
     for (auto _ : state) {
         ++tick;
-        for (int i = 0; i < kSprites; ++i) sprites[size_t(i)]->SetCurrentFrame((tick + i) % kFrames);
+        for (int i = 0; i < kSprites; ++i)
+            sprites[size_t(i)]->SetCurrentFrame((tick + i) % kFrames);
         view.Render();
         benchmark::DoNotOptimize(view.BackBuffer().Pixel(1, 1));
     }

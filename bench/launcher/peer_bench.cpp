@@ -27,7 +27,8 @@ static void BM_QPainter50MaskedSprites(benchmark::State& state)
         ++tick;
         QPainter p(&target);
         p.fillRect(0, 0, kViewW, kViewH, Qt::black);
-        for (int i = 0; i < kSprites; ++i) p.drawImage(SpriteX(i), SpriteY(i), frames[size_t((tick + i) % kFrames)]);
+        for (int i = 0; i < kSprites; ++i)
+            p.drawImage(SpriteX(i), SpriteY(i), frames[size_t((tick + i) % kFrames)]);
         p.end();
         benchmark::DoNotOptimize(target.pixel(1, 1));
     }

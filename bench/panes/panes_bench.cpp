@@ -30,8 +30,8 @@ constexpr int kListId = 1003;
 // Names built from syllables, so that they sort and share prefixes like real places.
 std::vector<std::string> MakeNames()
 {
-    static const char* const syllables[] = {"ba", "ro", "ka", "mi", "te", "sol", "var", "en", "lu", "dor",
-                                            "\xE9l", "qui", "na", "stra", "po", "z\xFC", "gal", "i", "mon", "ra"};
+    static const char* const syllables[] = {"ba",    "ro",  "ka", "mi",   "te", "sol",   "var", "en", "lu",  "dor",
+                                            "\xE9l", "qui", "na", "stra", "po", "z\xFC", "gal", "i",  "mon", "ra"};
     std::mt19937 random(7);
     std::vector<std::string> names;
     names.reserve(kKeywords);
@@ -67,16 +67,16 @@ struct Scene {
         }
         const char* tmp = std::getenv("TMPDIR");
         path = std::string(tmp && *tmp ? tmp : "/tmp") + "/panes-bench-" + std::to_string(getpid()) + ".kwd";
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    std::streamsize(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         for (size_t i = 0; i < 20; ++i)
             typed.push_back(names[i * 4999 % names.size()]);
         WNDCLASS wc;
         wc.lpfnWndProc = DefWindowProc;
         wc.lpszClassName = "PanesBenchParent";
         ::RegisterClass(&wc);
-        parent = ::CreateWindowEx(0, "PanesBenchParent", "", WS_POPUP | WS_VISIBLE, 0, 0, 400, 600, nullptr,
-                                  nullptr, nullptr, nullptr);
+        parent = ::CreateWindowEx(0, "PanesBenchParent", "", WS_POPUP | WS_VISIBLE, 0, 0, 400, 600, nullptr, nullptr,
+                                  nullptr, nullptr);
     }
     ~Scene()
     {

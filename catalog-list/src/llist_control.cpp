@@ -31,8 +31,7 @@ std::string TextOf(KWDIndexQuery& query, int capacity, int i)
 
 LListControl::LListControl(com::ModuleCounter* module)
     : Object(module), events_(this, DIID__IOklamoLListEvents), notify_(this, IID_IPropertyNotifySink)
-{
-}
+{}
 
 LListControl::~LListControl()
 {
@@ -58,8 +57,7 @@ HRESULT LListControl::CreateInstance(com::ModuleCounter* module, IUnknown* outer
 
 // A stock property edit: the container may refuse; otherwise the value changes, the object is dirty
 // and the container hears of it.
-template <class T>
-HRESULT LListControl::StockPut(DISPID id, T& member, T value)
+template <class T> HRESULT LListControl::StockPut(DISPID id, T& member, T value)
 {
     if (!notify_.RequestEdit(id))
         return S_FALSE;
@@ -72,10 +70,7 @@ HRESULT LListControl::StockPut(DISPID id, T& member, T value)
     return S_OK;
 }
 
-HRESULT LListControl::put_BackColor(OLE_COLOR color)
-{
-    return StockPut(DISPID_BACKCOLOR, backColor_, color);
-}
+HRESULT LListControl::put_BackColor(OLE_COLOR color) { return StockPut(DISPID_BACKCOLOR, backColor_, color); }
 
 HRESULT LListControl::get_BackColor(OLE_COLOR* color)
 {
@@ -85,10 +80,7 @@ HRESULT LListControl::get_BackColor(OLE_COLOR* color)
     return S_OK;
 }
 
-HRESULT LListControl::put_ForeColor(OLE_COLOR color)
-{
-    return StockPut(DISPID_FORECOLOR, foreColor_, color);
-}
+HRESULT LListControl::put_ForeColor(OLE_COLOR color) { return StockPut(DISPID_FORECOLOR, foreColor_, color); }
 
 HRESULT LListControl::get_ForeColor(OLE_COLOR* color)
 {
@@ -98,10 +90,7 @@ HRESULT LListControl::get_ForeColor(OLE_COLOR* color)
     return S_OK;
 }
 
-HRESULT LListControl::put_Appearance(SHORT appearance)
-{
-    return StockPut(DISPID_APPEARANCE, appearance_, appearance);
-}
+HRESULT LListControl::put_Appearance(SHORT appearance) { return StockPut(DISPID_APPEARANCE, appearance_, appearance); }
 
 HRESULT LListControl::get_Appearance(SHORT* appearance)
 {
@@ -431,8 +420,7 @@ const com::DispatchTable<LListControl>& Table()
             .PropPut(DISPID_LLIST_SELECTEDITEM, "SelectedItem", &IOklamoLList::put_SelectedItem)
             .PropGet(DISPID_LLIST_ITEMCOUNT, "ItemCount", &IOklamoLList::get_ItemCount)
             .PropGet(DISPID_LLIST_CATALOGCOUNT, "CatalogCount", &IOklamoLList::get_CatalogCount)
-            .PropGet(DISPID_LLIST_CATALOGTYPE, "CatalogType", &IOklamoLList::get_CatalogType,
-                     {com::DispParam("index")})
+            .PropGet(DISPID_LLIST_CATALOGTYPE, "CatalogType", &IOklamoLList::get_CatalogType, {com::DispParam("index")})
             .PropGet(DISPID_LLIST_CURCATALOG, "CurCatalog", &IOklamoLList::get_CurCatalog)
             .PropPut(DISPID_LLIST_CURCATALOG, "CurCatalog", &IOklamoLList::put_CurCatalog)
             .PropGet(DISPID_LLIST_ITEMTEXT, "ItemText", &IOklamoLList::get_ItemText, {com::DispParam("index")})
@@ -446,10 +434,7 @@ const com::DispatchTable<LListControl>& Table()
 }
 } // namespace
 
-HRESULT LListControl::GetTypeInfoCount(UINT* n)
-{
-    return com::DispatchMembers<LListControl>::GetTypeInfoCount(n);
-}
+HRESULT LListControl::GetTypeInfoCount(UINT* n) { return com::DispatchMembers<LListControl>::GetTypeInfoCount(n); }
 
 HRESULT LListControl::GetTypeInfo(UINT i, LCID l, ITypeInfo** t)
 {
@@ -461,8 +446,7 @@ HRESULT LListControl::GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LC
     return com::DispatchMembers<LListControl>::GetIDsOfNames(Table(), riid, names, count, ids);
 }
 
-HRESULT LListControl::Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS* p, VARIANT* r, EXCEPINFO* e,
-                             UINT* a)
+HRESULT LListControl::Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS* p, VARIANT* r, EXCEPINFO* e, UINT* a)
 {
     return com::DispatchMembers<LListControl>::Invoke(Table(), this, id, riid, flags, p, r, e, a);
 }
@@ -480,8 +464,8 @@ HRESULT LListControl::FindConnectionPoint(REFIID riid, IConnectionPoint** out)
 const std::vector<atl::PropertyEntry>& LListControl::PropertyMap()
 {
     static const std::vector<atl::PropertyEntry> map = {
-        {u"Appearance", DISPID_APPEARANCE, VT_I2}, {u"BackColor", DISPID_BACKCOLOR, VT_UI4},
-        {u"Font", DISPID_FONT, VT_DISPATCH},       {u"ForeColor", DISPID_FORECOLOR, VT_UI4},
+        {u"Appearance", DISPID_APPEARANCE, VT_I2},     {u"BackColor", DISPID_BACKCOLOR, VT_UI4},
+        {u"Font", DISPID_FONT, VT_DISPATCH},           {u"ForeColor", DISPID_FORECOLOR, VT_UI4},
         {u"DataFile", DISPID_LLIST_DATAFILE, VT_BSTR},
     };
     return map;
@@ -495,15 +479,9 @@ HRESULT LListControl::GetClassID(CLSID* clsid)
     return S_OK;
 }
 
-HRESULT LListControl::IsDirty()
-{
-    return dirty_ ? S_OK : S_FALSE;
-}
+HRESULT LListControl::IsDirty() { return dirty_ ? S_OK : S_FALSE; }
 
-HRESULT LListControl::InitNew()
-{
-    return S_OK;
-}
+HRESULT LListControl::InitNew() { return S_OK; }
 
 HRESULT LListControl::Load(IStream* stream)
 {
@@ -521,10 +499,7 @@ HRESULT LListControl::Save(IStream* stream, BOOL clearDirty)
     return hr;
 }
 
-HRESULT LListControl::GetSizeMax(ULARGE_INTEGER*)
-{
-    return E_NOTIMPL;
-}
+HRESULT LListControl::GetSizeMax(ULARGE_INTEGER*) { return E_NOTIMPL; }
 
 HRESULT LListControl::Load(IPropertyBag* bag, IErrorLog* log)
 {

@@ -85,8 +85,7 @@ void LListControl::ShowTip(const std::string& text, RECT row)
     SetBkColor(tipDc, Translate(backColor_, COLOR_WINDOW));
     RECT client;
     GetClientRect(tip_, &client);
-    ExtTextOutA(tipDc, charWidth_ / 2, 0, ETO_CLIPPED | ETO_OPAQUE, &client, text.c_str(), UINT(text.size()),
-                nullptr);
+    ExtTextOutA(tipDc, charWidth_ / 2, 0, ETO_CLIPPED | ETO_OPAQUE, &client, text.c_str(), UINT(text.size()), nullptr);
     if (oldTip)
         SelectObject(tipDc, oldTip);
     ReleaseDC(tip_, tipDc);

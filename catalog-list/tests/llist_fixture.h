@@ -21,7 +21,8 @@ inline std::vector<kwdwriter::Catalog> SampleCatalogs()
 {
     std::vector<kwdwriter::Catalog> catalogs(3);
     catalogs[0].name = "Cities";
-    catalogs[0].entries = {{"\xC1vila", {10, 11, 12}}, {"Berlin", {20, 21}}, {"K\xF6ln", {30}}, {"Zagreb", {40, 41, 42}}};
+    catalogs[0].entries = {
+        {"\xC1vila", {10, 11, 12}}, {"Berlin", {20, 21}}, {"K\xF6ln", {30}}, {"Zagreb", {40, 41, 42}}};
     catalogs[1].name = "Mountains";
     catalogs[1].entries = {{"Everest", {1}}, {"K2", {2}}};
     catalogs[2].name = "Rivers";

@@ -86,7 +86,7 @@ TEST_F(LListPersistTest, PropertyBagRoundTripInMapOrder)
     auto bag = com::PropertyBag::Make();
     ASSERT_EQ(list.As<IPersistPropertyBag>()->Save(bag.Get(), TRUE, TRUE), S_OK);
     EXPECT_EQ(bag->Names(), (std::vector<std::u16string>{u"_cx", u"_cy", u"Appearance", u"BackColor", u"Font",
-                                                          u"ForeColor", u"DataFile"}));
+                                                         u"ForeColor", u"DataFile"}));
     EXPECT_EQ(list.As<IPersistStreamInit>()->IsDirty(), S_FALSE);
 
     ComPtr<IOklamoLList> copy = NewList();
@@ -159,8 +159,8 @@ TEST_F(LListPersistTest, BrokenStreamsFailAndChangeNothing)
         cut(7),
         cut(10),
         cut(good.size() - 1),
-        patched(8, {0x77, 0x00}),                 // unknown value type
-        patched(8, {uint8_t(VT_BSTR), 0x00}),     // wrong type for Appearance
+        patched(8, {0x77, 0x00}),                          // unknown value type
+        patched(8, {uint8_t(VT_BSTR), 0x00}),              // wrong type for Appearance
         patched(dataFileLength, {0xFF, 0xFF, 0xFF, 0x7F}), // text length past the end
     };
     for (size_t i = 0; i < cases.size(); ++i) {

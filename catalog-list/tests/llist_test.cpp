@@ -47,18 +47,12 @@ TEST_F(LListTest, LoadsCatalogNamesAndTheFirstCatalogsEntries)
         LONG value;
     };
     const Case cases[] = {
-        {u"CatalogType", Variant::I4(2), "Rivers", 0},
-        {u"CatalogType", Variant::Ansi("1"), "Mountains", 0},
-        {u"CatalogType", Variant::I4(-1), "", 0},
-        {u"CatalogType", Variant::I4(3), "", 0},
-        {u"ItemText", Variant::I4(0), "\xC1vila", 0},
-        {u"ItemText", Variant::I2(2), "K\xF6ln", 0},
-        {u"ItemText", Variant::I4(4), "", 0},
-        {u"ItemData0", Variant::I4(1), "", 20},
-        {u"ItemData1", Variant::I4(1), "", 21},
-        {u"ItemData2", Variant::I4(1), "", 0}, // two values only
-        {u"ItemData2", Variant::Ansi("3"), "", 42},
-        {u"ItemData0", Variant::I4(-1), "", 0},
+        {u"CatalogType", Variant::I4(2), "Rivers", 0}, {u"CatalogType", Variant::Ansi("1"), "Mountains", 0},
+        {u"CatalogType", Variant::I4(-1), "", 0},      {u"CatalogType", Variant::I4(3), "", 0},
+        {u"ItemText", Variant::I4(0), "\xC1vila", 0},  {u"ItemText", Variant::I2(2), "K\xF6ln", 0},
+        {u"ItemText", Variant::I4(4), "", 0},          {u"ItemData0", Variant::I4(1), "", 20},
+        {u"ItemData1", Variant::I4(1), "", 21},        {u"ItemData2", Variant::I4(1), "", 0}, // two values only
+        {u"ItemData2", Variant::Ansi("3"), "", 42},    {u"ItemData0", Variant::I4(-1), "", 0},
         {u"ItemData0", Variant::I4(4), "", 0},
     };
     for (const Case& c : cases) {
@@ -122,11 +116,11 @@ TEST_F(LListTest, SelectStringFindsTheFirstEntryNotBeforeTheFoldedText)
         LONG selected;
     };
     const Case cases[] = {
-        {"avila", 0},           // accent and case folded
-        {"BERL", 1},            // a prefix
+        {"avila", 0}, // accent and case folded
+        {"BERL", 1},  // a prefix
         {"koln", 2},
-        {"L", 3},               // between entries: the next one
-        {"zzz", 3},             // beyond the last: the last
+        {"L", 3},                      // between entries: the next one
+        {"zzz", 3},                    // beyond the last: the last
         {std::string(100000, 'b'), 1}, // long text: compared on its folded prefix, no overrun
     };
     auto sink = EventSink::Make();
@@ -191,8 +185,8 @@ TEST_F(LListTest, UserSelectionFiresEveryTimeToTheSinkClassInfoNames)
     Control()->SetSelection(1, true);
     Control()->SetSelection(1, true); // unchanged, still an event
     Control()->SetSelection(99, true);
-    EXPECT_EQ(sink->events, (std::vector<DISPID>{DISPID_LLIST_SELCHANGE, DISPID_LLIST_SELCHANGE,
-                                                 DISPID_LLIST_SELCHANGE}));
+    EXPECT_EQ(sink->events,
+              (std::vector<DISPID>{DISPID_LLIST_SELCHANGE, DISPID_LLIST_SELCHANGE, DISPID_LLIST_SELCHANGE}));
     EXPECT_EQ(Long(Get(list_.Get(), u"SelectedItem")), 3);
 }
 
@@ -260,12 +254,9 @@ TEST_F(LListTest, SafetyOptionsAreOneSetForEveryInterfaceTheObjectHas)
         DWORD enabledAfter;
     };
     const Case cases[] = {
-        {IID_IDispatch, 3, 1, S_OK, 1},
-        {IID_IPersistPropertyBag, 2, 2, S_OK, 3},      // one set for all interfaces
-        {IID_IDispatch, 1, 0, S_OK, 2},
-        {IID_IDispatch, 4, 0, E_FAIL, 2},               // bits beyond the supported ones
-        {IID_IDispatch, 1, 8, E_FAIL, 2},
-        {IID_IPropertyBag, 1, 1, E_NOINTERFACE, 2},     // not an interface of the object
+        {IID_IDispatch, 3, 1, S_OK, 1},   {IID_IPersistPropertyBag, 2, 2, S_OK, 3},   // one set for all interfaces
+        {IID_IDispatch, 1, 0, S_OK, 2},   {IID_IDispatch, 4, 0, E_FAIL, 2},           // bits beyond the supported ones
+        {IID_IDispatch, 1, 8, E_FAIL, 2}, {IID_IPropertyBag, 1, 1, E_NOINTERFACE, 2}, // not an interface of the object
     };
     for (const Case& c : cases) {
         EXPECT_EQ(safety->SetInterfaceSafetyOptions(c.iid, c.mask, c.options), c.result) << c.mask << c.options;
@@ -290,12 +281,28 @@ TEST_F(LListTest, PropertyPagesAreTheStockColourAndFontPages)
 
 TEST_F(LListTest, AnswersEveryInterfaceOfItsMapAndTheListedOnesStub)
 {
-    for (const IID& iid :
-         {IOklamoLList::kIID, IID_IDispatch, IID_IViewObjectEx, IID_IViewObject2, IID_IViewObject,
-          IID_IOleInPlaceObjectWindowless, IID_IOleInPlaceObject, IID_IOleWindow, IID_IOleInPlaceActiveObject,
-          IID_IOleControl, IID_IOleObject, IID_IPersistStreamInit, IPersist::kIID, IID_IConnectionPointContainer,
-          IID_ISpecifyPropertyPages, IID_IQuickActivate, IID_IPersistStorage, IID_IDataObject, IID_IProvideClassInfo,
-          IID_IProvideClassInfo2, IID_IPersistPropertyBag, IID_IObjectSafety}) {
+    for (const IID& iid : {IOklamoLList::kIID,
+                           IID_IDispatch,
+                           IID_IViewObjectEx,
+                           IID_IViewObject2,
+                           IID_IViewObject,
+                           IID_IOleInPlaceObjectWindowless,
+                           IID_IOleInPlaceObject,
+                           IID_IOleWindow,
+                           IID_IOleInPlaceActiveObject,
+                           IID_IOleControl,
+                           IID_IOleObject,
+                           IID_IPersistStreamInit,
+                           IPersist::kIID,
+                           IID_IConnectionPointContainer,
+                           IID_ISpecifyPropertyPages,
+                           IID_IQuickActivate,
+                           IID_IPersistStorage,
+                           IID_IDataObject,
+                           IID_IProvideClassInfo,
+                           IID_IProvideClassInfo2,
+                           IID_IPersistPropertyBag,
+                           IID_IObjectSafety}) {
         ComPtr<IUnknown> p;
         EXPECT_EQ(list_->QueryInterface(iid, p.ReceiveVoid()), S_OK);
     }

@@ -11,10 +11,7 @@ using namespace llisttest;
 
 namespace {
 
-LRESULT ParentProc(HWND h, UINT m, WPARAM w, LPARAM l)
-{
-    return DefWindowProc(h, m, w, l);
-}
+LRESULT ParentProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
 
 class LListWindowTest : public ::testing::Test {
 protected:
@@ -84,15 +81,11 @@ TEST_F(LListWindowTest, KeysMoveTheSelectionAndFireOnlyWhenItMoves)
     };
     // Starting without a selection (caret 0).
     const Case cases[] = {
-        {VK_DOWN, 0, 0, 1},    // no selection: the caret row
-        {VK_UP, 0, 0, 0},      // already at the first: no event
-        {VK_NEXT, 9, 0, 1},    // a page less one row
-        {VK_NEXT, 18, 9, 1},
-        {VK_END, 499, 490, 1},
-        {VK_DOWN, 499, 490, 0},
-        {VK_PRIOR, 490, 490, 1},
-        {VK_HOME, 0, 0, 1},
-        {'A', 0, 0, 0},        // other keys do nothing
+        {VK_DOWN, 0, 0, 1}, // no selection: the caret row
+        {VK_UP, 0, 0, 0},   // already at the first: no event
+        {VK_NEXT, 9, 0, 1}, // a page less one row
+        {VK_NEXT, 18, 9, 1},     {VK_END, 499, 490, 1}, {VK_DOWN, 499, 490, 0},
+        {VK_PRIOR, 490, 490, 1}, {VK_HOME, 0, 0, 1},    {'A', 0, 0, 0}, // other keys do nothing
     };
     for (const Case& c : cases) {
         sink_->events.clear();
@@ -255,7 +248,7 @@ TEST_F(LListWindowTest, TitleTipShowsOnlyTextThatDoesNotFit)
     RECT tipRect;
     GetWindowRect(tip, &tipRect);
     POINT rowOrigin = Screen(0, 0);
-    EXPECT_EQ(tipRect.left, rowOrigin.x);  // inflated by one, then moved one right and down
+    EXPECT_EQ(tipRect.left, rowOrigin.x); // inflated by one, then moved one right and down
     EXPECT_EQ(tipRect.top, rowOrigin.y);
     EXPECT_GT(tipRect.right - tipRect.left, 200);
     SendMessage(hwnd_, WM_MOUSEMOVE, 0, MAKELPARAM(20, rh_ + rh_ / 2)); // "B" fits
@@ -282,8 +275,8 @@ TEST(LListActivation, VerbsCreateShowHideAndCloseTheWindow)
         wc.lpfnWndProc = ParentProc;
         wc.lpszClassName = "LListVerbParent";
         RegisterClass(&wc);
-        HWND parent = CreateWindowEx(0, "LListVerbParent", "", WS_POPUP | WS_VISIBLE, 0, 0, 320, 240, nullptr,
-                                     nullptr, nullptr, nullptr);
+        HWND parent = CreateWindowEx(0, "LListVerbParent", "", WS_POPUP | WS_VISIBLE, 0, 0, 320, 240, nullptr, nullptr,
+                                     nullptr, nullptr);
         ComPtr<IOklamoLList> list = NewList();
         ComPtr<IOleObject> ole = list.As<IOleObject>();
         auto* control = static_cast<oklamo::LListControl*>(list.Get());

@@ -3,8 +3,8 @@
 #include "oklamo/oklamo_llist.h"
 
 #include "platform/registry.h"
-#include "platform/winerror.h"
 #include "platform/test_machine.h"
+#include "platform/winerror.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -70,8 +70,8 @@ TEST_F(OklamoModuleTest, RegistersOneTreeAndUnregistersToTheSharedKeys)
 
     // A stale subkey under the class goes on the next registration; twice gives one tree.
     HKEY stale = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, "CLSID\\{55A6237D-00AA-421F-A5B2-46A793497F8A}\\Stale", 0,
-                              nullptr, 0, KEY_ALL_ACCESS, nullptr, &stale, nullptr),
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, "CLSID\\{55A6237D-00AA-421F-A5B2-46A793497F8A}\\Stale", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &stale, nullptr),
               ERROR_SUCCESS);
     RegCloseKey(stale);
     ASSERT_EQ(reg_(), S_OK);

@@ -10,11 +10,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     using namespace pictures;
     constexpr size_t kLimit = size_t(1) << 24; // keeps each input quick
     std::optional<Dib> dib = ReadBmp(std::span<const uint8_t>(data, size), nullptr, kLimit);
-    if (!dib) return 0;
-    if (dib->bits.size() != dib->Stride() * size_t(dib->height)) std::abort();
-    if (dib->bitCount <= 8 && dib->colors.size() != (size_t(1) << dib->bitCount)) std::abort();
+    if (!dib)
+        return 0;
+    if (dib->bits.size() != dib->Stride() * size_t(dib->height))
+        std::abort();
+    if (dib->bitCount <= 8 && dib->colors.size() != (size_t(1) << dib->bitCount))
+        std::abort();
     std::vector<uint8_t> again = WriteBmp(*dib);
-    if (again.empty()) std::abort();
+    if (again.empty())
+        std::abort();
     std::optional<Dib> back = ReadBmp(again, nullptr, kLimit);
     if (!back || back->bits != dib->bits || back->bitCount != dib->bitCount || back->topDown != dib->topDown)
         std::abort();

@@ -21,14 +21,16 @@ std::string ScratchFile()
 
 void Check(bool condition)
 {
-    if (!condition) std::abort();
+    if (!condition)
+        std::abort();
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 1) return 0;
+    if (size < 1)
+        return 0;
     size_t nameLength = std::min<size_t>(data[0], size - 1);
     std::string member(reinterpret_cast<const char*>(data + 1), nameLength);
     const uint8_t* archive = data + 1 + nameLength;
@@ -36,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const std::string path = ScratchFile();
     if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-        if (archiveSize) std::fwrite(archive, 1, archiveSize, f);
+        if (archiveSize)
+            std::fwrite(archive, 1, archiveSize, f);
         std::fclose(f);
     } else {
         return 0;
@@ -52,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int64_t piece = 1;; piece = piece % 61 + 7) {
             int64_t n = stream.Read(buffer, piece);
             Check(n >= 0 && n <= piece);
-            if (n == 0) break;
+            if (n == 0)
+                break;
             total += n;
         }
         Check(total == memberSize);
@@ -62,8 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(stream.Seek(-memberSize, soFromCurrent) == 0);
         Check(stream.Seek(INT64_MAX, soFromEnd) == -1);
         Check(stream.Size() == memberSize);
-    } catch (const Exception&) {
-    }
+    } catch (const Exception&) {}
     std::remove(path.c_str());
     return 0;
 }

@@ -3,10 +3,10 @@
 // and mouse events over the windows run too. Dialogs are recorded, INI files go to a scratch
 // machine folder, nothing else leaves the process. Errors the script raises below the interpreter
 // are the expected way out.
+#include "headless_scene.h"
 #include "launcher/app_launch.h"
 #include "launcher/interpreter.h"
 #include "launcher/launcher_language.h"
-#include "headless_scene.h"
 
 #include "platform/machine.h"
 #include "platform/shell.h"
@@ -24,7 +24,8 @@ struct ScratchMachine {
     ScratchMachine()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "launcher-fuzz-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) root = pattern;
+        if (::mkdtemp(pattern.data()))
+            root = pattern;
         ::setenv(machine::kEnvVar, root.c_str(), 1);
         machine::Reset();
         // Launching and sounds stay inside the process: nothing starts, nothing plays, and the
@@ -52,7 +53,8 @@ struct ScratchMachine {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static ScratchMachine scratch;
-    if (size > 16384) return 0;
+    if (size > 16384)
+        return 0;
 
     launcher::RecordingDialogs dialogs;
     // Every question is answered with Cancel, so a missing program is not asked about for ever.
@@ -71,15 +73,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     std::vector<std::string> names;
     for (int i = 0; i < interpreter.Count(); ++i)
-        if (dynamic_cast<launcher::TScriptProcedure*>(interpreter.ObjectAt(i))) names.push_back(interpreter.NameAt(i));
+        if (dynamic_cast<launcher::TScriptProcedure*>(interpreter.ObjectAt(i)))
+            names.push_back(interpreter.NameAt(i));
     for (const std::string& name : names) {
         try {
             interpreter.Run(interpreter.FindProcedure(name), true);
-        } catch (const Exception&) {
-        }
-        if (interpreter.RunDepth() != 0) std::abort();
+        } catch (const Exception&) {}
+        if (interpreter.RunDepth() != 0)
+            std::abort();
         PlayUserAndClock();
-        if (interpreter.RunDepth() != 0) std::abort();
+        if (interpreter.RunDepth() != 0)
+            std::abort();
     }
     interpreter.Clear();
     EndHeadlessScene();

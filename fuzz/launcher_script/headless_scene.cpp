@@ -11,9 +11,8 @@ void StartHeadlessScene()
     user::headless::Start(320, 240);
     user::headless::SetWaitLimit(1000);
     launcher::InstallFormTimerFactory();
-    SetModalAnswerer([](const TModalDialogInfo& info) {
-        return info.cancelButton >= 0 ? info.cancelButton : info.defaultButton;
-    });
+    SetModalAnswerer(
+        [](const TModalDialogInfo& info) { return info.cancelButton >= 0 ? info.cancelButton : info.defaultButton; });
 }
 
 void PlayUserAndClock()

@@ -21,8 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     objects.clear();
     try {
         ReadPG(text.c_str(), objects);
-    } catch (const exception_readPG&) {
-    }
+    } catch (const exception_readPG&) {}
     for (const PGObject& o : objects) {
         int globe = 0, x = 0, y = 0, w = 0, h = 0, r = 0, g = 0, b = 0;
         float lat = 0, lon = 0, dist = 0;

@@ -7,7 +7,8 @@
 #include <cstring>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     // The record is copied so that it is aligned and exactly as long as `size` says.
     std::vector<uint8_t> copy(data, data + size);
     HRGN region = ExtCreateRegion(nullptr, DWORD(size), size ? reinterpret_cast<const RGNDATA*>(copy.data()) : nullptr);

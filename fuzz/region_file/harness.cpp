@@ -36,15 +36,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     launcher::TFormShaper shaper(&form, regions);
     shaper.SetActive(true);
     TMemoryStream stream;
-    if (size) stream.Write(data, int64_t(size));
+    if (size)
+        stream.Write(data, int64_t(size));
     stream.SetPosition(0);
     try {
         shaper.RegionData().LoadFromStream(stream);
     } catch (const launcher::EInvalidRegionData&) {
-        if (shaper.RegionData().Size() != 0) std::abort();
+        if (shaper.RegionData().Size() != 0)
+            std::abort();
         return 0;
     }
     const std::vector<uint8_t> stored = shaper.RegionData().Stored();
-    if (stored != std::vector<uint8_t>(data, data + size)) std::abort();
+    if (stored != std::vector<uint8_t>(data, data + size))
+        std::abort();
     return 0;
 }

@@ -14,10 +14,9 @@ namespace rm = user::runmode;
 
 std::string KeyName(int vk)
 {
-    static const char* kNames[] = {"BACK",   "TAB",  "RETURN", "SHIFT",  "CONTROL", "MENU",   "PAUSE",
-                                   "ESCAPE", "SPACE", "PRIOR", "NEXT",   "END",     "HOME",   "LEFT",
-                                   "UP",     "RIGHT", "DOWN",  "INSERT", "DELETE",  "ADD",    "SUBTRACT",
-                                   "MULTIPLY", "DIVIDE"};
+    static const char* kNames[] = {"BACK",  "TAB",    "RETURN", "SHIFT", "CONTROL",  "MENU",     "PAUSE", "ESCAPE",
+                                   "SPACE", "PRIOR",  "NEXT",   "END",   "HOME",     "LEFT",     "UP",    "RIGHT",
+                                   "DOWN",  "INSERT", "DELETE", "ADD",   "SUBTRACT", "MULTIPLY", "DIVIDE"};
     if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'))
         return std::string(1, char(vk));
     if (vk >= VK_F1 && vk <= VK_F12)
@@ -34,17 +33,25 @@ std::string Line(const rm::ScriptEvent& e)
     std::string at = std::to_string(e.atMs) + " ";
     std::string xy = " " + std::to_string(e.x) + " " + std::to_string(e.y);
     switch (e.kind) {
-    case K::Move: return at + "move" + xy;
-    case K::Down: return at + "down" + xy;
-    case K::Up: return at + "up" + xy;
-    case K::Click: return at + "click" + xy;
-    case K::RightClick: return at + "rclick" + xy;
+    case K::Move:
+        return at + "move" + xy;
+    case K::Down:
+        return at + "down" + xy;
+    case K::Up:
+        return at + "up" + xy;
+    case K::Click:
+        return at + "click" + xy;
+    case K::RightClick:
+        return at + "rclick" + xy;
     case K::Key:
         return at + "key " + (e.shift ? "SHIFT+" : "") + (e.control ? "CTRL+" : "") + (e.alt ? "ALT+" : "") +
                KeyName(e.virtualKey);
-    case K::Text: return at + "text " + ansi::ToUtf8(e.text);
-    case K::Close: return at + "close";
-    case K::Screenshot: return at + "screenshot " + e.text;
+    case K::Text:
+        return at + "text " + ansi::ToUtf8(e.text);
+    case K::Close:
+        return at + "close";
+    case K::Screenshot:
+        return at + "screenshot " + e.text;
     }
     __builtin_trap();
 }

@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     std::span<const uint8_t> bytes(data, size);
     if (auto link = shell::ParseShellLink(bytes)) {
         // Whatever is returned must be whole text.

@@ -23,8 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 if (icon.frames < 1 || icon.file.empty())
                     __builtin_trap();
         break;
-    case 2: vornik::ParseLineStyles(text); break;
-    default: vornik::ParseFillingStyles(text); break;
+    case 2:
+        vornik::ParseLineStyles(text);
+        break;
+    default:
+        vornik::ParseFillingStyles(text);
+        break;
     }
     return 0;
 }

@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     sound::WavResult r = sound::ReadWav({data, size});
     if (r) {
         // Accepted sounds hold whole frames of a format the players take.

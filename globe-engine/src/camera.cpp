@@ -68,9 +68,8 @@ double* Mat34RotateAxis(double* m, const Vec3* axis, double angle)
     const double ux = axis->x / len, uy = axis->y / len, uz = axis->z / len;
     const double c = std::cos(angle), s = std::sin(angle), t = 1.0 - c;
     const double r[9] = {
-        c + ux * ux * t,      ux * uy * t - uz * s, ux * uz * t + uy * s,
-        ux * uy * t + uz * s, c + uy * uy * t,      uy * uz * t - ux * s,
-        ux * uz * t - uy * s, uy * uz * t + ux * s, c + uz * uz * t,
+        c + ux * ux * t,      ux * uy * t - uz * s, ux * uz * t + uy * s, ux * uy * t + uz * s, c + uy * uy * t,
+        uy * uz * t - ux * s, ux * uz * t - uy * s, uy * uz * t + ux * s, c + uz * uz * t,
     };
     RotateColumns(m, r);
     return m;
@@ -93,8 +92,8 @@ static Vec3 Normalised(const Vec3& v)
 }
 
 void BuildViewTransform(double* rows, double* inverse, const Vec3* eye, const Vec3* look, const Vec3* up,
-                        const Vec3* offset, double left, double right, double bottom, double top,
-                        double nearDepth, double farDepth, int perspective)
+                        const Vec3* offset, double left, double right, double bottom, double top, double nearDepth,
+                        double farDepth, int perspective)
 {
     // Camera frame: z toward the eye, x to the right, y up.
     const Vec3 z = Normalised(*look);
@@ -192,11 +191,11 @@ void BuildViewTransform(double* rows, double* inverse, const Vec3* eye, const Ve
     }
 }
 
-void BuildViewTransformCentered(double* rows, double* inverse, const Vec3* eye, const Vec3* look,
-                                const Vec3* up, double width, double height, double distance,
-                                double nearDepth, double farDepth, int perspective)
+void BuildViewTransformCentered(double* rows, double* inverse, const Vec3* eye, const Vec3* look, const Vec3* up,
+                                double width, double height, double distance, double nearDepth, double farDepth,
+                                int perspective)
 {
     const Vec3 offset{0, 0, distance};
-    BuildViewTransform(rows, inverse, eye, look, up, &offset, -width / 2, width / 2, -height / 2, height / 2,
-                       nearDepth, farDepth, perspective);
+    BuildViewTransform(rows, inverse, eye, look, up, &offset, -width / 2, width / 2, -height / 2, height / 2, nearDepth,
+                       farDepth, perspective);
 }

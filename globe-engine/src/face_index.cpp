@@ -128,8 +128,8 @@ bool FillFaceIndex(FaceIndex* index, const GlobeModel* model, const PolarVertex*
 
         if (ccw) {
             if (cw) {
-                const double area = std::fabs((v[2]->y - v[0]->y) * (v[1]->x - v[0]->x) -
-                                              (v[1]->y - v[0]->y) * (v[2]->x - v[0]->x));
+                const double area =
+                    std::fabs((v[2]->y - v[0]->y) * (v[1]->x - v[0]->x) - (v[1]->y - v[0]->y) * (v[2]->x - v[0]->x));
                 if (area < 1e-14)
                     continue; // edge-on to the axis: no ray from the centre meets it
             }
@@ -305,8 +305,7 @@ int FaceIndexCell(const FaceIndex* index, double latitude, double longitude)
     return column + c * (row - 1) + 1;
 }
 
-bool TerrainRadiusAt(const FaceIndex* index, const GlobeModel* model, double latitude, double longitude,
-                     double* radius)
+bool TerrainRadiusAt(const FaceIndex* index, const GlobeModel* model, double latitude, double longitude, double* radius)
 {
     const double d[3] = {std::cos(latitude) * std::cos(longitude), std::cos(latitude) * std::sin(longitude),
                          std::sin(latitude)};

@@ -16,14 +16,14 @@ struct FaceNode {
 constexpr int kMaxAddedNodeBlocks = 16;
 
 struct FaceBucketTable {
-    FaceNode** heads = nullptr;          // one list per cell, most recently filed face first
+    FaceNode** heads = nullptr; // one list per cell, most recently filed face first
     FaceNode* blocks[1 + kMaxAddedNodeBlocks] = {};
-    int64_t usedInBlock = 0;             // nodes taken from the current block
-    int64_t blockCapacity = 0;           // nodes in the current block
+    int64_t usedInBlock = 0;   // nodes taken from the current block
+    int64_t blockCapacity = 0; // nodes in the current block
     int64_t totalNodes = 0;
     int blocksAdded = 0;
-    int columns = 0;                     // c
-    int rows = 0;                        // d + 2: the south cap, d bands, the north cap
+    int columns = 0; // c
+    int rows = 0;    // d + 2: the south cap, d bands, the north cap
 };
 
 struct FaceIndex {

@@ -7,10 +7,10 @@
 #include <unordered_map>
 
 #include "face_index.h"
-#include "render_context.h"
 #include "platform/byte_reader.h"
 #include "platform/guarded.h"
 #include "platform/memory.h"
+#include "render_context.h"
 #include "zeq/zeqlib.h"
 
 namespace {
@@ -22,11 +22,7 @@ constexpr size_t kFaceRecord = 28;
 constexpr size_t kTileRecord = 18;
 
 // Fields of a record read whole into memory, at fixed offsets inside it.
-template <typename T>
-T ReadLE(const uint8_t* p)
-{
-    return bytes::DecodeLe<T>(p);
-}
+template <typename T> T ReadLE(const uint8_t* p) { return bytes::DecodeLe<T>(p); }
 
 void* ZeroAlloc(uint64_t bytes)
 {

@@ -8,18 +8,18 @@
 namespace zeq {
 struct FaceIndex;
 struct RenderContext;
-}
+} // namespace zeq
 
 // Texture part of a face; the renderer copies it per polygon and the tile cache completes it.
 struct TextureBlock {
-    int32_t tile;        // index into the tile table once linked (the file's tile id before)
+    int32_t tile; // index into the tile table once linked (the file's tile id before)
     int32_t u0, v0, u1, v1, u2, v2;
-    int32_t width;       // filled in the renderer's copy
+    int32_t width; // filled in the renderer's copy
     int32_t height;
-    int32_t pitch;       // bytes per texel row
+    int32_t pitch; // bytes per texel row
     int32_t bitsPerPixel;
-    int32_t linked;      // 1 once the tile id matched a tile record
-    uint16_t* texels;    // null in the model; the resident tile's texels in the renderer's copy
+    int32_t linked;   // 1 once the tile id matched a tile record
+    uint16_t* texels; // null in the model; the resident tile's texels in the renderer's copy
 };
 
 struct ModelVertex {
@@ -44,8 +44,8 @@ struct ModelTile {
     uint64_t filePosition; // absolute position of the JPEG stream
     int32_t id;
     uint32_t jpegSize;
-    uint16_t* texels;      // null while not resident
-    uint64_t stamp;        // use clock value of the last use; 0 when evicted
+    uint16_t* texels; // null while not resident
+    uint64_t stamp;   // use clock value of the last use; 0 when evicted
 };
 
 struct GlobeModel {
@@ -57,12 +57,12 @@ struct GlobeModel {
     ModelVertex* vertices = nullptr;
     ModelFace* faces = nullptr;
     ModelTile* tiles = nullptr;
-    uint64_t memoryLimit = 0;  // bytes of decoded texels held before eviction starts
+    uint64_t memoryLimit = 0; // bytes of decoded texels held before eviction starts
     uint64_t useClock = 1;
     int32_t memoryPercent = 75;
     uint16_t decodeFlags = 5;
-    uint64_t heldBytes = 0;    // sum of pitch x height over resident tiles
-    zeq::FaceIndex* faceIndex = nullptr; // built on the first terrain-following overlay, kept
+    uint64_t heldBytes = 0;                      // sum of pitch x height over resident tiles
+    zeq::FaceIndex* faceIndex = nullptr;         // built on the first terrain-following overlay, kept
     zeq::RenderContext* renderContext = nullptr; // made on the first frame, kept
 };
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/guarded.h"
 #include "overlay.h"
+#include "platform/guarded.h"
 #include "zeq/camera.h"
 
 namespace zeq {

@@ -2,9 +2,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/guarded.h"
 #include "model.h"
 #include "overlay.h"
+#include "platform/guarded.h"
 #include "platform/memory.h"
 
 namespace zeq {
@@ -120,7 +120,8 @@ ZEQ_API int zeqlibDrawGrid(Surface* surface, GlobeModel* model, int parallels, i
         return -2;
     const zeq::FaceIndex* index = nullptr;
     if (model) {
-        index = platform::Guarded(static_cast<const zeq::FaceIndex*>(nullptr), [&] { return zeq::ModelFaceIndex(model); });
+        index =
+            platform::Guarded(static_cast<const zeq::FaceIndex*>(nullptr), [&] { return zeq::ModelFaceIndex(model); });
         if (!index) {
             zeqlibReleaseDC(surface);
             return -3;

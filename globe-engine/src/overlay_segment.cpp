@@ -5,8 +5,12 @@
 namespace zeq {
 
 OverlayView::OverlayView(const ViewTransform* view, int width, int height, int perspectiveFlag, double nearV)
-    : m(view->m), inv(view->inverse), perspective(perspectiveFlag != 0), nearValue(nearV),
-      hw(int((width - 1) * 0.5)), hh(int((height - 1) * 0.5))
+    : m(view->m),
+      inv(view->inverse),
+      perspective(perspectiveFlag != 0),
+      nearValue(nearV),
+      hw(int((width - 1) * 0.5)),
+      hh(int((height - 1) * 0.5))
 {
     // The inverse's translation column is the centre of projection; its third column points
     // from the target toward the eye.
@@ -43,21 +47,33 @@ double PlaneValue(int bit, const double* p, bool perspective, double nearValue)
     const double x = p[0], y = p[1], z = p[2];
     if (perspective) {
         switch (bit) {
-        case 1: return x - z;
-        case 2: return -x - z;
-        case 4: return y - z;
-        case 8: return -y - z;
-        case 16: return nearValue - z;
-        default: return z + 1;
+        case 1:
+            return x - z;
+        case 2:
+            return -x - z;
+        case 4:
+            return y - z;
+        case 8:
+            return -y - z;
+        case 16:
+            return nearValue - z;
+        default:
+            return z + 1;
         }
     }
     switch (bit) {
-    case 1: return x + 1;
-    case 2: return 1 - x;
-    case 4: return y + 1;
-    case 8: return 1 - y;
-    case 16: return -z;
-    default: return z + 1;
+    case 1:
+        return x + 1;
+    case 2:
+        return 1 - x;
+    case 4:
+        return y + 1;
+    case 8:
+        return 1 - y;
+    case 16:
+        return -z;
+    default:
+        return z + 1;
     }
 }
 
@@ -160,8 +176,8 @@ bool VisibleSegment(const OverlayView& view, const OverlayPoint& a, const Overla
     double e[3] = {b.c[0], b.c[1], b.c[2]};
     const int either = a.outcode | b.outcode;
     if (either) {
-        const int kept = view.perspective ? ClipSegmentPerspective(either, s, e, view.nearValue)
-                                          : ClipSegmentOrtho(either, s, e);
+        const int kept =
+            view.perspective ? ClipSegmentPerspective(either, s, e, view.nearValue) : ClipSegmentOrtho(either, s, e);
         if (!kept)
             return false;
     }

@@ -96,8 +96,7 @@ Extent FindExtent(const ScreenVertex* v, int n)
 }
 
 // An edge of double values (x first), walked forward (+1) or backward (-1) from the top vertex.
-template <int K>
-struct FloatEdge {
+template <int K> struct FloatEdge {
     int index;
     int step;
     int endRow;
@@ -106,8 +105,7 @@ struct FloatEdge {
 
     // Leaves every vertex whose row is at or above y, then sets the per-row increments toward the
     // vertex reached. False if the polygon is malformed (no vertex below y).
-    template <class Get>
-    bool Advance(int y, const ScreenVertex* v, int n, Get get)
+    template <class Get> bool Advance(int y, const ScreenVertex* v, int n, Get get)
     {
         double next[K] = {};
         int guard = 0;
@@ -362,8 +360,8 @@ void RasterizePerspective(const ScreenVertex* v, int n, const RasterTarget& targ
     });
 }
 
-void RasterizeShadedPerspective(const ScreenVertex* v, int n, const RasterTarget& target,
-                                const TextureBlock& tex, const FillerSet& fillers, bool noClamp)
+void RasterizeShadedPerspective(const ScreenVertex* v, int n, const RasterTarget& target, const TextureBlock& tex,
+                                const FillerSet& fillers, bool noClamp)
 {
     const RowTable rows = TileRowTable(tex, target.rowTables);
     const TexelBounds b = BoundsOf(tex);

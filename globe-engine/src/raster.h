@@ -2,8 +2,8 @@
 // span filler; they also widen the caller's row extents.
 #pragma once
 
-#include <cstdint>
 #include <climits>
+#include <cstdint>
 
 #include "model.h"
 #include "span.h"
@@ -54,7 +54,7 @@ void RasterizeShadedAffine(const ScreenVertex* v, int n, const RasterTarget& tar
                            const FillerSet& fillers, bool noClamp);
 void RasterizePerspective(const ScreenVertex* v, int n, const RasterTarget& target, const TextureBlock& tex,
                           SpanFiller filler);
-void RasterizeShadedPerspective(const ScreenVertex* v, int n, const RasterTarget& target,
-                                const TextureBlock& tex, const FillerSet& fillers, bool noClamp);
+void RasterizeShadedPerspective(const ScreenVertex* v, int n, const RasterTarget& target, const TextureBlock& tex,
+                                const FillerSet& fillers, bool noClamp);
 
 } // namespace zeq

@@ -122,8 +122,7 @@ int ClipPolygonFrustumSides(ClipVertex* dst, const ClipVertex* src, int count, i
 
 namespace {
 
-template <class Outcode, class Stage>
-int ClipStages(ClipVertex* poly, int count, Outcode outcode, Stage stage)
+template <class Outcode, class Stage> int ClipStages(ClipVertex* poly, int count, Outcode outcode, Stage stage)
 {
     int all = 0;
     for (int i = 0; i < count; ++i)
@@ -205,7 +204,6 @@ int DepthBucketIndex(const double* thresholds, double key, int levels)
     }
     return b;
 }
-
 
 namespace {
 
@@ -391,7 +389,8 @@ void SetUpFaces(const RenderContext& ctx, const GlobeModel* model, const FrameSe
                 clip[c].c[4] = double(tv[c] * 65536 + 32768);
                 clip[c].c[5] = f.shading ? corners[c]->shade : 0.0;
             }
-            count = f.perspective ? ClipPolygonPerspective(clip, 3, extra, f.nearValue) : ClipPolygonOrtho(clip, 3, extra);
+            count =
+                f.perspective ? ClipPolygonPerspective(clip, 3, extra, f.nearValue) : ClipPolygonOrtho(clip, 3, extra);
             if (count < 3)
                 continue;
             if (!pool.Reserve(pool.Size() + size_t(count)))
@@ -708,7 +707,8 @@ int RenderModelLocked(GlobeModel* model, const SurfaceLockInfo& lock, const Shad
     const int chunks = threads > 1 && model->faceCount >= kFacesWorthSharing ? threads : 1;
     auto rangeStart = [chunks](int32_t count, int c) { return int32_t(int64_t(count) * c / chunks); };
     RunOnWorkers(chunks, [&](int c) {
-        TransformVertices(*ctx, model, view->m, f, rangeStart(model->vertexCount, c), rangeStart(model->vertexCount, c + 1));
+        TransformVertices(*ctx, model, view->m, f, rangeStart(model->vertexCount, c),
+                          rangeStart(model->vertexCount, c + 1));
     });
     RunOnWorkers(chunks, [&](int c) {
         SetUpFaces(*ctx, model, f, rangeStart(model->faceCount, c), rangeStart(model->faceCount, c + 1), threads > 1,

@@ -25,15 +25,15 @@ constexpr int kDepthThresholds = kDepthBuckets - 1;
 struct FrameVertex {
     double x, y, z;
     double shade;
-    double sx, sy;    // screen position (outcode 0 only)
-    double w;         // 1 / z in perspective (outcode 0 only)
-    int32_t rounded;  // the shade rounded as the polygons keep it (outcode 0 only)
+    double sx, sy;   // screen position (outcode 0 only)
+    double w;        // 1 / z in perspective (outcode 0 only)
+    int32_t rounded; // the shade rounded as the polygons keep it (outcode 0 only)
     int32_t outcode;
 };
 
 struct ScreenPolygon {
     int32_t vertexCount;
-    int32_t firstVertex; // index into the vertex pool of the chunk that made it
+    int32_t firstVertex;          // index into the vertex pool of the chunk that made it
     const ScreenVertex* vertices; // set once every chunk is done
     bool outOfRange;
     int32_t negativeCount;
@@ -77,9 +77,9 @@ struct RenderContext {
     GrowBuffer<FrameVertex> frameVertices;
     GrowBuffer<ScreenPolygon> polygons; // every chunk's, in draw order (far to near)
     FaceChunk chunks[kMaxRenderThreads];
-    GrowBuffer<int32_t> bandEntries;    // draw positions of the polygons touching each band, in order
-    GrowBuffer<int32_t> bandFirst;      // band b's entries: bandFirst[b] .. bandFirst[b + 1] - 1
-    GrowBuffer<int32_t> bandCursor;     // band b's next entry to draw
+    GrowBuffer<int32_t> bandEntries; // draw positions of the polygons touching each band, in order
+    GrowBuffer<int32_t> bandFirst;   // band b's entries: bandFirst[b] .. bandFirst[b + 1] - 1
+    GrowBuffer<int32_t> bandCursor;  // band b's next entry to draw
     GrowBuffer<DecodeJob> jobs;
     WorkerState workers[kMaxRenderThreads];
 };

@@ -9,8 +9,7 @@
 
 namespace zeq {
 
-template <typename T>
-class GrowBuffer {
+template <typename T> class GrowBuffer {
     static_assert(std::is_trivially_copyable_v<T>);
 
 public:

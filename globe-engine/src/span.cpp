@@ -10,20 +10,20 @@ namespace {
 
 enum class Mode { Plain, Full, Gouraud, Clamped };
 
-inline uint16_t Fetch(RowTable rows, int u, int v)
-{
-    return reinterpret_cast<const uint16_t*>(rows[v >> 16])[u >> 16];
-}
+inline uint16_t Fetch(RowTable rows, int u, int v) { return reinterpret_cast<const uint16_t*>(rows[v >> 16])[u >> 16]; }
 
 // Linear stepping of u, v and s across a span: the step is the difference divided by the pixel
 // count, truncated toward zero (computed wide so that no difference can overflow).
 struct Stepper {
     int u, v, s, du, dv, ds;
     Stepper(int n, int us, int ue, int vs, int ve, int ss, int se)
-        : u(us), v(vs), s(ss), du(int((int64_t(ue) - us) / n)), dv(int((int64_t(ve) - vs) / n)),
+        : u(us),
+          v(vs),
+          s(ss),
+          du(int((int64_t(ue) - us) / n)),
+          dv(int((int64_t(ve) - vs) / n)),
           ds(int((int64_t(se) - ss) / n))
-    {
-    }
+    {}
     void Next()
     {
         u += du;
@@ -33,8 +33,7 @@ struct Stepper {
 };
 
 // Produces the RGB565 value of each pixel of a span in order, by mode.
-template <Mode M>
-struct Source {
+template <Mode M> struct Source {
     Stepper st;
     RowTable rows;
     // Clamped mode: 0 = leading run outside the range, 1 = inside, 2 = trailing run outside.
@@ -43,8 +42,7 @@ struct Source {
 
     Source(int n, int us, int ue, int vs, int ve, int ss, int se, RowTable r)
         : st(n, us, ue, vs, ve, ss, se), rows(r), leadNegative(ss < 0)
-    {
-    }
+    {}
 
     uint16_t Next()
     {
@@ -161,8 +159,7 @@ void SpanGouraud16(uint8_t* row, int x0, int x1, int us, int ue, int vs, int ve,
 {
     Fill16<Mode::Gouraud, false>(row, x0, x1, us, ue, vs, ve, ss, se, rows);
 }
-void SpanGouraudClamped16(uint8_t* row, int x0, int x1, int us, int ue, int vs, int ve, int ss, int se,
-                          RowTable rows)
+void SpanGouraudClamped16(uint8_t* row, int x0, int x1, int us, int ue, int vs, int ve, int ss, int se, RowTable rows)
 {
     Fill16<Mode::Clamped, false>(row, x0, x1, us, ue, vs, ve, ss, se, rows);
 }
@@ -170,11 +167,16 @@ void SpanGouraudClamped16(uint8_t* row, int x0, int x1, int us, int ue, int vs, 
 const FillerSet* FillerSetFor(int bitsPerPixel)
 {
     switch (bitsPerPixel) {
-    case 16: return &kSet16;
-    case 15: return &kSet15;
-    case 24: return &kSet24;
-    case 32: return &kSet32;
-    default: return nullptr;
+    case 16:
+        return &kSet16;
+    case 15:
+        return &kSet15;
+    case 24:
+        return &kSet24;
+    case 32:
+        return &kSet32;
+    default:
+        return nullptr;
     }
 }
 

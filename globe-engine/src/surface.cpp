@@ -10,14 +10,14 @@
 
 // Callers hold a handle from platform/base's handle table, never this record's address.
 struct Surface {
-    const void* library;   // the copy of this code that made it (see Library())
+    const void* library; // the copy of this code that made it (see Library())
     HBITMAP bitmap;
-    uint8_t* pixels;       // the bottom screen row
-    HDC dc;                // while handed out
+    uint8_t* pixels; // the bottom screen row
+    HDC dc;          // while handed out
     HGDIOBJ previousBitmap;
-    bool hasClearColour;   // set by a client that clears to a colour of its own
+    bool hasClearColour; // set by a client that clears to a colour of its own
     COLORREF clearColour;
-    uint64_t generation;   // see zeq::SurfaceContentGeneration
+    uint64_t generation; // see zeq::SurfaceContentGeneration
 };
 
 namespace {
@@ -48,11 +48,18 @@ bool PackColour(int bitsPerPixel, COLORREF c, uint32_t* packed)
 {
     const uint32_t r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
     switch (bitsPerPixel) {
-    case 15: *packed = ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3); return true;
-    case 16: *packed = ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3); return true;
+    case 15:
+        *packed = ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
+        return true;
+    case 16:
+        *packed = ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
+        return true;
     case 24:
-    case 32: *packed = (r << 16) | (g << 8) | b; return true;
-    default: return false;
+    case 32:
+        *packed = (r << 16) | (g << 8) | b;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -100,17 +107,28 @@ ZEQ_API Surface* zeqlibCreateSurface(int width, int height, int type, const COLO
     }
     int depth = 0;
     switch (type) {
-    case ZEQ_SURFACE_8: depth = 8; break;
-    case ZEQ_SURFACE_555: depth = 15; break;
-    case ZEQ_SURFACE_565: depth = 16; break;
-    case ZEQ_SURFACE_24: depth = 24; break;
-    case ZEQ_SURFACE_32: depth = 32; break;
+    case ZEQ_SURFACE_8:
+        depth = 8;
+        break;
+    case ZEQ_SURFACE_555:
+        depth = 15;
+        break;
+    case ZEQ_SURFACE_565:
+        depth = 16;
+        break;
+    case ZEQ_SURFACE_24:
+        depth = 24;
+        break;
+    case ZEQ_SURFACE_32:
+        depth = 32;
+        break;
     case ZEQ_SURFACE_SCREEN: {
         const int bits = GetDeviceCaps(screen, BITSPIXEL);
         depth = bits >= 32 ? 32 : bits >= 24 ? 24 : bits >= 16 ? 16 : 8;
         break;
     }
-    default: break;
+    default:
+        break;
     }
     if (depth == 0 || (depth == 8 && !palette)) {
         ReleaseDC(nullptr, screen);
@@ -142,8 +160,8 @@ ZEQ_API Surface* zeqlibCreateSurface(int width, int height, int type, const COLO
         return nullptr;
     }
     void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(screen, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits,
-                                      nullptr, 0);
+    HBITMAP bitmap =
+        CreateDIBSection(screen, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
     ReleaseDC(nullptr, screen);
     if (!bitmap || !bits) {
         if (bitmap)
@@ -237,8 +255,8 @@ ZEQ_API int zeqlibLockSurface(Surface* handle, SurfaceLockInfo* info)
 
 ZEQ_API int zeqlibUnlockSurface(Surface* handle) { return Object(handle) ? 1 : 0; }
 
-ZEQ_API int zeqlibRenderModel2(GlobeModel* model, Surface* surface, const ShadeParams* shade,
-                               const ViewTransform* view, int perspective, double nearValue, RowExtents* rowExtents)
+ZEQ_API int zeqlibRenderModel2(GlobeModel* model, Surface* surface, const ShadeParams* shade, const ViewTransform* view,
+                               int perspective, double nearValue, RowExtents* rowExtents)
 {
     SurfaceLockInfo lock;
     if (zeqlibLockSurface(surface, &lock) != 1)
@@ -249,8 +267,8 @@ ZEQ_API int zeqlibRenderModel2(GlobeModel* model, Surface* surface, const ShadeP
     return result;
 }
 
-ZEQ_API int zeqlibRenderModel(GlobeModel* model, Surface* surface, const ShadeParams* shade,
-                              const ViewTransform* view, int perspective, double nearValue)
+ZEQ_API int zeqlibRenderModel(GlobeModel* model, Surface* surface, const ShadeParams* shade, const ViewTransform* view,
+                              int perspective, double nearValue)
 {
     return zeqlibRenderModel2(model, surface, shade, view, perspective, nearValue, nullptr);
 }

@@ -3,8 +3,8 @@
 #include <climits>
 
 #include "model.h"
-#include "render_context.h"
 #include "platform/memory.h"
+#include "render_context.h"
 #include "tile_decoder.h"
 #include "zeq/zeqlib.h"
 
@@ -60,9 +60,9 @@ bool ReadTileBytes(GlobeModel* model, ModelTile& tile, DecodeJob* job)
                         tile.jpegSize <= model->fileSize - tile.filePosition;
     // Allocation failures leave the tile out of this frame; it is tried again when next used.
     auto* texels = static_cast<uint16_t*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, size_t(size)));
-    auto* jpeg = texels ? static_cast<uint8_t*>(
-                              HeapAlloc(GetProcessHeap(), 0, inFile && tile.jpegSize ? tile.jpegSize : 1))
-                        : nullptr;
+    auto* jpeg =
+        texels ? static_cast<uint8_t*>(HeapAlloc(GetProcessHeap(), 0, inFile && tile.jpegSize ? tile.jpegSize : 1))
+               : nullptr;
     if (!texels || !jpeg) {
         if (texels)
             HeapFree(GetProcessHeap(), 0, texels);
@@ -70,8 +70,7 @@ bool ReadTileBytes(GlobeModel* model, ModelTile& tile, DecodeJob* job)
     }
     // A failed read leaves the tile resident and black, so it is not read again until it has
     // been evicted.
-    const bool read = inFile &&
-                      _llseek(model->file, LONG(tile.filePosition), FILE_BEGIN) == LONG(tile.filePosition) &&
+    const bool read = inFile && _llseek(model->file, LONG(tile.filePosition), FILE_BEGIN) == LONG(tile.filePosition) &&
                       _lread(model->file, jpeg, tile.jpegSize) == tile.jpegSize;
     if (!read) {
         HeapFree(GetProcessHeap(), 0, jpeg);

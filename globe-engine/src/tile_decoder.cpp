@@ -119,7 +119,7 @@ namespace {
 
 struct TileMemorySource {
     jpeg_source_mgr pub;
-    JOCTET* buffer;         // kSourceChunk bytes
+    JOCTET* buffer; // kSourceChunk bytes
     bool startOfFile;
     const uint8_t* bytes;
     size_t nextChunk;
@@ -183,8 +183,8 @@ void TermSource(j_decompress_ptr) {}
 void InstallTileMemorySource(j_decompress_ptr cinfo)
 {
     if (!cinfo->src) {
-        auto* src = static_cast<TileMemorySource*>(
-            (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(TileMemorySource)));
+        auto* src = static_cast<TileMemorySource*>((*cinfo->mem->alloc_small)(
+            reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(TileMemorySource)));
         std::memset(src, 0, sizeof *src);
         src->buffer = static_cast<JOCTET*>(
             (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, kSourceChunk));
@@ -347,8 +347,8 @@ int DecodeTile(TileDecoder& d, const uint8_t* jpeg, size_t count, uint16_t* texe
 int TileDecoderRefCount() { return TileDecoderRefCount(g_decoder); }
 int AcquireTileDecoder() { return AcquireTileDecoder(g_decoder); }
 void ReleaseTileDecoder() { ReleaseTileDecoder(g_decoder); }
-int DecodeTile(const uint8_t* jpeg, size_t count, uint16_t* texels, int pitchTexels, unsigned flags,
-               int expectedWidth, int expectedHeight)
+int DecodeTile(const uint8_t* jpeg, size_t count, uint16_t* texels, int pitchTexels, unsigned flags, int expectedWidth,
+               int expectedHeight)
 {
     return DecodeTile(g_decoder, jpeg, count, texels, pitchTexels, flags, expectedWidth, expectedHeight);
 }

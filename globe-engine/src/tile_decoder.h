@@ -69,8 +69,8 @@ int DecodeTile(TileDecoder& decoder, const uint8_t* jpeg, size_t count, uint16_t
 int TileDecoderRefCount();
 int AcquireTileDecoder();
 void ReleaseTileDecoder();
-int DecodeTile(const uint8_t* jpeg, size_t count, uint16_t* texels, int pitchTexels, unsigned flags,
-               int expectedWidth, int expectedHeight);
+int DecodeTile(const uint8_t* jpeg, size_t count, uint16_t* texels, int pitchTexels, unsigned flags, int expectedWidth,
+               int expectedHeight);
 
 // The memory source manager, exposed for tests that drive a decompressor of their own.
 constexpr size_t kSourceChunk = 4096;

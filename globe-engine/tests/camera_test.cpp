@@ -151,8 +151,7 @@ TEST(ViewBlock, InverseRoundTrip)
     const Vec3 eye{3, -2, 5}, look{1, -0.5, 2}, up{0, 0, 1}, offset{0.1, -0.05, 0.7};
     for (int perspective = 0; perspective < 2; ++perspective) {
         double rows[12], inverse[12];
-        BuildViewTransform(rows, inverse, &eye, &look, &up, &offset, -0.4, 0.8, -0.3, 0.5, -0.5, -100,
-                           perspective);
+        BuildViewTransform(rows, inverse, &eye, &look, &up, &offset, -0.4, 0.8, -0.3, 0.5, -0.5, -100, perspective);
         for (const Vec3 p : {Vec3{0, 0, 0}, Vec3{1, 2, 3}, Vec3{-4, 0.5, 1}}) {
             ExpectNear(Apply(inverse, Apply(rows, p)), p, 1e-9);
         }

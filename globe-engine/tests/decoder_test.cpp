@@ -155,32 +155,32 @@ INSTANTIATE_TEST_SUITE_P(Flags, DecodeFlags, ::testing::Values(0u, 1u, 4u, 5u));
 TEST(Packing, VectorisedLoopsEqualTheRules)
 {
     for (unsigned packing : {0u, 1u})
-    for (int width : {256, 255, 254, 253, 3}) {
-        std::vector<uint8_t> rgbx(size_t(width) * 4);
-        std::vector<uint16_t> out(size_t(width) + 1, 0xABCD);
-        for (int y = 0; y < 4; ++y) {
-            for (int channel = 0; channel < 3; ++channel) {
-                for (int shift = 0; shift < 4; ++shift) {
-                    for (int x = 0; x < width; ++x) {
-                        uint8_t* p = &rgbx[size_t(x) * 4];
-                        p[0] = p[1] = p[2] = uint8_t(37 * shift + 11);
-                        p[channel] = uint8_t((x + shift * 64) & 255);
-                        p[3] = uint8_t(x * 91); // the unused byte changes nothing
+        for (int width : {256, 255, 254, 253, 3}) {
+            std::vector<uint8_t> rgbx(size_t(width) * 4);
+            std::vector<uint16_t> out(size_t(width) + 1, 0xABCD);
+            for (int y = 0; y < 4; ++y) {
+                for (int channel = 0; channel < 3; ++channel) {
+                    for (int shift = 0; shift < 4; ++shift) {
+                        for (int x = 0; x < width; ++x) {
+                            uint8_t* p = &rgbx[size_t(x) * 4];
+                            p[0] = p[1] = p[2] = uint8_t(37 * shift + 11);
+                            p[channel] = uint8_t((x + shift * 64) & 255);
+                            p[3] = uint8_t(x * 91); // the unused byte changes nothing
+                        }
+                        if (packing == 1)
+                            zeq::PackDitheredRgbx(rgbx.data(), width, y, out.data());
+                        else
+                            zeq::PackTruncatedRgbx(rgbx.data(), width, out.data());
+                        for (int x = 0; x < width; ++x) {
+                            const uint8_t* p = &rgbx[size_t(x) * 4];
+                            ASSERT_EQ(out[size_t(x)], zeq_test::ReferencePack(p[0], p[1], p[2], x, y, packing))
+                                << "packing " << packing << " width " << width << " x " << x << " y " << y;
+                        }
+                        ASSERT_EQ(out[size_t(width)], 0xABCD) << "written past the row, width " << width;
                     }
-                    if (packing == 1)
-                        zeq::PackDitheredRgbx(rgbx.data(), width, y, out.data());
-                    else
-                        zeq::PackTruncatedRgbx(rgbx.data(), width, out.data());
-                    for (int x = 0; x < width; ++x) {
-                        const uint8_t* p = &rgbx[size_t(x) * 4];
-                        ASSERT_EQ(out[size_t(x)], zeq_test::ReferencePack(p[0], p[1], p[2], x, y, packing))
-                            << "packing " << packing << " width " << width << " x " << x << " y " << y;
-                    }
-                    ASSERT_EQ(out[size_t(width)], 0xABCD) << "written past the row, width " << width;
                 }
             }
         }
-    }
 }
 
 TEST(Packing, FastScanlineEqualsTheRules)
@@ -198,8 +198,8 @@ TEST(Packing, FastScanlineEqualsTheRules)
                     }
                     zeq::PackScanline(rgb.data(), 256, y, packing, out.data());
                     for (int x = 0; x < 256; ++x)
-                        ASSERT_EQ(out[x], zeq_test::ReferencePack(rgb[3 * x], rgb[3 * x + 1], rgb[3 * x + 2], x, y,
-                                                                  packing))
+                        ASSERT_EQ(out[x],
+                                  zeq_test::ReferencePack(rgb[3 * x], rgb[3 * x + 1], rgb[3 * x + 2], x, y, packing))
                             << "packing " << packing << " x " << x << " y " << y;
                 }
             }
@@ -225,7 +225,8 @@ TEST(Packing, DitherNeverRaisesPastTheTopAndWhiteStaysWhite)
             zeq::PackScanline(rgb.data(), 4, y, 1, out.data());
             for (int x = 0; x < 4; ++x) {
                 EXPECT_EQ(out[x] >> 11, 31);
-                EXPECT_EQ((out[x] >> 5) & 63, c >= 0xFC ? 63 : ((c & 0xFC) >> 2) + (2 * (c & 3) > zeq::DitherMatrix4x4[x][y]));
+                EXPECT_EQ((out[x] >> 5) & 63,
+                          c >= 0xFC ? 63 : ((c & 0xFC) >> 2) + (2 * (c & 3) > zeq::DitherMatrix4x4[x][y]));
             }
         }
     }

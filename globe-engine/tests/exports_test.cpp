@@ -13,8 +13,8 @@ TEST(Exports, ZeqlibFunctionsAreExportedAndTheRestIsHidden)
     ASSERT_NE(lib, nullptr) << dlerror();
     for (const char* name :
          {"zeqlibCalcShadows", "zeqlibClearSurface", "zeqlibCreate", "zeqlibCreateSurface", "zeqlibDestroy",
-          "zeqlibDestroySurface", "zeqlibDrawArc", "zeqlibDrawGrid", "zeqlibGetDC", "zeqlibGetMem", "zeqlibInitShade", "zeqlibLockSurface",
-          "zeqlibReleaseDC", "zeqlibRenderModel", "zeqlibRenderModel2", "zeqlibSetComprParams",
+          "zeqlibDestroySurface", "zeqlibDrawArc", "zeqlibDrawGrid", "zeqlibGetDC", "zeqlibGetMem", "zeqlibInitShade",
+          "zeqlibLockSurface", "zeqlibReleaseDC", "zeqlibRenderModel", "zeqlibRenderModel2", "zeqlibSetComprParams",
           "zeqlibSetMemoryUsage", "zeqlibUnlockSurface"})
         EXPECT_NE(dlsym(lib, name), nullptr) << name;
     for (const char* hidden : {"_ZN3zeq8LoadTileEP10GlobeModelP12TextureBlock", "_ZN3zeq10DecodeTileEPKhmPtijii",

@@ -21,8 +21,8 @@ struct GeometryModel {
 
     int Vertex(double lat, double lon, double r = 1.0)
     {
-        vertices.push_back({r * std::cos(lat) * std::cos(lon), r * std::cos(lat) * std::sin(lon), r * std::sin(lat),
-                            0, 0, 0, 0});
+        vertices.push_back(
+            {r * std::cos(lat) * std::cos(lon), r * std::cos(lat) * std::sin(lon), r * std::sin(lat), 0, 0, 0, 0});
         return int(vertices.size()) - 1;
     }
     void Face(int a, int b, int c)

@@ -143,7 +143,8 @@ void ExpectSameFrames(const std::string& what, const std::string& path, const st
         const std::vector<Outcome> got = Draw(path, frames, zeq::RenderModelLocked, setUp);
         ASSERT_EQ(got.size(), want.size()) << what;
         for (size_t i = 0; i < got.size(); ++i) {
-            const std::string label = what + " frame " + std::to_string(i) + ", " + std::to_string(threads) + " threads";
+            const std::string label =
+                what + " frame " + std::to_string(i) + ", " + std::to_string(threads) + " threads";
             const Outcome& a = got[i];
             const Outcome& b = want[i];
             EXPECT_EQ(a.result, b.result) << label;
@@ -186,8 +187,8 @@ std::vector<Frame> GlobeFrames()
     // Default and close-up views, both projections, plain and shaded; a view that looks past the
     // limb and one so close that faces cross the near plane.
     const GlobeView views[] = {
-        {20, 10, 4.5, true, false},  {20, 10, 4.5, true, true},   {20, 10, 4.5, false, false},
-        {20, 10, 4.5, false, true},  {-35, 140, 1.25, true, true}, {-35, 140, 1.25, false, false},
+        {20, 10, 4.5, true, false},   {20, 10, 4.5, true, true},    {20, 10, 4.5, false, false},
+        {20, 10, 4.5, false, true},   {-35, 140, 1.25, true, true}, {-35, 140, 1.25, false, false},
         {80, -60, 1.25, true, false}, {5, 200, 1.02, true, true},
     };
     for (const GlobeView& v : views) {
@@ -250,9 +251,9 @@ TEST(FrameEquivalence, FixturesMatchTheReference)
     globe_writer::WriteFile(octahedron, globe_writer::Serialize(globe_writer::Octahedron()));
     std::vector<Frame> frames;
     const std::vector<std::vector<double>> matrices = {
-        {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, -0.5},              // orthographic, face on
-        {0.5, 0, 0, 0, 0, 0.5, 0, 0, 0, 0, 0, -0.5},          // perspective, face on
-        {0.5, 0, 0, 0, 0, 0.5, 0, 0, 0, 0.6, 0, -0.3},        // tilted through the near plane
+        {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, -0.5},                     // orthographic, face on
+        {0.5, 0, 0, 0, 0, 0.5, 0, 0, 0, 0, 0, -0.5},                 // perspective, face on
+        {0.5, 0, 0, 0, 0, 0.5, 0, 0, 0, 0.6, 0, -0.3},               // tilted through the near plane
         {0.7, 0.3, 0, 0.1, -0.2, 0.6, 0.5, 0, 0.2, -0.3, 0.4, -0.8}, // turned, partly off the surface
     };
     for (size_t i = 0; i < matrices.size(); ++i) {

@@ -106,7 +106,7 @@ TEST_F(Models, VertexShadesFollowNormalLightAndGain)
     ASSERT_NE(m, nullptr);
     ShadeParams p{1, 0, 0, 0.5, 1};
     EXPECT_EQ(zeqlibCalcShadows(m, &p), 1);
-    EXPECT_EQ(m->vertices[0].shade, 16711680.0); // n = d: the top level
+    EXPECT_EQ(m->vertices[0].shade, 16711680.0);  // n = d: the top level
     EXPECT_EQ(m->vertices[2].shade, -16711680.0); // facing away: drawn plain
     EXPECT_EQ(m->vertices[1].shade, 0.0);
     p = ShadeParams{0, 0.6, 0.8, 0.5, 2.5};
@@ -314,9 +314,15 @@ TEST_P(BrokenFiles, FailOrDrawSafely)
         }
     }
     switch (kind) {
-    case Broken::UnknownTileId: EXPECT_FALSE(m->faces[1].drawable); break;
-    case Broken::TexelOutsideTile: EXPECT_FALSE(m->faces[2].drawable); break;
-    case Broken::NegativeTexel: EXPECT_FALSE(m->faces[4].drawable); break;
+    case Broken::UnknownTileId:
+        EXPECT_FALSE(m->faces[1].drawable);
+        break;
+    case Broken::TexelOutsideTile:
+        EXPECT_FALSE(m->faces[2].drawable);
+        break;
+    case Broken::NegativeTexel:
+        EXPECT_FALSE(m->faces[4].drawable);
+        break;
     case Broken::TileDataPastEnd:
         if (m->tiles[7].texels) {
             for (int i = 0; i < 10 * 9; ++i)
@@ -340,7 +346,8 @@ TEST_P(BrokenFiles, FailOrDrawSafely)
             EXPECT_NE(m->tiles[0].texels[0] | m->tiles[0].texels[80], 0);
         }
         break;
-    default: break;
+    default:
+        break;
     }
     zeqlibDestroy(m);
 }

@@ -60,8 +60,8 @@ TEST(ArcPath, FollowsTheGreatCircleNotTheParallel)
     const RecordingSink sink = RecordArc(view, 0, Deg(60), Deg(90), Deg(60));
     ASSERT_EQ(sink.polylines.size(), 1u);
     const std::vector<POINT>& pts = sink.polylines[0].points;
-    const double theta = std::acos(std::cos(Deg(60)) * std::cos(Deg(60)) * std::cos(Deg(90)) +
-                                   std::sin(Deg(60)) * std::sin(Deg(60)));
+    const double theta =
+        std::acos(std::cos(Deg(60)) * std::cos(Deg(60)) * std::cos(Deg(90)) + std::sin(Deg(60)) * std::sin(Deg(60)));
     EXPECT_EQ(pts.size(), size_t(std::ceil(theta * 180 / kPi)) + 1);
     const double midLat = std::atan(std::tan(Deg(60)) / std::cos(Deg(45)));
     const POINT mid = zeq_test::ScreenOf(view, midLat, Deg(45));
@@ -200,7 +200,7 @@ TEST_F(ArcSurface, DrawingTwiceRestoresEveryPixel)
         {1, Deg(-40), Deg(-20), Deg(50), Deg(35)},
         {3, Deg(-40), Deg(-20), Deg(50), Deg(35)},
         {3, Deg(-60), Deg(10), Deg(120), Deg(-10)}, // crosses the limb
-        {1, Deg(0), Deg(80), Deg(180), Deg(80)},     // over the pole
+        {1, Deg(0), Deg(80), Deg(180), Deg(80)},    // over the pole
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);

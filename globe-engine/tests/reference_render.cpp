@@ -2,9 +2,9 @@
 // namespace) as the reference that every frame of the engine is compared with bit for bit.
 #include "reference_render.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <algorithm>
 #include <vector>
 
 #include "render.h"
@@ -107,8 +107,7 @@ Extent FindExtent(const ScreenVertex* v, int n)
 }
 
 // An edge of double values (x first), walked forward (+1) or backward (-1) from the top vertex.
-template <int K>
-struct FloatEdge {
+template <int K> struct FloatEdge {
     int index;
     int step;
     int endRow;
@@ -117,8 +116,7 @@ struct FloatEdge {
 
     // Leaves every vertex whose row is at or above y, then sets the per-row increments toward the
     // vertex reached. False if the polygon is malformed (no vertex below y).
-    template <class Get>
-    bool Advance(int y, const ScreenVertex* v, int n, Get get)
+    template <class Get> bool Advance(int y, const ScreenVertex* v, int n, Get get)
     {
         double next[K] = {};
         int guard = 0;
@@ -365,8 +363,8 @@ void RasterizePerspective(const ScreenVertex* v, int n, const RasterTarget& targ
     });
 }
 
-void RasterizeShadedPerspective(const ScreenVertex* v, int n, const RasterTarget& target,
-                                const TextureBlock& tex, const FillerSet& fillers, bool noClamp)
+void RasterizeShadedPerspective(const ScreenVertex* v, int n, const RasterTarget& target, const TextureBlock& tex,
+                                const FillerSet& fillers, bool noClamp)
 {
     const RowTable rows = TileRowTable(tex);
     const TexelBounds b = BoundsOf(tex);
@@ -475,7 +473,8 @@ int RenderFaces(GlobeModel* model, const SurfaceLockInfo& lock, bool shading, bo
             clip[c].c[4] = double(tvv[c] * 65536 + 32768);
             clip[c].c[5] = shading ? corners[c]->shade : 0.0;
         }
-        const int count = perspective ? ClipPolygonPerspective(clip, 3, extra, nearValue) : ClipPolygonOrtho(clip, 3, extra);
+        const int count =
+            perspective ? ClipPolygonPerspective(clip, 3, extra, nearValue) : ClipPolygonOrtho(clip, 3, extra);
         if (count < 3)
             continue;
 

@@ -10,10 +10,10 @@ namespace zeq_reference {
 
 void RasterizeAffine(const zeq::ScreenVertex* v, int n, const zeq::RasterTarget& target, const TextureBlock& tex,
                      zeq::SpanFiller filler);
-void RasterizeShadedAffine(const zeq::ScreenVertex* v, int n, const zeq::RasterTarget& target,
-                           const TextureBlock& tex, const zeq::FillerSet& fillers, bool noClamp);
-void RasterizePerspective(const zeq::ScreenVertex* v, int n, const zeq::RasterTarget& target,
-                          const TextureBlock& tex, zeq::SpanFiller filler);
+void RasterizeShadedAffine(const zeq::ScreenVertex* v, int n, const zeq::RasterTarget& target, const TextureBlock& tex,
+                           const zeq::FillerSet& fillers, bool noClamp);
+void RasterizePerspective(const zeq::ScreenVertex* v, int n, const zeq::RasterTarget& target, const TextureBlock& tex,
+                          zeq::SpanFiller filler);
 void RasterizeShadedPerspective(const zeq::ScreenVertex* v, int n, const zeq::RasterTarget& target,
                                 const TextureBlock& tex, const zeq::FillerSet& fillers, bool noClamp);
 

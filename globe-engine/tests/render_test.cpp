@@ -56,8 +56,8 @@ protected:
             models_.push_back(m);
         return m;
     }
-    int Draw(GlobeModel* m, RawSurface& s, const double (&matrix)[12], bool perspective, const ShadeParams* shade = nullptr,
-             RowExtents* extents = nullptr)
+    int Draw(GlobeModel* m, RawSurface& s, const double (&matrix)[12], bool perspective,
+             const ShadeParams* shade = nullptr, RowExtents* extents = nullptr)
     {
         const ViewTransform view = zeq_test::MatrixView(matrix);
         SurfaceLockInfo lock = s.Lock();
@@ -105,8 +105,8 @@ TEST_F(Render, ReversedWindingDrawsNothing)
     // Handed straight to a rasteriser in the opposite order, the edges swap and no row has x1 > x0.
     zeq_test::TestTile tile(4, 4, 3);
     // Screen rows grow downward: top, bottom-left, bottom-right is the drawing order.
-    const zeq::ScreenVertex drawn[3] = {{1.5, 1.5, 32768, 32768, -0.5, 0}, {1.5, 12.5, 32768, 32768, -0.5, 0},
-                                        {12.5, 12.5, 32768, 32768, -0.5, 0}};
+    const zeq::ScreenVertex drawn[3] = {
+        {1.5, 1.5, 32768, 32768, -0.5, 0}, {1.5, 12.5, 32768, 32768, -0.5, 0}, {12.5, 12.5, 32768, 32768, -0.5, 0}};
     const zeq::ScreenVertex reversed[3] = {drawn[0], drawn[2], drawn[1]};
     SurfaceLockInfo lock = s.Lock();
     TextureBlock block = tile.Block();
@@ -378,11 +378,16 @@ TEST(Rasterisers, PerspectiveSpansRunIn32PixelPieces)
     SurfaceLockInfo lock = s.Lock();
     const zeq::RasterTarget target{lock.topRow, lock.pitch, lock.width, lock.height, nullptr};
     const TextureBlock block = tile.Block();
-    for (const auto& [right, runs] : std::vector<std::pair<double, std::vector<std::pair<int, int>>>>{
-             {40.5, {{0, 32}, {32, 40}}}, {32.5, {{0, 32}}}, {31.5, {{0, 31}}}, {70.2, {{0, 32}, {32, 64}, {64, 70}}}}) {
+    for (const auto& [right, runs] :
+         std::vector<std::pair<double, std::vector<std::pair<int, int>>>>{{40.5, {{0, 32}, {32, 40}}},
+                                                                          {32.5, {{0, 32}}},
+                                                                          {31.5, {{0, 31}}},
+                                                                          {70.2, {{0, 32}, {32, 64}, {64, 70}}}}) {
         // A rectangle two rows tall at constant w = -2: u*w runs from 0 to -2 * 60 * 65536.
         const double w = -2, ur = 60.0 * 65536;
-        const zeq::ScreenVertex v[4] = {{0.5, 0.5, 0, 0, w, 0}, {0.5, 2.5, 0, 0, w, 0}, {right, 2.5, ur * w, 0, w, 0},
+        const zeq::ScreenVertex v[4] = {{0.5, 0.5, 0, 0, w, 0},
+                                        {0.5, 2.5, 0, 0, w, 0},
+                                        {right, 2.5, ur * w, 0, w, 0},
                                         {right, 0.5, ur * w, 0, w, 0}};
         g_calls.clear();
         zeq::RasterizePerspective(v, 4, target, block, Record);
@@ -423,8 +428,10 @@ TEST(Rasterisers, PerspectiveRunsOvershootingTheTileKeepTheirSteps)
         SurfaceLockInfo lock = s.Lock();
         const zeq::RasterTarget target{lock.topRow, lock.pitch, lock.width, lock.height, nullptr};
         // One row (y from 0.5 to 1.5) at w = 1, so u*w is u.
-        const zeq::ScreenVertex v[4] = {{c.left, 0.5, c.ul, 32768, 1, 0}, {c.left, 1.5, c.ul, 32768, 1, 0},
-                                        {c.right, 1.5, c.ur, 32768, 1, 0}, {c.right, 0.5, c.ur, 32768, 1, 0}};
+        const zeq::ScreenVertex v[4] = {{c.left, 0.5, c.ul, 32768, 1, 0},
+                                        {c.left, 1.5, c.ul, 32768, 1, 0},
+                                        {c.right, 1.5, c.ur, 32768, 1, 0},
+                                        {c.right, 0.5, c.ur, 32768, 1, 0}};
         zeq::RasterizePerspective(v, 4, target, block, zeq::SpanCopy16);
         const int x0 = int(c.left), x1 = int(c.right), n = x1 - x0;
         const int us = int(c.ul);
@@ -447,8 +454,10 @@ TEST(Rasterisers, ShadedAffineWalksEdgesExactly)
     const zeq::RasterTarget target{lock.topRow, lock.pitch, lock.width, lock.height, ext.data()};
     const TextureBlock block = tile.Block();
     // Left edge from (20.7, 1.2) down to (5.9, 31.4); right edge straight down at x = 40.
-    const zeq::ScreenVertex v[4] = {{20.7, 1.2, 32768, 32768, 0, 100}, {5.9, 31.4, 32768, 32768, 0, 100},
-                                    {40.2, 31.6, 32768, 32768, 0, 100}, {40.2, 1.2, 32768, 32768, 0, 100}};
+    const zeq::ScreenVertex v[4] = {{20.7, 1.2, 32768, 32768, 0, 100},
+                                    {5.9, 31.4, 32768, 32768, 0, 100},
+                                    {40.2, 31.6, 32768, 32768, 0, 100},
+                                    {40.2, 1.2, 32768, 32768, 0, 100}};
     const zeq::FillerSet set{Record, Record, Record, Record};
     g_calls.clear();
     zeq::RasterizeShadedAffine(v, 4, target, block, set, true);
@@ -466,8 +475,7 @@ struct Choice {
     int x0, x1;
 };
 std::vector<Choice> g_choices;
-template <char C>
-void Pick(uint8_t*, int x0, int x1, int, int, int, int, int, int, zeq::RowTable)
+template <char C> void Pick(uint8_t*, int x0, int x1, int, int, int, int, int, int, zeq::RowTable)
 {
     g_choices.push_back({C, x0, x1});
 }

@@ -88,8 +88,8 @@ TEST_F(Spans, OtherDepthsConvertTheShadedTexel)
         for (int m = 0; m < 4; ++m) {
             for (const SpanCase& c : RandomSpans(m == 2, 100 + uint32_t(m))) {
                 std::vector<uint16_t> ref(96, 0);
-                zeq_test::ReferenceSpan16(ref.data(), c.x0, c.x1, c.us, c.ue, c.vs, c.ve, c.ss, c.se,
-                                          tile.rows.data(), RefMode(m));
+                zeq_test::ReferenceSpan16(ref.data(), c.x0, c.x1, c.us, c.ue, c.vs, c.ve, c.ss, c.se, tile.rows.data(),
+                                          RefMode(m));
                 const int bytes = bpp == 15 ? 2 : bpp / 8;
                 std::vector<uint8_t> row(96 * 4, 0xEE);
                 fast[m](row.data(), c.x0, c.x1, c.us, c.ue, c.vs, c.ve, c.ss, c.se, tile.rows.data());
@@ -151,7 +151,7 @@ TEST_F(Spans, GouraudShadesJustOutsideTheRangeTakeTheNearestLevel)
         int s;
         uint16_t want;
     } cases[] = {
-        {-1, plain}, {-0x30000, plain}, {-0x10000, plain}, {0, plain},
+        {-1, plain},      {-0x30000, plain}, {-0x10000, plain}, {0, plain},
         {0xFFFFFF, full}, {0x1000000, full}, {0x1030000, full},
     };
     for (const auto& c : cases) {

@@ -27,7 +27,7 @@ TEST_F(Surfaces, TypeTableGivesDepthAndPitch)
     const struct {
         int type, width, bpp, pitch;
     } cases[] = {
-        {0, 5, 8, -8},  {1, 3, 15, -8},  {1, 4, 15, -8}, {2, 3, 16, -8},   {2, 2, 16, -4},
+        {0, 5, 8, -8},   {1, 3, 15, -8},  {1, 4, 15, -8},  {2, 3, 16, -8},   {2, 2, 16, -4},
         {3, 3, 24, -12}, {3, 4, 24, -12}, {4, 3, 32, -12}, {-1, 3, 32, -12},
     };
     for (const auto& c : cases) {
@@ -234,7 +234,8 @@ TEST_F(Surfaces, ExportedRenderMatchesTheCore)
         ASSERT_EQ(lock.pitch, rawLock.pitch);
         int differ = 0, drawn = 0;
         for (int y = 0; y < 23; ++y) {
-            differ += std::memcmp(lock.topRow + y * lock.pitch, rawLock.topRow + y * rawLock.pitch, size_t(-lock.pitch)) != 0;
+            differ +=
+                std::memcmp(lock.topRow + y * lock.pitch, rawLock.topRow + y * rawLock.pitch, size_t(-lock.pitch)) != 0;
             drawn += ext[size_t(y)].right > ext[size_t(y)].left;
             EXPECT_EQ(ext[size_t(y)].left, rawExt[size_t(y)].left);
             EXPECT_EQ(ext[size_t(y)].right, rawExt[size_t(y)].right);
@@ -246,7 +247,8 @@ TEST_F(Surfaces, ExportedRenderMatchesTheCore)
         ASSERT_EQ(zeqlibClearSurface(s), 1);
         ASSERT_EQ(zeqlibRenderModel(m, s, nullptr, &v, 0, -0.01), 1);
         for (int y = 0; y < 23; ++y)
-            ASSERT_EQ(std::memcmp(lock.topRow + y * lock.pitch, rawLock.topRow + y * rawLock.pitch, size_t(-lock.pitch)), 0);
+            ASSERT_EQ(
+                std::memcmp(lock.topRow + y * lock.pitch, rawLock.topRow + y * rawLock.pitch, size_t(-lock.pitch)), 0);
         zeqlibDestroySurface(s);
     }
     // An 8-bit palette surface is refused and left as it was.

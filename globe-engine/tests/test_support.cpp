@@ -32,7 +32,9 @@ GlobeModel* LoadBytes(const TempDir& dir, const std::vector<uint8_t>& bytes, con
 }
 
 RawSurface::RawSurface(int width, int height, int bitsPerPixel)
-    : width_(width), height_(height), bpp_(bitsPerPixel),
+    : width_(width),
+      height_(height),
+      bpp_(bitsPerPixel),
       stride_((((bitsPerPixel == 15 ? 16 : bitsPerPixel) * width + 31) & ~31) / 8),
       memory_(size_t(stride_) * size_t(height) + 2 * kGuard, 0xA5)
 {
@@ -60,20 +62,19 @@ uint32_t RawSurface::Pixel(int x, int y) const
         std::memcpy(&v, row + 2 * x, 2);
         return v;
     }
-    case 24: return uint32_t(row[3 * x]) | uint32_t(row[3 * x + 1]) << 8 | uint32_t(row[3 * x + 2]) << 16;
+    case 24:
+        return uint32_t(row[3 * x]) | uint32_t(row[3 * x + 1]) << 8 | uint32_t(row[3 * x + 2]) << 16;
     case 32: {
         uint32_t v;
         std::memcpy(&v, row + 4 * x, 4);
         return v;
     }
-    default: return row[x];
+    default:
+        return row[x];
     }
 }
 
-void RawSurface::Fill(uint8_t byte)
-{
-    std::memset(memory_.data() + kGuard, byte, size_t(stride_) * size_t(height_));
-}
+void RawSurface::Fill(uint8_t byte) { std::memset(memory_.data() + kGuard, byte, size_t(stride_) * size_t(height_)); }
 
 bool RawSurface::GuardsIntact() const
 {
@@ -112,7 +113,8 @@ TextureBlock TestTile::Block()
 
 static uint16_t RefShade(uint16_t t, int level)
 {
-    return uint16_t(zeq::g_shade.r[level][t >> 11] + zeq::g_shade.g[level][(t >> 5) & 63] + zeq::g_shade.b[level][t & 31]);
+    return uint16_t(zeq::g_shade.r[level][t >> 11] + zeq::g_shade.g[level][(t >> 5) & 63] +
+                    zeq::g_shade.b[level][t & 31]);
 }
 
 void ReferenceSpan16(uint16_t* row, int x0, int x1, int us, int ue, int vs, int ve, int ss, int se,
@@ -130,9 +132,15 @@ void ReferenceSpan16(uint16_t* row, int x0, int x1, int us, int ue, int vs, int 
         uint16_t p = t;
         const bool inside = s >= 0 && s <= 0xFFFFFF;
         switch (mode) {
-        case RefMode::Plain: p = t; break;
-        case RefMode::Full: p = RefShade(t, 255); break;
-        case RefMode::Gouraud: p = RefShade(t, s >> 16); break;
+        case RefMode::Plain:
+            p = t;
+            break;
+        case RefMode::Full:
+            p = RefShade(t, 255);
+            break;
+        case RefMode::Gouraud:
+            p = RefShade(t, s >> 16);
+            break;
         case RefMode::Clamped:
             if (phase == 0 && inside)
                 phase = 1;

@@ -14,7 +14,8 @@ void ForwardToTerm(int) { std::raise(SIGTERM); }
 
 int main(int argc, char** argv)
 {
-    if (int status = user::runmode::Start(argc, argv, "launcher")) return status;
+    if (int status = user::runmode::Start(argc, argv, "launcher"))
+        return status;
     struct sigaction action {};
     action.sa_handler = &ForwardToTerm;
     sigemptyset(&action.sa_mask);

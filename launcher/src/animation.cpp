@@ -6,7 +6,8 @@ namespace launcher {
 
 void TAnimation::Check(int i) const
 {
-    if (i < 0 || i >= StepCount()) throw EFrameIndexOutOfBounds();
+    if (i < 0 || i >= StepCount())
+        throw EFrameIndexOutOfBounds();
 }
 
 int32_t TAnimation::Frames(int i) const
@@ -24,7 +25,8 @@ int32_t TAnimation::Durations(int i) const
 void TAnimation::SetStepCount(int n)
 {
     n = std::max(n, 0);
-    if (n == StepCount()) return;
+    if (n == StepCount())
+        return;
     while (StepCount() < n) {
         frames_.push_back(frames_.empty() ? 0 : frames_.back());
         durations_.push_back(kDefaultDuration);
@@ -47,14 +49,16 @@ void TAnimation::SetDuration(int i, int32_t milliseconds)
 
 void TAnimationPlayback::SetPlaying(bool value, int64_t masterTime)
 {
-    if (value == playing_) return;
+    if (value == playing_)
+        return;
     if (!value) {
         playing_ = false;
         return;
     }
     Turned = false;
     Direction = 1;
-    if (!Animation || Animation->StepCount() == 0) return;
+    if (!Animation || Animation->StepCount() == 0)
+        return;
     Step = 0;
     StepStart = masterTime;
     playing_ = true;
@@ -62,7 +66,8 @@ void TAnimationPlayback::SetPlaying(bool value, int64_t masterTime)
 
 std::optional<int32_t> TAnimationPlayback::StepAnimation(int64_t t)
 {
-    if (!playing_ || !Animation) return std::nullopt;
+    if (!playing_ || !Animation)
+        return std::nullopt;
     const TAnimation& a = *Animation;
     const int count = a.StepCount();
     const int mode = a.Mode;
@@ -85,7 +90,8 @@ std::optional<int32_t> TAnimationPlayback::StepAnimation(int64_t t)
 
     for (;;) {
         const int64_t duration = a.Durations(i);
-        if (!(duration < remaining)) break;
+        if (!(duration < remaining))
+            break;
 
         if (Turned && !skipped) {
             if (anchor.set && i == anchor.step && Direction == anchor.direction) {
@@ -102,7 +108,8 @@ std::optional<int32_t> TAnimationPlayback::StepAnimation(int64_t t)
                     StepStart += cycles * cycle;
                 }
                 skipped = true;
-                if (!(duration < remaining)) break;
+                if (!(duration < remaining))
+                    break;
             } else if (!anchor.set || anchor.walked > maxCycle) {
                 // (Re)anchor; a state that is never visited again lay before the cycle.
                 anchor = {true, i, Direction, remaining, duration, 0};
@@ -127,7 +134,8 @@ std::optional<int32_t> TAnimationPlayback::StepAnimation(int64_t t)
             } else if (mode == amBackward || mode == amPingPong) {
                 Direction = -1;
                 i = count - 1;
-                if (count - 2 >= 0 && count - 2 >= a.LoopStart) i = count - 2;
+                if (count - 2 >= 0 && count - 2 >= a.LoopStart)
+                    i = count - 2;
             }
         } else if (Turned && (mode == amBackward || mode == amPingPong) && i < a.LoopStart) {
             if (mode == amBackward) {
@@ -136,7 +144,8 @@ std::optional<int32_t> TAnimationPlayback::StepAnimation(int64_t t)
             } else {
                 Direction = 1;
                 i = i + 1;
-                if (count > i + 1) i = i + 1;
+                if (count > i + 1)
+                    i = i + 1;
             }
         }
     }

@@ -43,15 +43,19 @@ bool IsSeparator(char c) { return c == '\\' || c == '/' || c == ':'; }
 
 // The folder part of a path with its trailing separator, and the name after it. Both separators
 // count, since an installation found on the disk is remembered as a native path.
-std::string ExtractFilePath(std::string_view path) {
+std::string ExtractFilePath(std::string_view path)
+{
     size_t i = path.size();
-    while (i > 0 && !IsSeparator(path[i - 1])) --i;
+    while (i > 0 && !IsSeparator(path[i - 1]))
+        --i;
     return std::string(path.substr(0, i));
 }
 
-std::string ExtractFileName(std::string_view path) {
+std::string ExtractFileName(std::string_view path)
+{
     size_t i = path.size();
-    while (i > 0 && !IsSeparator(path[i - 1])) --i;
+    while (i > 0 && !IsSeparator(path[i - 1]))
+        --i;
     return std::string(path.substr(i));
 }
 
@@ -59,24 +63,31 @@ bool FileExists(const std::string& path) { return !path.empty() && files::Exists
 
 std::string LauncherDrive() { return ExtractFileDrive(LauncherExePath()); }
 
-void ShowError(TScriptApplication& application, const char* text) {
-    if (application.Interpreter) application.Interpreter->Dialogs().MessageDlg(text, mtError, Buttons({mbOK}));
+void ShowError(TScriptApplication& application, const char* text)
+{
+    if (application.Interpreter)
+        application.Interpreter->Dialogs().MessageDlg(text, mtError, Buttons({mbOK}));
 }
 
 // Asks whether to try again; false for Cancel (and when nobody can be asked).
-bool AskRetry(TScriptApplication& application, const char* text) {
-    if (!application.Interpreter) return false;
+bool AskRetry(TScriptApplication& application, const char* text)
+{
+    if (!application.Interpreter)
+        return false;
     return application.Interpreter->Dialogs().MessageDlg(text, mtError, Buttons({mbRetry, mbCancel})) == mrRetry;
 }
 
-std::string ReadApps(const std::string& key) {
+std::string ReadApps(const std::string& key)
+{
     char buffer[2048] = {};
     GetPrivateProfileStringA(kAppsSection, key.c_str(), "", buffer, sizeof buffer, kAppsFile);
     return buffer;
 }
 
-TStringVariable* CDNumber(TScriptApplication& application) {
-    if (!application.Interpreter) return nullptr;
+TStringVariable* CDNumber(TScriptApplication& application)
+{
+    if (!application.Interpreter)
+        return nullptr;
     return dynamic_cast<TStringVariable*>(application.Interpreter->Find("CDNumber"));
 }
 
@@ -89,8 +100,10 @@ public:
     CursorScope& operator=(const CursorScope&) = delete;
 
 private:
-    static void Set(LaunchCursor cursor) {
-        if (Launching().setWindowsCursor) Launching().setWindowsCursor(cursor);
+    static void Set(LaunchCursor cursor)
+    {
+        if (Launching().setWindowsCursor)
+            Launching().setWindowsCursor(cursor);
     }
 };
 
@@ -101,30 +114,37 @@ bool UnusableName(std::string_view name) { return name.find_first_of("\\:\r\n") 
 // Nobody but us or root may change what a folder holds: it belongs to one of us, and whoever else
 // may write into it cannot replace our entries (the sticky bit; their own entries fail the same
 // test one level down).
-bool TrustedFolder(const struct stat& st, uid_t self) {
-    if (st.st_uid != self && st.st_uid != 0) return false;
+bool TrustedFolder(const struct stat& st, uid_t self)
+{
+    if (st.st_uid != self && st.st_uid != 0)
+        return false;
     return !(st.st_mode & (S_IWGRP | S_IWOTH)) || (st.st_mode & S_ISVTX);
 }
 
 // A file nobody but us or root may change.
-bool TrustedFile(const struct stat& st, uid_t self) {
+bool TrustedFile(const struct stat& st, uid_t self)
+{
     return S_ISREG(st.st_mode) && (st.st_uid == self || st.st_uid == 0) && !(st.st_mode & (S_IWGRP | S_IWOTH));
 }
 
 // Every folder from the root of the file system down to `native` (resolved) passes TrustedFolder,
 // and `native` itself passes TrustedFolder or, for a file, TrustedFile.
-bool TrustedPath(const std::string& native, bool isFile) {
+bool TrustedPath(const std::string& native, bool isFile)
+{
     char* resolved = realpath(native.c_str(), nullptr);
-    if (!resolved) return false;
+    if (!resolved)
+        return false;
     const std::string path = resolved;
     free(resolved);
     const uid_t self = geteuid();
     struct stat st {};
     for (size_t at = 0; at != std::string::npos; at = path.find('/', at + 1)) {
         const std::string folder = at == 0 ? "/" : path.substr(0, at);
-        if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || !TrustedFolder(st, self)) return false;
+        if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || !TrustedFolder(st, self))
+            return false;
     }
-    if (stat(path.c_str(), &st) != 0) return false;
+    if (stat(path.c_str(), &st) != 0)
+        return false;
     return isFile ? TrustedFile(st, self) : S_ISDIR(st.st_mode) && TrustedFolder(st, self);
 }
 
@@ -135,24 +155,29 @@ class UniqueFileSearch {
 public:
     explicit UniqueFileSearch(std::string wantedUpper) : wanted_(std::move(wantedUpper)), self_(geteuid()) {}
 
-    std::optional<std::string> Run(const std::string& nativeRoot) {
+    std::optional<std::string> Run(const std::string& nativeRoot)
+    {
         // The root comes from our own configuration and may itself be a link (a moved home).
-        if (!TrustedPath(nativeRoot, false)) return std::nullopt;
+        if (!TrustedPath(nativeRoot, false))
+            return std::nullopt;
         int fd = open(nativeRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) return std::nullopt;
+        if (fd < 0)
+            return std::nullopt;
         struct stat st {};
         if (fstat(fd, &st) != 0 || !TrustedFolder(st, self_)) {
             close(fd);
             return std::nullopt;
         }
         std::string base = nativeRoot;
-        while (base.size() > 1 && base.back() == '/') base.pop_back();
+        while (base.size() > 1 && base.back() == '/')
+            base.pop_back();
         return Walk(fd, base == "/" ? std::string() : base, 0);
     }
 
 private:
     // Takes ownership of `fd`.
-    std::optional<std::string> Walk(int fd, const std::string& folder, int depth) {
+    std::optional<std::string> Walk(int fd, const std::string& folder, int depth)
+    {
         DIR* dir = fdopendir(fd);
         if (!dir) {
             close(fd);
@@ -161,20 +186,26 @@ private:
         std::optional<std::string> found;
         while (!found) {
             dirent* entry = readdir(dir);
-            if (!entry) break;
+            if (!entry)
+                break;
             const std::string name = entry->d_name;
-            if (name == "." || name == "..") continue;
+            if (name == "." || name == "..")
+                continue;
             const std::string text = paths::FromNative(name);
-            if (UnusableName(text)) continue;
+            if (UnusableName(text))
+                continue;
             struct stat st {};
-            if (fstatat(dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            if (fstatat(dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
             if (S_ISDIR(st.st_mode)) {
-                if (!TrustedFolder(st, self_) || depth >= kMaxSearchDepth) continue;
+                if (!TrustedFolder(st, self_) || depth >= kMaxSearchDepth)
+                    continue;
                 int sub = openat(dirfd(dir), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-                if (sub < 0) continue;
+                if (sub < 0)
+                    continue;
                 struct stat opened {};
                 if (fstat(sub, &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) {
-                    close(sub);  // swapped between the look and the open
+                    close(sub); // swapped between the look and the open
                     continue;
                 }
                 found = Walk(sub, folder + "/" + name, depth + 1);
@@ -190,49 +221,61 @@ private:
     uid_t self_;
 };
 
-void LaunchFromCD(TScriptApplication& application) {
+void LaunchFromCD(TScriptApplication& application)
+{
     std::string p = application.DirectFromCDFileName;
     size_t colon = p.find(':');
-    if (colon != std::string::npos) p.erase(0, colon + 1);
-    if (!p.empty() && p[0] == '\\') p.erase(0, 1);
+    if (colon != std::string::npos)
+        p.erase(0, colon + 1);
+    if (!p.empty() && p[0] == '\\')
+        p.erase(0, 1);
     p = LauncherDrive() + "\\" + p;
 
     int r;
     do {
         r = ShellOpen(application, p, application.DirectFromCDParameters);
     } while (r == soMissing && AskRetry(application, kMissingApplication));
-    if (r == soRefused) ShowError(application, kApplicationError);
-    if (r == soStarted && application.CloseLauncherAfterRunning) CloseLauncher(application);
+    if (r == soRefused)
+        ShowError(application, kApplicationError);
+    if (r == soStarted && application.CloseLauncherAfterRunning)
+        CloseLauncher(application);
 }
 
-void OpenFile(CommandCall& call, INT show) {
+void OpenFile(CommandCall& call, INT show)
+{
     // Every failure here is silent, also a wrong count or a value that is not a string.
-    if (call.Count() < 1 || call.Count() > 3) return;
+    if (call.Count() < 1 || call.Count() > 3)
+        return;
     std::array<std::string, 3> texts;
     for (int i = 0; i < call.Count(); ++i) {
         TScriptValue value = call.Arg(size_t(i));
-        if (!value.IsString()) return;
+        if (!value.IsString())
+            return;
         texts[size_t(i)] = value.text;
     }
     std::string file = texts[0];
     std::string folder = texts[2].empty() ? ExtractFilePath(LauncherExePath()) : texts[2];
     // An address is handed on whole, whatever its scheme; the shell decides what it opens.
-    if (!shell::HasAddressScheme(file)) file = ResolveScriptPath(file).path;
+    if (!shell::HasAddressScheme(file))
+        file = ResolveScriptPath(file).path;
     folder = ResolveScriptPath(folder).path;
     ShellExecuteA(nullptr, "Open", file.c_str(), texts[1].c_str(), folder.c_str(), show);
 }
 
 } // namespace
 
-std::vector<std::string> DefaultSearchRoots() {
+std::vector<std::string> DefaultSearchRoots()
+{
     std::vector<std::string> roots;
-    if (const char* home = std::getenv("HOME"); home && home[0] == '/') roots.push_back(home);
+    if (const char* home = std::getenv("HOME"); home && home[0] == '/')
+        roots.push_back(home);
     roots.push_back("/opt");
     roots.push_back("/usr/local");
     return roots;
 }
 
-LaunchEnvironment& Launching() {
+LaunchEnvironment& Launching()
+{
     static LaunchEnvironment environment{nullptr, DefaultSearchRoots()};
     return environment;
 }
@@ -244,7 +287,8 @@ struct Macro {
     std::string value;
 };
 
-std::vector<Macro> MacroTable(std::string_view programPath) {
+std::vector<Macro> MacroTable(std::string_view programPath)
+{
     const std::string exe = LauncherExePath();
     const std::string program(programPath);
     return {
@@ -260,7 +304,8 @@ std::vector<Macro> MacroTable(std::string_view programPath) {
 // Walks the text once from the left; at each position the first macro of the table that starts
 // there is replaced by `replace(index)`.
 template <class Replace>
-std::string ReplaceMacros(const std::vector<Macro>& macros, std::string_view text, Replace replace) {
+std::string ReplaceMacros(const std::vector<Macro>& macros, std::string_view text, Replace replace)
+{
     std::string out;
     size_t i = 0;
     while (i < text.size()) {
@@ -274,7 +319,8 @@ std::string ReplaceMacros(const std::vector<Macro>& macros, std::string_view tex
                 break;
             }
         }
-        if (!replaced) out += text[i++];
+        if (!replaced)
+            out += text[i++];
     }
     return out;
 }
@@ -282,14 +328,17 @@ std::string ReplaceMacros(const std::vector<Macro>& macros, std::string_view tex
 // The parameters split into arguments, then the macros replaced inside each argument. Macro names
 // hold spaces, so they are first swapped for markers that the split leaves alone; a value is put
 // in only after the split, so its spaces, quotes and backslashes stay what they are.
-std::vector<std::string> ExpandedArguments(std::string_view programPath, std::string_view parameters) {
+std::vector<std::string> ExpandedArguments(std::string_view programPath, std::string_view parameters)
+{
     const std::vector<Macro> macros = MacroTable(programPath);
     char mark = 0;
     for (char c = 1; c < 32 && !mark; ++c)
-        if (c != '\t' && parameters.find(c) == std::string_view::npos) mark = c;  // a tab separates
-    if (!mark) {  // every control character is in use: expand per argument of the plain split
+        if (c != '\t' && parameters.find(c) == std::string_view::npos)
+            mark = c; // a tab separates
+    if (!mark) {      // every control character is in use: expand per argument of the plain split
         std::vector<std::string> args = shell::SplitCommandLine(parameters);
-        for (std::string& a : args) a = ExpandMacros(programPath, a);
+        for (std::string& a : args)
+            a = ExpandMacros(programPath, a);
         return args;
     }
     const std::string marked = ReplaceMacros(macros, parameters, [&](size_t k) {
@@ -313,13 +362,16 @@ std::vector<std::string> ExpandedArguments(std::string_view programPath, std::st
 
 } // namespace
 
-std::string ExpandMacros(std::string_view x, std::string_view text) {
+std::string ExpandMacros(std::string_view x, std::string_view text)
+{
     const std::vector<Macro> macros = MacroTable(x);
     return ReplaceMacros(macros, text, [&](size_t k) { return macros[k].value; });
 }
 
-int ShellOpen(TScriptApplication&, const std::string& file, const std::string& parameters, bool expand) {
-    if (!FileExists(file)) return soMissing;
+int ShellOpen(TScriptApplication&, const std::string& file, const std::string& parameters, bool expand)
+{
+    if (!FileExists(file))
+        return soMissing;
     // The program starts in its own folder; the launcher's own current folder stays as it is.
     shell::ExecuteRequest request;
     request.verb = "Open";
@@ -331,9 +383,11 @@ int ShellOpen(TScriptApplication&, const std::string& file, const std::string& p
     return shell::Execute(request) > 32 ? soStarted : soRefused;
 }
 
-bool RunShortcut(TScriptApplication&, const std::string& shortcutFile) {
+bool RunShortcut(TScriptApplication&, const std::string& shortcutFile)
+{
     const std::string target = ShortcutTarget(shortcutFile);
-    if (!FileExists(target)) return false;
+    if (!FileExists(target))
+        return false;
     shell::ExecuteRequest request;
     request.verb = "Open";
     request.file = target;
@@ -348,15 +402,19 @@ namespace {
 
 // `searched`: q comes from a search that just matched the name, so a mismatch cannot be mended by
 // searching again.
-void RunInstalledPath(TScriptApplication& application, const std::string& q, bool searched) {
+void RunInstalledPath(TScriptApplication& application, const std::string& q, bool searched)
+{
     if (ansi::ToUpper(ExtractFileName(q)) != ansi::ToUpper(application.UniqueFileName)) {
-        if (searched) RunInstaller(application);
-        else SearchInstalled(application);
+        if (searched)
+            RunInstaller(application);
+        else
+            SearchInstalled(application);
         return;
     }
     // The folder with a trailing backslash, also when it is a native one ending in "/".
     std::string folder = ExtractFilePath(q);
-    if (!folder.empty() && folder.back() == '/') folder.back() = '\\';
+    if (!folder.empty() && folder.back() == '/')
+        folder.back() = '\\';
     std::string f = application.FileToRun;
     bool shortcut = false;
     if (UpperAZ(f.substr(0, 9)) == "SHORTCUT:") {
@@ -379,21 +437,26 @@ void RunInstalledPath(TScriptApplication& application, const std::string& q, boo
     }
     const bool started = shortcut ? RunShortcut(application, x)
                                   : ShellOpen(application, x, application.FileToRunParameters, true) == soStarted;
-    if (!started) ShowError(application, kApplicationError);
-    else if (application.CloseLauncherAfterRunning) CloseLauncher(application);
+    if (!started)
+        ShowError(application, kApplicationError);
+    else if (application.CloseLauncherAfterRunning)
+        CloseLauncher(application);
 }
 
 } // namespace
 
 void RunInstalled(TScriptApplication& application, const std::string& q) { RunInstalledPath(application, q, false); }
 
-void SearchInstalled(TScriptApplication& application) {
+void SearchInstalled(TScriptApplication& application)
+{
     std::optional<std::string> found;
     // Without a Start menu there is nothing to search there: never fall back to a drive's root.
     const std::string startMenu = SpecialFolder(TSpecialFolder::StartMenu);
-    if (!startMenu.empty()) found = FindFileRecursive(application, AddTrailingBackslash(startMenu));
+    if (!startMenu.empty())
+        found = FindFileRecursive(application, AddTrailingBackslash(startMenu));
     for (const std::string& root : Launching().searchRoots) {
-        if (found) break;
+        if (found)
+            break;
         try {
             found = FindFileRecursive(application, root);
         } catch (...) {
@@ -408,48 +471,63 @@ void SearchInstalled(TScriptApplication& application) {
     }
 }
 
-std::optional<std::string> FindFileRecursive(TScriptApplication& application, const std::string& folder) {
-    if (application.UniqueFileName.empty()) return std::nullopt;
+std::optional<std::string> FindFileRecursive(TScriptApplication& application, const std::string& folder)
+{
+    if (application.UniqueFileName.empty())
+        return std::nullopt;
     std::optional<std::string> native = paths::ToNative(folder);
-    if (!native || native->empty()) return std::nullopt;
+    if (!native || native->empty())
+        return std::nullopt;
     return UniqueFileSearch(ansi::ToUpper(application.UniqueFileName)).Run(*native);
 }
 
-void StoreInstalledPath(TScriptApplication& application, const std::string& path) {
+void StoreInstalledPath(TScriptApplication& application, const std::string& path)
+{
     TStringVariable* cd = CDNumber(application);
-    if (!cd) return;
+    if (!cd)
+        return;
     // A path with a line break would not survive the INI line; the search never yields one.
-    if (path.find_first_of("\r\n") != std::string::npos) return;
+    if (path.find_first_of("\r\n") != std::string::npos)
+        return;
     const std::string key = cd->Value + "-" + application.UniqueNumber;
     WritePrivateProfileStringA(kAppsSection, key.c_str(), path.c_str(), kAppsFile);
 }
 
-void RunInstaller(TScriptApplication& application) {
+void RunInstaller(TScriptApplication& application)
+{
     std::string p = application.InstallerFileName;
     size_t colon = p.find(':');
-    if (colon != std::string::npos) p.erase(0, colon + 1);
-    if (p.empty() || p[0] != '\\') p.insert(0, "\\");
+    if (colon != std::string::npos)
+        p.erase(0, colon + 1);
+    if (p.empty() || p[0] != '\\')
+        p.insert(0, "\\");
     p = LauncherDrive() + p;
 
     int r;
     do {
         r = ShellOpen(application, p, std::string());
     } while (r == soMissing && AskRetry(application, kMissingInstaller));
-    if (r == soRefused) ShowError(application, kInstallerError);
+    if (r == soRefused)
+        ShowError(application, kInstallerError);
 }
 
-void CloseLauncher(TScriptApplication& application) {
+void CloseLauncher(TScriptApplication& application)
+{
     TInterpreter* interpreter = application.Interpreter;
-    if (!interpreter) return;
+    if (!interpreter)
+        return;
     if (TScriptProcedure* onClose = interpreter->FindProcedure("Launcher_Close"))
-        if (interpreter->RunDepth() < TInterpreter::kMaxRunDepth) interpreter->Run(onClose, false);
+        if (interpreter->RunDepth() < TInterpreter::kMaxRunDepth)
+            interpreter->Run(onClose, false);
     interpreter->CloseRequested = true;
 }
 
-void Launch(TScriptApplication& application) {
+void Launch(TScriptApplication& application)
+{
     CursorScope hourglass;
     // The hourglass pump may have let a close in: a launcher on its way out starts nothing more.
-    if (application.Interpreter && application.Interpreter->Closing()) return;
+    if (application.Interpreter && application.Interpreter->Closing())
+        return;
     if (application.DirectFromCD) {
         LaunchFromCD(application);
         return;
@@ -460,15 +538,18 @@ void Launch(TScriptApplication& application) {
         return;
     }
     std::string q = ReadApps(cd->Value + "-" + application.UniqueNumber);
-    if (q.empty()) q = ReadApps(cd->Value + application.UniqueNumber);  // written by older versions
-    if (q.empty()) SearchInstalled(application);
-    else RunInstalled(application, q);
+    if (q.empty())
+        q = ReadApps(cd->Value + application.UniqueNumber); // written by older versions
+    if (q.empty())
+        SearchInstalled(application);
+    else
+        RunInstalled(application, q);
 }
 
-void RegisterApplicationLaunching(CommandTable& table) {
-    table.AddMethod<TScriptApplication>("LAUNCH", [](TScriptApplication& application, CommandCall&) {
-        Launch(application);
-    });
+void RegisterApplicationLaunching(CommandTable& table)
+{
+    table.AddMethod<TScriptApplication>("LAUNCH",
+                                        [](TScriptApplication& application, CommandCall&) { Launch(application); });
     table.AddStatement("OPENFILE", [](CommandCall& call) { OpenFile(call, SW_SHOWNORMAL); });
     table.AddStatement("OPENFILEMAXIMIZED", [](CommandCall& call) { OpenFile(call, SW_SHOWMAXIMIZED); });
 }

@@ -31,9 +31,12 @@ void CommandTable::AddMethod(KindTest kind, std::string name, Handler handler)
 const CommandTable::Handler* CommandTable::Find(TObject* target, const std::string& upperName) const
 {
     for (const Row& row : rows_) {
-        if (row.name != upperName) continue;
-        if (!target && !row.kind) return &row.handler;
-        if (target && row.kind && row.kind(*target)) return &row.handler;
+        if (row.name != upperName)
+            continue;
+        if (!target && !row.kind)
+            return &row.handler;
+        if (target && row.kind && row.kind(*target))
+            return &row.handler;
     }
     return nullptr;
 }
@@ -44,7 +47,8 @@ std::vector<std::string> SplitArguments(std::string_view text)
     std::string current;
     bool quoted = false;
     for (char c : text) {
-        if (c == '"') quoted = !quoted;
+        if (c == '"')
+            quoted = !quoted;
         if (c == ',' && !quoted) {
             args.push_back(std::move(current));
             current.clear();
@@ -52,7 +56,8 @@ std::vector<std::string> SplitArguments(std::string_view text)
             current += c;
         }
     }
-    if (!current.empty()) args.push_back(std::move(current));
+    if (!current.empty())
+        args.push_back(std::move(current));
     return args;
 }
 
@@ -63,14 +68,16 @@ bool ExecuteCommand(TInterpreter& interpreter, TScriptProcedure& procedure, TObj
         interpreter.LineError(procedure, "Attempt to call methods of simple variable in line ", line);
         return false;
     }
-    if (auto* variable = dynamic_cast<TObjectVariable*>(target)) target = variable->Object;
+    if (auto* variable = dynamic_cast<TObjectVariable*>(target))
+        target = variable->Object;
     CommandCall call{interpreter, procedure, target, UpperAZ(name), SplitArguments(arguments), line, notify};
     const CommandTable::Handler* handler = interpreter.Commands().Find(target, call.name);
     if (handler) {
         (*handler)(call);
-        if (!call.wrongCount && !call.badArgument) return true;
+        if (!call.wrongCount && !call.badArgument)
+            return true;
     }
-    const char* lead = call.badArgument ? "Error in parameters in line "
+    const char* lead = call.badArgument  ? "Error in parameters in line "
                        : call.wrongCount ? "Incorrect number of parameters in line "
                                          : "Specified method or procedure not supported in line ";
     interpreter.LineError(procedure, lead, line);
@@ -140,12 +147,14 @@ void LoadFromIni(CommandCall& call)
     }
     char buffer[2048];
     if (text) {
-        GetPrivateProfileStringA(kStorageSection, key.text.c_str(), text->Value.c_str(), buffer, sizeof buffer, kStorageFile);
+        GetPrivateProfileStringA(kStorageSection, key.text.c_str(), text->Value.c_str(), buffer, sizeof buffer,
+                                 kStorageFile);
         text->Value = buffer;
     } else {
         GetPrivateProfileStringA(kStorageSection, key.text.c_str(), "", buffer, sizeof buffer, kStorageFile);
         std::string stored = TrimSpaces(buffer);
-        if (!stored.empty()) number->Value = StrToIntDef(stored, number->Value);
+        if (!stored.empty())
+            number->Value = StrToIntDef(stored, number->Value);
     }
 }
 
@@ -172,7 +181,8 @@ void SetTitle(CommandCall& call)
         call.badArgument = true;
         return;
     }
-    if (call.interpreter.OnSetTitle) call.interpreter.OnSetTitle(text.text);
+    if (call.interpreter.OnSetTitle)
+        call.interpreter.OnSetTitle(text.text);
 }
 
 void NewApplication(CommandCall& call)

@@ -28,7 +28,8 @@ TCompoundReaderStream::TCompoundReaderStream(const std::string& archiveFileName,
     } catch (const EReadError&) {
         found = false;
     }
-    if (!found) throw EFileInCompoundFileNotFound(memberName, archiveFileName);
+    if (!found)
+        throw EFileInCompoundFileNotFound(memberName, archiveFileName);
 }
 
 // Walks the entries from the start. Every length is checked against what is left of the file
@@ -39,48 +40,57 @@ bool TCompoundReaderStream::FindMember(const std::string& memberName)
     const int64_t size = file_->Size();
     const std::string wanted = UpperAZ(memberName);
     int64_t position = 0;
-    if (file_->Seek(0, soFromBeginning) != 0) return false;
+    if (file_->Seek(0, soFromBeginning) != 0)
+        return false;
     for (;;) {
-        if (size - position < 4) return false;
+        if (size - position < 4)
+            return false;
         int32_t nameLength = ReadInt32(*file_);
         position += 4;
         std::string name;
         if (nameLength > 0) {
-            if (nameLength > size - position) return false;
+            if (nameLength > size - position)
+                return false;
             name.resize(size_t(nameLength));
             file_->ReadBuffer(name.data(), nameLength);
             position += nameLength;
         }
-        if (size - position < 4) return false;
+        if (size - position < 4)
+            return false;
         int32_t dataSize = ReadInt32(*file_);
         position += 4;
-        if (dataSize < 0) return false;
+        if (dataSize < 0)
+            return false;
         if (UpperAZ(name) == wanted) {
-            if (dataSize > size - position) return false; // the member runs past the end of the file
+            if (dataSize > size - position)
+                return false; // the member runs past the end of the file
             start_ = position;
             end_ = position + dataSize - 1;
             return true;
         }
         position += dataSize;
-        if (position > size) return false;
-        if (file_->Seek(position, soFromBeginning) != position) return false;
+        if (position > size)
+            return false;
+        if (file_->Seek(position, soFromBeginning) != position)
+            return false;
     }
 }
 
 int64_t TCompoundReaderStream::Read(void* buffer, int64_t count)
 {
-    if (count <= 0) return 0;
+    if (count <= 0)
+        return 0;
     int64_t current = file_->Position();
-    if (current < start_ || current > end_ + 1) return 0;
-    if (count > end_ + 1 - current) count = end_ + 1 - current;
-    if (count == 0) return 0;
+    if (current < start_ || current > end_ + 1)
+        return 0;
+    if (count > end_ + 1 - current)
+        count = end_ + 1 - current;
+    if (count == 0)
+        return 0;
     return file_->Read(buffer, count);
 }
 
-int64_t TCompoundReaderStream::Write(const void*, int64_t)
-{
-    throw ECompoundFileWriteNotSupported();
-}
+int64_t TCompoundReaderStream::Write(const void*, int64_t) { throw ECompoundFileWriteNotSupported(); }
 
 int64_t TCompoundReaderStream::Seek(int64_t offset, int origin)
 {
@@ -91,9 +101,12 @@ int64_t TCompoundReaderStream::Seek(int64_t offset, int origin)
     else if (origin == soFromEnd)
         base = memberSize;
     int64_t relative;
-    if (__builtin_add_overflow(base, offset, &relative)) return -1;
-    if (relative < 0 || relative > memberSize) return -1;
-    if (file_->Seek(start_ + relative, soFromBeginning) != start_ + relative) return -1;
+    if (__builtin_add_overflow(base, offset, &relative))
+        return -1;
+    if (relative < 0 || relative > memberSize)
+        return -1;
+    if (file_->Seek(start_ + relative, soFromBeginning) != start_ + relative)
+        return -1;
     return relative;
 }
 

@@ -12,9 +12,11 @@ namespace launcher {
 
 const std::string& GetProcedureLine(const TScriptProcedure& procedure, int i)
 {
-    if (i < 0 || i >= procedure.LineCount || !procedure.Lines) throw EInternalInterpretterError();
+    if (i < 0 || i >= procedure.LineCount || !procedure.Lines)
+        throw EInternalInterpretterError();
     size_t index = size_t(procedure.FirstLine) + size_t(i);
-    if (index >= procedure.Lines->size()) throw EInternalInterpretterError();
+    if (index >= procedure.Lines->size())
+        throw EInternalInterpretterError();
     return (*procedure.Lines)[index];
 }
 
@@ -32,10 +34,7 @@ TInterpreter::TInterpreter(IMessageDialogs& dialogs) : dialogs_(dialogs)
     commands_.AddStatement("ENDIF", [](CommandCall&) {});
 }
 
-TInterpreter::~TInterpreter()
-{
-    ClearNow();
-}
+TInterpreter::~TInterpreter() { ClearNow(); }
 
 void TInterpreter::LoadFromFile(const std::string& fileName)
 {
@@ -43,7 +42,8 @@ void TInterpreter::LoadFromFile(const std::string& fileName)
     if (!files::Exists(fileName) || files::IsDirectory(fileName))
         throw EFOpenError("Cannot open file \"" + fileName + "\". No such file");
     auto bytes = files::ReadAll(fileName, kMaxScriptBytes);
-    if (!bytes) throw EReadError("Cannot read file \"" + fileName + "\""); // unreadable or too large
+    if (!bytes)
+        throw EReadError("Cannot read file \"" + fileName + "\""); // unreadable or too large
     LoadFromText(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
 }
 
@@ -60,7 +60,8 @@ void TInterpreter::LoadFromText(std::string_view text)
         }
         lines_.emplace_back(text.substr(start, end - start));
         start = end + 1;
-        if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
+        if (text[end] == '\r' && start < text.size() && text[start] == '\n')
+            ++start;
     }
     Parse();
 }
@@ -72,9 +73,11 @@ void TInterpreter::Parse()
     for (int k = 0; k < count; ++k) {
         std::string copy = TrimSpaces(lines_[size_t(k)]);
         size_t comment = copy.find("//");
-        if (comment != std::string::npos) copy.erase(comment);
+        if (comment != std::string::npos)
+            copy.erase(comment);
         if (copy.size() >= 2 && copy.front() == '[' && copy.back() == ']') {
-            if (open) open->LineCount = k - open->FirstLine;
+            if (open)
+                open->LineCount = k - open->FirstLine;
             auto procedure = std::make_unique<TScriptProcedure>();
             procedure->Interpreter = this;
             procedure->Name = copy.substr(1, copy.size() - 2);
@@ -84,14 +87,17 @@ void TInterpreter::Parse()
             open = &AddObject(name, std::move(procedure));
         }
     }
-    if (open) open->LineCount = count - open->FirstLine;
+    if (open)
+        open->LineCount = count - open->FirstLine;
 }
 
 int TInterpreter::IndexOf(std::string_view name) const
 {
-    auto it = std::lower_bound(objects_.begin(), objects_.end(), name,
-                               [](const auto& entry, std::string_view n) { return ansi::CompareNoCase(entry.first, n) < 0; });
-    if (it != objects_.end() && ansi::CompareNoCase(it->first, name) == 0) return int(it - objects_.begin());
+    auto it = std::lower_bound(objects_.begin(), objects_.end(), name, [](const auto& entry, std::string_view n) {
+        return ansi::CompareNoCase(entry.first, n) < 0;
+    });
+    if (it != objects_.end() && ansi::CompareNoCase(it->first, name) == 0)
+        return int(it - objects_.begin());
     return -1;
 }
 
@@ -108,14 +114,16 @@ TScriptProcedure* TInterpreter::FindProcedure(std::string_view name) const
 
 void TInterpreter::AddObject(const std::string& name, ScriptObjectPtr object)
 {
-    auto it = std::lower_bound(objects_.begin(), objects_.end(), name,
-                               [](const auto& entry, const std::string& n) { return ansi::CompareNoCase(entry.first, n) < 0; });
+    auto it = std::lower_bound(objects_.begin(), objects_.end(), name, [](const auto& entry, const std::string& n) {
+        return ansi::CompareNoCase(entry.first, n) < 0;
+    });
     if (it != objects_.end() && ansi::CompareNoCase(it->first, name) == 0) {
         if (it->second == object) {
             (void)object.release(); // stored already: one holder is enough
             return;
         }
-        if (it->second) replaced_.push_back(std::move(it->second));
+        if (it->second)
+            replaced_.push_back(std::move(it->second));
         it->second = std::move(object);
         return;
     }
@@ -127,13 +135,15 @@ namespace {
 // when an error raised below ends the run.
 class RunDepthGuard {
 public:
-    RunDepthGuard(int& depth, std::function<void()> onOutermostReturn) : depth_(depth), onReturn_(std::move(onOutermostReturn))
+    RunDepthGuard(int& depth, std::function<void()> onOutermostReturn)
+        : depth_(depth), onReturn_(std::move(onOutermostReturn))
     {
         ++depth_;
     }
     ~RunDepthGuard()
     {
-        if (--depth_ == 0) onReturn_();
+        if (--depth_ == 0)
+            onReturn_();
     }
 
 private:
@@ -149,7 +159,8 @@ bool TInterpreter::Run(TScriptProcedure* procedure, bool notify)
         result = false;
     } else if (procedure && !clearPending_) {
         RunDepthGuard guard(runDepth_, [this] {
-            if (clearPending_) ClearNow();
+            if (clearPending_)
+                ClearNow();
         });
         int i = 0;
         while (i >= 0 && i < procedure->LineCount && !Terminated() && !CloseRequested && !clearPending_)
@@ -160,7 +171,8 @@ bool TInterpreter::Run(TScriptProcedure* procedure, bool notify)
         // The flag goes first: the handler may close the launcher and free this interpreter.
         CloseRequested = false;
         auto handler = OnClose;
-        if (handler) handler(*this);
+        if (handler)
+            handler(*this);
     }
     return result;
 }
@@ -183,7 +195,8 @@ void TInterpreter::ClearNow()
         else
             ++i;
     }
-    while (!objects_.empty()) DeleteObject(0);
+    while (!objects_.empty())
+        DeleteObject(0);
     std::vector<ScriptObjectPtr> replaced;
     replaced.swap(replaced_);
     replaced.clear();
@@ -191,7 +204,8 @@ void TInterpreter::ClearNow()
 
 void TInterpreter::DeleteObject(int index)
 {
-    if (index < 0 || index >= int(objects_.size())) throw EStringListError("List index out of bounds (" + std::to_string(index) + ")");
+    if (index < 0 || index >= int(objects_.size()))
+        throw EStringListError("List index out of bounds (" + std::to_string(index) + ")");
     // Out of the list before it goes: disposing of a window may run code that looks names up.
     ScriptObjectPtr object = std::move(objects_[size_t(index)].second);
     objects_.erase(objects_.begin() + index);
@@ -200,7 +214,8 @@ void TInterpreter::DeleteObject(int index)
 
 void TInterpreter::LineError(const TScriptProcedure& procedure, const std::string& lead, int line)
 {
-    dialogs_.MessageDlg(lead + std::to_string(line) + " of procedure \"" + procedure.Name + "\".", mtError, Buttons({mbOK}));
+    dialogs_.MessageDlg(lead + std::to_string(line) + " of procedure \"" + procedure.Name + "\".", mtError,
+                        Buttons({mbOK}));
 }
 
 namespace {
@@ -211,15 +226,18 @@ int ExecuteIf(TScriptProcedure& procedure, int i, const std::string& text)
     TInterpreter& interpreter = *procedure.Interpreter;
     const int line = i + 1;
     std::string condition = text.substr(3);
-    if (condition.size() >= 4 && condition.compare(condition.size() - 4, 4, "THEN") == 0) condition.resize(condition.size() - 4);
+    if (condition.size() >= 4 && condition.compare(condition.size() - 4, 4, "THEN") == 0)
+        condition.resize(condition.size() - 4);
 
     int depth = 1;
     int match = -1;
     for (int j = i + 1; match < 0 && j < procedure.LineCount; ++j) {
         const std::string& raw = GetProcedureLine(procedure, j);
-        if (UpperAZ(raw.substr(0, 3)) == "IF ") ++depth;
+        if (UpperAZ(raw.substr(0, 3)) == "IF ")
+            ++depth;
         if (UpperAZ(raw.substr(0, 5)) == "ENDIF") {
-            if (--depth == 0) match = j;
+            if (--depth == 0)
+                match = j;
         }
     }
     if (match < 0) {
@@ -227,8 +245,10 @@ int ExecuteIf(TScriptProcedure& procedure, int i, const std::string& text)
         return -1;
     }
     ConditionResult result = EvaluateCondition(interpreter, condition);
-    if (result.value) return i + 1;
-    if (result.error.empty()) return match + 1;
+    if (result.value)
+        return i + 1;
+    if (result.error.empty())
+        return match + 1;
     interpreter.LineError(procedure, result.error + " - line ", line);
     return -1;
 }
@@ -299,7 +319,8 @@ int ExecuteLine(TScriptProcedure& procedure, int i)
     TInterpreter& interpreter = *procedure.Interpreter;
     const int line = i + 1;
     std::string text = GetProcedureLine(procedure, i);
-    if (int comment = PosOutsideQuotes("//", text, '"'); comment > 0) text.resize(size_t(comment - 1));
+    if (int comment = PosOutsideQuotes("//", text, '"'); comment > 0)
+        text.resize(size_t(comment - 1));
     text = TrimSpaces(text);
     bool quoted = false;
     for (char& c : text) {
@@ -312,8 +333,10 @@ int ExecuteLine(TScriptProcedure& procedure, int i)
         interpreter.LineError(procedure, "Unterminated quote in line ", line);
         return -1;
     }
-    if (text.empty()) return i + 1;
-    if (text.compare(0, 3, "IF ") == 0) return ExecuteIf(procedure, i, text);
+    if (text.empty())
+        return i + 1;
+    if (text.compare(0, 3, "IF ") == 0)
+        return ExecuteIf(procedure, i, text);
 
     const int dot = PosCharOutsideQuotes('.', text);
     const int equals = PosCharOutsideQuotes('=', text);
@@ -360,8 +383,10 @@ int ExecuteLine(TScriptProcedure& procedure, int i)
             interpreter.LineError(procedure, "Expression not understood - line ", line);
             return -1;
         }
-        if (object && Reassign(*object, value)) return i + 1;
-        interpreter.LineError(procedure, "Variable (\"" + name + "\") previously set to a different type - line ", line);
+        if (object && Reassign(*object, value))
+            return i + 1;
+        interpreter.LineError(procedure, "Variable (\"" + name + "\") previously set to a different type - line ",
+                              line);
         return -1;
     }
 

@@ -10,7 +10,6 @@
 #include "platform/path_mapper.h"
 #include "platform/vcl/dialogs.h"
 
-
 namespace launcher {
 
 int FormDialogs::MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons)
@@ -37,7 +36,8 @@ private:
 std::string Upper(std::string s)
 {
     for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
     return s;
 }
 
@@ -56,7 +56,8 @@ std::string WindowsProgramPath(const std::string& nativePath)
     const std::string folder = slash == std::string::npos ? "." : nativePath.substr(0, slash);
     const std::string name = nativePath.substr(slash + 1);
     auto under = [](const std::string& path, const std::string& root) {
-        if (root.empty()) return false;
+        if (root.empty())
+            return false;
         std::string r = root.back() == '/' ? root.substr(0, root.size() - 1) : root;
         return path == r || (path.size() > r.size() && path.compare(0, r.size(), r) == 0 && path[r.size()] == '/');
     };
@@ -69,14 +70,17 @@ std::string WindowsProgramPath(const std::string& nativePath)
         }
     if (!drive) {
         for (char letter = 'D'; letter <= 'Z' && !drive; ++letter)
-            if (!paths::DriveFolder(letter)) drive = letter;
-        if (!drive) return paths::FromNative(nativePath);
+            if (!paths::DriveFolder(letter))
+                drive = letter;
+        if (!drive)
+            return paths::FromNative(nativePath);
         paths::SetDrive(drive, folder);
         root = folder;
     }
     std::string rest = folder.substr(root.size());
     for (char& c : rest)
-        if (c == '/') c = '\\';
+        if (c == '/')
+            c = '\\';
     return paths::FromNative(std::string(1, drive) + ":" + rest + "\\" + name);
 }
 
@@ -102,14 +106,18 @@ void TMainForm::FormCreate()
     const size_t cut = exe.find_last_of("\\:");
     std::string folder = cut == std::string::npos ? std::string() : exe.substr(0, cut + 1);
     // Without its trailing backslash, except for a drive root.
-    if (folder.size() > 1 && folder.back() == '\\' && !(folder.size() == 3 && folder[1] == ':')) folder.pop_back();
-    if (!folder.empty()) SetCurrentDirectoryA(folder.c_str());
+    if (folder.size() > 1 && folder.back() == '\\' && !(folder.size() == 3 && folder[1] == ':'))
+        folder.pop_back();
+    if (!folder.empty())
+        SetCurrentDirectoryA(folder.c_str());
     interpreter_ = std::make_unique<TInterpreter>(dialogs_);
     AddLauncherLanguage(*interpreter_);
     interpreter_->OnClose = [this](TInterpreter& sender) { InterpreterClose(sender); };
     interpreter_->OnQueryTerminated = [] { return Application->Terminated(); };
     interpreter_->OnSetTitle = [](const std::string& title) { Application->SetTitle(title); };
-    Launching().setWindowsCursor = [](LaunchCursor cursor) { SetScriptWindowsCursor(cursor == LaunchCursor::HourGlass); };
+    Launching().setWindowsCursor = [](LaunchCursor cursor) {
+        SetScriptWindowsCursor(cursor == LaunchCursor::HourGlass);
+    };
 }
 
 void TMainForm::FormShow()
@@ -120,7 +128,8 @@ void TMainForm::FormShow()
 
 void TMainForm::FormCloseQuery(bool& canClose)
 {
-    if (interpreter_) interpreter_->Clear();
+    if (interpreter_)
+        interpreter_->Clear();
     canClose = true;
 }
 
@@ -137,29 +146,36 @@ std::string TMainForm::FindScript(const std::string& folder, const std::string& 
     std::string script;
     if (hasArgument) {
         // A path with a drive or a native absolute path is taken as it is.
-        script = argument.find(':') != std::string::npos || (!argument.empty() && argument[0] == '/') ? argument
-                                                                                                       : folder + argument;
+        script = argument.find(':') != std::string::npos || (!argument.empty() && argument[0] == '/')
+                     ? argument
+                     : folder + argument;
     } else {
         script = folder + "launcher.qpl";
     }
-    if (IsFile(script)) return script;
-    if (hasArgument) return {};
+    if (IsFile(script))
+        return script;
+    if (hasArgument)
+        return {};
     for (const std::string& name : files::List(folder)) {
         const size_t dot = name.rfind('.');
-        if (dot == std::string::npos || Upper(name.substr(dot)) != ".QPL") continue;
-        if (IsFile(folder + name)) return folder + name;
+        if (dot == std::string::npos || Upper(name.substr(dot)) != ".QPL")
+            continue;
+        if (IsFile(folder + name))
+            return folder + name;
     }
     return {};
 }
 
 void TMainForm::StartTimerTimer()
 {
-    if (!Visible()) return;
+    if (!Visible())
+        return;
     StartTimer->SetEnabled(false);
     const std::string& exe = LauncherExePath();
     const size_t cut = exe.find_last_of("\\:");
     std::string folder = cut == std::string::npos ? std::string() : exe.substr(0, cut + 1);
-    if (folder.empty() || folder.back() != '\\') folder += '\\';
+    if (folder.empty() || folder.back() != '\\')
+        folder += '\\';
     const bool hasArgument = Application->ParamCount() >= 1;
     const std::string script = FindScript(folder, hasArgument ? Application->ParamStr(1) : std::string(), hasArgument);
     if (script.empty()) {
@@ -172,16 +188,19 @@ void TMainForm::StartTimerTimer()
         TMainForm* form;
         ~KeepEntry()
         {
-            if (Application->Terminated() || !TForm::Alive(form)) return;
+            if (Application->Terminated() || !TForm::Alive(form))
+                return;
             for (TForm* f : Application->Forms())
-                if (f != form && f->Visible()) return;
+                if (f != form && f->Visible())
+                    return;
             ShowWindow(form->Handle(), SW_MINIMIZE);
         }
     } keepEntry{this};
     // An error raised here ends the start sequence; the default exception box shows it.
     interpreter_->LoadFromFile(script);
     for (const char* name : {"First", "AutoCreate", "Start"}) {
-        if (!interpreter_) return;
+        if (!interpreter_)
+            return;
         interpreter_->Run(interpreter_->FindProcedure(name), true);
     }
 }

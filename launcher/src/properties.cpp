@@ -19,15 +19,17 @@ void PropertyTable::AddWriter(KindTest kind, std::string name, TScriptValue::Kin
 TScriptValue PropertyTable::Read(TObject& object, const std::string& name) const
 {
     for (const ReadRow& row : readers_)
-        if (row.name == name && row.kind(object)) return row.read(object);
+        if (row.name == name && row.kind(object))
+            return row.read(object);
     return TScriptValue::Error();
 }
 
 const PropertyTable::Writer* PropertyTable::FindWriter(TObject& object, const std::string& name,
-                                                      TScriptValue::Kind valueKind) const
+                                                       TScriptValue::Kind valueKind) const
 {
     for (const WriteRow& row : writers_)
-        if (row.name == name && row.valueKind == valueKind && row.kind(object)) return &row.write;
+        if (row.name == name && row.valueKind == valueKind && row.kind(object))
+            return &row.write;
     return nullptr;
 }
 

@@ -11,10 +11,12 @@ namespace launcher {
 
 void TRegionData::SetSize(int32_t n)
 {
-    if (n == Size()) return;
+    if (n == Size())
+        return;
     data_.clear();
     data_.shrink_to_fit();
-    if (n > 0) data_.resize(size_t(n));
+    if (n > 0)
+        data_.resize(size_t(n));
 }
 
 void TRegionData::LoadFromFile(const std::string& path)
@@ -27,14 +29,18 @@ void TRegionData::LoadFromStream(TStream& stream)
 {
     Clear();
     const int64_t total = stream.Size();
-    if (total < 5) throw EInvalidRegionData();
+    if (total < 5)
+        throw EInvalidRegionData();
     uint8_t length[4];
-    if (stream.Read(length, 4) != 4) throw EInvalidRegionData();
+    if (stream.Read(length, 4) != 4)
+        throw EInvalidRegionData();
     const int32_t n = bytes::DecodeLe<int32_t>(length);
     // The record must fill the stream: this also keeps a hostile length from sizing the block.
-    if (n < 0 || total - 5 != n) throw EInvalidRegionData();
+    if (n < 0 || total - 5 != n)
+        throw EInvalidRegionData();
     uint8_t check = 0;
-    if (stream.Read(&check, 1) != 1) throw EInvalidRegionData();
+    if (stream.Read(&check, 1) != 1)
+        throw EInvalidRegionData();
     SetSize(n);
     if (n > 0 && stream.Read(data_.data(), n) != n) {
         Clear();
@@ -44,7 +50,8 @@ void TRegionData::LoadFromStream(TStream& stream)
         Clear();
         throw EInvalidRegionData();
     }
-    if (OnChange) OnChange(*this);
+    if (OnChange)
+        OnChange(*this);
 }
 
 std::vector<uint8_t> TRegionData::Stored() const
@@ -53,7 +60,8 @@ std::vector<uint8_t> TRegionData::Stored() const
     const int32_t n = Size();
     std::memcpy(bytes.data(), &n, 4);
     bytes[4] = XorChecksum(data_.data(), uint16_t(uint32_t(n) & 0xFFFF));
-    if (!data_.empty()) std::memcpy(bytes.data() + 5, data_.data(), data_.size());
+    if (!data_.empty())
+        std::memcpy(bytes.data() + 5, data_.data(), data_.size());
     return bytes;
 }
 
@@ -77,24 +85,29 @@ TFormShaper::TFormShaper(IShapedForm* form, IWindowRegionSetter& regions) : form
 
 void TFormShaper::SetActive(bool value)
 {
-    if (value == active_) return;
+    if (value == active_)
+        return;
     active_ = value;
     Apply();
 }
 
 void TFormShaper::FormRemoved(IShapedForm* form)
 {
-    if (form == form_) form_ = nullptr;
+    if (form == form_)
+        form_ = nullptr;
 }
 
 void TFormShaper::Apply()
 {
-    if (!form_) return;
+    if (!form_)
+        return;
     HRGN region = nullptr;
     if (active_ && regionData_.Size() > 0)
-        region = ExtCreateRegion(nullptr, DWORD(regionData_.Size()), reinterpret_cast<const RGNDATA*>(regionData_.Data()));
+        region =
+            ExtCreateRegion(nullptr, DWORD(regionData_.Size()), reinterpret_cast<const RGNDATA*>(regionData_.Data()));
     const HWND window = form_->WindowHandle();
-    if (regions_.SetRegion(window, region, form_->FormVisible()) == 0 && region) DeleteObject(region);
+    if (regions_.SetRegion(window, region, form_->FormVisible()) == 0 && region)
+        DeleteObject(region);
 }
 
 } // namespace launcher

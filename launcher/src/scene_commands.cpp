@@ -16,7 +16,8 @@ namespace launcher {
 
 TSprite* TScrollToList::Items(int i) const
 {
-    if (i < 0 || i >= Count()) throw EListError("List index out of bounds (" + std::to_string(i) + ")");
+    if (i < 0 || i >= Count())
+        throw EListError("List index out of bounds (" + std::to_string(i) + ")");
     return items_[size_t(i)];
 }
 
@@ -177,9 +178,11 @@ void NewScrollToList(CommandCall& call)
 
 void LoadShape(TWindow& window, CommandCall& call)
 {
-    if (call.Count() != 1) return;
+    if (call.Count() != 1)
+        return;
     TScriptValue file = call.Arg(0);
-    if (!file.IsString()) return;
+    if (!file.IsString())
+        return;
     ScriptPath path = ResolveScriptPath(file.text);
     if (path.plain) {
         window.FormShaper.RegionData().LoadFromFile(path.path);
@@ -193,11 +196,13 @@ void LoadShape(TWindow& window, CommandCall& call)
 void RegisterWindowMethods(CommandTable& table)
 {
     table.AddMethod<TWindow>("CENTER", [](TWindow& w, CommandCall& call) {
-        if (call.Count() != 0) return;
+        if (call.Count() != 0)
+            return;
         w.SetBounds((Screen->Width() - w.Width()) / 2, (Screen->Height() - w.Height()) / 2, w.Width(), w.Height());
     });
     table.AddMethod<TWindow>("DRAG", [](TWindow& w, CommandCall& call) {
-        if (call.Count() != 0) return;
+        if (call.Count() != 0)
+            return;
         ReleaseCapture();
         // The move starts from where the mouse is, as for a command chosen with the mouse.
         POINT p{};
@@ -220,11 +225,13 @@ void LoadSlots(TSprite& sprite, CommandCall& call, TSprite::Slot kind)
         return;
     }
     TScriptValue first = call.Arg(0);
-    if (!first.IsNumber()) return;
+    if (!first.IsNumber())
+        return;
     int64_t slot = int64_t(first.number) - 1;
     for (size_t i = 1; i < call.args.size(); ++i, ++slot) {
         TScriptValue file = call.Arg(i);
-        if (!file.IsString()) continue;
+        if (!file.IsString())
+            continue;
         const int index = int(std::clamp<int64_t>(slot, INT32_MIN, INT32_MAX));
         ScriptPath path = ResolveScriptPath(file.text);
         if (path.plain) {
@@ -248,10 +255,12 @@ void Scroll(TSprite& sprite, CommandCall& call)
     }
     TScriptValue dx = call.Arg(0), dy = call.Arg(1);
     TScriptValue t = call.Count() == 3 ? call.Arg(2) : TScriptValue::Number(0);
-    if (!dx.IsNumber() || !dy.IsNumber() || !t.IsNumber()) return;
+    if (!dx.IsNumber() || !dy.IsNumber() || !t.IsNumber())
+        return;
     auto clampScroll = [](int64_t v, int64_t minimum) { return int32_t(v < minimum ? minimum : v > 0 ? 0 : v); };
     const int32_t x = clampScroll(int64_t(sprite.ScrollX()) + dx.number, int64_t(sprite.Width()) - sprite.FrameWidth());
-    const int32_t y = clampScroll(int64_t(sprite.ScrollY()) + dy.number, int64_t(sprite.Height()) - sprite.FrameHeight());
+    const int32_t y =
+        clampScroll(int64_t(sprite.ScrollY()) + dy.number, int64_t(sprite.Height()) - sprite.FrameHeight());
     if (t.number == 0) {
         sprite.SetScrollX(x);
         sprite.SetScrollY(y);
@@ -264,7 +273,8 @@ void RegisterSpriteMethods(CommandTable& table)
 {
     table.AddMethod<TSprite>("LOADFRAME", [](TSprite& s, CommandCall& c) { LoadSlots(s, c, TSprite::Slot::frame); });
     table.AddMethod<TSprite>("LOADMASK", [](TSprite& s, CommandCall& c) { LoadSlots(s, c, TSprite::Slot::mask); });
-    table.AddMethod<TSprite>("LOADHOTSPOT", [](TSprite& s, CommandCall& c) { LoadSlots(s, c, TSprite::Slot::hotSpot); });
+    table.AddMethod<TSprite>("LOADHOTSPOT",
+                             [](TSprite& s, CommandCall& c) { LoadSlots(s, c, TSprite::Slot::hotSpot); });
     table.AddMethod<TSprite>("PLAYANIMATION", [](TSprite& s, CommandCall& call) {
         if (call.Count() != 1) {
             call.wrongCount = true;
@@ -301,7 +311,8 @@ void MoveList(TScrollToList& list, CommandCall& call, int32_t target, size_t tim
         }
         t = time.number;
     }
-    if (target < 0 || target >= list.Count() || target == list.Current) return;
+    if (target < 0 || target >= list.Count() || target == list.Current)
+        return;
     const int32_t old = list.Current;
     list.Current = target;
     TSprite* s = list.Items(target);
@@ -320,7 +331,8 @@ void MoveList(TScrollToList& list, CommandCall& call, int32_t target, size_t tim
         }
     }
     if (old != -1)
-        if (TWindow* window = WindowOf(*s)) window->FireEvent(list.Name + "_Change", false);
+        if (TWindow* window = WindowOf(*s))
+            window->FireEvent(list.Name + "_Change", false);
 }
 
 void RegisterScrollListMethods(CommandTable& table)
@@ -402,9 +414,12 @@ void RegisterSceneProperties(PropertyTable& table)
     windowWriter("TOP", [](TWindow& w, int32_t v) { w.SetTop(v); });
     windowWriter("WIDTH", [](TWindow& w, int32_t v) { w.SetWidth(v); });
     windowWriter("HEIGHT", [](TWindow& w, int32_t v) { w.SetHeight(v); });
-    windowWriter("LEFTASPERCENTAGEOFSCREENWIDTH", [](TWindow& w, int32_t v) { w.SetLeft(PercentOf(v, Screen->Width())); });
-    windowWriter("TOPASPERCENTAGEOFSCREENHEIGHT", [](TWindow& w, int32_t v) { w.SetTop(PercentOf(v, Screen->Height())); });
-    windowWriter("WIDTHASPERCENTAGEOFSCREENWIDTH", [](TWindow& w, int32_t v) { w.SetWidth(PercentOf(v, Screen->Width())); });
+    windowWriter("LEFTASPERCENTAGEOFSCREENWIDTH",
+                 [](TWindow& w, int32_t v) { w.SetLeft(PercentOf(v, Screen->Width())); });
+    windowWriter("TOPASPERCENTAGEOFSCREENHEIGHT",
+                 [](TWindow& w, int32_t v) { w.SetTop(PercentOf(v, Screen->Height())); });
+    windowWriter("WIDTHASPERCENTAGEOFSCREENWIDTH",
+                 [](TWindow& w, int32_t v) { w.SetWidth(PercentOf(v, Screen->Width())); });
     windowWriter("HEIGHTASPERCENTAGEOFSCREENHEIGHT",
                  [](TWindow& w, int32_t v) { w.SetHeight(PercentOf(v, Screen->Height())); });
     windowWriter("COLOR", [](TWindow& w, int32_t v) { w.SpriteView->SetColor(COLORREF(uint32_t(v))); });
@@ -420,7 +435,8 @@ void RegisterSceneProperties(PropertyTable& table)
     table.AddReader<TSprite>("ZORDER", [](TSprite& s) { return V::Number(s.ZOrder()); });
     table.AddReader<TSprite>("FRAMEWIDTH", [](TSprite& s) { return V::Number(s.FrameWidth()); });
     table.AddReader<TSprite>("FRAMEHEIGHT", [](TSprite& s) { return V::Number(s.FrameHeight()); });
-    table.AddReader<TSprite>("CURRENTFRAME", [](TSprite& s) { return V::Number(int32_t(int64_t(s.CurrentFrame()) + 1)); });
+    table.AddReader<TSprite>("CURRENTFRAME",
+                             [](TSprite& s) { return V::Number(int32_t(int64_t(s.CurrentFrame()) + 1)); });
     table.AddReader<TSprite>("COLOR", [](TSprite& s) { return V::Number(int32_t(s.Color())); });
     table.AddReader<TSprite>("VISIBLE", [flag](TSprite& s) { return flag(s.Visible()); });
     table.AddReader<TSprite>("TRANSPARENT", [flag](TSprite& s) { return flag(s.Transparent()); });
@@ -454,9 +470,8 @@ void RegisterSceneProperties(PropertyTable& table)
     spriteWriter("CLICKREPEATTIME", [](TSprite& s, int32_t v) { s.ClickRepeatTime = v; });
 
     // Scroll lists.
-    table.AddReader<TScrollToList>("CURRENT", [](TScrollToList& l) {
-        return V::Object(l.Items(l.Current == -1 ? 0 : l.Current));
-    });
+    table.AddReader<TScrollToList>(
+        "CURRENT", [](TScrollToList& l) { return V::Object(l.Items(l.Current == -1 ? 0 : l.Current)); });
     table.AddReader<TScrollToList>("CURRENTNO", [](TScrollToList& l) { return V::Number(l.Current + 1); });
 }
 

@@ -15,7 +15,8 @@ const std::string& LauncherExePath() { return ExePath(); }
 
 std::string ExtractFileDrive(std::string_view path)
 {
-    if (path.size() >= 2 && path[1] == ':') return std::string(path.substr(0, 2));
+    if (path.size() >= 2 && path[1] == ':')
+        return std::string(path.substr(0, 2));
     return {};
 }
 
@@ -24,7 +25,8 @@ ScriptPath ResolveScriptPath(std::string_view reference)
     ScriptPath result;
     result.path = std::string(reference);
     size_t colon = reference.find(':');
-    if (colon == std::string_view::npos || colon == 1) return result;
+    if (colon == std::string_view::npos || colon == 1)
+        return result;
     if (colon == 0) {
         result.path = ExtractFileDrive(LauncherExePath()) + std::string(reference.substr(1));
         return result;

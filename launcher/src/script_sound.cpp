@@ -12,15 +12,18 @@ namespace launcher {
 
 TSound::~TSound() { Clear(); }
 
-void TSound::Clear() {
-    if (!loaded_) return;
+void TSound::Clear()
+{
+    if (!loaded_)
+        return;
     PlaySoundA(nullptr, nullptr, SND_PURGE);
     data_.clear();
     data_.shrink_to_fit();
     loaded_ = false;
 }
 
-bool TSound::LoadFromFile(const std::string& fileName) {
+bool TSound::LoadFromFile(const std::string& fileName)
+{
     try {
         TFileStream stream(fileName, fmOpenRead | fmShareDenyWrite);
         LoadFromStream(stream);
@@ -30,26 +33,32 @@ bool TSound::LoadFromFile(const std::string& fileName) {
     }
 }
 
-bool TSound::LoadFromStream(TStream& stream) {
+bool TSound::LoadFromStream(TStream& stream)
+{
     Clear();
     const int64_t position = stream.Position();
     const int64_t size = stream.Size();
     const int64_t count = size - position;
-    if (position < 0 || count <= 0 || count > kMaxBytes) return false;
+    if (position < 0 || count <= 0 || count > kMaxBytes)
+        return false;
     data_.resize(size_t(count));
     const int64_t read = stream.Read(data_.data(), count);
-    if (read < count) data_.resize(size_t(std::max<int64_t>(read, 0)));
+    if (read < count)
+        data_.resize(size_t(std::max<int64_t>(read, 0)));
     loaded_ = !data_.empty();
     return read == count;
 }
 
-void TSound::Play() {
-    if (loaded_) PlaySoundMemory(data_.data(), data_.size(), SND_ASYNC | SND_NODEFAULT | SND_MEMORY);
+void TSound::Play()
+{
+    if (loaded_)
+        PlaySoundMemory(data_.data(), data_.size(), SND_ASYNC | SND_NODEFAULT | SND_MEMORY);
 }
 
 namespace {
 
-void NewSound(CommandCall& call) {
+void NewSound(CommandCall& call)
+{
     if (call.Count() != 1) {
         call.wrongCount = true;
         return;
@@ -59,7 +68,8 @@ void NewSound(CommandCall& call) {
     call.interpreter.AddObject(call.args[0], std::move(sound));
 }
 
-void Load(TSound& sound, CommandCall& call) {
+void Load(TSound& sound, CommandCall& call)
+{
     if (call.Count() != 1) {
         call.wrongCount = true;
         return;
@@ -71,7 +81,7 @@ void Load(TSound& sound, CommandCall& call) {
     }
     ScriptPath path = ResolveScriptPath(file.text);
     if (path.plain) {
-        sound.LoadFromFile(path.path);  // a missing file keeps the sound that was there
+        sound.LoadFromFile(path.path); // a missing file keeps the sound that was there
     } else {
         // A missing archive or member raises and ends the event.
         TCompoundReaderStream stream(path.archive, path.path);
@@ -81,7 +91,8 @@ void Load(TSound& sound, CommandCall& call) {
 
 } // namespace
 
-void RegisterSoundCommands(CommandTable& table) {
+void RegisterSoundCommands(CommandTable& table)
+{
     table.AddStatement("NEWSOUND", NewSound);
     table.AddMethod<TSound>("LOAD", Load);
     table.AddMethod<TSound>("PLAY", [](TSound& sound, CommandCall&) { sound.Play(); });

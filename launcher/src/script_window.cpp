@@ -19,16 +19,16 @@ TWindow::TWindow(TComponent* owner, TInterpreter& interpreter, std::string windo
     SpriteView->SetParent(this);
     SpriteView->SetColor(clBlack);
     SpriteView->PixelFormat = pfDevice;
-    SpriteView->OnMouseDown = [this](TSpriteView&, TMouseButton b, TShiftState, int, int, TSprite* s, bool h, COLORREF c) {
-        SpriteViewMouseDown(b, s, h, c);
-    };
-    SpriteView->OnMouseUp = [this](TSpriteView&, TMouseButton b, TShiftState, int, int, TSprite* s, bool h, COLORREF c) {
-        SpriteViewMouseUp(b, s, h, c);
-    };
+    SpriteView->OnMouseDown = [this](TSpriteView&, TMouseButton b, TShiftState, int, int, TSprite* s, bool h,
+                                     COLORREF c) { SpriteViewMouseDown(b, s, h, c); };
+    SpriteView->OnMouseUp = [this](TSpriteView&, TMouseButton b, TShiftState, int, int, TSprite* s, bool h,
+                                   COLORREF c) { SpriteViewMouseUp(b, s, h, c); };
     SpriteView->OnMouseMove = [this](TSpriteView&, TShiftState, int, int, TSprite* s, bool h, COLORREF c) {
         SpriteViewMouseMove(s, h, c);
     };
-    SpriteView->OnClick = [this](TSpriteView&, TShiftState, TSprite* s, bool h, COLORREF c) { SpriteViewClick(s, h, c); };
+    SpriteView->OnClick = [this](TSpriteView&, TShiftState, TSprite* s, bool h, COLORREF c) {
+        SpriteViewClick(s, h, c);
+    };
     SpriteView->SetFramesPerSecond(25);
     SpriteView->SetActive(true);
 
@@ -66,7 +66,8 @@ void TWindow::FormShow()
     FitView();
     SpriteView->SetActive(true);
     FireEvent(windowName_ + "_Show", true);
-    if (closeAfter_ > 0) CloseTimer->SetEnabled(true);
+    if (closeAfter_ > 0)
+        CloseTimer->SetEnabled(true);
 }
 
 void TWindow::FormHide()
@@ -80,7 +81,8 @@ void TWindow::SetCloseAfter(int32_t ms)
     CloseTimer->SetEnabled(false);
     if (ms > 0) {
         CloseTimer->SetInterval(uint32_t(ms));
-        if (Visible()) CloseTimer->SetEnabled(true);
+        if (Visible())
+            CloseTimer->SetEnabled(true);
     }
     closeAfter_ = ms;
 }
@@ -93,9 +95,11 @@ void TWindow::CloseTimerTimer()
 
 bool TWindow::FireEvent(const std::string& name, bool notify)
 {
-    if (name.empty()) return false;
+    if (name.empty())
+        return false;
     TScriptProcedure* procedure = dynamic_cast<TScriptProcedure*>(interpreter_.Find(name));
-    if (!procedure) return false;
+    if (!procedure)
+        return false;
     interpreter_.Run(procedure, notify);
     return true;
 }
@@ -104,14 +108,16 @@ THotSpot* TWindow::FindHotSpot(TSprite* sprite, COLORREF colour) const
 {
     for (int i = 0; i < interpreter_.Count(); ++i) {
         auto* spot = dynamic_cast<THotSpot*>(interpreter_.ObjectAt(i));
-        if (spot && spot->Sprite == sprite && spot->Color == colour) return spot;
+        if (spot && spot->Sprite == sprite && spot->Color == colour)
+            return spot;
     }
     return nullptr;
 }
 
 std::string TWindow::Target(TSprite* sprite, bool hotSpot, COLORREF colour) const
 {
-    if (!sprite) return windowName_;
+    if (!sprite)
+        return windowName_;
     if (hotSpot) {
         THotSpot* spot = FindHotSpot(sprite, colour);
         return spot ? spot->Name : std::string();
@@ -121,26 +127,32 @@ std::string TWindow::Target(TSprite* sprite, bool hotSpot, COLORREF colour) cons
 
 void TWindow::SpriteViewMouseDown(TMouseButton, TSprite* sprite, bool hotSpot, COLORREF colour)
 {
-    if (!CloseRequested()) FireEvent(Target(sprite, hotSpot, colour) + "_MouseDown", true);
+    if (!CloseRequested())
+        FireEvent(Target(sprite, hotSpot, colour) + "_MouseDown", true);
 }
 
 void TWindow::SpriteViewMouseUp(TMouseButton, TSprite* sprite, bool hotSpot, COLORREF colour)
 {
-    if (!CloseRequested()) FireEvent(Target(sprite, hotSpot, colour) + "_MouseUp", true);
+    if (!CloseRequested())
+        FireEvent(Target(sprite, hotSpot, colour) + "_MouseUp", true);
 }
 
 void TWindow::SpriteViewClick(TSprite* sprite, bool hotSpot, COLORREF colour)
 {
-    if (!CloseRequested()) FireEvent(Target(sprite, hotSpot, colour) + "_Click", true);
+    if (!CloseRequested())
+        FireEvent(Target(sprite, hotSpot, colour) + "_Click", true);
 }
 
 void TWindow::SpriteViewMouseMove(TSprite* sprite, bool hotSpot, COLORREF colour)
 {
-    if (CloseRequested()) return;
+    if (CloseRequested())
+        return;
     const std::string target = Target(sprite, hotSpot, colour);
-    if (target.empty()) return;
+    if (target.empty())
+        return;
     if (target != nameUnderMouse_) {
-        if (!nameUnderMouse_.empty()) FireEvent(nameUnderMouse_ + "_MouseExit", true);
+        if (!nameUnderMouse_.empty())
+            FireEvent(nameUnderMouse_ + "_MouseExit", true);
         FireEvent(target + "_MouseEnter", true);
     }
     FireEvent(target + "_MouseMove", true);
@@ -150,13 +162,15 @@ void TWindow::SpriteViewMouseMove(TSprite* sprite, bool hotSpot, COLORREF colour
 void TWindow::MouseExitFixTimerTimer()
 {
     POINT p{};
-    if (!GetCursorPos(&p)) return;
+    if (!GetCursorPos(&p))
+        return;
     const int left = Left(), top = Top();
     if (p.x < left || p.x > left + Width() || p.y < top || p.y > top + Height()) {
         // The name is taken first: the exit event may move the mouse over something else.
         std::string name;
         name.swap(nameUnderMouse_);
-        if (!name.empty()) FireEvent(name + "_MouseExit", true);
+        if (!name.empty())
+            FireEvent(name + "_MouseExit", true);
     }
 }
 
@@ -174,11 +188,12 @@ void TWindow::PoshHide()
         do {
             const double f = double(watch.Elapsed()) / 400.0;
             // Sizes below 0 (the last pass may pass 400 ms) are applied as 0 by the form.
-            SetBounds(l0 + int(std::trunc(f * (w0 / 2))), t0 + int(std::trunc(f * (h0 / 2))), int(std::trunc((1 - f) * w0)),
-                      int(std::trunc((1 - f) * h0)));
+            SetBounds(l0 + int(std::trunc(f * (w0 / 2))), t0 + int(std::trunc(f * (h0 / 2))),
+                      int(std::trunc((1 - f) * w0)), int(std::trunc((1 - f) * h0)));
             Application->ProcessMessages();
             // Lets the time pass without spinning (and moves a test's fake clock on).
-            if (watch.Elapsed() < 400) Sleep(5);
+            if (watch.Elapsed() < 400)
+                Sleep(5);
         } while (watch.Elapsed() < 400 && !Application->Terminated() && !Released());
     }
     Hide();
@@ -188,7 +203,8 @@ void TWindow::PoshHide()
     SetTop(t0);
     SetLeft(l0);
     SpriteView->SetVisible(true);
-    if (!Released()) SpriteView->SetActive(true);
+    if (!Released())
+        SpriteView->SetActive(true);
 }
 
 TWindow* WindowOf(TSprite& sprite) { return dynamic_cast<TWindow*>(sprite.View().Parent()); }

@@ -34,9 +34,11 @@ void ForEachInZOrder(const SpriteList& sprites, const std::function<void(TSprite
     std::vector<TSprite*> ordered;
     ordered.reserve(sprites.size());
     for (const auto& s : sprites)
-        if (s->ZOrder() >= 0 && s->ZOrder() < count) ordered.push_back(s.get());
+        if (s->ZOrder() >= 0 && s->ZOrder() < count)
+            ordered.push_back(s.get());
     std::stable_sort(ordered.begin(), ordered.end(), [](TSprite* a, TSprite* b) { return a->ZOrder() < b->ZOrder(); });
-    for (TSprite* s : ordered) fn(*s);
+    for (TSprite* s : ordered)
+        fn(*s);
 }
 
 // ---- tree ---------------------------------------------------------------------------------------
@@ -44,7 +46,8 @@ void ForEachInZOrder(const SpriteList& sprites, const std::function<void(TSprite
 TSprite::TSprite(TSpriteView& view, TSprite* parent) : view_(view), parent_(parent)
 {
     int32_t greatest = -1;
-    for (const auto& s : Siblings()) greatest = std::max(greatest, s->ZOrder());
+    for (const auto& s : Siblings())
+        greatest = std::max(greatest, s->ZOrder());
     zOrder_ = greatest + 1;
     strip_.SetSize(0, 0);
     SetWidth(32);
@@ -57,7 +60,8 @@ TSprite::TSprite(TSpriteView& view, TSprite* parent) : view_(view), parent_(pare
 
 TSprite::~TSprite()
 {
-    while (!children_.empty()) DeleteChild(0);
+    while (!children_.empty())
+        DeleteChild(0);
 }
 
 SpriteList& TSprite::Siblings() const { return view_.SpriteListOf(parent_); }
@@ -72,14 +76,16 @@ TSprite* TSprite::NewChild() { return Children(AddChild()); }
 
 TSprite* TSprite::Children(int i) const
 {
-    if (i < 0 || i >= int(children_.size())) throw ESpriteIndexOutOfBounds();
+    if (i < 0 || i >= int(children_.size()))
+        throw ESpriteIndexOutOfBounds();
     return children_[size_t(i)].get();
 }
 
 void TSprite::DeleteChild(int i)
 {
     TSprite* child = Children(i);
-    while (child->ChildCount() > 0) child->DeleteChild(0);
+    while (child->ChildCount() > 0)
+        child->DeleteChild(0);
     children_.erase(children_.begin() + i);
     TSpriteView::RenumberZOrder(children_);
 }
@@ -91,7 +97,8 @@ void TSprite::Changed() { view_.SetNeedsRender(); }
 #define LAUNCHER_SPRITE_SETTER(Setter, Type, field)                                                                    \
     void TSprite::Setter(Type v)                                                                                       \
     {                                                                                                                  \
-        if (field == v) return;                                                                                        \
+        if (field == v)                                                                                                \
+            return;                                                                                                    \
         field = v;                                                                                                     \
         Changed();                                                                                                     \
     }
@@ -110,24 +117,28 @@ LAUNCHER_SPRITE_SETTER(SetScrollY, int32_t, scrollY_)
 
 void TSprite::SetZOrder(int32_t z)
 {
-    if (z == zOrder_) return;
+    if (z == zOrder_)
+        return;
     SpriteList& siblings = Siblings();
     int32_t greatest = zOrder_;
-    for (const auto& s : siblings) greatest = std::max(greatest, s->ZOrder());
+    for (const auto& s : siblings)
+        greatest = std::max(greatest, s->ZOrder());
     z = std::max(std::min(z, greatest), 0);
 
     // The other sprites in z order.
     std::vector<TSprite*> ordered;
     for (int32_t k = 0; k <= greatest; ++k)
         for (const auto& s : siblings)
-            if (s.get() != this && s->ZOrder() == k) ordered.push_back(s.get());
+            if (s.get() != this && s->ZOrder() == k)
+                ordered.push_back(s.get());
 
     // Moving up goes right after the sprite that holds z now, moving down right before it; both
     // put this sprite at position z of the new order. When z is clamped back to the current value
     // the sprite keeps its place, so that the orders stay distinct.
     const size_t at = std::min(size_t(z), ordered.size());
     ordered.insert(ordered.begin() + ptrdiff_t(at), this);
-    for (size_t k = 0; k < ordered.size(); ++k) ordered[k]->zOrder_ = int32_t(k);
+    for (size_t k = 0; k < ordered.size(); ++k)
+        ordered[k]->zOrder_ = int32_t(k);
     Changed();
 }
 
@@ -140,14 +151,16 @@ void TSprite::DiscardSlots()
 
 void TSprite::SetFrameWidth(int32_t v)
 {
-    if (v == frameWidth_) return;
+    if (v == frameWidth_)
+        return;
     DiscardSlots();
     frameWidth_ = v;
 }
 
 void TSprite::SetFrameHeight(int32_t v)
 {
-    if (v == frameHeight_) return;
+    if (v == frameHeight_)
+        return;
     DiscardSlots();
     frameHeight_ = v;
     strip_.SetSize(strip_.Width(), std::max(v, 0));
@@ -156,12 +169,14 @@ void TSprite::SetFrameHeight(int32_t v)
 void TSprite::SetSlotCount(int32_t& count, int64_t firstSlot, int32_t n)
 {
     n = std::max(n, 0);
-    if (n == count) return;
+    if (n == count)
+        return;
     const int64_t slot = SlotWidth();
     if (n > count) {
         const int64_t added = (int64_t(n) - count) * slot;
         const int64_t width = int64_t(strip_.Width()) + added;
-        if (width > INT32_MAX || width * strip_.Height() > Bitmap32::kMaxPixels) throw EOutOfResources();
+        if (width > INT32_MAX || width * strip_.Height() > Bitmap32::kMaxPixels)
+            throw EOutOfResources();
         strip_.InsertColumns(int((firstSlot + count) * slot), int(added));
     } else {
         strip_.RemoveColumns(int((firstSlot + n) * slot), int((int64_t(count) - n) * slot));
@@ -171,14 +186,16 @@ void TSprite::SetSlotCount(int32_t& count, int64_t firstSlot, int32_t n)
 
 void TSprite::SetFrameCount(int32_t n)
 {
-    if (std::max(n, 0) == frameCount_) return;
+    if (std::max(n, 0) == frameCount_)
+        return;
     SetSlotCount(frameCount_, 0, n);
     Changed();
 }
 
 void TSprite::SetMaskCount(int32_t n)
 {
-    if (std::max(n, 0) == maskCount_) return;
+    if (std::max(n, 0) == maskCount_)
+        return;
     SetSlotCount(maskCount_, frameCount_, n);
     Changed();
 }
@@ -201,7 +218,8 @@ RECT TSprite::MaskSource(int m) const { return SpriteRect(MaskX(m), 0, frameWidt
 
 Bitmap32 TSprite::MaskBitmap(int i) const
 {
-    if (i < 0 || i >= maskCount_) throw EMaskIndexOutOfBounds();
+    if (i < 0 || i >= maskCount_)
+        throw EMaskIndexOutOfBounds();
     Bitmap32 mask(int(SlotWidth()), std::max(frameHeight_, 0));
     mask.Transfer(Bounds(0, 0, mask.Width(), mask.Height()), strip_, MaskSource(i));
     return mask;
@@ -215,7 +233,8 @@ Bitmap32 ToBitmap(const pictures::Dib& dib)
 {
     Bitmap32 picture(dib.width, dib.height);
     for (int y = 0; y < dib.height; ++y)
-        for (int x = 0; x < dib.width; ++x) picture.SetPixel(x, y, dib.Pixel(x, y));
+        for (int x = 0; x < dib.width; ++x)
+            picture.SetPixel(x, y, dib.Pixel(x, y));
     return picture;
 }
 
@@ -223,17 +242,22 @@ std::vector<uint8_t> ReadRest(TStream& stream)
 {
     const int64_t rest = stream.Size() - stream.Position();
     std::vector<uint8_t> bytes(size_t(std::max<int64_t>(rest, 0)));
-    if (!bytes.empty()) bytes.resize(size_t(stream.Read(bytes.data(), int64_t(bytes.size()))));
+    if (!bytes.empty())
+        bytes.resize(size_t(stream.Read(bytes.data(), int64_t(bytes.size()))));
     return bytes;
 }
 
 void CheckSlotIndex(TSprite::Slot kind, int i)
 {
-    if (i >= 0) return;
+    if (i >= 0)
+        return;
     switch (kind) {
-    case TSprite::Slot::frame: throw EFrameIndexOutOfBounds();
-    case TSprite::Slot::mask: throw EMaskIndexOutOfBounds();
-    case TSprite::Slot::hotSpot: throw EHotSpotIndexOutOfBounds();
+    case TSprite::Slot::frame:
+        throw EFrameIndexOutOfBounds();
+    case TSprite::Slot::mask:
+        throw EMaskIndexOutOfBounds();
+    case TSprite::Slot::hotSpot:
+        throw EHotSpotIndexOutOfBounds();
     }
 }
 
@@ -261,7 +285,9 @@ void TSprite::LoadFromBMPStream(Slot kind, int i, TStream& stream)
     if (size && (size->width > kMaxPictureSide || size->height > kMaxPictureSide))
         throw EInvalidGraphic("Bitmap image is too large");
     auto dib = pictures::ReadBmp(bytes, &error, kMaxPictureBytes);
-    if (!dib) throw EInvalidGraphic(error == pictures::PictureError::tooLarge ? "Bitmap image is too large" : "Bitmap image is not valid");
+    if (!dib)
+        throw EInvalidGraphic(error == pictures::PictureError::tooLarge ? "Bitmap image is too large"
+                                                                        : "Bitmap image is not valid");
     LoadPicture(kind, i, ToBitmap(*dib));
 }
 
@@ -271,15 +297,19 @@ void TSprite::LoadFromJPEGStream(Slot kind, int i, TStream& stream)
     const std::vector<uint8_t> bytes = ReadRest(stream);
     pictures::PictureError error = pictures::PictureError::none;
     auto dib = pictures::DecodeJpeg(bytes, &error, kMaxPictureBytes);
-    if (!dib) throw EInvalidGraphic(error == pictures::PictureError::tooLarge ? "JPEG image is too large" : "JPEG image is not valid");
+    if (!dib)
+        throw EInvalidGraphic(error == pictures::PictureError::tooLarge ? "JPEG image is too large"
+                                                                        : "JPEG image is not valid");
     LoadPicture(kind, i, ToBitmap(*dib));
 }
 
 void TSprite::LoadPicture(Slot kind, int i, const Bitmap32& picture)
 {
     CheckSlotIndex(kind, i);
-    if (picture.Width() <= 0 || picture.Height() <= 0) throw EInvalidGraphic("Bitmap image is not valid");
-    if (i == INT32_MAX) throw EOutOfResources(); // a count of i + 1 slots could never be held
+    if (picture.Width() <= 0 || picture.Height() <= 0)
+        throw EInvalidGraphic("Bitmap image is not valid");
+    if (i == INT32_MAX)
+        throw EOutOfResources(); // a count of i + 1 slots could never be held
     if (SlotCount() == 0) {
         SetFrameWidth(picture.Width());
         SetFrameHeight(picture.Height());
@@ -289,15 +319,18 @@ void TSprite::LoadPicture(Slot kind, int i, const Bitmap32& picture)
     int64_t x = 0;
     switch (kind) {
     case Slot::frame:
-        if (i >= frameCount_) SetFrameCount(i + 1);
+        if (i >= frameCount_)
+            SetFrameCount(i + 1);
         x = FrameX(i);
         break;
     case Slot::mask:
-        if (i >= maskCount_) SetMaskCount(i + 1);
+        if (i >= maskCount_)
+            SetMaskCount(i + 1);
         x = MaskX(i);
         break;
     case Slot::hotSpot:
-        if (i >= hotSpotCount_) SetHotSpotCount(i + 1);
+        if (i >= hotSpotCount_)
+            SetHotSpotCount(i + 1);
         x = HotSpotX(i);
         break;
     }
@@ -384,13 +417,15 @@ void TSprite::UpdateMotion(int64_t t)
 
 void TSprite::SetPlaying(bool value)
 {
-    if (value == playback_.Playing()) return;
+    if (value == playback_.Playing())
+        return;
     playback_.SetPlaying(value, value ? view_.MasterTime() : 0);
 }
 
 void TSprite::StepAnimation(int64_t t)
 {
-    if (auto frame = playback_.StepAnimation(t)) SetCurrentFrame(*frame);
+    if (auto frame = playback_.StepAnimation(t))
+        SetCurrentFrame(*frame);
 }
 
 } // namespace launcher

@@ -12,14 +12,17 @@ namespace launcher {
 void TSprite::Draw(Bitmap32& target, int64_t originX, int64_t originY)
 {
     StepAnimation(view_.FrameTime());
-    if (!visible_) return;
-    if (!FrameValid() && children_.empty() && color_ == clNone) return;
+    if (!visible_)
+        return;
+    if (!FrameValid() && children_.empty() && color_ == clNone)
+        return;
     // Work bitmaps cover only the part of the sprite that lies on the target; everything else
     // would be cut away when the work bitmap goes back, so the pixels are the same.
     const RECT self = SpriteRect(left_ - originX, top_ - originY, width_, height_);
     const RECT onTarget = Bounds(0, 0, target.Width(), target.Height());
     Part part;
-    if (!IntersectRect(&part.onTarget, &self, &onTarget)) part.onTarget = RECT{self.left, self.top, self.left, self.top};
+    if (!IntersectRect(&part.onTarget, &self, &onTarget))
+        part.onTarget = RECT{self.left, self.top, self.left, self.top};
     part.x = part.onTarget.left - self.left;
     part.y = part.onTarget.top - self.top;
     if (transparent_)
@@ -80,8 +83,10 @@ void TSprite::BlackenOutsideFrameArea(Bitmap32& g, const Part& part) const
     const int64_t w = width_, h = height_;
     int64_t top = std::max<int64_t>(scrollY_, 0), left = std::max<int64_t>(scrollX_, 0), right = 0, bottom = 0;
     if (stretch_) {
-        if (scrollX_ < 0) right = -int64_t(scrollX_);
-        if (scrollY_ < 0) bottom = -int64_t(scrollY_);
+        if (scrollX_ < 0)
+            right = -int64_t(scrollX_);
+        if (scrollY_ < 0)
+            bottom = -int64_t(scrollY_);
     } else {
         right = std::max<int64_t>(w - (int64_t(scrollX_) + frameWidth_), 0);
         bottom = std::max<int64_t>(h - (int64_t(scrollY_) + frameHeight_), 0);
@@ -90,10 +95,14 @@ void TSprite::BlackenOutsideFrameArea(Bitmap32& g, const Part& part) const
     bottom = std::clamp<int64_t>(bottom, 0, std::max<int64_t>(h, 0));
     left = std::clamp<int64_t>(left, 0, std::max<int64_t>(w, 0));
     right = std::clamp<int64_t>(right, 0, std::max<int64_t>(w, 0));
-    if (top > 0) g.Fill(part.Local(SpriteRect(0, 0, w, top)), kBlack);
-    if (left > 0) g.Fill(part.Local(SpriteRect(0, top, left, h - bottom - top)), kBlack);
-    if (right > 0) g.Fill(part.Local(SpriteRect(w - right, top, right, h - bottom - top)), kBlack);
-    if (bottom > 0) g.Fill(part.Local(SpriteRect(0, h - bottom, w, bottom)), kBlack);
+    if (top > 0)
+        g.Fill(part.Local(SpriteRect(0, 0, w, top)), kBlack);
+    if (left > 0)
+        g.Fill(part.Local(SpriteRect(0, top, left, h - bottom - top)), kBlack);
+    if (right > 0)
+        g.Fill(part.Local(SpriteRect(w - right, top, right, h - bottom - top)), kBlack);
+    if (bottom > 0)
+        g.Fill(part.Local(SpriteRect(0, h - bottom, w, bottom)), kBlack);
 }
 
 // Frame through mask: background AND inverted mask, OR foreground AND mask.
@@ -119,7 +128,8 @@ void TSprite::DrawMasked(Bitmap32& target, const Part& part)
 // Children through mask, without a frame.
 void TSprite::DrawChildrenMasked(Bitmap32& target, const Part& part)
 {
-    if (children_.empty()) return;
+    if (children_.empty())
+        return;
     const int m = MaskIndex();
     const RECT fa = part.Local(FrameArea());
     Bitmap32 b = Below(target, part.onTarget);

@@ -14,7 +14,8 @@ int TSpriteRectList::Add(TSprite* sprite, const RECT& rect, const RECT& clipRect
 
 const TSpriteRectList::Entry& TSpriteRectList::At(int i) const
 {
-    if (i < 0 || i >= int(entries_.size())) throw EListError("List index out of bounds (" + std::to_string(i) + ")");
+    if (i < 0 || i >= int(entries_.size()))
+        throw EListError("List index out of bounds (" + std::to_string(i) + ")");
     return entries_[size_t(i)];
 }
 

@@ -22,7 +22,8 @@ TSpriteView::~TSpriteView()
     FreeClickRepeatTimer();
     delete frameTimer_;
     frameTimer_ = nullptr;
-    while (!sprites_.empty()) DeleteSprite(0);
+    while (!sprites_.empty())
+        DeleteSprite(0);
 }
 
 int TSpriteView::AddSprite()
@@ -35,14 +36,16 @@ TSprite* TSpriteView::NewSprite() { return Sprites(AddSprite()); }
 
 TSprite* TSpriteView::Sprites(int i) const
 {
-    if (i < 0 || i >= int(sprites_.size())) throw ESpriteIndexOutOfBounds();
+    if (i < 0 || i >= int(sprites_.size()))
+        throw ESpriteIndexOutOfBounds();
     return sprites_[size_t(i)].get();
 }
 
 void TSpriteView::DeleteSprite(int i)
 {
     TSprite* sprite = Sprites(i);
-    while (sprite->ChildCount() > 0) sprite->DeleteChild(0);
+    while (sprite->ChildCount() > 0)
+        sprite->DeleteChild(0);
     sprites_.erase(sprites_.begin() + i);
     RenumberZOrder(sprites_);
 }
@@ -64,12 +67,14 @@ void TSpriteView::RenumberZOrder(SpriteList& sprites)
         auto at = std::find_if(ordered.begin(), ordered.end(), [&](TSprite* o) { return o->ZOrder() > s->ZOrder(); });
         ordered.insert(at, s.get());
     }
-    for (size_t k = 0; k < ordered.size(); ++k) ordered[k]->zOrder_ = int32_t(k);
+    for (size_t k = 0; k < ordered.size(); ++k)
+        ordered[k]->zOrder_ = int32_t(k);
 }
 
 void TSpriteView::SetColor(COLORREF colour)
 {
-    if (colour == color_) return;
+    if (colour == color_)
+        return;
     color_ = colour;
     needsRender_ = true;
 }
@@ -94,7 +99,8 @@ bool TSpriteView::AnyPlaying() const
 void TSpriteView::Render()
 {
     frameTime_ = MasterTime();
-    if (back_.Width() != Width() || back_.Height() != Height()) back_.SetSize(Width(), Height());
+    if (back_.Width() != Width() || back_.Height() != Height())
+        back_.SetSize(Width(), Height());
 
     bool moving = false;
     Walk(sprites_, [this, &moving](TSprite& s) {
@@ -102,11 +108,13 @@ void TSpriteView::Render()
         moving = moving || s.MotionRunning() || s.ScrollRunning();
     });
 
-    if (color_ != clNone) back_.Fill(Bounds(0, 0, Width(), Height()), color_);
+    if (color_ != clNone)
+        back_.Fill(Bounds(0, 0, Width(), Height()), color_);
 
     for (int z = 0;; ++z) {
         auto it = std::find_if(sprites_.begin(), sprites_.end(), [z](const auto& s) { return s->ZOrder() == z; });
-        if (it == sprites_.end()) break;
+        if (it == sprites_.end())
+            break;
         (*it)->Draw(back_);
     }
     needsRender_ = moving;
@@ -125,8 +133,10 @@ struct Point64 {
 Point64 ToSlot(const TSprite& s, int64_t dx, int64_t dy)
 {
     if (s.Stretch()) {
-        if (dx >= 0 && s.Width() != 0) dx = int64_t(s.FrameWidth()) * dx / s.Width();
-        if (dy >= 0 && s.Height() != 0) dy = int64_t(s.FrameHeight()) * dy / s.Height();
+        if (dx >= 0 && s.Width() != 0)
+            dx = int64_t(s.FrameWidth()) * dx / s.Width();
+        if (dy >= 0 && s.Height() != 0)
+            dy = int64_t(s.FrameHeight()) * dy / s.Height();
     }
     return {dx, dy};
 }
@@ -145,10 +155,12 @@ bool Contains(const RECT& r, int x, int y) { return x >= r.left && x < r.right &
 
 void Collect(TSpriteRectList& list, TSprite& s, int64_t ox, int64_t oy, const RECT& clip, int x, int y)
 {
-    if (!s.Visible()) return;
+    if (!s.Visible())
+        return;
     const RECT r = SpriteRect(ox + s.Left(), oy + s.Top(), s.Width(), s.Height());
     RECT inner;
-    if (!IntersectRect(&inner, &r, &clip) || !Contains(inner, x, y)) return;
+    if (!IntersectRect(&inner, &r, &clip) || !Contains(inner, x, y))
+        return;
     list.Add(&s, r, inner);
     ForEachInZOrder(s.ChildList(), [&](TSprite& child) { Collect(list, child, r.left, r.top, inner, x, y); });
 }
@@ -157,12 +169,15 @@ void Collect(TSpriteRectList& list, TSprite& s, int64_t ox, int64_t oy, const RE
 // not on a black mask pixel or a key-coloured frame pixel.
 bool PixelHit(const TSprite& s, const RECT& r, const RECT& clip, int x, int y)
 {
-    const RECT f = s.Stretch() ? SpriteRect(int64_t(r.left) + s.ScrollX(), int64_t(r.top) + s.ScrollY(), s.Width(), s.Height())
-                               : SpriteRect(int64_t(r.left) + s.ScrollX(), int64_t(r.top) + s.ScrollY(), s.FrameWidth(),
-                                            s.FrameHeight());
-    if (!Contains(r, x, y) || !Contains(f, x, y) || !Contains(clip, x, y)) return false;
+    const RECT f =
+        s.Stretch()
+            ? SpriteRect(int64_t(r.left) + s.ScrollX(), int64_t(r.top) + s.ScrollY(), s.Width(), s.Height())
+            : SpriteRect(int64_t(r.left) + s.ScrollX(), int64_t(r.top) + s.ScrollY(), s.FrameWidth(), s.FrameHeight());
+    if (!Contains(r, x, y) || !Contains(f, x, y) || !Contains(clip, x, y))
+        return false;
     const Point64 d = ToSlot(s, int64_t(x) - f.left, int64_t(y) - f.top);
-    if (s.MaskValid()) return InSlot(s, d) && SlotPixel(s, s.MaskX(s.MaskIndex()), d) == kWhite;
+    if (s.MaskValid())
+        return InSlot(s, d) && SlotPixel(s, s.MaskX(s.MaskIndex()), d) == kWhite;
     // A transparent sprite without a valid frame has no key colour; it is tested like any other.
     if (s.Transparent() && s.FrameValid()) {
         const COLORREF key = s.Strip().Pixel(int(s.FrameX(s.CurrentFrame())), s.FrameHeight() - 1);
@@ -175,15 +190,18 @@ bool PixelHit(const TSprite& s, const RECT& r, const RECT& clip, int x, int y)
 bool AncestorMaskClips(const TSprite& s, int x, int y)
 {
     std::vector<const TSprite*> ancestors;
-    for (const TSprite* a = s.ParentSprite(); a; a = a->ParentSprite()) ancestors.push_back(a);
+    for (const TSprite* a = s.ParentSprite(); a; a = a->ParentSprite())
+        ancestors.push_back(a);
     int64_t sx = 0, sy = 0;
     for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) {
         const TSprite& a = **it;
         sx += a.Left();
         sy += a.Top();
-        if (!a.MaskValid()) continue;
+        if (!a.MaskValid())
+            continue;
         const Point64 d = ToSlot(a, x - sx - a.ScrollX(), y - sy - a.ScrollY());
-        if (!InSlot(a, d) || SlotPixel(a, a.MaskX(a.MaskIndex()), d) != kWhite) return true;
+        if (!InSlot(a, d) || SlotPixel(a, a.MaskX(a.MaskIndex()), d) != kWhite)
+            return true;
     }
     return false;
 }
@@ -199,7 +217,8 @@ SpriteHit TSpriteView::SpriteAt(int x, int y) const
     for (int i = list.Count() - 1; i >= 0; --i) {
         TSprite& s = *list.Sprite(i);
         const RECT r = list.Rect(i);
-        if (!PixelHit(s, r, list.ClipRect(i), x, y) || AncestorMaskClips(s, x, y)) continue;
+        if (!PixelHit(s, r, list.ClipRect(i), x, y) || AncestorMaskClips(s, x, y))
+            continue;
         SpriteHit hit;
         hit.sprite = &s;
         const int h = s.SingleHotSpot ? 0 : s.CurrentFrame();

@@ -14,14 +14,16 @@ uint32_t IntervalFor(int framesPerSecond) { return uint32_t(std::max(1000 / fram
 
 void TSpriteView::SetActive(bool value)
 {
-    if (value == active_) return;
+    if (value == active_)
+        return;
     active_ = value;
     frameTimer_->SetEnabled(active_ && framesPerSecond_ > 0);
 }
 
 void TSpriteView::SetFramesPerSecond(int value)
 {
-    if (value == framesPerSecond_) return;
+    if (value == framesPerSecond_)
+        return;
     framesPerSecond_ = value;
     if (value <= 0) {
         frameTimer_->SetEnabled(false);
@@ -29,7 +31,8 @@ void TSpriteView::SetFramesPerSecond(int value)
     }
     // A shorter interval applies at once; a longer one at the next frame cycle.
     uint32_t interval = IntervalFor(value);
-    if (interval < frameTimer_->Interval()) frameTimer_->SetInterval(interval);
+    if (interval < frameTimer_->Interval())
+        frameTimer_->SetInterval(interval);
     frameTimer_->SetEnabled(active_);
 }
 
@@ -42,16 +45,20 @@ void TSpriteView::FrameTimerTick()
         Render();
         Repaint();
     }
-    if (framesPerSecond_ >= 1) frameTimer_->SetInterval(IntervalFor(framesPerSecond_));
-    if (AnyPlaying()) SetNeedsRender();
-    if (active_) frameTimer_->SetEnabled(true);
+    if (framesPerSecond_ >= 1)
+        frameTimer_->SetInterval(IntervalFor(framesPerSecond_));
+    if (AnyPlaying())
+        SetNeedsRender();
+    if (active_)
+        frameTimer_->SetEnabled(true);
 }
 
 void TSpriteView::Paint(TCanvas& canvas)
 {
     TGraphicControl::Paint(canvas);
     const int w = back_.Width(), h = back_.Height();
-    if (w <= 0 || h <= 0) return;
+    if (w <= 0 || h <= 0)
+        return;
     display_.SetSize(w, h);
     for (int y = 0; y < h; ++y) {
         const uint32_t* from = back_.Row(y);
@@ -74,13 +81,16 @@ void TSpriteView::FreeClickRepeatTimer()
 void TSpriteView::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
     TGraphicControl::MouseDown(button, shift, x, y);
-    if (!OnMouseDown && !OnClick && !OnMouseUp) return;
+    if (!OnMouseDown && !OnClick && !OnMouseUp)
+        return;
     const SpriteHit hit = SpriteAt(x, y);
     const uint64_t releasesBefore = releases_;
-    if (OnMouseDown) OnMouseDown(*this, button, shift, x, y, hit.sprite, hit.hotSpot, hit.hotSpotColor);
+    if (OnMouseDown)
+        OnMouseDown(*this, button, shift, x, y, hit.sprite, hit.hotSpot, hit.hotSpotColor);
     // The event may have handled messages in which the press already ended (its release, or a
     // dialog that took the mouse): then there is no press left to record.
-    if (releases_ != releasesBefore) return;
+    if (releases_ != releasesBefore)
+        return;
     if (button == mbLeft) {
         pressed_ = true;
         press_ = hit;
@@ -89,7 +99,8 @@ void TSpriteView::MouseDown(TMouseButton button, TShiftState shift, int x, int y
     }
     if (hit.sprite && hit.sprite->ClickRepeatTime != 0) {
         repeatSprite_ = hit.sprite;
-        if (!clickRepeatTimer_) clickRepeatTimer_ = new TTimer(this);
+        if (!clickRepeatTimer_)
+            clickRepeatTimer_ = new TTimer(this);
         clickRepeatTimer_->SetInterval(uint32_t(hit.sprite->ClickRepeatTime));
         clickRepeatTimer_->SetOnTimer([this] { ClickRepeatTick(); });
     }
@@ -97,17 +108,20 @@ void TSpriteView::MouseDown(TMouseButton button, TShiftState shift, int x, int y
 
 void TSpriteView::ClickRepeatTick()
 {
-    if (!OnClick || !clickRepeatTimer_) return;
+    if (!OnClick || !clickRepeatTimer_)
+        return;
     clickRepeatTimer_->SetEnabled(false);
     OnClick(*this, 0, repeatSprite_, false, 0);
     // The click's script may have ended the press (a release, a dialog) and freed the timer.
-    if (clickRepeatTimer_) clickRepeatTimer_->SetEnabled(true);
+    if (clickRepeatTimer_)
+        clickRepeatTimer_->SetEnabled(true);
 }
 
 void TSpriteView::MouseMove(TShiftState shift, int x, int y)
 {
     TGraphicControl::MouseMove(shift, x, y);
-    if (!OnMouseMove) return;
+    if (!OnMouseMove)
+        return;
     const SpriteHit hit = SpriteAt(x, y);
     OnMouseMove(*this, shift, x, y, hit.sprite, hit.hotSpot, hit.hotSpotColor);
 }

@@ -14,10 +14,7 @@ IntervalTimerFactory& Factory()
 
 void SetIntervalTimerFactory(IntervalTimerFactory factory) { Factory() = std::move(factory); }
 
-std::unique_ptr<IIntervalTimer> CreateIntervalTimer()
-{
-    return Factory() ? Factory()() : nullptr;
-}
+std::unique_ptr<IIntervalTimer> CreateIntervalTimer() { return Factory() ? Factory()() : nullptr; }
 
 TStopwatch::TStopwatch(std::unique_ptr<IIntervalTimer> sampler) : sampler_(std::move(sampler))
 {
@@ -37,7 +34,8 @@ int64_t TStopwatch::Now64()
 
 void TStopwatch::Sample(uint32_t tick)
 {
-    if (tick < lastTick_) ++wrapCount_;
+    if (tick < lastTick_)
+        ++wrapCount_;
     lastTick_ = tick;
 }
 
@@ -45,20 +43,24 @@ void TStopwatch::OnTimerTick() { Sample(GetTickCount()); }
 
 void TStopwatch::Start()
 {
-    if (running_) return;
+    if (running_)
+        return;
     wrapCount_ = 0;
     lastTick_ = 0;
     start_ = Now64();
-    if (sampler_) sampler_->SetEnabled(true);
+    if (sampler_)
+        sampler_->SetEnabled(true);
     running_ = true;
 }
 
 void TStopwatch::Stop()
 {
-    if (!running_) return;
+    if (!running_)
+        return;
     accumulated_ += Now64() - start_;
     running_ = false;
-    if (sampler_) sampler_->SetEnabled(false);
+    if (sampler_)
+        sampler_->SetEnabled(false);
 }
 
 void TStopwatch::Reset()
@@ -67,9 +69,6 @@ void TStopwatch::Reset()
     accumulated_ = 0;
 }
 
-int64_t TStopwatch::Elapsed()
-{
-    return running_ ? accumulated_ + (Now64() - start_) : accumulated_;
-}
+int64_t TStopwatch::Elapsed() { return running_ ? accumulated_ + (Now64() - start_) : accumulated_; }
 
 } // namespace launcher

@@ -10,15 +10,18 @@ uint8_t XorChecksum(const void* data, uint16_t count)
 {
     const auto* bytes = static_cast<const uint8_t*>(data);
     uint8_t sum = 0;
-    for (uint16_t i = 0; i < count; ++i) sum ^= bytes[i];
+    for (uint16_t i = 0; i < count; ++i)
+        sum ^= bytes[i];
     return sum;
 }
 
 int LastPos(std::string_view sub, std::string_view text)
 {
-    if (sub.size() > text.size()) return 0;
+    if (sub.size() > text.size())
+        return 0;
     for (size_t p = text.size() - sub.size() + 1; p >= 1; --p)
-        if (text.compare(p - 1, sub.size(), sub) == 0) return int(p);
+        if (text.compare(p - 1, sub.size(), sub) == 0)
+            return int(p);
     return 0;
 }
 
@@ -49,11 +52,14 @@ int PosCharOutsideQuotes(char c, std::string_view text)
 
 int PosText(std::string_view sub, std::string_view text)
 {
-    if (sub.empty() || sub.size() > text.size()) return 0;
+    if (sub.empty() || sub.size() > text.size())
+        return 0;
     for (size_t p = 0; p + sub.size() <= text.size(); ++p) {
         size_t k = 0;
-        while (k < sub.size() && UpperChar(text[p + k]) == UpperChar(sub[k])) ++k;
-        if (k == sub.size()) return int(p + 1);
+        while (k < sub.size() && UpperChar(text[p + k]) == UpperChar(sub[k]))
+            ++k;
+        if (k == sub.size())
+            return int(p + 1);
     }
     return 0;
 }
@@ -61,13 +67,15 @@ int PosText(std::string_view sub, std::string_view text)
 std::string CombinePath(std::string_view folder, std::string_view relativePath)
 {
     std::string result(folder);
-    if (!result.empty() && result.back() == '\\') result.pop_back();
+    if (!result.empty() && result.back() == '\\')
+        result.pop_back();
     std::string_view rest = relativePath;
     for (size_t slash = rest.find('\\'); slash != std::string_view::npos; slash = rest.find('\\')) {
         std::string_view segment = rest.substr(0, slash);
         if (segment == "..") {
             size_t last = result.rfind('\\');
-            if (last != std::string::npos) result.erase(last);
+            if (last != std::string::npos)
+                result.erase(last);
         } else if (segment != ".") {
             result += '\\';
             result += segment;
@@ -82,14 +90,16 @@ std::string CombinePath(std::string_view folder, std::string_view relativePath)
 std::string UpperAZ(std::string_view text)
 {
     std::string result(text);
-    for (char& c : result) c = UpperChar(c);
+    for (char& c : result)
+        c = UpperChar(c);
     return result;
 }
 
 std::string TrimSpaces(std::string_view text)
 {
     size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
+    if (first == std::string_view::npos)
+        return {};
     size_t last = text.find_last_not_of(' ');
     return std::string(text.substr(first, last - first + 1));
 }

@@ -18,22 +18,28 @@ TScriptValue EvaluateTerm(TInterpreter& interpreter, std::string_view text)
         std::string value;
         for (size_t k = 0; k < inner.size(); ++k) {
             value += inner[k];
-            if (inner[k] == '"' && k + 1 < inner.size() && inner[k + 1] == '"') ++k;
+            if (inner[k] == '"' && k + 1 < inner.size() && inner[k + 1] == '"')
+                ++k;
         }
         return TScriptValue::String(std::move(value));
     }
 
     if (size_t dot = text.find('.'); dot != std::string_view::npos) {
         int index = interpreter.IndexOf(text.substr(0, dot));
-        if (index < 0) throw EStringListError("List index out of bounds (-1)");
+        if (index < 0)
+            throw EStringListError("List index out of bounds (-1)");
         return ReadProperty(interpreter, *interpreter.ObjectAt(index), text.substr(dot + 1));
     }
 
     TObject* object = interpreter.Find(text);
-    if (!object) return TScriptValue::Error();
-    if (auto* v = dynamic_cast<TNumericVariable*>(object)) return TScriptValue::Number(v->Value);
-    if (auto* v = dynamic_cast<TStringVariable*>(object)) return TScriptValue::String(v->Value);
-    if (auto* v = dynamic_cast<TObjectVariable*>(object)) return TScriptValue::Object(v->Object);
+    if (!object)
+        return TScriptValue::Error();
+    if (auto* v = dynamic_cast<TNumericVariable*>(object))
+        return TScriptValue::Number(v->Value);
+    if (auto* v = dynamic_cast<TStringVariable*>(object))
+        return TScriptValue::String(v->Value);
+    if (auto* v = dynamic_cast<TObjectVariable*>(object))
+        return TScriptValue::Object(v->Object);
     return TScriptValue::Object(object);
 }
 
@@ -47,7 +53,8 @@ bool WriteProperty(TInterpreter& interpreter, TScriptProcedure& procedure, TObje
                    int line, const TScriptValue& value)
 {
     TObject* target = &object;
-    if (auto* variable = dynamic_cast<TObjectVariable*>(target)) target = variable->Object;
+    if (auto* variable = dynamic_cast<TObjectVariable*>(target))
+        target = variable->Object;
     const PropertyTable::Writer* writer =
         target ? interpreter.Properties().FindWriter(*target, UpperAZ(name), value.kind) : nullptr;
     if (!writer) {
@@ -61,16 +68,21 @@ namespace {
 
 enum class Operator { Less, Greater, LessEqual, GreaterEqual, Equal, NotEqual };
 
-template <class T>
-bool Compare(const T& a, const T& b, Operator op)
+template <class T> bool Compare(const T& a, const T& b, Operator op)
 {
     switch (op) {
-    case Operator::Less: return a < b;
-    case Operator::Greater: return a > b;
-    case Operator::LessEqual: return a <= b;
-    case Operator::GreaterEqual: return a >= b;
-    case Operator::Equal: return a == b;
-    case Operator::NotEqual: return a != b;
+    case Operator::Less:
+        return a < b;
+    case Operator::Greater:
+        return a > b;
+    case Operator::LessEqual:
+        return a <= b;
+    case Operator::GreaterEqual:
+        return a >= b;
+    case Operator::Equal:
+        return a == b;
+    case Operator::NotEqual:
+        return a != b;
     }
     return false;
 }
@@ -137,14 +149,17 @@ ConditionResult EvaluateCondition(TInterpreter& interpreter, std::string_view co
         size_t rightEnd = rightStart;
         bool rightQuoted = false;
         while (rightEnd < length && (rightQuoted || text[rightEnd] != ' ')) {
-            if (text[rightEnd] == '"') rightQuoted = !rightQuoted;
+            if (text[rightEnd] == '"')
+                rightQuoted = !rightQuoted;
             ++rightEnd;
         }
         std::string right = text.substr(std::min(rightStart, length), rightEnd - std::min(rightStart, length));
 
         TScriptValue a, b;
-        if (!evaluate(left, a) || !evaluate(right, b)) return result;
-        if (a.kind != b.kind) return {false, "Comparison not valid"};
+        if (!evaluate(left, a) || !evaluate(right, b))
+            return result;
+        if (a.kind != b.kind)
+            return {false, "Comparison not valid"};
         bool v = false;
         if (a.IsNumber()) {
             v = Compare(a.number, b.number, op);
@@ -164,10 +179,12 @@ ConditionResult EvaluateCondition(TInterpreter& interpreter, std::string_view co
         else
             result.value = result.value != v;
 
-        if (rightEnd >= length) return result;
+        if (rightEnd >= length)
+            return result;
         size_t wordStart = rightEnd + 1;
         size_t wordEnd = wordStart;
-        while (wordEnd < length && !(text[wordEnd] == ' ' && wordEnd + 1 < length)) ++wordEnd;
+        while (wordEnd < length && !(text[wordEnd] == ' ' && wordEnd + 1 < length))
+            ++wordEnd;
         std::string word = text.substr(wordStart, wordEnd - wordStart);
         conjunction = UpperAZ(word);
         if (conjunction != "AND" && conjunction != "OR" && conjunction != "XOR")

@@ -33,7 +33,8 @@ std::vector<int> Sequence(uint8_t mode, int loopStart, int slots)
     std::vector<int> steps;
     for (int k = 0; k < slots; ++k) {
         auto frame = p.StepAnimation(50 + 100 * k);
-        if (!frame) break;
+        if (!frame)
+            break;
         EXPECT_EQ(*frame, 10 + p.Step);
         steps.push_back(p.Step);
     }
@@ -104,7 +105,8 @@ TEST(Animation, OneLateDrawEqualsManySmallOnes)
             fine.SetPlaying(true, 5);
             late.SetPlaying(true, 5);
             const int64_t end = 1000003;
-            for (int64_t t = 5; t <= end; t += 13) fine.StepAnimation(t);
+            for (int64_t t = 5; t <= end; t += 13)
+                fine.StepAnimation(t);
             fine.StepAnimation(end);
             late.StepAnimation(end);
             EXPECT_EQ(late.Step, fine.Step) << int(mode) << " " << loopStart;
@@ -141,14 +143,10 @@ TEST(Animation, CyclesOfNoTimeEnd)
         std::vector<int32_t> durations;
     };
     const Case cases[] = {
-        {amForward, 0, {0, 0, 0}},
-        {amBackward, 0, {0, 0, 0}},
-        {amPingPong, 0, {0, 0}},
-        {amPingPong, 1, {100, 0, 0}},
-        {amForward, 1, {100, 0}},
-        {amForward, 0, {100, -200}},  // a cycle that gives time back
-        {amPingPong, 0, {50, -50, 0}},
-        {amNone, 0, {10, -100}},
+        {amForward, 0, {0, 0, 0}},     {amBackward, 0, {0, 0, 0}},
+        {amPingPong, 0, {0, 0}},       {amPingPong, 1, {100, 0, 0}},
+        {amForward, 1, {100, 0}},      {amForward, 0, {100, -200}}, // a cycle that gives time back
+        {amPingPong, 0, {50, -50, 0}}, {amNone, 0, {10, -100}},
     };
     for (const Case& c : cases) {
         TAnimation a;
@@ -286,7 +284,8 @@ struct NaiveWalk {
 
     void Advance(const TAnimation& a, int64_t t)
     {
-        if (!playing) return;
+        if (!playing)
+            return;
         int64_t remaining = t - stepStart;
         int i = step;
         const int n = a.StepCount();
@@ -306,7 +305,8 @@ struct NaiveWalk {
                 } else {
                     direction = -1;
                     i = n - 1;
-                    if (n - 2 >= 0 && n - 2 >= a.LoopStart) i = n - 2;
+                    if (n - 2 >= 0 && n - 2 >= a.LoopStart)
+                        i = n - 2;
                 }
             } else if (turned && a.Mode != amForward && i < a.LoopStart) {
                 if (a.Mode == amBackward) {
@@ -315,7 +315,8 @@ struct NaiveWalk {
                 } else {
                     direction = 1;
                     i = i + 1;
-                    if (n > i + 1) i = i + 1;
+                    if (n > i + 1)
+                        i = i + 1;
                 }
             }
         }
@@ -335,14 +336,17 @@ TEST(Animation, SkippingCyclesMatchesTheStepByStepWalk)
     for (int round = 0; round < 300; ++round) {
         const int count = 1 + next(6);
         std::vector<int32_t> durations;
-        for (int k = 0; k < count; ++k) durations.push_back(next(4) == 0 ? 0 : 1 + next(60));
+        for (int k = 0; k < count; ++k)
+            durations.push_back(next(4) == 0 ? 0 : 1 + next(60));
         durations[size_t(next(count))] = 1 + next(60); // every cycle below takes time
         TAnimation a;
         Build(a, uint8_t(next(4)), next(count), durations);
         // Cycles made only of zero steps are the other test's business.
         int64_t cycleSum = 0;
-        for (int k = a.LoopStart; k < count; ++k) cycleSum += durations[size_t(k)];
-        if (a.Mode != amNone && cycleSum == 0) continue;
+        for (int k = a.LoopStart; k < count; ++k)
+            cycleSum += durations[size_t(k)];
+        if (a.Mode != amNone && cycleSum == 0)
+            continue;
 
         TAnimationPlayback real;
         real.Animation = &a;

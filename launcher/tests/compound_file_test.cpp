@@ -23,7 +23,8 @@ protected:
         char buffer[1000];
         for (;;) {
             int64_t n = stream.Read(buffer, piece);
-            if (n <= 0) break;
+            if (n <= 0)
+                break;
             out.append(buffer, size_t(n));
         }
         return out;

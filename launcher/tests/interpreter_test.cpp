@@ -35,7 +35,8 @@ TEST_F(ScriptTest, ProceduresVariablesIfBlocksAndCalls)
     EXPECT_EQ(Texts(), (Strings{"in helper // not a comment", "count is two", "Name: \""}));
     EXPECT_EQ(Number("COUNT"), 2);
     EXPECT_EQ(String("NAME"), "Atlas");
-    for (const auto& e : dialogs.entries) EXPECT_TRUE(e.plain);
+    for (const auto& e : dialogs.entries)
+        EXPECT_TRUE(e.plain);
 }
 
 TEST_F(ScriptTest, HeadersParse)
@@ -123,15 +124,19 @@ TEST_F(ScriptTest, LineErrorMessages)
         {"A=NOTHING", "Expression not understood - line 1 of procedure \"Start\"."},
         {"NEWAPPLICATION APP\nAPP.DESCRIPTION= \"x\"", "Expression not understood - line 2 of procedure \"Start\"."},
         {"A=1\nA=\"text\"", "Variable (\"A\") previously set to a different type - line 2 of procedure \"Start\"."},
-        {"NEWAPPLICATION APP\nAPP=1", "Variable (\"APP\") previously set to a different type - line 2 of procedure \"Start\"."},
+        {"NEWAPPLICATION APP\nAPP=1",
+         "Variable (\"APP\") previously set to a different type - line 2 of procedure \"Start\"."},
         {"NEWAPPLICATION APP\nAPP", "Procedure name or method call expected - line 2 of procedure \"Start\"."},
         {"A=1\nA.SHOW", "Attempt to call methods of simple variable in line 2 of procedure \"Start\"."},
         {"MESSAGE 1", "Error in parameters in line 1 of procedure \"Start\"."},
         {"MESSAGE \"a\",\"b\"", "Incorrect number of parameters in line 1 of procedure \"Start\"."},
         {"FROBNICATE 1,2", "Specified method or procedure not supported in line 1 of procedure \"Start\"."},
-        {"NEWAPPLICATION APP\nAPP.FLY", "Specified method or procedure not supported in line 2 of procedure \"Start\"."},
-        {"NEWAPPLICATION APP\nAPP.NAME=\"x\"", "Unknown or read-only property, or wrong property type - line 2 of procedure \"Start\"."},
-        {"NEWAPPLICATION APP\nAPP.DESCRIPTION=1", "Unknown or read-only property, or wrong property type - line 2 of procedure \"Start\"."},
+        {"NEWAPPLICATION APP\nAPP.FLY",
+         "Specified method or procedure not supported in line 2 of procedure \"Start\"."},
+        {"NEWAPPLICATION APP\nAPP.NAME=\"x\"",
+         "Unknown or read-only property, or wrong property type - line 2 of procedure \"Start\"."},
+        {"NEWAPPLICATION APP\nAPP.DESCRIPTION=1",
+         "Unknown or read-only property, or wrong property type - line 2 of procedure \"Start\"."},
         {"NEWAPPLICATION APP\nAPP.UNIQUENUMBER=\"1-2\"",
          "An application's unique number may not contain the \"-\" character. - line 2 of procedure \"Start\"."},
         {"\tMESSAGE \"tab\"", "Specified method or procedure not supported in line 1 of procedure \"Start\"."},
@@ -150,7 +155,8 @@ TEST_F(ScriptTest, LineErrorMessages)
 
 TEST_F(ScriptTest, AFailedCallStopsItsCallersWithoutASecondMessage)
 {
-    Load("[Start]\nOuter\nMESSAGE \"after outer\"\n[Outer]\nInner\nMESSAGE \"after inner\"\n[Inner]\nA=\"x\nMESSAGE \"never\"\n");
+    Load("[Start]\nOuter\nMESSAGE \"after outer\"\n[Outer]\nInner\nMESSAGE \"after inner\"\n[Inner]\nA=\"x\nMESSAGE "
+         "\"never\"\n");
     EXPECT_FALSE(RunProc("Start"));
     EXPECT_EQ(Texts(), Strings{"Unterminated quote in line 1 of procedure \"Inner\"."});
 }
@@ -315,9 +321,10 @@ TEST_F(ScriptTest, MessageErrorWarningAndTitle)
 
 TEST_F(ScriptTest, IniStorageRoundTrip)
 {
-    Load("[Save]\nSAVETOINI \"Level\",42\nSAVETOINI \"Player\",\"Ann\"\n"
-         "[Load]\nL=0\nP=\"nobody\"\nM=7\nLOADFROMINI \"Level\",L\nLOADFROMINI \"Player\",P\nLOADFROMINI \"Missing\",M\n"
-         "[Bad]\nLOADFROMINI \"Level\",NOSUCHVAR\n");
+    Load(
+        "[Save]\nSAVETOINI \"Level\",42\nSAVETOINI \"Player\",\"Ann\"\n"
+        "[Load]\nL=0\nP=\"nobody\"\nM=7\nLOADFROMINI \"Level\",L\nLOADFROMINI \"Player\",P\nLOADFROMINI \"Missing\",M\n"
+        "[Bad]\nLOADFROMINI \"Level\",NOSUCHVAR\n");
     EXPECT_TRUE(RunProc("Save"));
     char buffer[64];
     GetPrivateProfileStringA("Storage", "Level", "", buffer, sizeof buffer, "Vask_Olm.ini");
@@ -372,14 +379,16 @@ TEST_F(ScriptTest, CallLineIgnoresTextAfterADot)
 {
     Load("[Start]\nHELPER.WHATEVER\nNEWAPPLICATION APP\nO=APP\nO.FLY\n[Helper]\nMESSAGE \"helper\"\n");
     EXPECT_FALSE(RunProc("Start"));
-    EXPECT_EQ(Texts(), (Strings{"helper", "Specified method or procedure not supported in line 4 of procedure \"Start\"."}));
+    EXPECT_EQ(Texts(),
+              (Strings{"helper", "Specified method or procedure not supported in line 4 of procedure \"Start\"."}));
 }
 
 TEST_F(ScriptTest, NameListIsSortedWithoutRegardToCase)
 {
     Load("[zeta]\n[Alpha]\n[beta]\n[ALPHA2]\n");
     std::vector<std::string> names;
-    for (int i = 0; i < interpreter.Count(); ++i) names.push_back(interpreter.NameAt(i));
+    for (int i = 0; i < interpreter.Count(); ++i)
+        names.push_back(interpreter.NameAt(i));
     EXPECT_EQ(names, (Strings{"Alpha", "ALPHA2", "beta", "zeta"}));
     EXPECT_EQ(interpreter.IndexOf("BETA"), 2);
     EXPECT_EQ(interpreter.IndexOf("gamma"), -1);
@@ -406,7 +415,8 @@ TEST(Interpreter, KnowsOnlyTheStatementsItIsGiven)
     TInterpreter bare(dialogs);
     bare.LoadFromText("[Start]\nA=1\nIF A=1\nENDIF\nNEWSOUND S\n[Table]\nRegistered 7\n");
     EXPECT_FALSE(bare.Run(bare.FindProcedure("Start"), true));
-    EXPECT_EQ(dialogs.Texts(), Strings{"Specified method or procedure not supported in line 4 of procedure \"Start\"."});
+    EXPECT_EQ(dialogs.Texts(),
+              Strings{"Specified method or procedure not supported in line 4 of procedure \"Start\"."});
     std::string seen;
     bare.Commands().AddStatement("REGISTERED", [&seen](CommandCall& call) { seen = call.args.at(0); });
     EXPECT_TRUE(bare.Run(bare.FindProcedure("Table"), true));

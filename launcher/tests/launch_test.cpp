@@ -29,7 +29,8 @@ const std::string kInstallerError =
 
 // A script that sets up the application ATLAS with `properties`, launches it and then shows "after";
 // closing the launcher shows "closing" instead.
-std::string LaunchScript(const std::string& properties, const std::string& cdNumber = "CDNUMBER=\"CD1\"\n") {
+std::string LaunchScript(const std::string& properties, const std::string& cdNumber = "CDNUMBER=\"CD1\"\n")
+{
     return "[Start]\n" + cdNumber + "NEWAPPLICATION ATLAS\n" + properties +
            "ATLAS.LAUNCH 1,2\n"
            "MESSAGE \"after\"\n"
@@ -37,22 +38,26 @@ std::string LaunchScript(const std::string& properties, const std::string& cdNum
            "MESSAGE \"closing\"\n";
 }
 
-std::string ReadApps(const std::string& key) {
+std::string ReadApps(const std::string& key)
+{
     char buffer[1024] = {};
     GetPrivateProfileStringA("Apps", key.c_str(), "", buffer, sizeof buffer, "Vask_Olm.ini");
     return buffer;
 }
 
-void WriteApps(const std::string& key, const std::string& value) {
+void WriteApps(const std::string& key, const std::string& value)
+{
     ASSERT_TRUE(WritePrivateProfileStringA("Apps", key.c_str(), value.c_str(), "Vask_Olm.ini"));
 }
 
-Request Opened(std::string file, Strings args, std::string folder, INT show = SW_SHOWNORMAL) {
+Request Opened(std::string file, Strings args, std::string folder, INT show = SW_SHOWNORMAL)
+{
     return Request{"Open", std::move(file), std::move(args), std::move(folder), show};
 }
 
 // A named program: started as a program (scripts run), where a document would be opened.
-Request Started(std::string file, Strings args, std::string folder) {
+Request Started(std::string file, Strings args, std::string folder)
+{
     Request r = Opened(std::move(file), std::move(args), std::move(folder));
     r.as = shell::ExecuteAs::Program;
     return r;
@@ -63,13 +68,14 @@ Request Started(std::string file, Strings args, std::string folder) {
 // ---------------------------------------------------------------------------------------------
 // Straight from the CD
 
-TEST_F(LaunchTest, DirectFromCDRoads) {
+TEST_F(LaunchTest, DirectFromCDRoads)
+{
     struct Road {
         const char* what;
         std::string properties;
-        bool present;               // the program is on the CD
-        std::vector<int> answers;   // to the Retry/Cancel question
-        bool appearsOnRetry;        // the disc goes back in while the question is open
+        bool present;             // the program is on the CD
+        std::vector<int> answers; // to the Retry/Cancel question
+        bool appearsOnRetry;      // the disc goes back in while the question is open
         intptr_t spawnResult;
         size_t starts;
         Strings texts;
@@ -77,29 +83,93 @@ TEST_F(LaunchTest, DirectFromCDRoads) {
     };
     const std::string direct = "ATLAS.DIRECTFROMCD=1\nATLAS.DIRECTFROMCDPARAMETERS=\"-x \"\"a b\"\"\"\n";
     const Road roads[] = {
-        {"drive letter replaced", direct + R"(ATLAS.DIRECTFROMCDFILENAME="E:\APP\RUN.EXE")" "\n", true, {}, false, 42,
-         1, {"after"}, false},
-        {"leading backslash", direct + R"(ATLAS.DIRECTFROMCDFILENAME="\APP\RUN.EXE")" "\n", true, {}, false, 42, 1,
-         {"after"}, false},
-        {"no backslash", direct + R"(ATLAS.DIRECTFROMCDFILENAME="APP\RUN.EXE")" "\n", true, {}, false, 42, 1,
-         {"after"}, false},
-        {"close after running", direct + R"(ATLAS.DIRECTFROMCDFILENAME="E:\APP\RUN.EXE")" "\nATLAS.CLOSELAUNCHERAFTERRUNNING=1\n",
-         true, {}, false, 42, 1, {"closing"}, true},
-        {"missing, Cancel", direct + R"(ATLAS.DIRECTFROMCDFILENAME="E:\APP\RUN.EXE")" "\nATLAS.CLOSELAUNCHERAFTERRUNNING=1\n",
-         false, {mrCancel}, false, 42, 0, {kMissingApplication, "after"}, false},
-        {"missing, Retry twice, Cancel", direct + R"(ATLAS.DIRECTFROMCDFILENAME="E:\APP\RUN.EXE")" "\n", false,
-         {mrRetry, mrRetry, mrCancel}, false, 42, 0,
-         {kMissingApplication, kMissingApplication, kMissingApplication, "after"}, false},
-        {"missing, disc inserted, Retry", direct + R"(ATLAS.DIRECTFROMCDFILENAME="E:\APP\RUN.EXE")" "\n", false,
-         {mrRetry}, true, 42, 1, {kMissingApplication, "after"}, false},
-        {"refused", direct + R"(ATLAS.DIRECTFROMCDFILENAME="E:\APP\RUN.EXE")" "\nATLAS.CLOSELAUNCHERAFTERRUNNING=1\n",
-         true, {}, false, 2, 1, {kApplicationError, "after"}, false},
+        {"drive letter replaced",
+         direct + R"(ATLAS.DIRECTFROMCDFILENAME="E:\APP\RUN.EXE")"
+                  "\n",
+         true,
+         {},
+         false,
+         42,
+         1,
+         {"after"},
+         false},
+        {"leading backslash",
+         direct + R"(ATLAS.DIRECTFROMCDFILENAME="\APP\RUN.EXE")"
+                  "\n",
+         true,
+         {},
+         false,
+         42,
+         1,
+         {"after"},
+         false},
+        {"no backslash",
+         direct + R"(ATLAS.DIRECTFROMCDFILENAME="APP\RUN.EXE")"
+                  "\n",
+         true,
+         {},
+         false,
+         42,
+         1,
+         {"after"},
+         false},
+        {"close after running",
+         direct + R"(ATLAS.DIRECTFROMCDFILENAME="E:\APP\RUN.EXE")"
+                  "\nATLAS.CLOSELAUNCHERAFTERRUNNING=1\n",
+         true,
+         {},
+         false,
+         42,
+         1,
+         {"closing"},
+         true},
+        {"missing, Cancel",
+         direct + R"(ATLAS.DIRECTFROMCDFILENAME="E:\APP\RUN.EXE")"
+                  "\nATLAS.CLOSELAUNCHERAFTERRUNNING=1\n",
+         false,
+         {mrCancel},
+         false,
+         42,
+         0,
+         {kMissingApplication, "after"},
+         false},
+        {"missing, Retry twice, Cancel",
+         direct + R"(ATLAS.DIRECTFROMCDFILENAME="E:\APP\RUN.EXE")"
+                  "\n",
+         false,
+         {mrRetry, mrRetry, mrCancel},
+         false,
+         42,
+         0,
+         {kMissingApplication, kMissingApplication, kMissingApplication, "after"},
+         false},
+        {"missing, disc inserted, Retry",
+         direct + R"(ATLAS.DIRECTFROMCDFILENAME="E:\APP\RUN.EXE")"
+                  "\n",
+         false,
+         {mrRetry},
+         true,
+         42,
+         1,
+         {kMissingApplication, "after"},
+         false},
+        {"refused",
+         direct + R"(ATLAS.DIRECTFROMCDFILENAME="E:\APP\RUN.EXE")"
+                  "\nATLAS.CLOSELAUNCHERAFTERRUNNING=1\n",
+         true,
+         {},
+         false,
+         2,
+         1,
+         {kApplicationError, "after"},
+         false},
     };
     const std::string program = cd + "/APP/RUN.EXE";
     for (const Road& road : roads) {
         SCOPED_TRACE(road.what);
         std::filesystem::remove(program);
-        if (road.present) Touch(program);
+        if (road.present)
+            Touch(program);
         dialogs.entries.clear();
         dialogs.answers.assign(road.answers.begin(), road.answers.end());
         dialogs.whileOpen = road.appearsOnRetry ? std::function<void()>([&] { Touch(program); }) : nullptr;
@@ -118,7 +188,8 @@ TEST_F(LaunchTest, DirectFromCDRoads) {
         EXPECT_EQ(closed, road.closes);
         EXPECT_EQ(cursors, (std::vector<Cursor>{Cursor::HourGlass, Cursor::Arrow}));
         for (const auto& e : dialogs.entries) {
-            if (e.plain) continue;
+            if (e.plain)
+                continue;
             EXPECT_EQ(e.type, mtError);
             if (e.text == kMissingApplication) {
                 EXPECT_EQ(e.buttons, Buttons({mbRetry, mbCancel}));
@@ -132,75 +203,142 @@ TEST_F(LaunchTest, DirectFromCDRoads) {
 
 class InstalledTest : public LaunchTest {
 protected:
-    InstalledTest() {
+    InstalledTest()
+    {
         Touch(installed + "/atlas.id");
         Touch(installed + "/bin/atlas.exe");
         Touch(cd + "/SETUP/SETUP.EXE");
     }
-    const std::string properties =
-        "ATLAS.UNIQUENUMBER=\"7\"\n"
-        "ATLAS.UNIQUEFILENAME=\"ATLAS.ID\"\n"
-        "ATLAS.FILETORUN=\"bin\\atlas.exe\"\n"
-        "ATLAS.FILETORUNPARAMETERS=\"/go\"\n"
-        "ATLAS.INSTALLERFILENAME=\"E:\\SETUP\\SETUP.EXE\"\n";
+    const std::string properties = "ATLAS.UNIQUENUMBER=\"7\"\n"
+                                   "ATLAS.UNIQUEFILENAME=\"ATLAS.ID\"\n"
+                                   "ATLAS.FILETORUN=\"bin\\atlas.exe\"\n"
+                                   "ATLAS.FILETORUNPARAMETERS=\"/go\"\n"
+                                   "ATLAS.INSTALLERFILENAME=\"E:\\SETUP\\SETUP.EXE\"\n";
     std::string installed = disk + "/Atlas";
     std::string uniqueFile = installed + "/atlas.id";
     Request program = Started(installed + "\\bin\\atlas.exe", {"/go"}, installed + "\\bin\\");
     Request installer = Started("D:\\SETUP\\SETUP.EXE", {}, "D:\\SETUP\\");
 };
 
-TEST_F(InstalledTest, RememberedSearchedAndInstallerRoads) {
+TEST_F(InstalledTest, RememberedSearchedAndInstallerRoads)
+{
     struct Road {
         const char* what;
         std::function<void()> setup;
-        std::string extra;          // more property lines
+        std::string extra; // more property lines
         std::vector<int> answers;
         intptr_t spawnResult;
         std::vector<Request> starts;
         Strings texts;
-        std::string stored;         // "Apps" value of CD1-7 afterwards
+        std::string stored; // "Apps" value of CD1-7 afterwards
         bool closes;
     };
     const std::string elsewhere = disk + "/Old/atlas.id";
     const Road roads[] = {
         {"remembered", [&] { WriteApps("CD1-7", uniqueFile); }, "", {}, 42, {program}, {"after"}, uniqueFile, false},
-        {"remembered by an older version", [&] { WriteApps("CD17", uniqueFile); }, "", {}, 42, {program}, {"after"},
-         "", false},
-        {"remembered under another name: searched again", [&] { WriteApps("CD1-7", installed + "/other.id"); }, "",
-         {}, 42, {program}, {"after"}, uniqueFile, false},
+        {"remembered by an older version",
+         [&] { WriteApps("CD17", uniqueFile); },
+         "",
+         {},
+         42,
+         {program},
+         {"after"},
+         "",
+         false},
+        {"remembered under another name: searched again",
+         [&] { WriteApps("CD1-7", installed + "/other.id"); },
+         "",
+         {},
+         42,
+         {program},
+         {"after"},
+         uniqueFile,
+         false},
         {"remembered folder without the program: installer",
          [&] {
              Touch(elsewhere);
              WriteApps("CD1-7", elsewhere);
          },
-         "", {}, 42, {installer}, {"after"}, elsewhere, false},
+         "",
+         {},
+         42,
+         {installer},
+         {"after"},
+         elsewhere,
+         false},
         {"found by the search and remembered", nullptr, "", {}, 42, {program}, {"after"}, uniqueFile, false},
-        {"close after running", [&] { WriteApps("CD1-7", uniqueFile); }, "ATLAS.CLOSELAUNCHERAFTERRUNNING=1\n", {}, 42,
-         {program}, {"closing"}, uniqueFile, true},
-        {"program refused", [&] { WriteApps("CD1-7", uniqueFile); }, "ATLAS.CLOSELAUNCHERAFTERRUNNING=1\n", {}, 2,
-         {program}, {kApplicationError, "after"}, uniqueFile, false},
-        {"not installed: installer, which does not close", [&] { std::filesystem::remove_all(installed); },
-         "ATLAS.CLOSELAUNCHERAFTERRUNNING=1\n", {}, 42, {installer}, {"after"}, "", false},
+        {"close after running",
+         [&] { WriteApps("CD1-7", uniqueFile); },
+         "ATLAS.CLOSELAUNCHERAFTERRUNNING=1\n",
+         {},
+         42,
+         {program},
+         {"closing"},
+         uniqueFile,
+         true},
+        {"program refused",
+         [&] { WriteApps("CD1-7", uniqueFile); },
+         "ATLAS.CLOSELAUNCHERAFTERRUNNING=1\n",
+         {},
+         2,
+         {program},
+         {kApplicationError, "after"},
+         uniqueFile,
+         false},
+        {"not installed: installer, which does not close",
+         [&] { std::filesystem::remove_all(installed); },
+         "ATLAS.CLOSELAUNCHERAFTERRUNNING=1\n",
+         {},
+         42,
+         {installer},
+         {"after"},
+         "",
+         false},
         {"installer missing, Retry, Cancel",
          [&] {
              std::filesystem::remove_all(installed);
              std::filesystem::remove_all(cd + "/SETUP");
          },
-         "", {mrRetry, mrCancel}, 42, {}, {kMissingInstaller, kMissingInstaller, "after"}, "", false},
-        {"installer refused", [&] { std::filesystem::remove_all(installed); }, "", {}, 2, {installer},
-         {kInstallerError, "after"}, "", false},
+         "",
+         {mrRetry, mrCancel},
+         42,
+         {},
+         {kMissingInstaller, kMissingInstaller, "after"},
+         "",
+         false},
+        {"installer refused",
+         [&] { std::filesystem::remove_all(installed); },
+         "",
+         {},
+         2,
+         {installer},
+         {kInstallerError, "after"},
+         "",
+         false},
         {"program that others may change is not started",
          [&] {
              WriteApps("CD1-7", uniqueFile);
              chmod((installed + "/bin/atlas.exe").c_str(), 0666);
          },
-         "", {}, 42, {}, {kApplicationError, "after"}, uniqueFile, false},
+         "",
+         {},
+         42,
+         {},
+         {kApplicationError, "after"},
+         uniqueFile,
+         false},
         {"program in a folder that others may change is not started",
          [&] {
              WriteApps("CD1-7", uniqueFile);
              chmod((installed + "/bin").c_str(), 0777);
          },
-         "", {}, 42, {}, {kApplicationError, "after"}, uniqueFile, false},
+         "",
+         {},
+         42,
+         {},
+         {kApplicationError, "after"},
+         uniqueFile,
+         false},
     };
     for (const Road& road : roads) {
         SCOPED_TRACE(road.what);
@@ -211,7 +349,8 @@ TEST_F(InstalledTest, RememberedSearchedAndInstallerRoads) {
         Touch(uniqueFile);
         Touch(installed + "/bin/atlas.exe");
         Touch(cd + "/SETUP/SETUP.EXE");
-        if (road.setup) road.setup();
+        if (road.setup)
+            road.setup();
         dialogs.entries.clear();
         dialogs.answers.assign(road.answers.begin(), road.answers.end());
         spawner.requests.clear();
@@ -229,7 +368,8 @@ TEST_F(InstalledTest, RememberedSearchedAndInstallerRoads) {
     }
 }
 
-TEST_F(InstalledTest, WithoutACDNumberStringNothingStarts) {
+TEST_F(InstalledTest, WithoutACDNumberStringNothingStarts)
+{
     for (const std::string& cdNumber : {std::string(), std::string("CDNUMBER=5\n")}) {
         dialogs.entries.clear();
         cursors.clear();
@@ -241,7 +381,8 @@ TEST_F(InstalledTest, WithoutACDNumberStringNothingStarts) {
     }
 }
 
-TEST_F(InstalledTest, TheStartMenuIsSearchedFirstAndTheLauncherStaysInItsFolder) {
+TEST_F(InstalledTest, TheStartMenuIsSearchedFirstAndTheLauncherStaysInItsFolder)
+{
     const std::string menuCopy = startMenu + "/Atlas";
     Touch(menuCopy + "/Atlas.ID");
     Touch(menuCopy + "/bin/atlas.exe");
@@ -249,12 +390,14 @@ TEST_F(InstalledTest, TheStartMenuIsSearchedFirstAndTheLauncherStaysInItsFolder)
     Load(LaunchScript(properties));
     RunProc("Start");
     EXPECT_EQ(ReadApps("CD1-7"), menuCopy + "/Atlas.ID");
-    EXPECT_EQ(spawner.requests, (std::vector<Request>{Started(menuCopy + "\\bin\\atlas.exe", {"/go"}, menuCopy + "\\bin\\")}));
+    EXPECT_EQ(spawner.requests,
+              (std::vector<Request>{Started(menuCopy + "\\bin\\atlas.exe", {"/go"}, menuCopy + "\\bin\\")}));
     // The program gets its folder as its working folder; ours does not change.
     EXPECT_EQ(std::filesystem::current_path(), before);
 }
 
-TEST_F(InstalledTest, ShortcutsStartTheirTargets) {
+TEST_F(InstalledTest, ShortcutsStartTheirTargets)
+{
     const std::string target = Touch(disk + "/real/prog");
     WriteApps("CD1-7", uniqueFile);
     Touch(installed + "/bin/Entry.lnk", "[Desktop Entry]\nExec=" + target + " --x \"a b\" %F\nPath=/srv/data\n");
@@ -268,7 +411,7 @@ TEST_F(InstalledTest, ShortcutsStartTheirTargets) {
     } roads[] = {
         {"SHORTCUT:bin\\Entry.lnk", {Started(target, {"--x", "a b"}, "/srv/data")}, {"after"}},
         {"shortcut:bin\\Link.LNK", {Started(target, {}, "")}, {"after"}},
-        {"SHORTCUT:bin\\Entry", {installer}, {"after"}},  // without its extension the file test fails
+        {"SHORTCUT:bin\\Entry", {installer}, {"after"}}, // without its extension the file test fails
         {"SHORTCUT:bin\\Gone.lnk", {}, {kApplicationError, "after"}},
     };
     for (const Road& road : roads) {
@@ -282,17 +425,17 @@ TEST_F(InstalledTest, ShortcutsStartTheirTargets) {
     }
 }
 
-TEST_F(InstalledTest, MacrosAreExpandedInEachArgumentAfterSplitting) {
+TEST_F(InstalledTest, MacrosAreExpandedInEachArgumentAfterSplitting)
+{
     const std::string spaced = disk + "/My Atlas";
     Touch(spaced + "/atlas.id");
     Touch(spaced + "/bin/atlas.exe");
     WriteApps("CD1-7", spaced + "/atlas.id");
     const std::string exe = spaced + "\\bin\\atlas.exe";
     const std::string folder = spaced + "\\bin\\";
-    Load(LaunchScript(properties +
-                      "ATLAS.FILETORUNPARAMETERS=\"!!LAUNCHER PATH!!x !!file to run path!!data "
-                      "\"\"!!Launcher Drive!! and !!file to run drive!!\"\" !!launcher exe!! "
-                      "!!file to run exe!!,!!FILE TO RUN EXE!! \"\"!!launcher path!!\"\"\"\n"));
+    Load(LaunchScript(properties + "ATLAS.FILETORUNPARAMETERS=\"!!LAUNCHER PATH!!x !!file to run path!!data "
+                                   "\"\"!!Launcher Drive!! and !!file to run drive!!\"\" !!launcher exe!! "
+                                   "!!file to run exe!!,!!FILE TO RUN EXE!! \"\"!!launcher path!!\"\"\"\n"));
     RunProc("Start");
     ASSERT_EQ(spawner.requests.size(), 1u);
     // A folder with a space stays one argument, because the split comes first.
@@ -303,14 +446,16 @@ TEST_F(InstalledTest, MacrosAreExpandedInEachArgumentAfterSplitting) {
     TScriptApplication application;
     application.Interpreter = &interpreter;
     std::string controls;
-    for (char c = 1; c < 9; ++c) controls += c;
+    for (char c = 1; c < 9; ++c)
+        controls += c;
     spawner.requests.clear();
     ASSERT_EQ(ShellOpen(application, installed + "/bin/atlas.exe", controls + " !!launcher drive!!x", true), soStarted);
     ASSERT_EQ(spawner.requests.size(), 1u);
     EXPECT_EQ(spawner.requests[0].arguments, (Strings{controls, "D:x"}));
 }
 
-TEST(ExpandMacros, OnePassLeftToRight) {
+TEST(ExpandMacros, OnePassLeftToRight)
+{
     SetLauncherExePath("D:\\!!launcher exe!!\\LAUNCHER.EXE");
     struct Case {
         const char* text;
@@ -325,14 +470,16 @@ TEST(ExpandMacros, OnePassLeftToRight) {
         {"!!launcher drive", "!!launcher drive"},
         {"!!file to run drive!!|!!file to run path!!|!!file to run exe!!", "C:|C:\\Prog\\|C:\\Prog\\a.exe"},
     };
-    for (const Case& c : cases) EXPECT_EQ(ExpandMacros("C:\\Prog\\a.exe", c.text), c.expected) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(ExpandMacros("C:\\Prog\\a.exe", c.text), c.expected) << c.text;
     SetLauncherExePath("");
 }
 
 // ---------------------------------------------------------------------------------------------
 // The search
 
-TEST_F(InstalledTest, SearchFollowsNoLinksSkipsWorldWritableFoldersAndForeignFiles) {
+TEST_F(InstalledTest, SearchFollowsNoLinksSkipsWorldWritableFoldersAndForeignFiles)
+{
     std::filesystem::remove_all(installed);
     TScriptApplication application;
     application.UniqueFileName = "Atlas.id";
@@ -383,7 +530,8 @@ TEST_F(InstalledTest, SearchFollowsNoLinksSkipsWorldWritableFoldersAndForeignFil
     EXPECT_EQ(FindFileRecursive(application, disk), good);
 }
 
-TEST_F(InstalledTest, SearchRunsTheInstallerWhenNothingIsFound) {
+TEST_F(InstalledTest, SearchRunsTheInstallerWhenNothingIsFound)
+{
     std::filesystem::remove_all(installed);
     Launching().searchRoots = {disk + "/missing", machine.root() + "/xdg/nothing"};
     Load(LaunchScript(properties));
@@ -395,7 +543,8 @@ TEST_F(InstalledTest, SearchRunsTheInstallerWhenNothingIsFound) {
 // ---------------------------------------------------------------------------------------------
 // OPENFILE and OPENFILEMAXIMIZED
 
-TEST_F(LaunchTest, OpenFileHandsFilesAndAddressesToTheShell) {
+TEST_F(LaunchTest, OpenFileHandsFilesAndAddressesToTheShell)
+{
     Load("[Start]\n"
          "OPENFILE \"http://Example.org/A\"\n"
          "OPENFILE \"https://example.org/x?a=1\"\n"
@@ -420,13 +569,14 @@ TEST_F(LaunchTest, OpenFileHandsFilesAndAddressesToTheShell) {
         Opened("a.txt", {"-p", "q r"}, "D:\\W", SW_SHOWMAXIMIZED),
     };
     EXPECT_EQ(spawner.requests, expected);
-    EXPECT_EQ(Texts(), Strings{"after"});  // the wrong calls were passed over in silence
+    EXPECT_EQ(Texts(), Strings{"after"}); // the wrong calls were passed over in silence
 }
 
 // ---------------------------------------------------------------------------------------------
 // Shell utilities
 
-TEST(ShellUtils, NamesAndFolders) {
+TEST(ShellUtils, NamesAndFolders)
+{
     EXPECT_EQ(AddLnkExtension("Atlas"), "Atlas.lnk");
     EXPECT_EQ(AddLnkExtension("Atlas.LnK"), "Atlas.LnK");
     EXPECT_EQ(AddLnkExtension("lnk"), "lnk.lnk");
@@ -435,7 +585,8 @@ TEST(ShellUtils, NamesAndFolders) {
     EXPECT_EQ(AddTrailingBackslash("C:\\A"), "C:\\A\\");
 }
 
-TEST_F(LaunchTest, ShortcutReadersAddTheExtensionAndFailEmpty) {
+TEST_F(LaunchTest, ShortcutReadersAddTheExtensionAndFailEmpty)
+{
     const std::string link = Touch(disk + "/Prog.lnk", "[Desktop Entry]\nExec=/bin/true -a\nPath=/tmp\n");
     for (const std::string& name : {disk + "/Prog", link, disk + "/PROG.LNK"}) {
         SCOPED_TRACE(name);

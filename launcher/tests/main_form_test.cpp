@@ -1,6 +1,6 @@
+#include "launcher/main_form.h"
 #include "launcher/app_launch.h"
 #include "launcher/interval_timer.h"
-#include "launcher/main_form.h"
 #include "launcher/script_paths.h"
 
 #include "start_recording.h"
@@ -70,11 +70,13 @@ protected:
         std::vector<std::string> argv{"launcher"};
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<char*> raw;
-        for (auto& a : argv) raw.push_back(a.data());
+        for (auto& a : argv)
+            raw.push_back(a.data());
         Application->Initialize(int(raw.size()), raw.data());
         Application->SetTitle(" ");
         main = Application->CreateForm<TMainForm>();
-        if (beforeRun) beforeRun();
+        if (beforeRun)
+            beforeRun();
         const int dryBefore = user::headless::DryRuns();
         Application->Run();
         return user::headless::DryRuns() == dryBefore;
@@ -115,16 +117,24 @@ TEST_F(Start, FindsTheScriptAndRunsTheStartProcedures)
         {"native absolute path", {}, {other}, {"c"}, false},
         {"drive path", {{"a.qpl", Says("Start", "a")}}, {drivePath}, {"a"}, false},
         {"missing argument file", {{"launcher.qpl", Says("Start", "no")}}, {"none.qpl"}, {}, true},
-        {"default name first", {{"launcher.qpl", Says("Start", "launcher")}, {"a.qpl", Says("Start", "a")}}, {}, {"launcher"},
+        {"default name first",
+         {{"launcher.qpl", Says("Start", "launcher")}, {"a.qpl", Says("Start", "a")}},
+         {},
+         {"launcher"},
          false},
         {"first .qpl in byte order, any case; folders skipped",
          {{"a.qpl", Says("Start", "a")}, {"B.QPL", Says("Start", "B")}, {"0.qpl/x", ""}},
          {},
          {"B"},
          false},
-        {"no First", {{"launcher.qpl", Says("AutoCreate", "auto") + Says("Start", "start")}}, {}, {"auto", "start"}, false},
+        {"no First",
+         {{"launcher.qpl", Says("AutoCreate", "auto") + Says("Start", "start")}},
+         {},
+         {"auto", "start"},
+         false},
         {"CLOSELAUNCHER in First",
-         {{"launcher.qpl", "[First]\nMESSAGE \"first\"\nCLOSELAUNCHER\n" + Says("AutoCreate", "auto") + Says("Start", "start")}},
+         {{"launcher.qpl",
+           "[First]\nMESSAGE \"first\"\nCLOSELAUNCHER\n" + Says("AutoCreate", "auto") + Says("Start", "start")}},
          {},
          {"first"},
          true},
@@ -138,7 +148,8 @@ TEST_F(Start, FindsTheScriptAndRunsTheStartProcedures)
     for (const Case& c : cases) {
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
-        for (const auto& [name, text] : c.files) Write(name, text);
+        for (const auto& [name, text] : c.files)
+            Write(name, text);
         SetCurrentDirectoryA(machine.dataDir().c_str()); // elsewhere: bare names still mean the program's folder
         shown.clear();
         EXPECT_EQ(RunLauncher(c.args), c.closes) << c.what;
@@ -166,7 +177,8 @@ TEST_F(Start, ClosingWhileAProcedureIsSuspendedRunsNoFurtherLine)
     const std::vector<Case> cases = {
         {"task-bar close during MESSAGE", "[Start]\nMESSAGE \"open\"\nMESSAGE \"after\"\n", closeFromTaskBar},
         {"CLOSELAUNCHER from a _Hide fired by a close timer under an open MESSAGE",
-         "[Start]\nNEWWINDOW W\nW.WIDTH=50\nW.HEIGHT=50\nW.SHOW\nW.CLOSEAFTER=100\nMESSAGE \"open\"\nMESSAGE \"after\"\n"
+         "[Start]\nNEWWINDOW W\nW.WIDTH=50\nW.HEIGHT=50\nW.SHOW\nW.CLOSEAFTER=100\nMESSAGE \"open\"\nMESSAGE "
+         "\"after\"\n"
          "[W_Hide]\nCLOSELAUNCHER\nMESSAGE \"after hide\"\n",
          [](Start&) { user::headless::Advance(300); }},
     };
@@ -207,7 +219,8 @@ TEST_F(Start, ClosingDuringShrinkAndFromARepeatedClick)
     EXPECT_TRUE(RunLauncher({}, [&] {
         auto pump = Launching().setWindowsCursor;
         Launching().setWindowsCursor = [&, pump](LaunchCursor cursor) {
-            if (cursor == LaunchCursor::HourGlass && hourglasses++ == 0) PostMessage(main->Handle(), WM_CLOSE, 0, 0);
+            if (cursor == LaunchCursor::HourGlass && hourglasses++ == 0)
+                PostMessage(main->Handle(), WM_CLOSE, 0, 0);
             pump(cursor);
         };
     }));
@@ -237,7 +250,8 @@ TEST_F(Start, BrokenScriptsRunWhatTheirLinesSayAndReportTheRest)
         Strings expected;
     };
     std::string binary;
-    for (int i = 0; i < 4096; ++i) binary += char((i * 7919 + 13) % 256 == '[' ? 0 : (i * 7919 + 13) % 256);
+    for (int i = 0; i < 4096; ++i)
+        binary += char((i * 7919 + 13) % 256 == '[' ? 0 : (i * 7919 + 13) % 256);
     const std::vector<Case> cases = {
         {"binary bytes: no header, nothing runs", binary, {}},
         {"NUL bytes stay inside quoted text and spoil a statement's name",
@@ -247,7 +261,8 @@ TEST_F(Start, BrokenScriptsRunWhatTheirLinesSayAndReportTheRest)
         {"an unterminated quote stops the procedure, the next one runs",
          "[First]\nMESSAGE \"open\nSAVETOINI \"k\",1\n[Start]\nMESSAGE \"start\"\n",
          {"Unterminated quote in line 1 of procedure \"First\".", "start"}},
-        {"a byte-order mark hides the first header", "\xEF\xBB\xBF[Start]\nMESSAGE \"hidden\"\n[AutoCreate]\nMESSAGE \"auto\"\n",
+        {"a byte-order mark hides the first header",
+         "\xEF\xBB\xBF[Start]\nMESSAGE \"hidden\"\n[AutoCreate]\nMESSAGE \"auto\"\n",
          {"auto"}},
         {"a number beyond 32 bits ends the start sequence in the exception box",
          "[First]\nN=2147483648\nMESSAGE \"not shown\"\n[Start]\nMESSAGE \"not shown either\"\n",

@@ -25,12 +25,15 @@ std::vector<uint8_t> Record(const std::vector<RECT>& rects)
     h.nCount = DWORD(rects.size());
     h.nRgnSize = DWORD(rects.size() * sizeof(RECT));
     RECT bound{};
-    if (!rects.empty()) bound = rects[0];
-    for (const RECT& r : rects) UnionRect(&bound, &bound, &r);
+    if (!rects.empty())
+        bound = rects[0];
+    for (const RECT& r : rects)
+        UnionRect(&bound, &bound, &r);
     h.rcBound = bound;
     std::vector<uint8_t> bytes(sizeof h + rects.size() * sizeof(RECT));
     std::memcpy(bytes.data(), &h, sizeof h);
-    if (!rects.empty()) std::memcpy(bytes.data() + sizeof h, rects.data(), rects.size() * sizeof(RECT));
+    if (!rects.empty())
+        std::memcpy(bytes.data() + sizeof h, rects.data(), rects.size() * sizeof(RECT));
     return bytes;
 }
 
@@ -41,14 +44,16 @@ std::vector<uint8_t> File(const std::vector<uint8_t>& record)
     const int32_t n = int32_t(record.size());
     std::memcpy(bytes.data(), &n, 4);
     bytes[4] = XorChecksum(record.data(), uint16_t(record.size() & 0xFFFF));
-    if (!record.empty()) std::memcpy(bytes.data() + 5, record.data(), record.size());
+    if (!record.empty())
+        std::memcpy(bytes.data() + 5, record.data(), record.size());
     return bytes;
 }
 
 TMemoryStream StreamOf(const std::vector<uint8_t>& bytes)
 {
     TMemoryStream m;
-    if (!bytes.empty()) m.Write(bytes.data(), int64_t(bytes.size()));
+    if (!bytes.empty())
+        m.Write(bytes.data(), int64_t(bytes.size()));
     m.SetPosition(0);
     return m;
 }
@@ -66,8 +71,10 @@ struct RecordingRegions : IWindowRegionSetter {
     {
         Call c{window, region != nullptr, redraw, {}};
         for (POINT p : probes)
-            if (region && PtInRegion(region, p.x, p.y)) c.inside.push_back(p);
-        if (region) DeleteObject(region);
+            if (region && PtInRegion(region, p.x, p.y))
+                c.inside.push_back(p);
+        if (region)
+            DeleteObject(region);
         calls.push_back(c);
         return 1;
     }
@@ -143,7 +150,8 @@ TEST(RegionData, CheckByteCountsOnlyTheLow16BitsOfTheLength)
     record[2] = 0x04;
     record[70] = 0x33; // changes the XOR of all bytes, not that of the first three
     uint8_t all = 0;
-    for (uint8_t b : record) all ^= b;
+    for (uint8_t b : record)
+        all ^= b;
     ASSERT_NE(all, 0x07);
     std::vector<uint8_t> bytes(5 + record.size());
     const int32_t n = int32_t(record.size());

@@ -17,10 +17,7 @@ protected:
 
     void Load(const std::string& script) { interpreter.LoadFromText(script); }
     // Runs a procedure by name as an outermost run (as an event would).
-    bool RunProc(const std::string& name)
-    {
-        return interpreter.Run(interpreter.FindProcedure(name), true);
-    }
+    bool RunProc(const std::string& name) { return interpreter.Run(interpreter.FindProcedure(name), true); }
     std::vector<std::string> Texts() const { return dialogs.Texts(); }
     int32_t Number(const std::string& name)
     {

@@ -19,7 +19,8 @@ std::string Le32(uint32_t v) { return {char(v), char(v >> 8), char(v >> 16), cha
 std::string Le16(uint16_t v) { return {char(v), char(v >> 8)}; }
 
 // A PCM WAV file of `bytes` sample bytes.
-std::string Wav(uint16_t channels, uint32_t rate, uint16_t bits, uint32_t bytes) {
+std::string Wav(uint16_t channels, uint32_t rate, uint16_t bits, uint32_t bytes)
+{
     const uint16_t align = uint16_t(channels * bits / 8);
     std::string fmt = Le16(1) + Le16(channels) + Le32(rate) + Le32(rate * align) + Le16(align) + Le16(bits);
     std::string body = "WAVE" + std::string("fmt ") + Le32(uint32_t(fmt.size())) + fmt + "data" + Le32(bytes) +
@@ -30,7 +31,8 @@ std::string Wav(uint16_t channels, uint32_t rate, uint16_t bits, uint32_t bytes)
 class SoundScriptTest : public ScriptTest {
 protected:
     SoundScriptTest() { sound::SetPlayer(&player); }
-    ~SoundScriptTest() override {
+    ~SoundScriptTest() override
+    {
         interpreter.Clear();
         sound::SetPlayer(nullptr);
     }
@@ -39,7 +41,8 @@ protected:
 
 } // namespace
 
-TEST_F(SoundScriptTest, LoadPlayAndClearInOrder) {
+TEST_F(SoundScriptTest, LoadPlayAndClearInOrder)
+{
     const std::string a = machine.write("a.wav", Wav(1, 11025, 8, 100));
     const std::string broken = machine.write("broken.wav", "RIFF....WAVE");
     std::vector<uint8_t> archive;
@@ -49,17 +52,25 @@ TEST_F(SoundScriptTest, LoadPlayAndClearInOrder) {
 
     Load("[Start]\n"
          "NEWSOUND S\n"
-         "S.PLAY\n"  // nothing loaded yet
-         "S.LOAD \"" + a + "\"\n"
+         "S.PLAY\n" // nothing loaded yet
+         "S.LOAD \"" +
+         a +
+         "\"\n"
          "S.PLAY 1,2\n"
-         "S.LOAD \"" + machine.dataDir() + "/missing.wav\"\n"  // ignored: the sound stays
+         "S.LOAD \"" +
+         machine.dataDir() +
+         "/missing.wav\"\n" // ignored: the sound stays
          "S.PLAY\n"
-         "S.LOAD \"" + dat + ":c.wav\"\n"
+         "S.LOAD \"" +
+         dat +
+         ":c.wav\"\n"
          "S.PLAY\n"
          "S.CLEAR\n"
          "S.PLAY\n"
          "S.CLEAR\n"
-         "S.LOAD \"" + broken + "\"\n"
+         "S.LOAD \"" +
+         broken +
+         "\"\n"
          "S.PLAY\n"
          "MESSAGE \"done\"\n");
     EXPECT_TRUE(RunProc("Start"));
@@ -67,10 +78,10 @@ TEST_F(SoundScriptTest, LoadPlayAndClearInOrder) {
     const std::vector<Event> expected = {
         {Kind::Play, {1, 11025, 8}, 100},
         {Kind::Play, {1, 11025, 8}, 100},
-        {Kind::Stop, {}, 0},  // loading over a sound stops what plays
+        {Kind::Stop, {}, 0}, // loading over a sound stops what plays
         {Kind::Play, {2, 22050, 16}, 40},
-        {Kind::Stop, {}, 0},  // CLEAR
-        {Kind::Stop, {}, 0},  // the broken sound ends what played and plays nothing
+        {Kind::Stop, {}, 0}, // CLEAR
+        {Kind::Stop, {}, 0}, // the broken sound ends what played and plays nothing
     };
     EXPECT_EQ(player.Events(), expected);
     auto* s = dynamic_cast<TSound*>(interpreter.Find("S"));
@@ -83,7 +94,8 @@ TEST_F(SoundScriptTest, LoadPlayAndClearInOrder) {
     EXPECT_EQ(player.Events(), (std::vector<Event>{{Kind::Stop, {}, 0}}));
 }
 
-TEST_F(SoundScriptTest, WrongCallsAreReported) {
+TEST_F(SoundScriptTest, WrongCallsAreReported)
+{
     Load("[Start]\nNEWSOUND S\nS.LOAD 5\n[Two]\nS.LOAD \"a\",\"b\"\n[New]\nNEWSOUND\n[Again]\nNEWSOUND S\n");
     RunProc("Start");
     RunProc("Two");
@@ -95,11 +107,12 @@ TEST_F(SoundScriptTest, WrongCallsAreReported) {
                        }));
     TObject* first = interpreter.Find("S");
     RunProc("Again");
-    EXPECT_NE(interpreter.Find("S"), first);  // the name's entry takes the new sound
+    EXPECT_NE(interpreter.Find("S"), first); // the name's entry takes the new sound
     EXPECT_NE(dynamic_cast<TSound*>(interpreter.Find("S")), nullptr);
 }
 
-TEST_F(SoundScriptTest, AMissingArchiveMemberEndsTheEvent) {
+TEST_F(SoundScriptTest, AMissingArchiveMemberEndsTheEvent)
+{
     std::vector<uint8_t> archive;
     compound_archive::AppendEntry(archive, "a.wav", Wav(1, 8000, 8, 4));
     const std::string dat = machine.write("snd.dat", std::string(archive.begin(), archive.end()));

@@ -17,7 +17,8 @@ const char* const kScene = "[Setup]\n"
 std::string Recorders(const Strings& names)
 {
     std::string text;
-    for (const auto& n : names) text += "[" + n + "]\nMESSAGE \"" + n + "\"\n";
+    for (const auto& n : names)
+        text += "[" + n + "]\nMESSAGE \"" + n + "\"\n";
     return text;
 }
 
@@ -70,7 +71,7 @@ TEST_F(WindowTest, NewStatementsAndMethodsReportOrPassOverTheirArguments)
 
     // Objects stored before a later argument failed stay in the list with what was set.
     Load(std::string(kScene) + "[Case]\nNEWHOTSPOT H,255,W\nNEWANIMATION M,A,\"FORWARD\",2,3,100,\"x\",5\n"
-                                "NEWSCROLLTOLIST L,A,B,W,A\n");
+                               "NEWSCROLLTOLIST L,A,B,W,A\n");
     Run("Setup");
     interpreter->Run(interpreter->FindProcedure("Case"), true);
     auto* h = Object<THotSpot>("H");
@@ -125,7 +126,9 @@ TEST_F(WindowTest, WindowAndSpritePropertiesReadAndWrite)
                                "[Bad]\nW.ZORDER=1\n");
     Run("Setup");
     EXPECT_TRUE(Run("Props")) << ::testing::PrintToString(Texts());
-    auto number = [&](const char* name) { return Object<TNumericVariable>(name) ? Object<TNumericVariable>(name)->Value : -999; };
+    auto number = [&](const char* name) {
+        return Object<TNumericVariable>(name) ? Object<TNumericVariable>(name)->Value : -999;
+    };
     EXPECT_EQ(number("X"), 512); // 50 % of 1024
     EXPECT_EQ(number("Y"), 75);
     // 5000000 * 1024 overflows 32 bits: the product wraps as the script's numbers do, then div 100.
@@ -165,7 +168,7 @@ TEST_F(WindowTest, ScrollListCentresItsItemsAndReportsChanges)
     EXPECT_EQ(lefts(), (std::vector<int>{-50, 50, 150}));
     EXPECT_EQ(Texts(), Strings{"change"});
     Run("Last");
-    Run("Next"); // already the last: nothing
+    Run("Next");  // already the last: nothing
     Run("ToOut"); // not in the list: nothing
     EXPECT_EQ(lefts(), (std::vector<int>{-150, -50, 50}));
     EXPECT_EQ(Texts(), (Strings{"change", "change"}));
@@ -179,8 +182,9 @@ TEST_F(WindowTest, ScrollListCentresItsItemsAndReportsChanges)
 
 TEST_F(WindowTest, ShowHideAndCloseAfter)
 {
-    Load(std::string(kScene) + Recorders({"W_Show", "W_Hide"}) + "[Close3]\nW.CLOSEAFTER=3000\n[Show]\nW.SHOW\n"
-                                                              "[Never]\nW.CLOSEAFTER=0\n");
+    Load(std::string(kScene) + Recorders({"W_Show", "W_Hide"}) +
+         "[Close3]\nW.CLOSEAFTER=3000\n[Show]\nW.SHOW\n"
+         "[Never]\nW.CLOSEAFTER=0\n");
     Run("Setup");
     EXPECT_EQ(Texts(), Strings{"W_Show"});
     Run("Close3");
@@ -203,17 +207,15 @@ TEST_F(WindowTest, ShowHideAndCloseAfter)
 
 TEST_F(WindowTest, MouseEventsNameTheSpriteHotSpotOrWindow)
 {
-    Load(std::string(kScene) +
-         Recorders({"A_MouseEnter", "A_MouseMove", "A_MouseExit", "B_MouseEnter", "B_MouseMove", "B_MouseExit",
-                    "A_MouseDown", "A_MouseUp", "B_MouseUp", "A_Click", "B_Click", "W_Click", "W_MouseMove",
-                    "W_MouseEnter", "W_MouseExit"}));
+    Load(std::string(kScene) + Recorders({"A_MouseEnter", "A_MouseMove", "A_MouseExit", "B_MouseEnter", "B_MouseMove",
+                                          "B_MouseExit", "A_MouseDown", "A_MouseUp", "B_MouseUp", "A_Click", "B_Click",
+                                          "W_Click", "W_MouseMove", "W_MouseEnter", "W_MouseExit"}));
     Run("Setup");
     dialogs.entries.clear();
     user::headless::MouseMove(110, 110); // A
     user::headless::MouseMove(160, 110); // B
     user::headless::Pump();
-    EXPECT_EQ(Texts(), (Strings{"A_MouseEnter", "A_MouseMove", "A_MouseExit",
-                                "B_MouseEnter", "B_MouseMove"}));
+    EXPECT_EQ(Texts(), (Strings{"A_MouseEnter", "A_MouseMove", "A_MouseExit", "B_MouseEnter", "B_MouseMove"}));
     dialogs.entries.clear();
     user::headless::MouseDown(user::MouseButton::Left, 110, 110);
     user::headless::MouseUp(user::MouseButton::Left, 160, 110); // released over B
@@ -285,8 +287,9 @@ TEST_F(WindowTest, RightButtonAndClickRepeat)
 TEST_F(WindowTest, ReleaseInsideARepeatHandlerThatPumpsAndAMessageInARepeatingClick)
 {
     // The first repeat's handler pumps (POSHHIDE of another window) and the release arrives meanwhile.
-    Load(std::string(kScene) + "[Init]\nNEWWINDOW P\nP.WIDTH=100\nP.HEIGHT=100\nP.SHOW\nA.CLICKREPEATTIME=100\nFIRST=1\n"
-                               "[A_Click]\nMESSAGE \"click\"\nIF FIRST=1 THEN\nFIRST=0\nP.POSHHIDE\nENDIF\n");
+    Load(std::string(kScene) +
+         "[Init]\nNEWWINDOW P\nP.WIDTH=100\nP.HEIGHT=100\nP.SHOW\nA.CLICKREPEATTIME=100\nFIRST=1\n"
+         "[A_Click]\nMESSAGE \"click\"\nIF FIRST=1 THEN\nFIRST=0\nP.POSHHIDE\nENDIF\n");
     Run("Setup");
     Run("Init");
     dialogs.entries.clear();
@@ -322,7 +325,8 @@ TEST_F(WindowTest, PoshHideShrinksToTheCentreThenHidesAndRestores)
     TTimer probe(nullptr);
     probe.SetInterval(200);
     probe.SetOnTimer([&] {
-        if (at200.right == 0) GetWindowRect(w->Handle(), &at200);
+        if (at200.right == 0)
+            GetWindowRect(w->Handle(), &at200);
     });
     Run("Go");
     probe.SetEnabled(false);
@@ -357,7 +361,8 @@ TEST_F(WindowTest, BrokenFilesEndTheEventWithTheReadersMessageAndTheWindowGoesOn
         {"missing archive", "", "", "A.LOADFRAME 1,\"none.dat:a.bmp\"", ""},
     };
     for (const Case& c : cases) {
-        if (!c.file.empty()) machine.write("cd/" + c.file, c.content);
+        if (!c.file.empty())
+            machine.write("cd/" + c.file, c.content);
         SetCurrentDirectoryA((machine.dataDir() + "/cd").c_str());
         Load(std::string(kScene) + "[A_Click]\n" + c.line + "\nMESSAGE \"not reached\"\n");
         Run("Setup");
@@ -366,7 +371,8 @@ TEST_F(WindowTest, BrokenFilesEndTheEventWithTheReadersMessageAndTheWindowGoesOn
         user::headless::Click(user::MouseButton::Left, 110, 110);
         user::headless::Pump();
         ASSERT_EQ(boxes.size(), 1u) << c.what;
-        if (!c.message.empty()) EXPECT_EQ(boxes[0], c.message) << c.what;
+        if (!c.message.empty())
+            EXPECT_EQ(boxes[0], c.message) << c.what;
         EXPECT_FALSE(boxes[0].empty()) << c.what;
         EXPECT_TRUE(Texts().empty()) << c.what; // the event ended at the failing line
         EXPECT_TRUE(Window("W")->Visible()) << c.what;

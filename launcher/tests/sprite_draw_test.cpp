@@ -30,9 +30,11 @@ struct Reference {
     // The pixel at (px, py) of the sprite's container, given what lies below there.
     COLORREF Pixel(const TSprite& s, int64_t px, int64_t py, COLORREF below) const
     {
-        if (!s.Visible()) return below;
+        if (!s.Visible())
+            return below;
         const int64_t lx = px - s.Left(), ly = py - s.Top();
-        if (lx < 0 || ly < 0 || lx >= s.Width() || ly >= s.Height()) return below;
+        if (lx < 0 || ly < 0 || lx >= s.Width() || ly >= s.Height())
+            return below;
         const int64_t fx = lx - s.ScrollX(), fy = ly - s.ScrollY();
         bool inFrameArea;
         int64_t sx = fx, sy = fy;
@@ -50,7 +52,8 @@ struct Reference {
         const int m = s.SingleMask ? 0 : k;
         const bool maskValid = m >= 0 && m < s.MaskCount();
         const bool children = s.ChildCount() > 0;
-        if (!frameValid && !children && s.Color() == clNone) return below;
+        if (!frameValid && !children && s.Color() == clNone)
+            return below;
 
         if (s.Transparent()) {
             COLORREF base = below;
@@ -59,10 +62,13 @@ struct Reference {
             return Children(s, lx, ly, base);
         }
         const bool shows = inFrameArea && maskValid && MaskPixel(m, int(sx), int(sy)) == kWhite;
-        if (maskValid && frameValid) return shows ? Children(s, lx, ly, Frame(s, k, int(sx), int(sy))) : below;
-        if (maskValid) return children && shows ? Children(s, lx, ly, below) : below;
+        if (maskValid && frameValid)
+            return shows ? Children(s, lx, ly, Frame(s, k, int(sx), int(sy))) : below;
+        if (maskValid)
+            return children && shows ? Children(s, lx, ly, below) : below;
         COLORREF base = below;
-        if (inFrameArea) base = frameValid ? Frame(s, k, int(sx), int(sy)) : s.Color() != clNone ? s.Color() : below;
+        if (inFrameArea)
+            base = frameValid ? Frame(s, k, int(sx), int(sy)) : s.Color() != clNone ? s.Color() : below;
         return Children(s, lx, ly, base);
     }
 
@@ -76,8 +82,10 @@ struct Reference {
                 for (int z = 0;; ++z) {
                     const TSprite* top = nullptr;
                     for (int i = 0; i < view.SpriteCount() && !top; ++i)
-                        if (view.Sprites(i)->ZOrder() == z) top = view.Sprites(i);
-                    if (!top) break;
+                        if (view.Sprites(i)->ZOrder() == z)
+                            top = view.Sprites(i);
+                    if (!top)
+                        break;
                     v = Pixel(*top, x, y, v);
                 }
                 out.SetPixel(x, y, v);
@@ -97,7 +105,8 @@ std::string FirstDifference(const Bitmap32& got, const Bitmap32& want)
                     text << "first at (" << x << ", " << y << "): got " << std::hex << got.Pixel(x, y) << " want "
                          << want.Pixel(x, y) << std::dec;
             }
-    if (count == 0) return {};
+    if (count == 0)
+        return {};
     text << "; " << count << " pixels differ";
     return text.str();
 }
@@ -219,7 +228,8 @@ TEST_F(SpriteDrawing, ChildrenComposeThroughTheirParentsRule)
             TSprite& hidden = Make({"hidden child", 4, 4, 1, 0, 4, 4, 0, 0}, &parent);
             Make({"grandchild", 3, 3, 1, 0, 3, 3, 1, 1}, &hidden);
             hidden.SetVisible(false);
-            ExpectMatchesReference((std::string(p.name) + " at " + std::to_string(at.x) + "," + std::to_string(at.y)).c_str());
+            ExpectMatchesReference(
+                (std::string(p.name) + " at " + std::to_string(at.x) + "," + std::to_string(at.y)).c_str());
             view->DeleteSprite(view->SpriteCount() - 1);
         }
 }

@@ -21,7 +21,8 @@ inline Bitmap32 Picture(int w, int h, const std::function<COLORREF(int, int)>& p
 {
     Bitmap32 b(w, h);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) b.SetPixel(x, y, pixel(x, y));
+        for (int x = 0; x < w; ++x)
+            b.SetPixel(x, y, pixel(x, y));
     return b;
 }
 
@@ -29,7 +30,8 @@ inline Bitmap32 Picture(int w, int h, const std::function<COLORREF(int, int)>& p
 // some slot sizes.
 inline COLORREF FramePixel(int k, int x, int y)
 {
-    if ((x * 3 + y * 5 + k) % 4 == 0) return RGB(1, 2, 3);
+    if ((x * 3 + y * 5 + k) % 4 == 0)
+        return RGB(1, 2, 3);
     return RGB(BYTE(40 + x * 9), BYTE(60 + y * 13), BYTE(100 + k * 40));
 }
 // Mask k: black on a diagonal pattern, white elsewhere.
@@ -62,9 +64,11 @@ protected:
         s.SetFrameWidth(w);
         s.SetFrameHeight(h);
         for (int k = 0; k < frames; ++k)
-            s.LoadPicture(launcher::TSprite::Slot::frame, k, Picture(w, h, [k](int x, int y) { return FramePixel(k, x, y); }));
+            s.LoadPicture(launcher::TSprite::Slot::frame, k,
+                          Picture(w, h, [k](int x, int y) { return FramePixel(k, x, y); }));
         for (int k = 0; k < masks; ++k)
-            s.LoadPicture(launcher::TSprite::Slot::mask, k, Picture(w, h, [k](int x, int y) { return MaskPixel(k, x, y); }));
+            s.LoadPicture(launcher::TSprite::Slot::mask, k,
+                          Picture(w, h, [k](int x, int y) { return MaskPixel(k, x, y); }));
         for (int k = 0; k < hotSpots; ++k)
             s.LoadPicture(launcher::TSprite::Slot::hotSpot, k,
                           Picture(w, h, [k, w, h](int x, int y) { return HotSpotPixel(k, x, y, w, h); }));

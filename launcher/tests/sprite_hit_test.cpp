@@ -79,32 +79,32 @@ TEST_F(HitTest, PointsGiveSpriteFlagAndColour)
         {0, 0, "background", false, 0},
         {3, 3, "A", true, topLeft},
         {10, 9, "A", true, bottomRight},
-        {13, 11, "A", true, bottomRight},   // last pixel of A
-        {14, 11, "background", false, 0},   // first one past it
-        {20, 2, "background", false, 0},    // B's mask is black at (0, 0)
+        {13, 11, "A", true, bottomRight}, // last pixel of A
+        {14, 11, "background", false, 0}, // first one past it
+        {20, 2, "background", false, 0},  // B's mask is black at (0, 0)
         {21, 2, "B", true, topLeft},
         {26, 7, "B", true, bottomRight},
-        {24, 7, "background", false, 0},    // B's mask is black at (4, 5)
-        {2, 16, "background", false, 0},    // C's key colour
+        {24, 7, "background", false, 0}, // B's mask is black at (4, 5)
+        {2, 16, "background", false, 0}, // C's key colour
         {3, 16, "C", false, 0},
         {8, 20, "C", false, 0},
-        {22, 16, "D", true, topLeft},       // local (2, 0) -> mask (1, 0): white
-        {20, 17, "background", false, 0},   // local (0, 1) -> mask (0, 0): black
-        {24, 18, "background", false, 0},   // local (4, 2) -> mask (2, 1): black
-        {27, 21, "D", true, bottomRight},   // local (7, 5) -> mask (3, 2): white
+        {22, 16, "D", true, topLeft},     // local (2, 0) -> mask (1, 0): white
+        {20, 17, "background", false, 0}, // local (0, 1) -> mask (0, 0): black
+        {24, 18, "background", false, 0}, // local (4, 2) -> mask (2, 1): black
+        {27, 21, "D", true, bottomRight}, // local (7, 5) -> mask (3, 2): white
         {31, 3, "P", false, 0},
-        {33, 5, "Q", false, 0},             // P's mask is white at (3, 3)
-        {35, 5, "background", false, 0},    // P's mask hides Q there, and P itself
-        {39, 5, "background", false, 0},    // Q is cut at P's edge
-        {15, 16, "background", false, 0},   // inside S but left of its scrolled frame
+        {33, 5, "Q", false, 0},           // P's mask is white at (3, 3)
+        {35, 5, "background", false, 0},  // P's mask hides Q there, and P itself
+        {39, 5, "background", false, 0},  // Q is cut at P's edge
+        {15, 16, "background", false, 0}, // inside S but left of its scrolled frame
         {16, 17, "S", false, 0},
         {18, 19, "S", false, 0},
         {19, 20, "background", false, 0},
-        {30, 14, "background", false, 0},   // U outside T's frame area
-        {31, 15, "background", false, 0},   // one pixel left of it: still outside
+        {30, 14, "background", false, 0}, // U outside T's frame area
+        {31, 15, "background", false, 0}, // one pixel left of it: still outside
         {32, 15, "U", false, 0},
         {37, 21, "U", false, 0},
-        {-1, 5, "", false, 0},              // outside the view
+        {-1, 5, "", false, 0}, // outside the view
         {40, 5, "", false, 0},
     };
     for (const Probe& p : probes) {

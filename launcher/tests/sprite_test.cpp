@@ -36,7 +36,8 @@ std::vector<uint8_t> BmpOf(const Bitmap32& b)
 {
     auto dib = pictures::Dib::Create(b.Width(), b.Height(), 24);
     for (int y = 0; y < b.Height(); ++y)
-        for (int x = 0; x < b.Width(); ++x) dib->SetPixel(x, y, b.Pixel(x, y));
+        for (int x = 0; x < b.Width(); ++x)
+            dib->SetPixel(x, y, b.Pixel(x, y));
     return pictures::WriteBmp(*dib);
 }
 
@@ -150,7 +151,8 @@ TEST_F(Sprites, LoadsFromBmpJpegFilesStreamsAndArchiveMembers)
     s.LoadFrameFromFile(0, bmpPath);
     EXPECT_EQ(s.Width(), 5);
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 5; ++x) ASSERT_EQ(s.Strip().Pixel(x, y), picture.Pixel(x, y));
+        for (int x = 0; x < 5; ++x)
+            ASSERT_EQ(s.Strip().Pixel(x, y), picture.Pixel(x, y));
 
     // An archive member read from its stream.
     std::vector<uint8_t> archive;
@@ -164,7 +166,8 @@ TEST_F(Sprites, LoadsFromBmpJpegFilesStreamsAndArchiveMembers)
     // JPEG by extension: a flat grey picture survives the coding within a step or two.
     auto grey = pictures::Dib::Create(8, 8, 24);
     for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) grey->SetPixel(x, y, RGB(128, 128, 128));
+        for (int x = 0; x < 8; ++x)
+            grey->SetPixel(x, y, RGB(128, 128, 128));
     const std::vector<uint8_t> jpeg = pictures::EncodeJpeg(*grey);
     const std::string jpegPath = machine.write("pic.jpg", std::string(jpeg.begin(), jpeg.end()));
     s.LoadHotSpotFromFile(0, jpegPath);
@@ -232,8 +235,8 @@ TEST_F(Sprites, PicturesLargerThanAScreenAreRefusedBeforeDecoding)
 
 namespace {
 struct ZCase {
-    int count;      // siblings created in order, z orders 0 .. count - 1
-    int which;      // the sibling whose z order is set
+    int count; // siblings created in order, z orders 0 .. count - 1
+    int which; // the sibling whose z order is set
     int requested;
     std::vector<int> expected; // z order of each sibling afterwards, in list order
 };
@@ -242,28 +245,31 @@ struct ZCase {
 TEST_F(Sprites, ZOrderTable)
 {
     const ZCase cases[] = {
-        {3, 0, 5, {2, 0, 1}},   // past the top: to the top
-        {3, 0, 1, {1, 0, 2}},   // one up
-        {3, 2, 0, {1, 2, 0}},   // to the bottom
-        {3, 1, 2, {0, 2, 1}},   // swap the upper two
+        {3, 0, 5, {2, 0, 1}}, // past the top: to the top
+        {3, 0, 1, {1, 0, 2}}, // one up
+        {3, 2, 0, {1, 2, 0}}, // to the bottom
+        {3, 1, 2, {0, 2, 1}}, // swap the upper two
         {4, 3, 1, {0, 2, 3, 1}},
-        {3, 1, 1, {0, 1, 2}},   // unchanged
+        {3, 1, 1, {0, 1, 2}}, // unchanged
         // The negative cases: clamped back to the current order, the sprite keeps its place and
         // the orders stay distinct.
         {3, 0, -1, {0, 1, 2}},
         {3, 0, -7, {0, 1, 2}},
         {3, 2, 9, {0, 1, 2}},
-        {3, 2, -1, {1, 2, 0}},  // clamped to 0 from 2: a real move
+        {3, 2, -1, {1, 2, 0}}, // clamped to 0 from 2: a real move
         {1, 0, -1, {0}},
     };
     for (const ZCase& c : cases) {
         TSprite& parent = *view->NewSprite();
         std::vector<TSprite*> kids;
-        for (int k = 0; k < c.count; ++k) kids.push_back(parent.NewChild());
-        for (int k = 0; k < c.count; ++k) ASSERT_EQ(kids[size_t(k)]->ZOrder(), k);
+        for (int k = 0; k < c.count; ++k)
+            kids.push_back(parent.NewChild());
+        for (int k = 0; k < c.count; ++k)
+            ASSERT_EQ(kids[size_t(k)]->ZOrder(), k);
         kids[size_t(c.which)]->SetZOrder(c.requested);
         std::vector<int> got;
-        for (TSprite* k : kids) got.push_back(k->ZOrder());
+        for (TSprite* k : kids)
+            got.push_back(k->ZOrder());
         EXPECT_EQ(got, c.expected) << "sibling " << c.which << " set to " << c.requested;
     }
 }
@@ -279,8 +285,8 @@ TEST_F(Sprites, ZOrderDecidesDrawingAndEveryOrderIsDrawn)
     c.SetColor(RGB(3, 0, 0));
     view->Render();
     EXPECT_EQ(view->BackBuffer().Pixel(0, 0), RGB(3, 0, 0));
-    c.SetZOrder(9);  // clamped to its own order: stays on top, orders stay distinct
-    a.SetZOrder(2);  // a to the top
+    c.SetZOrder(9); // clamped to its own order: stays on top, orders stay distinct
+    a.SetZOrder(2); // a to the top
     view->Render();
     EXPECT_EQ(view->BackBuffer().Pixel(0, 0), RGB(1, 0, 0));
     EXPECT_EQ(view->SpriteAt(0, 0).sprite, &a);
@@ -319,8 +325,8 @@ TEST_F(Sprites, TimedMoveFollowsTheMasterClock)
         int left, top;
         bool running;
     };
-    const Step steps[] = {{0, 0, 0, true}, {333, 33, -16, true}, {167, 50, -25, true}, {499, 99, -49, true},
-                          {1, 100, -50, false}, {500, 100, -50, false}};
+    const Step steps[] = {{0, 0, 0, true},      {333, 33, -16, true}, {167, 50, -25, true},
+                          {499, 99, -49, true}, {1, 100, -50, false}, {500, 100, -50, false}};
     for (const Step& st : steps) {
         platform_clock::Advance(uint64_t(st.advance));
         view->Render();
@@ -379,8 +385,10 @@ TEST_F(Sprites, AnimationSetsTheFrameAtEachDrawEvenWhenHidden)
     TAnimation a;
     a.Mode = amForward;
     a.SetStepCount(3);
-    for (int k = 0; k < 3; ++k) a.SetFrame(k, k);
-    for (int k = 0; k < 3; ++k) a.SetDuration(k, 100);
+    for (int k = 0; k < 3; ++k)
+        a.SetFrame(k, k);
+    for (int k = 0; k < 3; ++k)
+        a.SetDuration(k, 100);
     s.Playback().Animation = &a;
     child.Playback().Animation = &a;
     s.PlayAnimation();
@@ -415,8 +423,19 @@ TEST_F(Sprites, WhatAsksForARender)
         {"frame count", [&] { s.SetFrameCount(2); }, true},
         {"hot-spot count", [&] { s.SetHotSpotCount(1); }, false},
         {"replacing a frame", [&] { s.LoadPicture(Slot::frame, 0, Solid(4, 4, kWhite)); }, false},
-        {"name and single mask", [&] { s.Name = "x"; s.SingleMask = true; }, false},
-        {"z order", [&] { view->NewSprite(); view->Render(); s.SetZOrder(1); }, true},
+        {"name and single mask",
+         [&] {
+             s.Name = "x";
+             s.SingleMask = true;
+         },
+         false},
+        {"z order",
+         [&] {
+             view->NewSprite();
+             view->Render();
+             s.SetZOrder(1);
+         },
+         true},
         {"view colour", [&] { view->SetColor(RGB(2, 2, 2)); }, true},
         {"scroll started", [&] { s.StartScroll(1, 1, 0); }, true},
     };

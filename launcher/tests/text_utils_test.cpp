@@ -1,5 +1,5 @@
-#include "launcher/script_paths.h"
 #include "launcher/text_utils.h"
+#include "launcher/script_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,11 @@ using namespace launcher;
 TEST(XorChecksum, CombinesExactlyTheCountTruncatedTo16Bits)
 {
     std::vector<uint8_t> data(65536 + 10);
-    for (size_t k = 0; k < data.size(); ++k) data[k] = uint8_t(k * 7 + 3);
+    for (size_t k = 0; k < data.size(); ++k)
+        data[k] = uint8_t(k * 7 + 3);
     uint8_t first10 = 0;
-    for (int k = 0; k < 10; ++k) first10 ^= data[size_t(k)];
+    for (int k = 0; k < 10; ++k)
+        first10 ^= data[size_t(k)];
     uint32_t length = uint32_t(data.size());
     EXPECT_EQ(XorChecksum(data.data(), uint16_t(length)), first10);
     EXPECT_EQ(XorChecksum(data.data(), 0), 0);
@@ -38,7 +40,8 @@ TEST(LastPos, Table)
         {"", "", 1},
         {"a", "A", 0}, // exact comparison
     };
-    for (const auto& c : cases) EXPECT_EQ(LastPos(c.sub, c.text), c.expected) << c.sub << " in " << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(LastPos(c.sub, c.text), c.expected) << c.sub << " in " << c.text;
 }
 
 TEST(PosOutsideQuotes, Table)
@@ -48,12 +51,13 @@ TEST(PosOutsideQuotes, Table)
         {"//", "MESSAGE \"a//b\"", 0},
         {"//", "// all comment", 1},
         {"//", "X //", 3},
-        {"/", "X /", 0},          // the last character is never visited
+        {"/", "X /", 0},            // the last character is never visited
         {"//", "\"open // \"x", 0}, // quoted stretch ends without an unquoted match
-        {"\"", "a\"b", 0},         // the quote character itself never matches
+        {"\"", "a\"b", 0},          // the quote character itself never matches
         {"//", "\"a\"//", 4},
     };
-    for (const auto& c : cases) EXPECT_EQ(PosOutsideQuotes(c.sub, c.text, '"'), c.expected) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(PosOutsideQuotes(c.sub, c.text, '"'), c.expected) << c.text;
     EXPECT_EQ(PosOutsideQuotes("//", "'//' //", '\''), 6);
 }
 
@@ -72,7 +76,8 @@ TEST(PosCharOutsideQuotes, Table)
         {'.', "X.", 2}, // the last character counts here
         {'.', "", 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(PosCharOutsideQuotes(c.c, c.text), c.expected) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(PosCharOutsideQuotes(c.c, c.text), c.expected) << c.text;
 }
 
 TEST(PosText, Table)
@@ -86,7 +91,8 @@ TEST(PosText, Table)
         {"\xE9", "\xC9", 0}, // only a to z fold
         {"b", "abcb", 2},
     };
-    for (const auto& c : cases) EXPECT_EQ(PosText(c.sub, c.text), c.expected) << c.sub << " in " << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(PosText(c.sub, c.text), c.expected) << c.sub << " in " << c.text;
 }
 
 TEST(CombinePath, Table)
@@ -102,13 +108,14 @@ TEST(CombinePath, Table)
         {"D:\\apps\\tool", ".\\run.exe", "D:\\apps\\tool\\run.exe"},
         {"D:\\apps\\tool", "run.exe", "D:\\apps\\tool\\run.exe"},
         {"D:\\apps\\tool", "\\run.exe", "D:\\apps\\tool\\\\run.exe"},
-        {"D:\\apps\\tool", "..", "D:\\apps\\tool\\.."},  // the last segment is appended unchanged
+        {"D:\\apps\\tool", "..", "D:\\apps\\tool\\.."}, // the last segment is appended unchanged
         {"D:\\apps\\tool", "a\\.", "D:\\apps\\tool\\a\\."},
-        {"D:", "..\\..\\x", "D:\\x"},                    // no backslash left: nothing to remove
+        {"D:", "..\\..\\x", "D:\\x"}, // no backslash left: nothing to remove
         {"tool", "..\\x", "tool\\x"},
         {"", "a\\b", "\\a\\b"},
     };
-    for (const auto& c : cases) EXPECT_EQ(CombinePath(c.folder, c.relative), c.expected) << c.folder << " + " << c.relative;
+    for (const auto& c : cases)
+        EXPECT_EQ(CombinePath(c.folder, c.relative), c.expected) << c.folder << " + " << c.relative;
 }
 
 TEST(TextHelpers, UpperAZAndTrimSpaces)

@@ -52,7 +52,7 @@ TEST_F(Values, StringTerms)
         {"\"", ""},
         {"\"Hello, World\"", "Hello, World"},
         {"\"say \"\"hi\"\"\"", "say \"hi\""},
-        {"\"a\"b\"", "a\"b"},     // a single quote inside stays
+        {"\"a\"b\"", "a\"b"}, // a single quote inside stays
         {"\"a\"\"\"\"b\"", "a\"\"b"},
     };
     for (const Case& c : cases) {
@@ -82,15 +82,18 @@ TEST_F(Values, NameAndPropertyTerms)
 
 TEST_F(Values, ApplicationPropertiesRoundTrip)
 {
-    const char* texts[] = {"DESCRIPTION", "FILETORUN", "FILETORUNPARAMETERS", "DIRECTFROMCDFILENAME",
-                           "DIRECTFROMCDPARAMETERS", "INSTALLERFILENAME", "UNIQUEFILENAME", "UNIQUENUMBER"};
+    const char* texts[] = {
+        "DESCRIPTION",       "FILETORUN",      "FILETORUNPARAMETERS", "DIRECTFROMCDFILENAME", "DIRECTFROMCDPARAMETERS",
+        "INSTALLERFILENAME", "UNIQUEFILENAME", "UNIQUENUMBER"};
     std::string script = "[Set]\n";
-    for (const char* t : texts) script += std::string("APP2.") + t + "=\"v" + t + "\"\n";
+    for (const char* t : texts)
+        script += std::string("APP2.") + t + "=\"v" + t + "\"\n";
     script += "APP2.DIRECTFROMCD=-3\nAPP2.CLOSELAUNCHERAFTERRUNNING=0\n";
     Load("[Setup]\nNEWAPPLICATION APP2\n" + script);
     ASSERT_TRUE(RunProc("Setup"));
     ASSERT_TRUE(RunProc("Set"));
-    for (const char* t : texts) EXPECT_EQ(Term(std::string("APP2.") + t).text, std::string("v") + t);
+    for (const char* t : texts)
+        EXPECT_EQ(Term(std::string("APP2.") + t).text, std::string("v") + t);
     EXPECT_EQ(Term("APP2.DIRECTFROMCD").number, 1);
     EXPECT_EQ(Term("APP2.CLOSELAUNCHERAFTERRUNNING").number, 0);
     auto* app = dynamic_cast<TScriptApplication*>(interpreter.Find("APP2"));
@@ -115,14 +118,14 @@ TEST_F(Values, Conditions)
         {"N<=1", true, ""},
         {"-5<N", true, ""},
         {"N = 1", false, "Expression not understood"},
-        {"S=\"ab\"", false, ""},            // case-sensitive
+        {"S=\"ab\"", false, ""}, // case-sensitive
         {"S=T", false, ""},
-        {"S<T", true, ""},                  // byte-wise: 'A' < 'a'
-        {"\"AB\"<\"ABC\"", true, ""},       // a proper prefix is smaller
-        {"\"\xE9\">\"z\"", true, ""},       // 8-bit codes compare unsigned
-        {"S=\"A B\"", false, ""},           // the right operand runs past the quoted space
+        {"S<T", true, ""},            // byte-wise: 'A' < 'a'
+        {"\"AB\"<\"ABC\"", true, ""}, // a proper prefix is smaller
+        {"\"\xE9\">\"z\"", true, ""}, // 8-bit codes compare unsigned
+        {"S=\"A B\"", false, ""},     // the right operand runs past the quoted space
         {"S=\"AB\" AND N=1", true, ""},
-        {"N=1 AND N=2 OR N=1", true, ""},   // left to right, no precedence
+        {"N=1 AND N=2 OR N=1", true, ""}, // left to right, no precedence
         {"N=1 OR N=1 AND N=2", false, ""},
         {"N=1 XOR N=1", false, ""},
         {"N=1 xor N=2", true, ""},

@@ -51,11 +51,7 @@ protected:
 
     void Load(const std::string& script) { interpreter->LoadFromText(script); }
     bool Run(const std::string& name) { return interpreter->Run(interpreter->FindProcedure(name), true); }
-    template <class T>
-    T* Object(const std::string& name)
-    {
-        return dynamic_cast<T*>(interpreter->Find(name));
-    }
+    template <class T> T* Object(const std::string& name) { return dynamic_cast<T*>(interpreter->Find(name)); }
     launcher::TWindow* Window(const std::string& name) { return Object<launcher::TWindow>(name); }
     launcher::TSprite* Sprite(const std::string& name) { return Object<launcher::TSprite>(name); }
     std::vector<std::string> Texts() const { return dialogs.Texts(); }

@@ -5,7 +5,8 @@
 
 int main(int argc, char** argv)
 {
-    if (int status = user::runmode::Start(argc, argv, "autorun")) return status;
+    if (int status = user::runmode::Start(argc, argv, "autorun"))
+        return status;
     Application->Initialize(argc, argv);
     auto* form = new autorun::TStartUpForm(Application, Application->ExeName());
     Application->SetMainForm(form);

@@ -6,7 +6,8 @@
 
 int main(int argc, char** argv)
 {
-    if (int status = user::runmode::Start(argc, argv, "introreel")) return status;
+    if (int status = user::runmode::Start(argc, argv, "introreel"))
+        return status;
     Application->Initialize(argc, argv);
     startup::StartUpSettings settings;
     settings.programPath = Application->ExeName();

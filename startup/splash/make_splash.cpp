@@ -31,7 +31,8 @@ int main(int argc, char** argv)
         return 2;
     }
     auto dib = pictures::Dib::Create(kWidth, kHeight, 24);
-    if (!dib) return 1;
+    if (!dib)
+        return 1;
     const double cx = kWidth * 0.5, cy = kHeight * 0.46, radius = kHeight * 0.36;
     const double light[3] = {-0.5, -0.45, 0.74};
     for (int y = 0; y < kHeight; ++y) {
@@ -39,7 +40,8 @@ int main(int argc, char** argv)
             const double t = double(y) / kHeight;
             double r = 8 + 20 * t, g = 12 + 30 * t, b = 40 + 70 * t;
             // A few fixed stars.
-            if (((unsigned(x) * 73856093u) ^ (unsigned(y) * 19349663u)) % 1543u == 0) r = g = b = 200;
+            if (((unsigned(x) * 73856093u) ^ (unsigned(y) * 19349663u)) % 1543u == 0)
+                r = g = b = 200;
             const double dx = (x - cx) / radius, dy = (y - cy) / radius, d2 = dx * dx + dy * dy;
             if (d2 <= 1.0) {
                 const double dz = std::sqrt(1.0 - d2);
@@ -67,9 +69,11 @@ int main(int argc, char** argv)
         }
     }
     std::vector<uint8_t> jpeg = pictures::EncodeJpeg(*dib);
-    if (jpeg.empty()) return 1;
+    if (jpeg.empty())
+        return 1;
     std::FILE* f = std::fopen(argv[1], "wb");
-    if (!f) return 1;
+    if (!f)
+        return 1;
     const bool written = std::fwrite(jpeg.data(), 1, jpeg.size(), f) == jpeg.size();
     return std::fclose(f) == 0 && written ? 0 : 1;
 }

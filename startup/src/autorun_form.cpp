@@ -56,7 +56,8 @@ void TStartUpForm::FormShow()
 
 void TStartUpForm::FormClose(TCloseAction&)
 {
-    if (closed_) return;
+    if (closed_)
+        return;
     closed_ = true;
     iniFile_.reset();
     if (Handle()) {
@@ -70,7 +71,8 @@ void TStartUpForm::FormClose(TCloseAction&)
     } else {
         command = ProgramDir + SetupRun;
     }
-    if (!startup::FileExists(command)) MessageDlg("Cannot find file " + command, mtWarning, MsgDlgButtons({mbOK}));
+    if (!startup::FileExists(command))
+        MessageDlg("Cannot find file " + command, mtWarning, MsgDlgButtons({mbOK}));
     startup::StartAndProcessMessages(command);
 }
 

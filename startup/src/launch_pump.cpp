@@ -15,11 +15,13 @@ void ProcessMessagesFor(uint32_t ms)
     for (;;) {
         Application->ProcessMessages();
         const uint32_t passed = uint32_t(GetTickCount() - start);
-        if (passed >= ms) return;
+        if (passed >= ms)
+            return;
         // A thread timer for the rest of the time wakes the wait if nothing else does.
         UINT_PTR timer = SetTimer(nullptr, 0, ms - passed, nullptr);
         WaitMessage();
-        if (timer) KillTimer(nullptr, timer);
+        if (timer)
+            KillTimer(nullptr, timer);
     }
 }
 
@@ -29,9 +31,6 @@ void StartAndProcessMessages(const std::string& command)
     ProcessMessagesFor(kPumpMilliseconds);
 }
 
-bool FileExists(const std::string& path)
-{
-    return !path.empty() && files::Exists(path) && !files::IsDirectory(path);
-}
+bool FileExists(const std::string& path) { return !path.empty() && files::Exists(path) && !files::IsDirectory(path); }
 
 } // namespace startup

@@ -13,7 +13,8 @@ std::string WithoutTrailingSlash(const std::string& path)
 
 bool IsUnder(const std::string& path, const std::string& root)
 {
-    if (root.empty()) return false;
+    if (root.empty())
+        return false;
     const std::string r = WithoutTrailingSlash(root);
     return path == r || (path.size() > r.size() && path.compare(0, r.size(), r) == 0 && path[r.size()] == '/');
 }
@@ -32,14 +33,17 @@ std::string ProgramFolder(const std::string& nativeProgramPath)
         }
     if (!drive) {
         for (char letter = 'D'; letter <= 'Z' && !drive; ++letter)
-            if (!paths::DriveFolder(letter)) drive = letter;
-        if (!drive) return paths::FromNative(folder + "/");
+            if (!paths::DriveFolder(letter))
+                drive = letter;
+        if (!drive)
+            return paths::FromNative(folder + "/");
         paths::SetDrive(drive, folder);
         root = folder;
     }
     std::string rest = folder.substr(root.size());
     for (char& c : rest)
-        if (c == '/') c = '\\';
+        if (c == '/')
+            c = '\\';
     return paths::FromNative(std::string(1, drive) + ":" + rest + "\\");
 }
 

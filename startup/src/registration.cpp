@@ -10,7 +10,8 @@ namespace startup {
 std::string RegisterControlFile(const std::string& path)
 {
     HMODULE module = LoadLibraryA(path.c_str());
-    if (!module) return "No handle for OCX";
+    if (!module)
+        return "No handle for OCX";
     std::string status;
     if (FARPROC entry = GetProcAddress(module, "DllRegisterServer")) {
         using RegisterServer = int32_t (*)();

@@ -48,9 +48,8 @@ void TStartUpForm::FormCreate()
     StartOnClose = false;
     SetBounds(0, 0, Screen->Width(), Screen->Height());
     SetColor(clBlack);
-    SplashImage->SetBounds((Screen->Width() - SplashImage->Width()) / 2,
-                           (Screen->Height() - SplashImage->Height()) / 2, SplashImage->Width(),
-                           SplashImage->Height());
+    SplashImage->SetBounds((Screen->Width() - SplashImage->Width()) / 2, (Screen->Height() - SplashImage->Height()) / 2,
+                           SplashImage->Width(), SplashImage->Height());
 
     ProgramDir = ProgramFolder(settings_.programPath);
     iniFile_ = std::make_unique<TIniFile>(ProgramDir + "PLNX.INI");
@@ -67,7 +66,8 @@ void TStartUpForm::FormCreate()
     if (DirectXNeeded)
         DirectXNeeded =
             ReadRegistryVersion("SOFTWARE\\Microsoft\\DirectX", settings_.decimalSeparator) < kDirectXVersionNeeded;
-    if (iniFile_->ReadString("SYSTEM", "OS", "").substr(0, 2) == "NT") DirectXNeeded = false;
+    if (iniFile_->ReadString("SYSTEM", "OS", "").substr(0, 2) == "NT")
+        DirectXNeeded = false;
 }
 
 void TStartUpForm::FormShow()
@@ -91,7 +91,8 @@ void TStartUpForm::FormShow()
         while (!FileExists(cdPath + "Mappelon.exe")) {
             const TModalResult answer = MessageDlg("Please insert \"Mappelon\" CD ROM in the CD drive.", mtInformation,
                                                    MsgDlgButtons({mbOK, mbCancel, mbIgnore}));
-            if (answer != mrOk) break;
+            if (answer != mrOk)
+                break;
         }
     }
     StartOnClose = true;
@@ -101,7 +102,8 @@ void TStartUpForm::FormShow()
 void TStartUpForm::FormClose(TCloseAction&)
 {
     // The pump below lets more input arrive; a close during it must neither start nor free again.
-    if (closed_) return;
+    if (closed_)
+        return;
     closed_ = true;
     iniFile_.reset();
     if (StartOnClose) {
@@ -135,7 +137,8 @@ void TStartUpForm::CloseOnMove()
     // A window that appears or changes under a resting pointer reports a move to the same place.
     POINT now{};
     GetCursorPos(&now);
-    if (now.x == lastPointer_.x && now.y == lastPointer_.y) return;
+    if (now.x == lastPointer_.x && now.y == lastPointer_.y)
+        return;
     lastPointer_ = now;
     Close();
 }

@@ -18,7 +18,8 @@ std::vector<std::string> PartsAfterPoints(const std::string& text, size_t firstP
     std::vector<std::string> parts;
     for (size_t point = firstPoint; point != std::string::npos; point = text.find('.', point + 1)) {
         std::string part = text.substr(point + 1, kPartLimit);
-        if (size_t next = part.find('.'); next != std::string::npos) part.resize(next);
+        if (size_t next = part.find('.'); next != std::string::npos)
+            part.resize(next);
         parts.push_back(part);
     }
     return parts;
@@ -27,13 +28,17 @@ std::vector<std::string> PartsAfterPoints(const std::string& text, size_t firstP
 
 std::string VersionNumberText(const std::string& version)
 {
-    if (version.empty()) return "1,0";
+    if (version.empty())
+        return "1,0";
     const size_t firstPoint = version.find('.');
-    if (firstPoint == std::string::npos) return version;
+    if (firstPoint == std::string::npos)
+        return version;
     const std::string a = version.substr(0, firstPoint);
     const std::vector<std::string> parts = PartsAfterPoints(version, firstPoint);
-    if (parts.size() >= 3) return a + "," + parts[0] + parts[1];
-    if (parts.size() == 2) return a + "," + parts[0];
+    if (parts.size() >= 3)
+        return a + "," + parts[0] + parts[1];
+    if (parts.size() == 2)
+        return a + "," + parts[0];
     return a;
 }
 
@@ -46,7 +51,8 @@ double ReadRegistryVersion(const std::string& key, char decimalSeparator)
 {
     TRegistry registry;
     registry.RootKey = HKEY_LOCAL_MACHINE;
-    if (!registry.OpenKeyReadOnly(key)) return -1.0;
+    if (!registry.OpenKeyReadOnly(key))
+        return -1.0;
     try {
         return VersionNumber(registry.ReadString("Version"), decimalSeparator);
     } catch (const ERegistryException&) {

@@ -32,7 +32,8 @@ protected:
     {
         HKEY k = nullptr;
         ASSERT_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Sample\\Atlas", &k), ERROR_SUCCESS);
-        RegSetValueExA(k, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(program.c_str()), DWORD(program.size() + 1));
+        RegSetValueExA(k, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(program.c_str()),
+                       DWORD(program.size() + 1));
         RegSetValueExA(k, "path", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()), DWORD(folder.size() + 1));
         RegCloseKey(k);
     }
@@ -59,13 +60,17 @@ TEST_F(Autorun, StartsTheInstalledProgramElseTheSetupAndWarnsAboutMissingFiles)
     const Case cases[] = {
         {"no registry key: the setup", "[Application]\nRegKey=SOFTWARE\\Sample\\Atlas\n[Setup]\nRun=SETUP.EXE\n", false,
          false, true, "", startFolder, false},
-        {"an installed program: started in its folder", "[Application]\nRegKey=SOFTWARE\\Sample\\Atlas\n[Setup]\nRun=SETUP.EXE\n",
-         true, true, true, "", installed, true},
-        {"an installed program that is gone: the setup", "[Application]\nRegKey=SOFTWARE\\Sample\\Atlas\n[Setup]\nRun=SETUP.EXE\n",
-         true, false, true, "", startFolder, false},
-        {"neither exists: the warning names the setup", "[Application]\nRegKey=SOFTWARE\\Sample\\Atlas\n[Setup]\nRun=SETUP.EXE\n",
-         false, false, false, "Cannot find file D:\\SETUP.EXE", "", false},
-        {"an empty setup entry: the warning names the folder", "", false, false, false, "Cannot find file D:\\", "", false},
+        {"an installed program: started in its folder",
+         "[Application]\nRegKey=SOFTWARE\\Sample\\Atlas\n[Setup]\nRun=SETUP.EXE\n", true, true, true, "", installed,
+         true},
+        {"an installed program that is gone: the setup",
+         "[Application]\nRegKey=SOFTWARE\\Sample\\Atlas\n[Setup]\nRun=SETUP.EXE\n", true, false, true, "", startFolder,
+         false},
+        {"neither exists: the warning names the setup",
+         "[Application]\nRegKey=SOFTWARE\\Sample\\Atlas\n[Setup]\nRun=SETUP.EXE\n", false, false, false,
+         "Cannot find file D:\\SETUP.EXE", "", false},
+        {"an empty setup entry: the warning names the folder", "", false, false, false, "Cannot find file D:\\", "",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -77,9 +82,12 @@ TEST_F(Autorun, StartsTheInstalledProgramElseTheSetupAndWarnsAboutMissingFiles)
         std::filesystem::remove(installed + "/atlas");
         dialogs.clear();
         WriteProgramFile("Autorun.INI", c.ini);
-        if (c.setupExists) PlaceRecorder(programDir() + "/SETUP.EXE");
-        if (c.installedExists) PlaceRecorder(installed + "/atlas");
-        if (c.productKey) SetProduct(installed + "/atlas", installed);
+        if (c.setupExists)
+            PlaceRecorder(programDir() + "/SETUP.EXE");
+        if (c.installedExists)
+            PlaceRecorder(installed + "/atlas");
+        if (c.productKey)
+            SetProduct(installed + "/atlas", installed);
 
         auto* form = new autorun::TStartUpForm(Application, programDir() + "/autorun");
         Application->SetMainForm(form);

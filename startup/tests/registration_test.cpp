@@ -2,8 +2,8 @@
 #include "startup/registration.h"
 
 #include "platform/registry.h"
-#include "platform/winerror.h"
 #include "platform/test_machine.h"
+#include "platform/winerror.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ TEST(Registration, FiveFilesGiveTheFourStatusTexts)
     TestMachine machine;
     struct Case {
         const char* what;
-        const char* source; // a built file to copy, or null
+        const char* source;  // a built file to copy, or null
         const char* content; // else the file's content, or null for no file
         const char* status;
     };
@@ -34,8 +34,10 @@ TEST(Registration, FiveFilesGiveTheFourStatusTexts)
         const std::string folder = machine.dataDir() + "/case" + std::to_string(index++);
         std::filesystem::create_directories(folder);
         const std::string path = folder + "/TORMEL.OCX";
-        if (c.source) std::filesystem::copy_file(c.source, path);
-        if (c.content) std::ofstream(path) << c.content;
+        if (c.source)
+            std::filesystem::copy_file(c.source, path);
+        if (c.content)
+            std::ofstream(path) << c.content;
         EXPECT_EQ(startup::RegisterControlFile(path), c.status);
     }
     // A folder in the control's place does not load either.
@@ -45,5 +47,6 @@ TEST(Registration, FiveFilesGiveTheFourStatusTexts)
     // The real control left its key behind.
     HKEY key = nullptr;
     EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes\\Tormel.Control", 0, KEY_READ, &key), ERROR_SUCCESS);
-    if (key) RegCloseKey(key);
+    if (key)
+        RegCloseKey(key);
 }

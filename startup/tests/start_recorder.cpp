@@ -8,12 +8,14 @@
 int main(int argc, char** argv)
 {
     const char* out = std::getenv("START_RECORD_OUT");
-    if (!out) return 2;
+    if (!out)
+        return 2;
     char cwd[4096];
-    std::string line = "argc=" + std::to_string(argc) + "|argv0=" + argv[0] +
-                       "|cwd=" + (getcwd(cwd, sizeof cwd) ? cwd : "?") + "\n";
+    std::string line =
+        "argc=" + std::to_string(argc) + "|argv0=" + argv[0] + "|cwd=" + (getcwd(cwd, sizeof cwd) ? cwd : "?") + "\n";
     FILE* f = std::fopen(out, "ab");
-    if (!f) return 3;
+    if (!f)
+        return 3;
     std::fwrite(line.data(), 1, line.size(), f);
     std::fclose(f);
     return 0;

@@ -30,13 +30,17 @@ protected:
         user::headless::Start(1024, 768);
         SetModalAnswerer([this](const TModalDialogInfo& info) {
             dialogs.push_back(info);
-            if (onDialog) onDialog(info);
-            if (answers.empty()) return info.defaultButton;
+            if (onDialog)
+                onDialog(info);
+            if (answers.empty())
+                return info.defaultButton;
             std::string name = answers.front();
             answers.pop_front();
-            if (name == "close box") return -1;
+            if (name == "close box")
+                return -1;
             for (size_t i = 0; i < info.buttons.size(); ++i)
-                if (ButtonName(info.buttons[i]) == name) return int(i);
+                if (ButtonName(info.buttons[i]) == name)
+                    return int(i);
             ADD_FAILURE() << "no button " << name;
             return -1;
         });
@@ -77,7 +81,8 @@ protected:
         auto read = [this] {
             std::vector<std::string> lines;
             std::ifstream in(recordFile());
-            for (std::string line; std::getline(in, line);) lines.push_back(line);
+            for (std::string line; std::getline(in, line);)
+                lines.push_back(line);
             return lines;
         };
         for (int i = 0; i < 100 && read().size() < expected; ++i)

@@ -8,9 +8,9 @@
 #include "platform/gdi.h"
 #include "platform/pictures.h"
 #include "platform/registry.h"
-#include "platform/winerror.h"
 #include "platform/vcl/checkbox.h"
 #include "platform/vcl/stdctrls.h"
+#include "platform/winerror.h"
 
 #include <cstring>
 
@@ -32,13 +32,15 @@ protected:
     {
         HKEY k = nullptr;
         ASSERT_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, key, &k), ERROR_SUCCESS);
-        RegSetValueExA(k, "Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(version), DWORD(std::strlen(version) + 1));
+        RegSetValueExA(k, "Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(version),
+                       DWORD(std::strlen(version) + 1));
         RegCloseKey(k);
     }
     std::vector<std::string> Kinds() const
     {
         std::vector<std::string> kinds;
-        for (const auto& d : dialogs) kinds.push_back(d.caption);
+        for (const auto& d : dialogs)
+            kinds.push_back(d.caption);
         return kinds;
     }
 
@@ -65,7 +67,8 @@ TEST_F(StartUpForm, FlagsComeFromTheIniFileTheRegistryVersionsAndTheSystemTag)
         {"recent versions, point locale", "", "4.72.3110.8", "4.07.00.0700", '.', true, true},
         {"an older browser", "", "4.71.1712.6", "6.1.2", ',', true, false},
         {"no registry keys", "", nullptr, nullptr, ',', true, true},
-        {"installed is a number other than 0", "[INSTALLED]\nIE5=2\nDIRECTX6=yes\n", nullptr, nullptr, ',', false, true},
+        {"installed is a number other than 0", "[INSTALLED]\nIE5=2\nDIRECTX6=yes\n", nullptr, nullptr, ',', false,
+         true},
         {"NT4 skips DirectX", "[SYSTEM]\nOS=NT4\n", nullptr, nullptr, ',', true, false},
         {"NTW skips DirectX", "[SYSTEM]\nOS=NTW\n", nullptr, nullptr, ',', true, false},
         {"lower-case nt does not", "[SYSTEM]\nOS=nt\n", nullptr, nullptr, ',', true, true},
@@ -75,8 +78,10 @@ TEST_F(StartUpForm, FlagsComeFromTheIniFileTheRegistryVersionsAndTheSystemTag)
         RegDeleteKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Internet Explorer");
         RegDeleteKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\DirectX");
         WriteProgramFile("PLNX.INI", c.ini);
-        if (c.browser) SetVersion("SOFTWARE\\Microsoft\\Internet Explorer", c.browser);
-        if (c.directX) SetVersion("SOFTWARE\\Microsoft\\DirectX", c.directX);
+        if (c.browser)
+            SetVersion("SOFTWARE\\Microsoft\\Internet Explorer", c.browser);
+        if (c.directX)
+            SetVersion("SOFTWARE\\Microsoft\\DirectX", c.directX);
         Create(c.separator);
         EXPECT_EQ(form->IENeeded, c.ieNeeded);
         EXPECT_EQ(form->DirectXNeeded, c.directXNeeded);
@@ -99,9 +104,11 @@ TEST_F(StartUpForm, QuitWritesBothKeysFromTheCheckBoxAndStartsNothing)
     onDialog = [&buttonFontFile](const TModalDialogInfo&) {
         for (TForm* f : Application->Forms())
             for (TComponent* c : f->Components()) {
-                if (auto* box = dynamic_cast<TCheckBox*>(c)) box->Click();
+                if (auto* box = dynamic_cast<TCheckBox*>(c))
+                    box->Click();
                 if (auto* button = dynamic_cast<TButton*>(c))
-                    buttonFontFile = gdi::FontFileFor(reinterpret_cast<HFONT>(SendMessage(button->Handle(), WM_GETFONT, 0, 0)));
+                    buttonFontFile =
+                        gdi::FontFileFor(reinterpret_cast<HFONT>(SendMessage(button->Handle(), WM_GETFONT, 0, 0)));
             }
     };
     form->Show();
@@ -189,12 +196,13 @@ TEST_F(StartUpForm, TheCdPromptRepeatsOnOkAndStopsOnIgnoreCancelOrTheCd)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove(cd + "Mappelon.exe");
-        WriteProgramFile("PLNX.INI", "[INSTALLED]\nIE5=1\nDIRECTX6=1\n[PATH]\nCDPATH=" + cd + "\n[OPTIONS]\nTYPE=" +
-                                         std::string(c.type) + "\n");
+        WriteProgramFile("PLNX.INI", "[INSTALLED]\nIE5=1\nDIRECTX6=1\n[PATH]\nCDPATH=" + cd +
+                                         "\n[OPTIONS]\nTYPE=" + std::string(c.type) + "\n");
         dialogs.clear();
         answers = c.answers;
         onDialog = [&](const TModalDialogInfo&) {
-            if (int(dialogs.size()) == c.cdAtPrompt) std::ofstream(cd + "Mappelon.exe") << "cd";
+            if (int(dialogs.size()) == c.cdAtPrompt)
+                std::ofstream(cd + "Mappelon.exe") << "cd";
         };
         Create();
         form->Show();

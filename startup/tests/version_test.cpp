@@ -2,8 +2,8 @@
 #include "startup/version.h"
 
 #include "platform/registry.h"
-#include "platform/winerror.h"
 #include "platform/test_machine.h"
+#include "platform/winerror.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,8 @@ const VersionCase kCases[] = {
     {"one point keeps the whole number only", "5.5", "5", 5.0, 5.0},
     {"no point is the text itself", "7", "7", 7.0, 7.0},
     {"an empty text reads as one", "", "1,0", 1.0, -1.0},
-    {"parts are cut at 30 characters", "1." + kLong + "." + kLong + ".9", "1," + std::string(60, '7'), 16.0 / 9.0, -1.0},
+    {"parts are cut at 30 characters", "1." + kLong + "." + kLong + ".9", "1," + std::string(60, '7'), 16.0 / 9.0,
+     -1.0},
     {"empty parts", "4..", "4,", 4.0, -1.0},
     {"letters are no number", "4.7a.1", "4,7a", -1.0, -1.0},
     {"a sign inside is no number", "4.-7.1", "4,-7", -1.0, -1.0},

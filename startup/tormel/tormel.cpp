@@ -20,7 +20,8 @@ extern "C" __attribute__((visibility("default"))) int32_t DllRegisterServer()
 {
     try {
         HKEY key = nullptr;
-        if (RegCreateKeyA(HKEY_LOCAL_MACHINE, kControlKey, &key) != ERROR_SUCCESS) return int32_t(0x80004005u);
+        if (RegCreateKeyA(HKEY_LOCAL_MACHINE, kControlKey, &key) != ERROR_SUCCESS)
+            return int32_t(0x80004005u);
         RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(kControlName),
                        DWORD(std::strlen(kControlName) + 1));
         RegCloseKey(key);

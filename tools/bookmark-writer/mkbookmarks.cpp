@@ -11,9 +11,10 @@
 
 int main(int argc, char** argv)
 {
-    const cli::Tool tool{"mkbookmarks", "mkbookmarks LIST.tsv BM.BIN    (lines: title TAB pane TAB globe|url TAB data;\n"
-                                        "                                 - for standard input or output)\n"
-                                        "       mkbookmarks --seeds FOLDER"};
+    const cli::Tool tool{"mkbookmarks",
+                         "mkbookmarks LIST.tsv BM.BIN    (lines: title TAB pane TAB globe|url TAB data;\n"
+                         "                                 - for standard input or output)\n"
+                         "       mkbookmarks --seeds FOLDER"};
     if (cli::HandleStandardOptions(tool, argc, argv))
         return 0;
     if (argc == 3 && std::string(argv[1]) == "--seeds") {
@@ -46,7 +47,8 @@ int main(int argc, char** argv)
         std::string title, pane, kind, data;
         if (!std::getline(fields, title, '\t') || !std::getline(fields, pane, '\t') ||
             !std::getline(fields, kind, '\t') || !std::getline(fields, data) || (kind != "globe" && kind != "url")) {
-            return cli::Fail(tool, argv[1], "row " + std::to_string(number) + ": expected title, pane, globe|url, data");
+            return cli::Fail(tool, argv[1],
+                             "row " + std::to_string(number) + ": expected title, pane, globe|url, data");
         }
         list.push_back({title, std::atoi(pane.c_str()), kind == "globe", data});
     }

@@ -8,7 +8,8 @@ void AppendInt32(std::vector<uint8_t>& archive, int32_t value)
 {
     uint32_t v;
     std::memcpy(&v, &value, 4);
-    for (int k = 0; k < 4; ++k) archive.push_back(uint8_t(v >> (8 * k)));
+    for (int k = 0; k < 4; ++k)
+        archive.push_back(uint8_t(v >> (8 * k)));
 }
 
 void AppendRawEntry(std::vector<uint8_t>& archive, int32_t nameLength, std::string_view name, int32_t dataSize,

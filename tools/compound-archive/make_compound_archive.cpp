@@ -14,9 +14,10 @@
 
 int main(int argc, char** argv)
 {
-    const cli::Tool tool{"make-compound-archive",
-                         "make-compound-archive OUTPUT [NAME=@PATH | NAME=TEXT | --raw L NAME S DATA | --truncate N]...\n"
-                         "  OUTPUT may be - for standard output"};
+    const cli::Tool tool{
+        "make-compound-archive",
+        "make-compound-archive OUTPUT [NAME=@PATH | NAME=TEXT | --raw L NAME S DATA | --truncate N]...\n"
+        "  OUTPUT may be - for standard output"};
     if (cli::HandleStandardOptions(tool, argc, argv))
         return 0;
     if (argc < 2 || cli::IsOption(argv[1]))

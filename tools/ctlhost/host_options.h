@@ -23,8 +23,8 @@ struct Call {
 struct Options {
     enum class Mode { Register, Unregister, Host };
     Mode mode = Mode::Host;
-    std::string module;   // Register, Unregister
-    std::string progId;   // Host
+    std::string module; // Register, Unregister
+    std::string progId; // Host
     int width = 320;
     int height = 240;
     std::vector<std::pair<std::string, std::string>> properties; // name=value, in order

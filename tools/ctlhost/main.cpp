@@ -225,10 +225,7 @@ const cli::Tool kTool = {
     "Each event is printed with the watched properties it changed.\n",
 };
 
-int Usage(const std::string& why)
-{
-    cli::BadUsage(kTool, why);
-}
+int Usage(const std::string& why) { cli::BadUsage(kTool, why); }
 
 int RunHost(ctlhost::Options& o)
 {
@@ -286,7 +283,8 @@ int RunHost(ctlhost::Options& o)
         // No property bag: the pairs go in by name, as a script would put them.
         for (auto& [name, value] : o.properties) {
             std::u16string wide(name.begin(), name.end());
-            HRESULT put = com::InvokeByName(host.dispatch.Get(), wide, DISPATCH_PROPERTYPUT, {com::Variant::Ansi(value)});
+            HRESULT put =
+                com::InvokeByName(host.dispatch.Get(), wide, DISPATCH_PROPERTYPUT, {com::Variant::Ansi(value)});
             if (FAILED(put))
                 std::fprintf(stderr, "ctlhost: %s: cannot set (0x%08X)\n", name.c_str(), unsigned(put));
         }

@@ -30,10 +30,7 @@ bool Write(const std::filesystem::path& path, const void* data, size_t size)
     return cli::WriteFile(kTool, path.string(), data, size);
 }
 
-bool Write(const std::filesystem::path& path, const std::string& text)
-{
-    return Write(path, text.data(), text.size());
-}
+bool Write(const std::filesystem::path& path, const std::string& text) { return Write(path, text.data(), text.size()); }
 
 PGParam Param(const char* name, int v)
 {
@@ -73,7 +70,8 @@ int main(int argc, char** argv)
     std::filesystem::path root = argv[1];
     std::error_code ec;
     if (!std::filesystem::is_directory(root, ec))
-        return cli::Fail(kTool, argv[1], std::filesystem::exists(root, ec) ? "Not a directory" : "No such file or directory");
+        return cli::Fail(kTool, argv[1],
+                         std::filesystem::exists(root, ec) ? "Not a directory" : "No such file or directory");
     bool ok = true;
 
     // PG texts: a written layout-like tree, and hand-made texts that reach the error paths.
@@ -96,7 +94,9 @@ int main(int argc, char** argv)
 
     // Keyword indexes: a leaf root, two levels, and a catalog file with packed positions.
     std::vector<kwdwriter::Entry> small = {{"Paris", {kwdwriter::PackPosition(48.85, 2.35), 1, 7}},
-                                           {"\xC9" "vora", {kwdwriter::PackPosition(38.57, -7.9)}},
+                                           {"\xC9"
+                                            "vora",
+                                            {kwdwriter::PackPosition(38.57, -7.9)}},
                                            {"oslo", {kwdwriter::PackPosition(59.9, 10.75), 2}}};
     std::vector<uint8_t> bytes;
     ok &= kwdwriter::BuildIndex(small, bytes);

@@ -98,8 +98,9 @@ int main(int argc, char** argv)
         std::vector<std::string> fields = SplitTabs(line);
         size_t first = catalogs ? 1 : 0;
         if (fields.size() < first + 2) {
-            return cli::Fail(tool, input, "row " + std::to_string(row) + ": expected " +
-                                              (catalogs ? "catalog, keyword and values" : "keyword and values"));
+            return cli::Fail(tool, input,
+                             "row " + std::to_string(row) + ": expected " +
+                                 (catalogs ? "catalog, keyword and values" : "keyword and values"));
         }
         kwdwriter::Entry entry;
         entry.keyword = fields[first];

@@ -224,8 +224,7 @@ std::vector<uint8_t> EncodeJpeg(const Picture& picture, const JpegOptions& optio
 
 namespace {
 
-template <typename T>
-void Put(std::vector<uint8_t>& out, T value)
+template <typename T> void Put(std::vector<uint8_t>& out, T value)
 {
     const size_t at = out.size();
     out.resize(at + sizeof(T));
@@ -302,8 +301,8 @@ std::optional<Model> BuildGlobe(const ColourFunction& colour, const GlobeOptions
         return std::nullopt;
     }
     const int C = o.tileColumns, R = o.tileRows, S = o.tileStep, M = o.meshDensity;
-    const int ring = C * M;       // vertices around a parallel
-    const int parallels = R * M;  // quads from pole to pole
+    const int ring = C * M;      // vertices around a parallel
+    const int parallels = R * M; // quads from pole to pole
     Model model;
     // Vertex 0: north pole; then rings j = 1 .. parallels-1 of `ring` vertices; then the south pole.
     auto lonOf = [&](int i) { return -180.0 + 360.0 * i / ring; };
@@ -535,12 +534,33 @@ Model Octahedron(double radius)
 const char* BrokenName(Broken kind)
 {
     static const char* const names[] = {
-        "bad-magic", "truncated-header", "negative-vertex-count", "negative-face-count", "negative-tile-count",
-        "huge-vertex-count", "huge-face-count", "huge-tile-count", "corner-out-of-range", "corner-negative",
-        "zero-tile-width", "negative-tile-height", "tile-edge-too-large", "non-finite-vertex",
-        "tile-data-past-end", "tile-offset-past-end", "huge-tile-size", "unknown-tile-id", "texel-outside-tile", "negative-texel",
-        "jpeg-larger-than-record", "jpeg-smaller-than-record", "cmyk-jpeg", "grayscale-jpeg", "corrupt-jpeg",
-        "empty-jpeg", "jpeg-without-end",
+        "bad-magic",
+        "truncated-header",
+        "negative-vertex-count",
+        "negative-face-count",
+        "negative-tile-count",
+        "huge-vertex-count",
+        "huge-face-count",
+        "huge-tile-count",
+        "corner-out-of-range",
+        "corner-negative",
+        "zero-tile-width",
+        "negative-tile-height",
+        "tile-edge-too-large",
+        "non-finite-vertex",
+        "tile-data-past-end",
+        "tile-offset-past-end",
+        "huge-tile-size",
+        "unknown-tile-id",
+        "texel-outside-tile",
+        "negative-texel",
+        "jpeg-larger-than-record",
+        "jpeg-smaller-than-record",
+        "cmyk-jpeg",
+        "grayscale-jpeg",
+        "corrupt-jpeg",
+        "empty-jpeg",
+        "jpeg-without-end",
     };
     static_assert(sizeof names / sizeof names[0] == size_t(Broken::Count));
     return names[int(kind)];
@@ -562,28 +582,71 @@ std::vector<uint8_t> MakeBroken(Broken kind)
         bytes[3] = 'X';
         return bytes;
     }
-    case Broken::TruncatedHeader: return {'F', 'q', 'e', 'Z', 0, 0, 0, 0, 6, 0};
-    case Broken::NegativeVertexCount: m.vertexCountOverride = -1; break;
-    case Broken::NegativeFaceCount: m.faceCountOverride = -8; break;
-    case Broken::NegativeTileCount: m.tileCountOverride = -1; break;
-    case Broken::HugeVertexCount: m.vertexCountOverride = std::numeric_limits<int32_t>::max(); break;
-    case Broken::HugeFaceCount: m.faceCountOverride = std::numeric_limits<int32_t>::max(); break;
-    case Broken::HugeTileCount: m.tileCountOverride = std::numeric_limits<int32_t>::max(); break;
-    case Broken::CornerOutOfRange: m.faces[3].corner[1] = 6; break;
-    case Broken::CornerNegative: m.faces[0].corner[2] = -1; break;
-    case Broken::ZeroTileWidth: m.tiles[2].width = 0; break;
-    case Broken::NegativeTileHeight: m.tiles[5].height = -9; break;
-    case Broken::TileDataPastEnd: m.tiles.back().sizeOverride = uint32_t(m.tiles.back().jpeg.size() + 1); break;
-    case Broken::TileOffsetPastEnd: m.tiles[0].offsetOverride = 0xFFFFFF00u; break;
-    case Broken::HugeTileSize: m.tiles[0].sizeOverride = 0xFFFFFFF0u; break;
-    case Broken::TileEdgeTooLarge: m.tiles[3].width = 4097; break;
-    case Broken::NonFiniteVertex: m.vertices[2].y = std::numeric_limits<double>::quiet_NaN(); break;
-    case Broken::UnknownTileId: m.faces[1].tileId = 4242; break;
-    case Broken::TexelOutsideTile: m.faces[2].u[1] = 9; break;
-    case Broken::NegativeTexel: m.faces[4].v[0] = -1; break;
-    case Broken::JpegLargerThanRecord: m.tiles[0].jpeg = EncodeJpeg(colourTile(17, 9)); break;
-    case Broken::JpegSmallerThanRecord: m.tiles[0].jpeg = EncodeJpeg(colourTile(9, 5)); break;
-    case Broken::CmykJpeg: m.tiles[0].jpeg = EncodeJpeg(colourTile(9, 9), {90, false, JpegColour::Cmyk}); break;
+    case Broken::TruncatedHeader:
+        return {'F', 'q', 'e', 'Z', 0, 0, 0, 0, 6, 0};
+    case Broken::NegativeVertexCount:
+        m.vertexCountOverride = -1;
+        break;
+    case Broken::NegativeFaceCount:
+        m.faceCountOverride = -8;
+        break;
+    case Broken::NegativeTileCount:
+        m.tileCountOverride = -1;
+        break;
+    case Broken::HugeVertexCount:
+        m.vertexCountOverride = std::numeric_limits<int32_t>::max();
+        break;
+    case Broken::HugeFaceCount:
+        m.faceCountOverride = std::numeric_limits<int32_t>::max();
+        break;
+    case Broken::HugeTileCount:
+        m.tileCountOverride = std::numeric_limits<int32_t>::max();
+        break;
+    case Broken::CornerOutOfRange:
+        m.faces[3].corner[1] = 6;
+        break;
+    case Broken::CornerNegative:
+        m.faces[0].corner[2] = -1;
+        break;
+    case Broken::ZeroTileWidth:
+        m.tiles[2].width = 0;
+        break;
+    case Broken::NegativeTileHeight:
+        m.tiles[5].height = -9;
+        break;
+    case Broken::TileDataPastEnd:
+        m.tiles.back().sizeOverride = uint32_t(m.tiles.back().jpeg.size() + 1);
+        break;
+    case Broken::TileOffsetPastEnd:
+        m.tiles[0].offsetOverride = 0xFFFFFF00u;
+        break;
+    case Broken::HugeTileSize:
+        m.tiles[0].sizeOverride = 0xFFFFFFF0u;
+        break;
+    case Broken::TileEdgeTooLarge:
+        m.tiles[3].width = 4097;
+        break;
+    case Broken::NonFiniteVertex:
+        m.vertices[2].y = std::numeric_limits<double>::quiet_NaN();
+        break;
+    case Broken::UnknownTileId:
+        m.faces[1].tileId = 4242;
+        break;
+    case Broken::TexelOutsideTile:
+        m.faces[2].u[1] = 9;
+        break;
+    case Broken::NegativeTexel:
+        m.faces[4].v[0] = -1;
+        break;
+    case Broken::JpegLargerThanRecord:
+        m.tiles[0].jpeg = EncodeJpeg(colourTile(17, 9));
+        break;
+    case Broken::JpegSmallerThanRecord:
+        m.tiles[0].jpeg = EncodeJpeg(colourTile(9, 5));
+        break;
+    case Broken::CmykJpeg:
+        m.tiles[0].jpeg = EncodeJpeg(colourTile(9, 9), {90, false, JpegColour::Cmyk});
+        break;
     case Broken::GrayscaleJpeg:
         m.tiles[0].jpeg = EncodeJpeg(colourTile(9, 9), {90, false, JpegColour::Grayscale});
         break;
@@ -591,9 +654,14 @@ std::vector<uint8_t> MakeBroken(Broken kind)
         for (size_t i = 0; i < m.tiles[0].jpeg.size(); i += 7)
             m.tiles[0].jpeg[i] ^= 0x5A;
         break;
-    case Broken::EmptyJpeg: m.tiles[0].jpeg.clear(); break;
-    case Broken::JpegWithoutEnd: m.tiles[0].jpeg.resize(m.tiles[0].jpeg.size() - 2); break;
-    case Broken::Count: break;
+    case Broken::EmptyJpeg:
+        m.tiles[0].jpeg.clear();
+        break;
+    case Broken::JpegWithoutEnd:
+        m.tiles[0].jpeg.resize(m.tiles[0].jpeg.size() - 2);
+        break;
+    case Broken::Count:
+        break;
     }
     return Serialize(m);
 }

@@ -92,10 +92,10 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
 // ---- globes -----------------------------------------------------------------------------------
 
 struct GlobeOptions {
-    int tileColumns = 8;  // tiles around the equator
-    int tileRows = 4;     // tiles from pole to pole
-    int tileStep = 64;    // texels a tile advances; tiles are one texel wider and taller
-    int meshDensity = 8;  // quads along each tile side; must divide tileStep
+    int tileColumns = 8; // tiles around the equator
+    int tileRows = 4;    // tiles from pole to pole
+    int tileStep = 64;   // texels a tile advances; tiles are one texel wider and taller
+    int meshDensity = 8; // quads along each tile side; must divide tileStep
     double radius = 1.0;
     JpegOptions jpeg;
 };
@@ -110,8 +110,8 @@ std::optional<Model> BuildGlobe(const ColourFunction& colour, const GlobeOptions
 
 // Colour functions.
 ColourFunction FromEquirectangular(const Picture& picture); // bilinear, wrapping in longitude
-ColourFunction Checker();          // 10-degree checker, markers at 0/0 (red) and 90E/0 (green)
-ColourFunction FlatPerTile();      // one flat colour per tile
+ColourFunction Checker();                                   // 10-degree checker, markers at 0/0 (red) and 90E/0 (green)
+ColourFunction FlatPerTile();                               // one flat colour per tile
 ColourFunction NoisePlanet(uint32_t seed);
 
 // ---- fixtures ---------------------------------------------------------------------------------

@@ -27,7 +27,8 @@ Dib NewPicture(int w, int h, COLORREF fill = 0)
 {
     Dib d = *Dib::Create(w, h, 24);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) d.SetPixel(x, y, fill);
+        for (int x = 0; x < w; ++x)
+            d.SetPixel(x, y, fill);
     return d;
 }
 
@@ -64,7 +65,8 @@ Dib WithText(const Dib& picture, const std::string& text, int x, int y, int heig
 // The surface map: the xplanet Earth when installed, else a drawn planet.
 Dib SurfaceMap()
 {
-    if (auto earth = pictures::LoadJpegFile("/usr/share/xplanet/images/earth.jpg")) return *earth;
+    if (auto earth = pictures::LoadJpegFile("/usr/share/xplanet/images/earth.jpg"))
+        return *earth;
     Dib map = NewPicture(512, 256);
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 512; ++x) {
@@ -84,13 +86,15 @@ Dib GlobeFrame(const Dib& map, int size, double turn)
         for (int x = 0; x < size; ++x) {
             const double nx = (x + 0.5 - size / 2.0) / r, ny = (y + 0.5 - size / 2.0) / r;
             const double q = nx * nx + ny * ny;
-            if (q > 1) continue;
+            if (q > 1)
+                continue;
             const double nz = std::sqrt(1 - q);
             const double lat = std::asin(-ny), lon = std::atan2(nx, nz) + turn;
             double u = lon / (2 * kPi) + 0.5;
             u -= std::floor(u);
             const double v = 0.5 - lat / kPi;
-            const COLORREF c = map.Pixel(std::min(int(u * map.width), map.width - 1), std::min(int(v * map.height), map.height - 1));
+            const COLORREF c =
+                map.Pixel(std::min(int(u * map.width), map.width - 1), std::min(int(v * map.height), map.height - 1));
             const double light = 0.35 + 0.65 * std::max(0.0, -0.5 * nx - 0.4 * ny + 0.77 * nz);
             frame.SetPixel(x, y, RGB(int(GetRValue(c) * light), int(GetGValue(c) * light), int(GetBValue(c) * light)));
         }
@@ -104,7 +108,8 @@ Dib DiscMask(int size)
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             const double dx = x + 0.5 - size / 2.0, dy = y + 0.5 - size / 2.0;
-            if (dx * dx + dy * dy <= r * r) mask.SetPixel(x, y, RGB(255, 255, 255));
+            if (dx * dx + dy * dy <= r * r)
+                mask.SetPixel(x, y, RGB(255, 255, 255));
         }
     return mask;
 }
@@ -112,7 +117,8 @@ Dib DiscMask(int size)
 void FillRect(Dib& d, int left, int top, int w, int h, COLORREF c)
 {
     for (int y = std::max(top, 0); y < std::min(top + h, d.height); ++y)
-        for (int x = std::max(left, 0); x < std::min(left + w, d.width); ++x) d.SetPixel(x, y, c);
+        for (int x = std::max(left, 0); x < std::min(left + w, d.width); ++x)
+            d.SetPixel(x, y, c);
 }
 
 constexpr int kButtonsW = 240, kButtonsH = 180;
@@ -136,7 +142,8 @@ Dib Buttons(int lit)
 Dib HotSpots()
 {
     Dib d = NewPicture(kButtonsW, kButtonsH, RGB(0, 0, 0));
-    for (int i = 0; i < 3; ++i) FillRect(d, 10, 10 + 60 * i, 220, 48, kSpotColours[i]);
+    for (int i = 0; i < 3; ++i)
+        FillRect(d, 10, 10 + 60 * i, 220, 48, kSpotColours[i]);
     return d;
 }
 
@@ -144,7 +151,8 @@ Dib Background(int w, int h)
 {
     Dib d = NewPicture(w, h);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) d.SetPixel(x, y, RGB(10, 20, 40 + 80 * y / h));
+        for (int x = 0; x < w; ++x)
+            d.SetPixel(x, y, RGB(10, 20, 40 + 80 * y / h));
     unsigned seed = 12345;
     for (int i = 0; i < 150; ++i) {
         seed = seed * 1103515245 + 12345;
@@ -167,19 +175,22 @@ std::string RegionFile(int w, int h, int radius)
     std::vector<RECT> rects;
     auto inset = [&](int y) {
         const int dy = y < radius ? radius - y : y >= h - radius ? y - (h - radius - 1) : 0;
-        if (dy == 0) return 0;
+        if (dy == 0)
+            return 0;
         return radius - int(std::sqrt(double(radius * radius - (dy - 0.5) * (dy - 0.5))));
     };
     for (int y = 0; y < h;) {
         const int in = inset(y);
         int y2 = y + 1;
-        while (y2 < h && inset(y2) == in) ++y2;
+        while (y2 < h && inset(y2) == in)
+            ++y2;
         rects.push_back(RECT{in, y, w - in, y2});
         y = y2;
     }
     std::vector<uint8_t> record;
     auto put = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i) record.push_back(uint8_t(v >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            record.push_back(uint8_t(v >> (8 * i)));
     };
     put(32);
     put(1);
@@ -197,9 +208,11 @@ std::string RegionFile(int w, int h, int radius)
     }
     std::string file;
     const uint32_t n = uint32_t(record.size());
-    for (int i = 0; i < 4; ++i) file.push_back(char(n >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        file.push_back(char(n >> (8 * i)));
     uint8_t check = 0;
-    for (size_t i = 0; i < (n % 65536); ++i) check ^= record[i];
+    for (size_t i = 0; i < (n % 65536); ++i)
+        check ^= record[i];
     file.push_back(char(check));
     file.append(record.begin(), record.end());
     return file;
@@ -218,7 +231,8 @@ std::string ClickWav()
     }
     std::string wav = "RIFF";
     auto u32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i) wav.push_back(char(v >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            wav.push_back(char(v >> (8 * i)));
     };
     auto u16 = [&](uint16_t v) {
         wav.push_back(char(v & 0xFF));
@@ -261,9 +275,11 @@ int main(int argc, char** argv)
     auto add = [&](const std::string& name, const Dib& d) { compound_archive::AppendEntry(archive, name, Bmp(d)); };
     add("bg.bmp", Background(640, 480));
     const Dib map = SurfaceMap();
-    for (int k = 0; k < 8; ++k) add("globe" + std::to_string(k + 1) + ".bmp", GlobeFrame(map, 200, k * 2 * kPi / 8));
+    for (int k = 0; k < 8; ++k)
+        add("globe" + std::to_string(k + 1) + ".bmp", GlobeFrame(map, 200, k * 2 * kPi / 8));
     add("globemask.bmp", DiscMask(200));
-    for (int lit = -1; lit < 3; ++lit) add("buttons" + std::to_string(lit + 2) + ".bmp", Buttons(lit));
+    for (int lit = -1; lit < 3; ++lit)
+        add("buttons" + std::to_string(lit + 2) + ".bmp", Buttons(lit));
     add("spots.bmp", HotSpots());
     add("item1.bmp", ListItem("Europe", RGB(120, 40, 40)));
     add("item2.bmp", ListItem("Asia", RGB(40, 110, 60)));
@@ -280,7 +296,8 @@ int main(int argc, char** argv)
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n > 0) {
         const fs::path program = fs::path(std::string(self, size_t(n))).parent_path() / "launcher";
-        if (fs::exists(program)) fs::copy_file(program, out / "launcher", fs::copy_options::overwrite_existing, ec);
+        if (fs::exists(program))
+            fs::copy_file(program, out / "launcher", fs::copy_options::overwrite_existing, ec);
     }
     if (!ok) {
         std::fprintf(stderr, "make-launcher-sample: cannot write %s\n", out.c_str());

@@ -16,10 +16,7 @@ const cli::Tool kTool{"make-sample-atlas",
                       "                         [--zones zone1970.tab] [--countries iso3166.tab] OUT\n"
                       "       make-sample-atlas --zone-seeds FOLDER   (seed corpus of fuzz/zone_tab)"};
 
-int Usage(const std::string& why = "")
-{
-    cli::BadUsage(kTool, why);
-}
+int Usage(const std::string& why = "") { cli::BadUsage(kTool, why); }
 
 } // namespace
 

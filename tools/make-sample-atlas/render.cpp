@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "frame_view.h"
 #include "pgformat/pg_format.h"
 #include "platform/pictures.h"
-#include "frame_view.h"
 #include "sample/data_folder.h"
 #include "vornik/vornik.h"
 #include "zeq/camera.h"
@@ -34,10 +34,7 @@ const cli::Tool kTool{"sample-render",
                       "sample-render [--size WxH] [--lat DEG] [--lon DEG] [--height KM] DATA GLOBE OUT.png\n"
                       "       sample-render --bmp IN.bmp OUT.png"};
 
-int Usage(const std::string& why = "")
-{
-    cli::BadUsage(kTool, why);
-}
+int Usage(const std::string& why = "") { cli::BadUsage(kTool, why); }
 
 COLORREF Rgb(const std::string& text, COLORREF fallback)
 {

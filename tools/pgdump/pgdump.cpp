@@ -15,10 +15,18 @@ void Dump(const PGObject& object, int depth)
     std::printf("%*sblock %s\n", depth * 2, "", object.name.c_str());
     for (const PGParam& p : object.params) {
         switch (p.type) {
-        case PGParam::String: std::printf("%*s  %s = string \"%s\"\n", depth * 2, "", p.name.c_str(), p.strValue.c_str()); break;
-        case PGParam::Integer: std::printf("%*s  %s = int %d\n", depth * 2, "", p.name.c_str(), p.intValue); break;
-        case PGParam::Real: std::printf("%*s  %s = real %.9g\n", depth * 2, "", p.name.c_str(), static_cast<double>(p.floatValue)); break;
-        default: std::printf("%*s  %s = (unset)\n", depth * 2, "", p.name.c_str()); break;
+        case PGParam::String:
+            std::printf("%*s  %s = string \"%s\"\n", depth * 2, "", p.name.c_str(), p.strValue.c_str());
+            break;
+        case PGParam::Integer:
+            std::printf("%*s  %s = int %d\n", depth * 2, "", p.name.c_str(), p.intValue);
+            break;
+        case PGParam::Real:
+            std::printf("%*s  %s = real %.9g\n", depth * 2, "", p.name.c_str(), static_cast<double>(p.floatValue));
+            break;
+        default:
+            std::printf("%*s  %s = (unset)\n", depth * 2, "", p.name.c_str());
+            break;
         }
     }
     for (const PGObject& child : object.children)
@@ -26,10 +34,7 @@ void Dump(const PGObject& object, int depth)
 }
 
 // Slices of the file go out whole, however long (a printf precision is an int).
-void Put(std::string_view text)
-{
-    std::fwrite(text.data(), 1, text.size(), stdout);
-}
+void Put(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
 // The same lines from the compact tree, which points into the file's bytes instead of copying them;
 // its blocks are in text order with their depth, so they print in one loop.
@@ -50,8 +55,12 @@ void DumpBlock(const PGTree& tree, size_t i)
             Put(tree.Text(p));
             Put("\"\n");
             break;
-        case PGParam::Integer: std::printf(" = int %d\n", p.intValue); break;
-        default: std::printf(" = real %.9g\n", static_cast<double>(p.floatValue)); break;
+        case PGParam::Integer:
+            std::printf(" = int %d\n", p.intValue);
+            break;
+        default:
+            std::printf(" = real %.9g\n", static_cast<double>(p.floatValue));
+            break;
         }
     }
 }

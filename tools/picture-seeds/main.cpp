@@ -29,9 +29,9 @@ Dib Sample(int32_t width, int32_t height, int bitCount, bool topDown, bool rgb56
     for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 0; x < width; ++x) {
             state = state * 1664525u + 1013904223u;
-            COLORREF c = x < width / 3 ? RGB(200, 40, BYTE(y * 30))
-                       : x < 2 * width / 3 ? ((x & 1) ? RGB(10, 250, 10) : RGB(250, 250, 250))
-                                            : COLORREF(state >> 8);
+            COLORREF c = x < width / 3       ? RGB(200, 40, BYTE(y * 30))
+                         : x < 2 * width / 3 ? ((x & 1) ? RGB(10, 250, 10) : RGB(250, 250, 250))
+                                             : COLORREF(state >> 8);
             dib.SetPixel(x, y, c);
         }
     return dib;

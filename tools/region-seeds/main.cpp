@@ -8,7 +8,8 @@
 
 namespace {
 
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
+void Put32(std::vector<uint8_t>& out, uint32_t v)
+{
     for (int i = 0; i < 4; ++i)
         out.push_back(uint8_t(v >> (8 * i)));
 }
@@ -18,7 +19,8 @@ struct Rect {
 };
 
 std::vector<uint8_t> Record(const std::vector<Rect>& rects, uint32_t headerSize = 32, uint32_t type = 1,
-                            int32_t extraCount = 0) {
+                            int32_t extraCount = 0)
+{
     std::vector<uint8_t> out;
     Put32(out, headerSize);
     Put32(out, type);
@@ -39,7 +41,8 @@ std::vector<uint8_t> Record(const std::vector<Rect>& rects, uint32_t headerSize 
     return out;
 }
 
-bool Write(const std::string& path, const std::vector<uint8_t>& bytes) {
+bool Write(const std::string& path, const std::vector<uint8_t>& bytes)
+{
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
         return false;
@@ -49,7 +52,8 @@ bool Write(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc != 2) {
         std::fprintf(stderr, "usage: region-seeds DIR\n");
         return 2;

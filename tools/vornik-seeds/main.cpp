@@ -7,7 +7,10 @@
 
 namespace {
 
-bool Put(const std::string& path, const std::string& bytes) { return files::WriteAll(path, bytes.data(), bytes.size()); }
+bool Put(const std::string& path, const std::string& bytes)
+{
+    return files::WriteAll(path, bytes.data(), bytes.size());
+}
 
 } // namespace
 
@@ -25,11 +28,13 @@ int main(int argc, char** argv)
                                               &error);
     bool ok = empty && some && vornik_writer::SaveLabelVolume(dir + "/vornik_volume/corpus/empty.vlv", *empty) &&
               vornik_writer::SaveLabelVolume(dir + "/vornik_volume/corpus/two.vlv", *some);
-    ok = ok && Put(dir + "/vornik_styles/corpus/fonts.txt",
-                   std::string(1, '\0') + vornik_writer::FontStyleFile({{1, {"Arial", 12, 1, 0xFFFFFF, 0}},
-                                                          {0x13055, {"DejaVu Sans", 10, 3, 0x0000FF, 2}}}));
-    ok = ok && Put(dir + "/vornik_styles/corpus/icons.txt",
-                   std::string("\x01") + vornik_writer::IconStyleFile({{1, "city.bmp", 1, 0xFF00FF}, {2, "spin.bmp", 4, 0}}));
+    ok = ok &&
+         Put(dir + "/vornik_styles/corpus/fonts.txt",
+             std::string(1, '\0') + vornik_writer::FontStyleFile({{1, {"Arial", 12, 1, 0xFFFFFF, 0}},
+                                                                  {0x13055, {"DejaVu Sans", 10, 3, 0x0000FF, 2}}}));
+    ok = ok &&
+         Put(dir + "/vornik_styles/corpus/icons.txt",
+             std::string("\x01") + vornik_writer::IconStyleFile({{1, "city.bmp", 1, 0xFF00FF}, {2, "spin.bmp", 4, 0}}));
     ok = ok && Put(dir + "/vornik_styles/corpus/lines.txt",
                    std::string("\x02") + vornik_writer::LineStyleFile({{1, {2, 0, 0x00FF00}}}));
     ok = ok && Put(dir + "/vornik_styles/corpus/fills.txt",

@@ -75,7 +75,8 @@ std::optional<vornik::LabelVolumeData> ParseLabelList(std::string_view text, std
             id >= INT32_MAX || layer < 0 || layer >= vornik::kLogicalLayers || cells.size() > 7 + 255 ||
             std::fabs(lat) > 90) {
             if (error)
-                *error = "line " + std::to_string(lineNumber) + ": expected id, latitude, longitude, layer, icon, "
+                *error = "line " + std::to_string(lineNumber) +
+                         ": expected id, latitude, longitude, layer, icon, "
                          "font style code, name and user strings";
             return std::nullopt;
         }

@@ -1,9 +1,9 @@
 #include "demo.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cstdio>
 #include <string>
 
 namespace wmdemo {
@@ -89,7 +89,8 @@ LRESULT CanvasProc(HWND h, UINT m, WPARAM w, LPARAM l)
         FillRect(dc, &marker, mb);
         DeleteObject(mb);
         char text[64];
-        std::snprintf(text, sizeof text, "ticks %d  points %zu%s", s.ticks, s.trail.size(), s.captured ? "  (capture)" : "");
+        std::snprintf(text, sizeof text, "ticks %d  points %zu%s", s.ticks, s.trail.size(),
+                      s.captured ? "  (capture)" : "");
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, RGB(0, 0, 0));
         TextOut(dc, 6, 4, text, int(std::strlen(text)));
@@ -106,7 +107,8 @@ LRESULT FrameProc(HWND h, UINT m, WPARAM w, LPARAM l)
     switch (m) {
     case WM_SIZE:
         if (g_state.canvas)
-            MoveWindow(g_state.canvas, 8, 8, std::max(0, LOWORD(uintptr_t(l)) - 16), std::max(0, HIWORD(uintptr_t(l)) - 16), TRUE);
+            MoveWindow(g_state.canvas, 8, 8, std::max(0, LOWORD(uintptr_t(l)) - 16),
+                       std::max(0, HIWORD(uintptr_t(l)) - 16), TRUE);
         return 0;
     case WM_DESTROY:
         PostQuitMessage(0);
@@ -141,8 +143,9 @@ State* Create(int x, int y, int width, int height)
         return nullptr;
     RECT c;
     GetClientRect(g_state.frame, &c);
-    g_state.canvas = CreateWindowEx(WS_EX_CLIENTEDGE, "WmDemoCanvas", "", WS_CHILD | WS_VISIBLE, 8, 8, c.right - 16,
-                                    c.bottom - 16, g_state.frame, reinterpret_cast<HMENU>(uintptr_t(100)), nullptr, nullptr);
+    g_state.canvas =
+        CreateWindowEx(WS_EX_CLIENTEDGE, "WmDemoCanvas", "", WS_CHILD | WS_VISIBLE, 8, 8, c.right - 16, c.bottom - 16,
+                       g_state.frame, reinterpret_cast<HMENU>(uintptr_t(100)), nullptr, nullptr);
     ShowWindow(g_state.frame, SW_SHOW);
     UpdateWindow(g_state.frame);
     return &g_state;

@@ -11,10 +11,10 @@ namespace wmdemo {
 struct State {
     HWND frame = nullptr;
     HWND canvas = nullptr;
-    std::vector<POINT> trail;     // canvas points dragged through, also outside the window
-    POINT cursor{-1, -1};         // last mouse point over the canvas
-    int ticks = 0;                // timer ticks seen
-    int markerX = 0;              // the marker the timer moves
+    std::vector<POINT> trail; // canvas points dragged through, also outside the window
+    POINT cursor{-1, -1};     // last mouse point over the canvas
+    int ticks = 0;            // timer ticks seen
+    int markerX = 0;          // the marker the timer moves
     bool captured = false;
 };
 

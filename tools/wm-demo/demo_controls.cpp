@@ -8,8 +8,8 @@ namespace {
 constexpr int kSwatches = 12;
 constexpr int kSwatchesPerColumn = 6;
 constexpr COLORREF kSwatchColours[kSwatches] = {
-    RGB(200, 30, 30),  RGB(230, 120, 20), RGB(220, 200, 30), RGB(60, 160, 60),  RGB(30, 140, 160), RGB(30, 90, 200),
-    RGB(110, 60, 180), RGB(190, 60, 150), RGB(120, 80, 40),  RGB(90, 90, 90),   RGB(170, 170, 170), RGB(20, 20, 20),
+    RGB(200, 30, 30),  RGB(230, 120, 20), RGB(220, 200, 30), RGB(60, 160, 60), RGB(30, 140, 160),  RGB(30, 90, 200),
+    RGB(110, 60, 180), RGB(190, 60, 150), RGB(120, 80, 40),  RGB(90, 90, 90),  RGB(170, 170, 170), RGB(20, 20, 20),
 };
 
 WNDPROC g_frameProc = nullptr;
@@ -70,7 +70,8 @@ DialogTemplate PlaceTemplate()
         {WC_STATIC, "&Kind:", -1, WS_CHILD | WS_VISIBLE, 8, 28, 30, 8},
         {WC_COMBOBOX, "", 102, tab | WS_VSCROLL | CBS_DROPDOWNLIST, 44, 26, 148, 70},
         {WC_STATIC, "&Sea:", -1, WS_CHILD | WS_VISIBLE, 8, 46, 30, 8},
-        {WC_LISTBOX, "", 103, tab | WS_BORDER | WS_VSCROLL | LBS_SORT | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 44, 44, 148, 56},
+        {WC_LISTBOX, "", 103, tab | WS_BORDER | WS_VSCROLL | LBS_SORT | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 44, 44, 148,
+         56},
         {WC_BUTTON, "&Mark on the globe", 104, tab | BS_AUTOCHECKBOX, 44, 106, 148, 10},
         {WC_BUTTON, "OK", IDOK, tab | BS_DEFPUSHBUTTON, 86, 128, 50, 14},
         {WC_BUTTON, "Cancel", IDCANCEL, tab | BS_PUSHBUTTON, 142, 128, 50, 14},
@@ -93,7 +94,8 @@ LRESULT FrameHook(HWND h, UINT m, WPARAM wp, LPARAM lp)
         auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lp);
         if (dis->CtlType != ODT_MENU)
             break;
-        FillRect(dis->hDC, &dis->rcItem, GetSysColorBrush((dis->itemState & ODS_SELECTED) ? COLOR_HIGHLIGHT : COLOR_MENU));
+        FillRect(dis->hDC, &dis->rcItem,
+                 GetSysColorBrush((dis->itemState & ODS_SELECTED) ? COLOR_HIGHLIGHT : COLOR_MENU));
         RECT sw = dis->rcItem;
         InflateRect(&sw, -4, -4);
         HBRUSH b = CreateSolidBrush(kSwatchColours[dis->itemData % kSwatches]);
@@ -152,7 +154,8 @@ bool AddMenusAndDialog(HWND frame)
     AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(view), "&View");
     if (!SetMenu(frame, bar))
         return false;
-    g_frameProc = reinterpret_cast<WNDPROC>(SetWindowLongPtr(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FrameHook)));
+    g_frameProc =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtr(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FrameHook)));
     ACCEL keys[] = {{FVIRTKEY | FCONTROL, 'D', WORD(kCmdPlace)}, {FVIRTKEY | FCONTROL, 'K', WORD(kCmdSwatches)}};
     g_accel = CreateAcceleratorTable(keys, 2);
     return g_frameProc != nullptr;
@@ -170,7 +173,8 @@ int PickSwatch(HWND owner, POINT screen)
     for (int i = 0; i < kSwatches; ++i)
         AppendMenu(menu, MF_OWNERDRAW | (i % kSwatchesPerColumn == 0 && i ? MF_MENUBREAK : 0),
                    kCmdSwatchFirst + UINT(i), reinterpret_cast<LPCSTR>(uintptr_t(i)));
-    UINT cmd = UINT(TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD, screen.x, screen.y, 0, owner, nullptr));
+    UINT cmd =
+        UINT(TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD, screen.x, screen.y, 0, owner, nullptr));
     DestroyMenu(menu);
     if (cmd >= kCmdSwatchFirst && cmd < kCmdSwatchFirst + kSwatches)
         g_swatch = int(cmd - kCmdSwatchFirst);

@@ -16,8 +16,8 @@ constexpr UINT kCmdSwatchFirst = 40100; // one per swatch
 
 struct Place {
     std::string name = "Harbour";
-    int kind = 1;      // index in the combo box
-    int region = -1;   // index in the list box
+    int kind = 1;    // index in the combo box
+    int region = -1; // index in the list box
     bool marked = true;
 };
 

@@ -36,7 +36,8 @@ void Scribble(HWND canvas)
     user::QueueMouseButtonAt(t, user::MouseButton::Left, true, {cx + r, cy});
     for (int i = 1; i <= 60; ++i) {
         double a = i * 2 * 3.14159265358979 / 48;
-        user::QueueMouseMoveAt(t + uint64_t(i) * 10, {cx + int(r * std::cos(a) * (1 + i / 60.0)), cy + int(r * std::sin(a) * (1 + i / 40.0))});
+        user::QueueMouseMoveAt(t + uint64_t(i) * 10, {cx + int(r * std::cos(a) * (1 + i / 60.0)),
+                                                      cy + int(r * std::sin(a) * (1 + i / 40.0))});
     }
     user::QueueMouseButtonAt(t + 620, user::MouseButton::Left, false, {cx + 2 * r, cy + 2 * r});
 }

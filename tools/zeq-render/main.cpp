@@ -2,8 +2,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 #include <png.h>
@@ -147,8 +147,8 @@ int main(int argc, char** argv)
     if (shade)
         zeqlibCalcShadows(model, &params);
     zeqlibClearSurface(surface);
-    const int drawn = zeqlibRenderModel2(model, surface, shade ? &params : nullptr, &view, perspective ? 1 : 0,
-                                         nearClip, nullptr);
+    const int drawn =
+        zeqlibRenderModel2(model, surface, shade ? &params : nullptr, &view, perspective ? 1 : 0, nearClip, nullptr);
 
     SurfaceLockInfo info{};
     zeqlibLockSurface(surface, &info);

@@ -232,10 +232,10 @@ void DrawVolume(Frame& f, LabelVolume* volume, const std::unordered_set<int32_t>
 
 } // namespace
 
-int DrawLabels(const LabelCanvas* canvas, const double* modelView, const double* projection,
-               LabelVolume* gazetteer, LabelVolume* const* userVolumes, int userVolumeCount, FontStyleVolume* fonts,
-               IconVolume* icons, const int* highlightIds, int highlightCount, int layerCount,
-               const RowExtents* rowExtents, AnimationList* animations)
+int DrawLabels(const LabelCanvas* canvas, const double* modelView, const double* projection, LabelVolume* gazetteer,
+               LabelVolume* const* userVolumes, int userVolumeCount, FontStyleVolume* fonts, IconVolume* icons,
+               const int* highlightIds, int highlightCount, int layerCount, const RowExtents* rowExtents,
+               AnimationList* animations)
 {
     if (!canvas || !modelView || !projection || !UsableCanvas(*canvas))
         return 0;
@@ -249,8 +249,9 @@ int DrawLabels(const LabelCanvas* canvas, const double* modelView, const double*
     if (animations && surface) {
         // This drawing replaces whatever the list held for the surface.
         auto& list = animations->icons;
-        list.erase(std::remove_if(list.begin(), list.end(), [&](const AnimatedIcon& a) { return a.surface == surface; }),
-                   list.end());
+        list.erase(
+            std::remove_if(list.begin(), list.end(), [&](const AnimatedIcon& a) { return a.surface == surface; }),
+            list.end());
     }
     std::unordered_set<int32_t> highlight;
     for (int i = 0; highlightIds && i < highlightCount; ++i)
@@ -273,9 +274,10 @@ int RedrawAnimations(AnimationList* list, HDC dc, IconVolume* icons)
     Surface* surface = zeq::SurfaceOfDC(dc);
     // Icons whose surface was cleared or destroyed since they were drawn are gone from it.
     auto& all = list->icons;
-    all.erase(std::remove_if(all.begin(), all.end(),
-                             [](const AnimatedIcon& a) { return zeq::SurfaceContentGeneration(a.surface) != a.generation; }),
-              all.end());
+    all.erase(
+        std::remove_if(all.begin(), all.end(),
+                       [](const AnimatedIcon& a) { return zeq::SurfaceContentGeneration(a.surface) != a.generation; }),
+        all.end());
     if (!surface || !icons)
         return 0;
     SurfaceLockInfo info{};

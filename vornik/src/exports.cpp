@@ -15,10 +15,10 @@
 #include "zeq/surface_access.h"
 
 namespace vornik {
-int DrawLabels(const LabelCanvas* canvas, const double* modelView, const double* projection,
-               LabelVolume* gazetteer, LabelVolume* const* userVolumes, int userVolumeCount, FontStyleVolume* fonts,
-               IconVolume* icons, const int* highlightIds, int highlightCount, int layerCount,
-               const RowExtents* rowExtents, AnimationList* animations);
+int DrawLabels(const LabelCanvas* canvas, const double* modelView, const double* projection, LabelVolume* gazetteer,
+               LabelVolume* const* userVolumes, int userVolumeCount, FontStyleVolume* fonts, IconVolume* icons,
+               const int* highlightIds, int highlightCount, int layerCount, const RowExtents* rowExtents,
+               AnimationList* animations);
 int RedrawAnimations(AnimationList* list, HDC dc, IconVolume* icons);
 int DrawGrid(HDC dc, const double* modelView, const double* projection, const double* viewport, int parallels,
              int meridiansPerQuadrant, int tropics, COLORREF base, COLORREF special, COLORREF special2, double radius);
@@ -88,9 +88,7 @@ std::optional<std::string> ReadText(const char* path)
 
 VORNIK_API int zeqlibSetClearColor(Surface* surface, COLORREF colour)
 {
-    return Guarded(0, [&]() -> int {
-        return zeq::SetSurfaceClearColor(surface, colour) ? 1 : 0;
-    });
+    return Guarded(0, [&]() -> int { return zeq::SetSurfaceClearColor(surface, colour) ? 1 : 0; });
 }
 
 VORNIK_API int zeqlibDrawGrid(HDC dc, const double* modelView, const double* projection, const double* viewport,
@@ -106,9 +104,8 @@ VORNIK_API int zeqlibDrawGrid(HDC dc, const double* modelView, const double* pro
 VORNIK_API int zeqlibDrawArc(const LabelCanvas* canvas, int penWidth, double lon1, double lat1, double lon2,
                              double lat2, const ViewTransform* view, int perspective, double nearValue)
 {
-    return Guarded(0, [&]() -> int {
-        return DrawArc(canvas, penWidth, lon1, lat1, lon2, lat2, view, perspective, nearValue);
-    });
+    return Guarded(
+        0, [&]() -> int { return DrawArc(canvas, penWidth, lon1, lat1, lon2, lat2, view, perspective, nearValue); });
 }
 
 VORNIK_API int zeqlibDrawLabels(const LabelCanvas* canvas, const double* modelView, const double* projection,
@@ -127,9 +124,9 @@ VORNIK_API int zeqlibDrawLabels(const LabelCanvas* canvas, const double* modelVi
         const int userCount = std::clamp(userVolumeCount, 0, 2);
         for (int i = 0; userVolumes && i < userCount; ++i)
             users[i] = Checked(userVolumes[i]);
-        return DrawLabels(canvas, modelView, projection, Checked(gazetteer), users, userCount,
-                          Checked(fonts), Checked(icons), highlightIds, std::max(highlightCount, 0),
-                          layerCount, rowExtents, Checked(animations));
+        return DrawLabels(canvas, modelView, projection, Checked(gazetteer), users, userCount, Checked(fonts),
+                          Checked(icons), highlightIds, std::max(highlightCount, 0), layerCount, rowExtents,
+                          Checked(animations));
     });
 }
 
@@ -328,10 +325,10 @@ VORNIK_API int zeqlibLabelVolumeLocateLabel(LabelVolume* volume, double lat, dou
     });
 }
 
-VORNIK_API int zeqlibLabelVolumeAddLabel(LabelVolume* volume, double lat, double lon, double size, int layer,
-                                         int icon, int placement, int fontStyleCode, const char* name,
-                                         int stringCount, const char* const* strings, int longCount,
-                                         const long* longs, int floatCount, const double* floats)
+VORNIK_API int zeqlibLabelVolumeAddLabel(LabelVolume* volume, double lat, double lon, double size, int layer, int icon,
+                                         int placement, int fontStyleCode, const char* name, int stringCount,
+                                         const char* const* strings, int longCount, const long* longs, int floatCount,
+                                         const double* floats)
 {
     return Guarded(3, [&]() -> int {
         LabelVolume* v = Checked(volume);

@@ -141,7 +141,7 @@ int DrawArc(const LabelCanvas* canvas, int penWidth, double lon1, double lat1, d
 
     const double* m = view->m;
     const double* inv = view->inverse;
-    const double eye[3] = {inv[3], inv[7], inv[11]};     // projection centre (perspective)
+    const double eye[3] = {inv[3], inv[7], inv[11]};      // projection centre (perspective)
     const double toViewer[3] = {inv[2], inv[6], inv[10]}; // clip +z, towards the viewer (orthographic)
     const double hw = (canvas->width - 1) * 0.5, hh = (canvas->height - 1) * 0.5;
 

@@ -10,8 +10,7 @@ namespace vornik {
 class View {
 public:
     // modelView already holds the globe radius; width and height are the canvas's.
-    View(const double* modelView, const double* projection, int width, int height)
-        : width_(width), height_(height)
+    View(const double* modelView, const double* projection, int width, int height) : width_(width), height_(height)
     {
         for (int i = 0; i < 16; ++i) {
             mv_[i] = modelView[i];

@@ -84,7 +84,10 @@ bool Colour(std::string_view t, COLORREF* out)
         return false;
     uint32_t v = 0;
     for (char c : t.substr(1)) {
-        int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        int d = c >= '0' && c <= '9'   ? c - '0'
+                : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                       : -1;
         if (d < 0)
             return false;
         v = v * 16 + uint32_t(d);
@@ -99,8 +102,7 @@ bool Comment(std::string_view line)
     return line.empty() || line.front() == ';';
 }
 
-template <typename T, typename F>
-std::optional<std::map<int32_t, T>> ParseTable(std::string_view text, F parseRest)
+template <typename T, typename F> std::optional<std::map<int32_t, T>> ParseTable(std::string_view text, F parseRest)
 {
     std::map<int32_t, T> out;
     for (std::string_view line : Lines(text)) {
@@ -136,8 +138,8 @@ std::string FolderOf(std::string_view path)
 std::optional<std::map<int32_t, FontStyle>> ParseFontStyles(std::string_view text)
 {
     return ParseTable<FontStyle>(text, [](std::string_view rest, FontStyle* f) {
-        if (!Integer(Token(&rest), &f->size) || !Integer(Token(&rest), &f->flags) || !Colour(Token(&rest), &f->colour) ||
-            !Integer(Token(&rest), &f->extra))
+        if (!Integer(Token(&rest), &f->size) || !Integer(Token(&rest), &f->flags) ||
+            !Colour(Token(&rest), &f->colour) || !Integer(Token(&rest), &f->extra))
             return false;
         const std::string_view face = Trim(rest);
         if (face.empty() || face.size() > 31)
@@ -213,7 +215,8 @@ std::optional<std::map<int32_t, Icon>> LoadIcons(std::string_view path)
     if (!lines)
         return std::nullopt;
     const std::string folder = FolderOf(path);
-    std::string parent = folder.empty() ? std::string() : FolderOf(std::string_view(folder).substr(0, folder.size() - 1));
+    std::string parent =
+        folder.empty() ? std::string() : FolderOf(std::string_view(folder).substr(0, folder.size() - 1));
     std::map<int32_t, Icon> icons;
     for (const IconLine& line : *lines) {
         std::optional<pictures::Dib> dib;

@@ -104,9 +104,8 @@ template <class R, class Call> R UnderFailingAllocations(R failed, Call call, in
 TEST(ExportsUnderFailingAllocations, ReturnFailureAndLeaveNothing)
 {
     int failures = 0;
-    LabelVolume* volume =
-        UnderFailingAllocations(static_cast<LabelVolume*>(nullptr), [] { return zeqlibLabelVolumeCreate(nullptr); },
-                                &failures);
+    LabelVolume* volume = UnderFailingAllocations(
+        static_cast<LabelVolume*>(nullptr), [] { return zeqlibLabelVolumeCreate(nullptr); }, &failures);
     ASSERT_NE(volume, nullptr);
     EXPECT_GT(failures, 0);
 
@@ -117,8 +116,8 @@ TEST(ExportsUnderFailingAllocations, ReturnFailureAndLeaveNothing)
     int added = -1;
     for (long succeeding = 0; succeeding < 10000 && added != 0; ++succeeding) {
         FailingAllocations armed(succeeding);
-        added = zeqlibLabelVolumeAddLabel(volume, 1, 2, 0.1, 0, 1, 0, 5, "A name longer than any small buffer",
-                                          2, strings, 1, longs, 1, floats);
+        added = zeqlibLabelVolumeAddLabel(volume, 1, 2, 0.1, 0, 1, 0, 5, "A name longer than any small buffer", 2,
+                                          strings, 1, longs, 1, floats);
         if (added != 0) {
             EXPECT_EQ(added, 3);
             ++failures;
@@ -128,7 +127,8 @@ TEST(ExportsUnderFailingAllocations, ReturnFailureAndLeaveNothing)
     EXPECT_GT(failures, 0);
     EXPECT_EQ(zeqlibLabelVolumeGetLabelsNumber(volume), 1);
 
-    const std::string styles = WriteText("alloc_fonts.txt", "12 14 1 #FF8000 3 DejaVu Sans\n13 10 0 #000000 0 A face with a long name\n");
+    const std::string styles =
+        WriteText("alloc_fonts.txt", "12 14 1 #FF8000 3 DejaVu Sans\n13 10 0 #000000 0 A face with a long name\n");
     failures = 0;
     FontStyleVolume* fonts = UnderFailingAllocations(
         static_cast<FontStyleVolume*>(nullptr), [&] { return zeqlibFontStyleVolumeCreateFromTextFile(styles.c_str()); },
@@ -137,9 +137,8 @@ TEST(ExportsUnderFailingAllocations, ReturnFailureAndLeaveNothing)
     EXPECT_GT(failures, 0);
 
     failures = 0;
-    AnimationList* list =
-        UnderFailingAllocations(static_cast<AnimationList*>(nullptr), [] { return zeqlibAnimationListCreate(); },
-                                &failures);
+    AnimationList* list = UnderFailingAllocations(
+        static_cast<AnimationList*>(nullptr), [] { return zeqlibAnimationListCreate(); }, &failures);
     EXPECT_NE(list, nullptr);
     EXPECT_GT(failures, 0);
 

@@ -19,7 +19,10 @@ namespace {
 
 constexpr int kW = 200, kH = 160; // client size; surfaces are 2 pixels larger
 
-uint16_t Rgb565(COLORREF c) { return uint16_t(((GetRValue(c) >> 3) << 11) | ((GetGValue(c) >> 2) << 5) | (GetBValue(c) >> 3)); }
+uint16_t Rgb565(COLORREF c)
+{
+    return uint16_t(((GetRValue(c) >> 3) << 11) | ((GetGValue(c) >> 2) << 5) | (GetBValue(c) >> 3));
+}
 
 struct Target {
     Surface* s = zeqlibCreateSurface(kW + 2, kH + 2, ZEQ_SURFACE_565, nullptr);
@@ -67,8 +70,9 @@ std::string IconFile(int frames)
                 dib->SetPixel(f * 5 + x, y, x == 0 && y == 0 ? RGB(255, 0, 255) : RGB(40 * (f + 1), 200, 10));
     mkdir((dir + "/LABELS").c_str(), 0755);
     pictures::SaveBmpFile(dir + "/LABELS/SQ" + std::to_string(frames) + ".BMP", *dib);
-    return WriteText("icons" + std::to_string(frames) + ".txt",
-                     vornik_writer::IconStyleFile({{1, "sq" + std::to_string(frames) + ".bmp", frames, RGB(255, 0, 255)}}));
+    return WriteText(
+        "icons" + std::to_string(frames) + ".txt",
+        vornik_writer::IconStyleFile({{1, "sq" + std::to_string(frames) + ".bmp", frames, RGB(255, 0, 255)}}));
 }
 
 TEST(ClearColour, FillsTheExactRgb565Value)
@@ -89,7 +93,8 @@ TEST(Labels, DrawAtTheEnginePixelAndLocateHitsOnlyThere)
     const Camera cam(kW, kH, 0, 0, 3.0);
     IconVolume* icons = zeqlibIconVolumeCreateFromTextFile(IconFile(1).c_str());
     ASSERT_NE(icons, nullptr);
-    FontStyleVolume* fonts = zeqlibFontStyleVolumeCreateFromTextFile(WriteText("f.txt", "1 12 0 #FFFFFF 0 Arial\n").c_str());
+    FontStyleVolume* fonts =
+        zeqlibFontStyleVolumeCreateFromTextFile(WriteText("f.txt", "1 12 0 #FFFFFF 0 Arial\n").c_str());
     LabelVolume* g = zeqlibLabelVolumeCreate(nullptr);
     const double lat = 5 * kDeg, lon = -7 * kDeg;
     ASSERT_EQ(zeqlibLabelVolumeAddLabel(g, lat, lon, 0, 0, 1, 5, 0, "", 0, nullptr, 0, nullptr, 0, nullptr), 0);
@@ -97,8 +102,8 @@ TEST(Labels, DrawAtTheEnginePixelAndLocateHitsOnlyThere)
     EXPECT_EQ(zeqlibLabelVolumeLocateLabel(g, lat + 0.001, lon), 1);
 
     LabelCanvas c = t.Begin();
-    ASSERT_EQ(zeqlibDrawLabels(&c, cam.mv, cam.p, cam.viewport, g, nullptr, 0, fonts, icons, nullptr, nullptr, nullptr, 0,
-                               32, nullptr, 1.0, nullptr),
+    ASSERT_EQ(zeqlibDrawLabels(&c, cam.mv, cam.p, cam.viewport, g, nullptr, 0, fonts, icons, nullptr, nullptr, nullptr,
+                               0, 32, nullptr, 1.0, nullptr),
               1);
     t.End();
     double ex = 0, ey = 0;
@@ -160,7 +165,8 @@ TEST(Labels, HighlightedIdsUseTheirHighlightStyle)
 {
     Target t;
     const Camera cam(kW, kH, 0, 0, 3.0);
-    FontStyleVolume* fonts = zeqlibFontStyleVolumeCreateFromTextFile(WriteText("hf.txt", "1 16 1 #FFFFFF 0 DejaVu Sans\n").c_str());
+    FontStyleVolume* fonts =
+        zeqlibFontStyleVolumeCreateFromTextFile(WriteText("hf.txt", "1 16 1 #FFFFFF 0 DejaVu Sans\n").c_str());
     ASSERT_NE(fonts, nullptr);
     LabelVolume* g = zeqlibLabelVolumeCreate(nullptr);
     zeqlibLabelVolumeAddLabel(g, 0, 0, 0, 0, 0, 5, 1, "Mmmm", 0, nullptr, 0, nullptr, 0, nullptr);
@@ -168,8 +174,8 @@ TEST(Labels, HighlightedIdsUseTheirHighlightStyle)
     auto draw = [&](const int* ids, int count) {
         zeqlibClearSurface(t.s);
         LabelCanvas c = t.Begin();
-        zeqlibDrawLabels(&c, cam.mv, cam.p, cam.viewport, g, nullptr, 0, fonts, nullptr, nullptr, nullptr, ids, count, 32,
-                         nullptr, 1.0, nullptr);
+        zeqlibDrawLabels(&c, cam.mv, cam.p, cam.viewport, g, nullptr, 0, fonts, nullptr, nullptr, nullptr, ids, count,
+                         32, nullptr, 1.0, nullptr);
         t.End();
         EXPECT_EQ(Data(g).lastDraw.drawn.size(), 1u);
         return Data(g).lastDraw.drawn.empty() ? RECT{} : Data(g).lastDraw.drawn[0].text;
@@ -205,7 +211,8 @@ TEST(Labels, UserVolumesComeAfterTheGazetteerAndAnswerThroughTheirTextBoxes)
     Target t;
     zeqlibClearSurface(t.s);
     const Camera cam(kW, kH, 0, 0, 3.0);
-    FontStyleVolume* fonts = zeqlibFontStyleVolumeCreateFromTextFile(WriteText("uf.txt", "1 12 0 #FFFFFF 0 DejaVu Sans\n").c_str());
+    FontStyleVolume* fonts =
+        zeqlibFontStyleVolumeCreateFromTextFile(WriteText("uf.txt", "1 12 0 #FFFFFF 0 DejaVu Sans\n").c_str());
     LabelVolume* g = zeqlibLabelVolumeCreate(nullptr);
     LabelVolume* u1 = zeqlibLabelVolumeCreate(nullptr);
     LabelVolume* u2 = zeqlibLabelVolumeCreate(nullptr);
@@ -251,14 +258,14 @@ TEST(Labels, HiddenLayersAndFarSideAreNotDrawnAndOverlapsAreSkipped)
     const Camera cam(kW, kH, 0, 0, 3.0);
     IconVolume* icons = zeqlibIconVolumeCreateFromTextFile(IconFile(1).c_str());
     LabelVolume* g = zeqlibLabelVolumeCreate(nullptr);
-    zeqlibLabelVolumeAddLabel(g, 0, 0, 0, 4, 1, 5, 0, "", 0, nullptr, 0, nullptr, 0, nullptr);           // layer 4
-    zeqlibLabelVolumeAddLabel(g, 0.0005, 0, 0, 0, 1, 5, 0, "", 0, nullptr, 0, nullptr, 0, nullptr);      // overlaps 1
-    zeqlibLabelVolumeAddLabel(g, 0, kPi, 0, 0, 1, 5, 0, "", 0, nullptr, 0, nullptr, 0, nullptr);          // far side
+    zeqlibLabelVolumeAddLabel(g, 0, 0, 0, 4, 1, 5, 0, "", 0, nullptr, 0, nullptr, 0, nullptr);      // layer 4
+    zeqlibLabelVolumeAddLabel(g, 0.0005, 0, 0, 0, 1, 5, 0, "", 0, nullptr, 0, nullptr, 0, nullptr); // overlaps 1
+    zeqlibLabelVolumeAddLabel(g, 0, kPi, 0, 0, 1, 5, 0, "", 0, nullptr, 0, nullptr, 0, nullptr);    // far side
     auto draw = [&] {
         zeqlibClearSurface(t.s);
         LabelCanvas c = t.Begin();
-        zeqlibDrawLabels(&c, cam.mv, cam.p, cam.viewport, g, nullptr, 0, nullptr, icons, nullptr, nullptr, nullptr, 0, 32,
-                         nullptr, 1.0, nullptr);
+        zeqlibDrawLabels(&c, cam.mv, cam.p, cam.viewport, g, nullptr, 0, nullptr, icons, nullptr, nullptr, nullptr, 0,
+                         32, nullptr, 1.0, nullptr);
         t.End();
         return Data(g).lastDraw.drawn;
     };
@@ -289,15 +296,16 @@ TEST(Labels, LocateDoesNotAnswerWithLabelsOfHiddenLayers)
     auto draw = [&] {
         zeqlibClearSurface(t.s);
         LabelCanvas c = t.Begin();
-        zeqlibDrawLabels(&c, cam.mv, cam.p, cam.viewport, g, nullptr, 0, nullptr, icons, nullptr, nullptr, nullptr, 0, 32,
-                         nullptr, 1.0, nullptr);
+        zeqlibDrawLabels(&c, cam.mv, cam.p, cam.viewport, g, nullptr, 0, nullptr, icons, nullptr, nullptr, nullptr, 0,
+                         32, nullptr, 1.0, nullptr);
         t.End();
     };
     struct Step {
         BOOL visible;
         bool drawFirst;
         int expected;
-    } steps[] = {{TRUE, false, 1}, {FALSE, false, 0}, {FALSE, true, 0}, {TRUE, false, 1}, {TRUE, true, 1}, {FALSE, false, 0}};
+    } steps[] = {{TRUE, false, 1}, {FALSE, false, 0}, {FALSE, true, 0},
+                 {TRUE, false, 1}, {TRUE, true, 1},   {FALSE, false, 0}};
     for (const Step& step : steps) {
         SCOPED_TRACE(testing::Message() << "visible " << step.visible << " drawn " << step.drawFirst);
         zeqlibLabelVolumeSetLogicalLayerVisible(g, 4, step.visible);
@@ -356,7 +364,8 @@ TEST(Grid, EquatorAndPrimeMeridianOnTheirPixels)
     zeqlibClearSurface(t.s);
     const Camera cam(kW, kH, 0, 0, 3.0);
     HDC dc = zeqlibGetDC(t.s);
-    ASSERT_EQ(zeqlibDrawGrid(dc, cam.mvUnscaled, cam.p, cam.viewport, 5, 2, 0, RGB(0, 0, 255), RGB(255, 0, 0), RGB(0, 255, 0), Camera::kRadius),
+    ASSERT_EQ(zeqlibDrawGrid(dc, cam.mvUnscaled, cam.p, cam.viewport, 5, 2, 0, RGB(0, 0, 255), RGB(255, 0, 0),
+                             RGB(0, 255, 0), Camera::kRadius),
               1);
     zeqlibReleaseDC(t.s);
     const uint16_t red = Rgb565(RGB(255, 0, 0)), blue = Rgb565(RGB(0, 0, 255));

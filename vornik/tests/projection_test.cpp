@@ -16,8 +16,11 @@ TEST(Projection, AgreesWithTheEngineWithinOnePixel)
     struct Case {
         double lat, lon, height;
         bool perspective;
-    } cases[] = {{0, 0, 3.0, true}, {0.7, -2.0, 0.4, true}, {-1.2, 2.5, 0.05, true},
-                 {0.3, 1.0, 2.0, false}, {-0.5, -0.2, 0.2, false}};
+    } cases[] = {{0, 0, 3.0, true},
+                 {0.7, -2.0, 0.4, true},
+                 {-1.2, 2.5, 0.05, true},
+                 {0.3, 1.0, 2.0, false},
+                 {-0.5, -0.2, 0.2, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.lat << " " << c.lon << " " << c.height << " " << c.perspective);
         const Camera cam(320, 240, c.lat, c.lon, c.height, c.perspective);

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <string>
 
-#include "vornik/vornik.h"
 #include "label_volume.h"
+#include "vornik/vornik.h"
 #include "zeq/camera.h"
 
 namespace vornik_test {
@@ -102,7 +102,8 @@ struct Camera {
         const double pt[3] = {std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat)};
         double c[3];
         for (int r = 0; r < 3; ++r)
-            c[r] = block.m[4 * r] * pt[0] + block.m[4 * r + 1] * pt[1] + block.m[4 * r + 2] * pt[2] + block.m[4 * r + 3];
+            c[r] =
+                block.m[4 * r] * pt[0] + block.m[4 * r + 1] * pt[1] + block.m[4 * r + 2] * pt[2] + block.m[4 * r + 3];
         const double hw = (w + 2 - 1) * 0.5, hh = (h + 2 - 1) * 0.5;
         if (perspective) {
             *x = (1 - c[0] / c[2]) * hw + 0.5;

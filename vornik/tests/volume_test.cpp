@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include "label_volume.h"
-#include "styles.h"
 #include "platform/files.h"
+#include "styles.h"
 #include "support.h"
 #include "volume_handles.h"
 #include "vornik_writer.h"
@@ -122,7 +122,8 @@ TEST(LabelVolume, StringsAreCutToTheBufferAndAlwaysTerminated)
     LabelVolume* v = zeqlibLabelVolumeCreate(nullptr);
     const std::string longName(2000, 'x');
     const char* strings[1] = {longName.c_str()};
-    ASSERT_EQ(zeqlibLabelVolumeAddLabel(v, 0, 0, 0, 0, 0, 5, 1, longName.c_str(), 1, strings, 0, nullptr, 0, nullptr), 0);
+    ASSERT_EQ(zeqlibLabelVolumeAddLabel(v, 0, 0, 0, 0, 0, 5, 1, longName.c_str(), 1, strings, 0, nullptr, 0, nullptr),
+              0);
     char buf[1024];
     std::memset(buf, '#', sizeof buf);
     EXPECT_EQ(zeqlibLabelGetObjectName(v, 1, buf, 512), 512);
@@ -282,7 +283,8 @@ TEST(FontStyles, AddGetReplaceRemoveWithHighlightCodes)
 TEST(StyleFiles, MalformedFilesGiveNoHandle)
 {
     const char* fonts[] = {"12 14 1 FF8000 3 Arial\n", "12 14 1 #FF8000 3\n", "x 14 1 #FF8000 3 Arial\n",
-                           "12 14 1 #FF8000 3 " "ThisFaceNameIsFarTooLongForTheRecord\n"};
+                           "12 14 1 #FF8000 3 "
+                           "ThisFaceNameIsFarTooLongForTheRecord\n"};
     for (const char* text : fonts)
         EXPECT_EQ(zeqlibFontStyleVolumeCreateFromTextFile(WriteText("badfont.txt", text).c_str()), nullptr) << text;
     EXPECT_EQ(zeqlibFontStyleVolumeCreateFromTextFile(nullptr), nullptr);
@@ -313,7 +315,8 @@ TEST(StyleFiles, NumbersWithLeadingZerosAreDecimal)
 {
     // The icon dialog reads the same icon file with atoi: both must agree on every number.
     FontStyleVolume* f = zeqlibFontStyleVolumeCreateFromTextFile(
-        WriteText("zeros.txt", "010 012 01 #000000 09 Arial\n0x10 12 0 #000000 0 Arial\n-010 8 0 #000000 0 Arial\n").c_str());
+        WriteText("zeros.txt", "010 012 01 #000000 09 Arial\n0x10 12 0 #000000 0 Arial\n-010 8 0 #000000 0 Arial\n")
+            .c_str());
     ASSERT_NE(f, nullptr);
     struct Case {
         int code, size;

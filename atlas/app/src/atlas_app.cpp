@@ -5,10 +5,10 @@
 #include "atlas/atlas_resources.h"
 #include "atlas/main_frame.h"
 #include "atlas/placeholder_views.h"
-#include "panes/custom_control_site.h"
-#include "panes/dhtml_external.h"
 #include "atlas/resource_ids.h"
 #include "globeview/globe_preferences.h"
+#include "panes/custom_control_site.h"
+#include "panes/dhtml_external.h"
 #include "platform/path_mapper.h"
 #include "platform/print.h"
 
@@ -18,10 +18,7 @@ BEGIN_MESSAGE_MAP(CAtlasApp, CWinApp)
 ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
 END_MESSAGE_MAP()
 
-CAtlasApp::CAtlasApp()
-{
-    SetCurrentDataPaths(this);
-}
+CAtlasApp::CAtlasApp() { SetCurrentDataPaths(this); }
 
 CAtlasApp::~CAtlasApp()
 {
@@ -31,15 +28,9 @@ CAtlasApp::~CAtlasApp()
         SetGlobeViewHost(nullptr);
 }
 
-CAtlasApp* AtlasApp()
-{
-    return DYNAMIC_DOWNCAST(CAtlasApp, AfxGetApp());
-}
+CAtlasApp* AtlasApp() { return DYNAMIC_DOWNCAST(CAtlasApp, AfxGetApp()); }
 
-void CAtlasApp::ReadPathSettings(const std::string& iniName)
-{
-    ::ReadPathSettings(*this, iniName);
-}
+void CAtlasApp::ReadPathSettings(const std::string& iniName) { ::ReadPathSettings(*this, iniName); }
 
 void CAtlasApp::ReadAppSettings(std::string& company, std::string& application, BOOL& common) const
 {

@@ -14,10 +14,7 @@ CMainFrame* AtlasGlobeHost::Frame()
     return frame && CMainFrame::IsLive(frame) ? frame : nullptr;
 }
 
-std::string AtlasGlobeHost::ResolvePath(const std::string& name)
-{
-    return CurrentDataPaths().ResolvePath(name);
-}
+std::string AtlasGlobeHost::ResolvePath(const std::string& name) { return CurrentDataPaths().ResolvePath(name); }
 
 std::string AtlasGlobeHost::MakeSavePath(const std::string& name)
 {
@@ -32,10 +29,7 @@ bool AtlasGlobeHost::DecimalCoordinates()
     return frame && frame->decimalCoords != 0;
 }
 
-std::string AtlasGlobeHost::ResolveHtmlPath(const std::string& name)
-{
-    return ::ResolveHtmlPath(name);
-}
+std::string AtlasGlobeHost::ResolveHtmlPath(const std::string& name) { return ::ResolveHtmlPath(name); }
 
 std::string AtlasGlobeHost::ResolveDataFilePath(const std::string& name)
 {

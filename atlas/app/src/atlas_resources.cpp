@@ -23,7 +23,8 @@ std::vector<mfc::MenuItem> MainMenu()
     using mfc::MenuItem;
     return {
         MenuItem::Popup("&File", {Item("&Print...\tCtrl+P", ID_FILE_PRINT), Item("E&xit", ID_APP_EXIT)}),
-        MenuItem::Popup("&Edit", {Item("&Copy\tCtrl+C", ID_EDIT_COPY), Item("&Select All\tCtrl+A", ID_EDIT_SELECT_ALL)}),
+        MenuItem::Popup("&Edit",
+                        {Item("&Copy\tCtrl+C", ID_EDIT_COPY), Item("&Select All\tCtrl+A", ID_EDIT_SELECT_ALL)}),
         MenuItem::Popup("&View", {Item("Globe Control", ID_VIEW_GLOBE_CONTROL), Item("Locator", ID_VIEW_LOCATOR),
                                   Item("Measure Tool", ID_VIEW_MEASURE_TOOL), Item("Home Page", ID_HOME_PAGE),
                                   MenuItem::Separator(), Item("&Status Bar", ID_VIEW_STATUS_BAR)}),
@@ -45,12 +46,18 @@ std::vector<ACCEL> MainAccelerators()
         return entry;
     };
     return {
-        key(FCONTROL, 'A', ID_EDIT_SELECT_ALL), key(FCONTROL, 'C', ID_EDIT_COPY),
-        key(FCONTROL, VK_INSERT, ID_EDIT_COPY), key(FCONTROL, 'P', ID_FILE_PRINT),
-        key(FCONTROL, 'V', ID_EDIT_PASTE), key(FSHIFT, VK_INSERT, ID_EDIT_PASTE),
-        key(FCONTROL, 'X', ID_EDIT_CUT), key(FSHIFT, VK_DELETE, ID_EDIT_CUT),
-        key(FCONTROL, 'Z', ID_EDIT_UNDO), key(FALT, VK_BACK, ID_EDIT_UNDO),
-        key(0, kVkF6, ID_NEXT_PANE), key(FSHIFT, kVkF6, ID_PREV_PANE),
+        key(FCONTROL, 'A', ID_EDIT_SELECT_ALL),
+        key(FCONTROL, 'C', ID_EDIT_COPY),
+        key(FCONTROL, VK_INSERT, ID_EDIT_COPY),
+        key(FCONTROL, 'P', ID_FILE_PRINT),
+        key(FCONTROL, 'V', ID_EDIT_PASTE),
+        key(FSHIFT, VK_INSERT, ID_EDIT_PASTE),
+        key(FCONTROL, 'X', ID_EDIT_CUT),
+        key(FSHIFT, VK_DELETE, ID_EDIT_CUT),
+        key(FCONTROL, 'Z', ID_EDIT_UNDO),
+        key(FALT, VK_BACK, ID_EDIT_UNDO),
+        key(0, kVkF6, ID_NEXT_PANE),
+        key(FSHIFT, kVkF6, ID_PREV_PANE),
     };
 }
 

@@ -6,9 +6,7 @@
 #include "atlas/resource_ids.h"
 #include "platform/winctl.h"
 
-CAddBookmarkDialog::CAddBookmarkDialog(CWnd* parent) : CDialog(IDD_ADD_BOOKMARK, parent)
-{
-}
+CAddBookmarkDialog::CAddBookmarkDialog(CWnd* parent) : CDialog(IDD_ADD_BOOKMARK, parent) {}
 
 BOOL CAddBookmarkDialog::OnInitDialog()
 {
@@ -29,9 +27,7 @@ ON_LBN_SELCHANGE(IDC_BOOKMARK_LIST, OnSelChangeList)
 ON_BN_CLICKED(IDC_BOOKMARK_DELETE, OnDelete)
 END_MESSAGE_MAP()
 
-CDeleteBookmarkDialog::CDeleteBookmarkDialog(CWnd* parent) : CDialog(IDD_DELETE_BOOKMARK, parent)
-{
-}
+CDeleteBookmarkDialog::CDeleteBookmarkDialog(CWnd* parent) : CDialog(IDD_DELETE_BOOKMARK, parent) {}
 
 void CDeleteBookmarkDialog::DoDataExchange(CDataExchange* dx)
 {

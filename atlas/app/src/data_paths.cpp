@@ -59,10 +59,7 @@ const DataPaths& CurrentDataPaths()
     return gCurrent ? *gCurrent : defaults;
 }
 
-void SetCurrentDataPaths(const DataPaths* paths)
-{
-    gCurrent = paths;
-}
+void SetCurrentDataPaths(const DataPaths* paths) { gCurrent = paths; }
 
 BOOL FileExists(std::string_view path)
 {
@@ -94,7 +91,4 @@ std::string ResolveHtmlPath(const DataPaths& paths, std::string_view text)
     return paths.ResolvePath("HTML\\" + std::string(text));
 }
 
-std::string ResolveHtmlPath(std::string_view text)
-{
-    return ResolveHtmlPath(CurrentDataPaths(), text);
-}
+std::string ResolveHtmlPath(std::string_view text) { return ResolveHtmlPath(CurrentDataPaths(), text); }

@@ -30,9 +30,7 @@ BOOL CFloatFrame::Create(CWnd* parent, DWORD style, LPCSTR title, const RECT& re
     return CMiniFrameWnd::Create(nullptr, title, style, savedRect_, parent, 0);
 }
 
-void CFloatFrame::PostNcDestroy()
-{
-}
+void CFloatFrame::PostNcDestroy() {}
 
 CView* CFloatFrame::MakeView(CRuntimeClass* viewClass, CDocument* document)
 {

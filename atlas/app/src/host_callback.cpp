@@ -5,17 +5,8 @@ namespace {
 int gDepth = 0;
 }
 
-HostCallbackScope::HostCallbackScope()
-{
-    ++gDepth;
-}
+HostCallbackScope::HostCallbackScope() { ++gDepth; }
 
-HostCallbackScope::~HostCallbackScope()
-{
-    --gDepth;
-}
+HostCallbackScope::~HostCallbackScope() { --gDepth; }
 
-int HostCallbackDepth()
-{
-    return gDepth;
-}
+int HostCallbackDepth() { return gDepth; }

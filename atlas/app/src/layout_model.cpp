@@ -8,10 +8,7 @@
 
 namespace {
 
-std::string Upper(const std::string& text)
-{
-    return ansi::ToUpper(text);
-}
+std::string Upper(const std::string& text) { return ansi::ToUpper(text); }
 
 const std::string* StringParam(const PGObject& block, const char* name)
 {
@@ -27,10 +24,7 @@ bool IsStringEqual(const PGObject& block, const char* name, const char* upperVal
     return value && Upper(*value) == upperValue;
 }
 
-COLORREF ColourOf(int r, int g, int b)
-{
-    return RGB(BYTE(r & 0xFF), BYTE(g & 0xFF), BYTE(b & 0xFF));
-}
+COLORREF ColourOf(int r, int g, int b) { return RGB(BYTE(r & 0xFF), BYTE(g & 0xFF), BYTE(b & 0xFF)); }
 
 // A ROWS or COLS child block: its k-th parameter must be the integer "<letter>k"; the first
 // fifteen fill the table.
@@ -226,10 +220,7 @@ FrameSettings ReadFrameSettings(const std::vector<PGObject>& tree)
 
 } // namespace
 
-bool ReadLayoutNode(const PGObject& block, LayoutNode& node)
-{
-    return ReadNode(block, node);
-}
+bool ReadLayoutNode(const PGObject& block, LayoutNode& node) { return ReadNode(block, node); }
 
 std::optional<LayoutModel> ReadLayoutModel(const std::vector<PGObject>& tree, std::string& message)
 {

@@ -54,10 +54,7 @@ const UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_COORDS};
 
 } // namespace
 
-CMainFrame::CMainFrame()
-{
-    LiveFrames().insert(this);
-}
+CMainFrame::CMainFrame() { LiveFrames().insert(this); }
 
 CMainFrame::~CMainFrame()
 {
@@ -74,10 +71,7 @@ CMainFrame::~CMainFrame()
     splitters.clear();
 }
 
-bool CMainFrame::IsLive(const CMainFrame* frame)
-{
-    return LiveFrames().count(frame) != 0;
-}
+bool CMainFrame::IsLive(const CMainFrame* frame) { return LiveFrames().count(frame) != 0; }
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
 {
@@ -117,9 +111,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     return 0;
 }
 
-void CMainFrame::OnSetFocus(CWnd*)
-{
-}
+void CMainFrame::OnSetFocus(CWnd*) {}
 
 void CMainFrame::OnClose()
 {
@@ -147,10 +139,7 @@ C3dView* CMainFrame::GlobePane() const
     return DYNAMIC_DOWNCAST(C3dView, pane->second);
 }
 
-CCtrlPaletteView* CMainFrame::HtmlViewOf(CWnd* window)
-{
-    return DYNAMIC_DOWNCAST(CCtrlPaletteView, window);
-}
+CCtrlPaletteView* CMainFrame::HtmlViewOf(CWnd* window) { return DYNAMIC_DOWNCAST(CCtrlPaletteView, window); }
 
 // ---- named windows --------------------------------------------------------------------------
 
@@ -285,7 +274,8 @@ void CMainFrame::ReplacePaneView(int pane, CRuntimeClass* viewClass)
 void CMainFrame::RefreshLocators()
 {
     if (CFloatFrame* locator = FindNamedWindow("LOCATOR")) {
-        if (CPlanetLabels* labels = locator->m_hWnd ? DYNAMIC_DOWNCAST(CPlanetLabels, locator->GetActiveView()) : nullptr)
+        if (CPlanetLabels* labels =
+                locator->m_hWnd ? DYNAMIC_DOWNCAST(CPlanetLabels, locator->GetActiveView()) : nullptr)
             labels->Reload();
     }
     if (CFloatFrame* userLocator = FindNamedWindow("USERLOCATOR")) {
@@ -321,10 +311,7 @@ void CMainFrame::LoadGlobeInPane(int pane, const std::vector<PGParam>& params)
 
 // ---- commands -------------------------------------------------------------------------------
 
-void CMainFrame::OnViewGlobeControl()
-{
-    ShowNamedWindow("PALETTE", !IsNamedWindowVisible("PALETTE"));
-}
+void CMainFrame::OnViewGlobeControl() { ShowNamedWindow("PALETTE", !IsNamedWindowVisible("PALETTE")); }
 
 void CMainFrame::OnUpdateViewGlobeControl(CCmdUI* ui)
 {
@@ -385,10 +372,7 @@ void CMainFrame::OnHomePage()
     NavigatePane(0, "Title.htm");
 }
 
-void CMainFrame::OnUpdateGlobePane(CCmdUI* ui)
-{
-    ui->Enable(GlobePane() != nullptr);
-}
+void CMainFrame::OnUpdateGlobePane(CCmdUI* ui) { ui->Enable(GlobePane() != nullptr); }
 
 void CMainFrame::OnAddUserLabel()
 {
@@ -423,10 +407,7 @@ void CMainFrame::OnUpdateViewUserLabels(CCmdUI* ui)
     ui->Enable(globe && globe->GetUserLabelCount() != 0);
 }
 
-void CMainFrame::OnShowInfo()
-{
-    NavigateNamedWindow("INFO", infoPage);
-}
+void CMainFrame::OnShowInfo() { NavigateNamedWindow("INFO", infoPage); }
 
 void CMainFrame::OnUpdateCoords(CCmdUI* ui)
 {

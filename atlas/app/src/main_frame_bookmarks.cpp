@@ -3,8 +3,8 @@
 
 #include "atlas/atlas_app.h"
 #include "atlas/bookmark_dialogs.h"
-#include "atlas/resource_ids.h"
 #include "atlas/placeholder_views.h"
+#include "atlas/resource_ids.h"
 #include "platform/mfc/menu.h"
 
 #include <cstdio>
@@ -23,7 +23,8 @@ BookmarkRecord CMainFrame::CaptureBookmark(int pane) const
         const double eyeParts[3] = {eye.x, eye.y, eye.z};
         const double lookParts[3] = {look.x, look.y, look.z};
         const double upParts[3] = {up.x, up.y, up.z};
-        record = {pane, true, FormatGlobeRequest(globe->globeNumber, eyeParts, lookParts, upParts, globe->GetRotation())};
+        record = {pane, true,
+                  FormatGlobeRequest(globe->globeNumber, eyeParts, lookParts, upParts, globe->GetRotation())};
         return record;
     }
     if (CCtrlPaletteView* html = HtmlViewOf(entry->second)) {
@@ -57,10 +58,7 @@ BOOL CMainFrame::AddBookmark(const std::string& title, const BookmarkRecord& rec
     return TRUE;
 }
 
-void CMainFrame::DeleteBookmark(int index)
-{
-    bookmarks.Delete(index);
-}
+void CMainFrame::DeleteBookmark(int index) { bookmarks.Delete(index); }
 
 BOOL CMainFrame::SaveBookmarks(const std::string& name) const
 {
@@ -88,8 +86,7 @@ void CMainFrame::RebuildBookmarkItems()
     CMenu* popup = hasBookmarksMenu && menu ? menu->GetSubMenu(bookmarksMenuPosition) : nullptr;
     if (!popup)
         return;
-    while (popup->DeleteMenu(UINT(fixedBookmarkItems), MF_BYPOSITION)) {
-    }
+    while (popup->DeleteMenu(UINT(fixedBookmarkItems), MF_BYPOSITION)) {}
     AppendBookmarkItems(fixedBookmarkItems, popup);
 }
 
@@ -109,10 +106,7 @@ void CMainFrame::OnAddBookmark()
     RebuildBookmarkItems();
 }
 
-void CMainFrame::OnUpdateAddBookmark(CCmdUI* ui)
-{
-    ui->Enable(bookmarks.Count() < kMaxBookmarks);
-}
+void CMainFrame::OnUpdateAddBookmark(CCmdUI* ui) { ui->Enable(bookmarks.Count() < kMaxBookmarks); }
 
 void CMainFrame::OnDeleteBookmark()
 {
@@ -125,10 +119,7 @@ void CMainFrame::OnDeleteBookmark()
     RebuildBookmarkItems();
 }
 
-void CMainFrame::OnUpdateDeleteBookmark(CCmdUI* ui)
-{
-    ui->Enable(bookmarks.Count() >= 1);
-}
+void CMainFrame::OnUpdateDeleteBookmark(CCmdUI* ui) { ui->Enable(bookmarks.Count() >= 1); }
 
 void CMainFrame::OnBookmark(UINT id)
 {

@@ -87,10 +87,10 @@ int CMainFrame::BuildLayoutNode(const LayoutNode& node, CWnd* parent, int row, i
     }
 
     auto splitter = std::make_unique<CSplitterEx>();
-    BOOL made = topLevel ? splitter->CreateStatic(parent, node.rows, node.cols, WS_CHILD | WS_VISIBLE,
-                                                  AFX_IDW_PANE_FIRST)
-                         : splitter->CreateStatic(parent, node.rows, node.cols, WS_CHILD | WS_VISIBLE | WS_BORDER,
-                                                  DYNAMIC_DOWNCAST(CSplitterWnd, parent)->IdFromRowCol(row, column));
+    BOOL made = topLevel
+                    ? splitter->CreateStatic(parent, node.rows, node.cols, WS_CHILD | WS_VISIBLE, AFX_IDW_PANE_FIRST)
+                    : splitter->CreateStatic(parent, node.rows, node.cols, WS_CHILD | WS_VISIBLE | WS_BORDER,
+                                             DYNAMIC_DOWNCAST(CSplitterWnd, parent)->IdFromRowCol(row, column));
     CSplitterEx* owned = splitter.release();
     splitters.push_back(owned);
     if (!made)

@@ -23,7 +23,4 @@ void CSplitterEx::OnDrawSplitter(CDC* dc, ESplitType type, const CRect& rect)
     dc->Draw3dRect(frame, RGB(0, 0, 0), RGB(0, 0, 0));
 }
 
-int CSplitterEx::HitTest(CPoint) const
-{
-    return 0;
-}
+int CSplitterEx::HitTest(CPoint) const { return 0; }

@@ -67,8 +67,7 @@ void ReadPathSettings(DataPaths& paths, const std::string& iniName)
     paths.UrlPath = ansi::ToUpper(paths.UrlPath);
 }
 
-bool LoadLayoutFile(const DataPaths& paths, const std::string& name, std::vector<PGObject>& tree,
-                    std::string& message)
+bool LoadLayoutFile(const DataPaths& paths, const std::string& name, std::vector<PGObject>& tree, std::string& message)
 {
     std::string resolved = paths.ResolvePath(name);
     std::optional<std::vector<uint8_t>> bytes;
@@ -91,8 +90,7 @@ bool LoadLayoutFile(const DataPaths& paths, const std::string& name, std::vector
     return true;
 }
 
-void ReadAppSettings(const std::vector<PGObject>& tree, std::string& company, std::string& application,
-                     BOOL& common)
+void ReadAppSettings(const std::vector<PGObject>& tree, std::string& company, std::string& application, BOOL& common)
 {
     company = "oklamo";
     application = "orvisto";

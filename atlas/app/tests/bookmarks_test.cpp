@@ -126,8 +126,10 @@ TEST(BookmarkFile, DamagedFilesKeepOnlyCompleteBookmarks)
          false,
          {}},
         {"cut titles", FileBuilder().Count(2).Title("a").Raw("b").Bytes(), false, {}},
-        {"cut second record", FileBuilder().Count(2).Title("a").Title("b").Bytes() + good + std::string("\x00\x01", 2),
-         false, {"a"}},
+        {"cut second record",
+         FileBuilder().Count(2).Title("a").Title("b").Bytes() + good + std::string("\x00\x01", 2),
+         false,
+         {"a"}},
         {"record data shorter than L", FileBuilder().Count(1).Title("a").Record(0, 1, 10, "abc").Bytes(), false, {}},
         {"L = 2000",
          FileBuilder().Count(2).Title("a").Title("b").Bytes() + good +
@@ -135,10 +137,14 @@ TEST(BookmarkFile, DamagedFilesKeepOnlyCompleteBookmarks)
          false,
          {"a"}},
         {"L = -1", FileBuilder().Count(1).Title("a").Record(0, 0, -1, "").Bytes(), false, {}},
-        {"title without NUL is cut to 127", FileBuilder().Count(1).Raw(std::string(kBookmarkTitleField, 'x')).Bytes() + good, true,
+        {"title without NUL is cut to 127",
+         FileBuilder().Count(1).Raw(std::string(kBookmarkTitleField, 'x')).Bytes() + good,
+         true,
          {std::string(kMaxBookmarkTitle, 'x')}},
-        {"data with a NUL ends there", FileBuilder().Count(1).Title("a", '#').Record(0, 1, 3, std::string("a\0b", 3)).Bytes(),
-         true, {"a"}},
+        {"data with a NUL ends there",
+         FileBuilder().Count(1).Title("a", '#').Record(0, 1, 3, std::string("a\0b", 3)).Bytes(),
+         true,
+         {"a"}},
     };
     for (const Case& c : cases) {
         BookmarkLists lists;

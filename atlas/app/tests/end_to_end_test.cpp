@@ -21,8 +21,9 @@ protected:
         std::filesystem::create_directories(root() + "/xdg");
         std::string command = "cd '" + root() + "/cwd' && ATLAS_MACHINE_DIR='" + machine_.machineDir() +
                               "' XDG_DATA_HOME='" + root() + "/xdg' ATLAS_DIALOG_LOG='" + root() +
-                              "/dialogs.log' XDG_RUNTIME_DIR='" + root() + "' QT_QPA_PLATFORM=offscreen " + environment + " '" +
-                              ORVISTO_PATH + "' --display offscreen " + arguments + " >/dev/null 2>&1";
+                              "/dialogs.log' XDG_RUNTIME_DIR='" + root() + "' QT_QPA_PLATFORM=offscreen " +
+                              environment + " '" + ORVISTO_PATH + "' --display offscreen " + arguments +
+                              " >/dev/null 2>&1";
         int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -85,12 +86,12 @@ TEST_F(OrvistoProcess, TheBookmarksMenuAddsABookmarkFromTheKeyboard)
     AtlasMachine::Write(root(), "script.txt",
                         "6000 key F10\n6200 key RIGHT\n6400 key RIGHT\n6600 key RIGHT\n6800 key RETURN\n"
                         "7200 key RETURN\n8000 close\n");
-    EXPECT_EQ(Run("--data '" + root() + "/data'", "ATLAS_DIALOG_ANSWERS=Add ATLAS_INPUT_SCRIPT='" + root() +
-                                                        "/script.txt'"),
-              0);
+    EXPECT_EQ(
+        Run("--data '" + root() + "/data'", "ATLAS_DIALOG_ANSWERS=Add ATLAS_INPUT_SCRIPT='" + root() + "/script.txt'"),
+        0);
     EXPECT_EQ(AtlasMachine::Read(root() + "/dialogs.log"),
               kNoGlobeLine + "{\"program\":\"Orvisto\",\"kind\":\"dialog\",\"caption\":\"Add Bookmark\","
-              "\"text\":\"Bookmark description :\\nBookmark 1\",\"answer\":\"Add\"}\n");
+                             "\"text\":\"Bookmark description :\\nBookmark 1\",\"answer\":\"Add\"}\n");
     std::string file = AtlasMachine::Read(root() + "/xdg/oklamo/ORVISTO DEMO/BM.BIN");
     ASSERT_GT(file.size(), 4u + kBookmarkTitleField);
     EXPECT_EQ(file.substr(0, 4), std::string("\x01\0\0\0", 4));

@@ -52,10 +52,7 @@ protected:
     }
 };
 
-std::string Le32(uint32_t n)
-{
-    return std::string{char(n), char(n >> 8), char(n >> 16), char(n >> 24)};
-}
+std::string Le32(uint32_t n) { return std::string{char(n), char(n >> 8), char(n >> 16), char(n >> 24)}; }
 
 std::string TitleField(const std::string& title)
 {

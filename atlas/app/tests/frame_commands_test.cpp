@@ -44,14 +44,15 @@ ON_COMMAND(ID_EDIT_COPY, OnCopy)
 ON_COMMAND(ID_VIEW_GLOBE_CONTROL, OnGlobeControl)
 END_MESSAGE_MAP()
 
-const char kSplitLayout[] = "LAYOUT(NAME=MAIN){ SPLITTER(ROWS=1, COLS=2){ PANE(TYPE=GLOBE, ID=0); PANE(TYPE=HTML, ID=1); } }"
-                            "WINDOW(NAME=Palette, TYPE=HTML){ position(); }"
-                            "WINDOW(NAME=Locator, TYPE=DIALOG){ position(); }"
-                            "WINDOW(NAME=UserLocator, TYPE=DIALOG){ position(); }"
-                            "WINDOW(NAME=MeasureTool, TYPE=HTML){ position(); }"
-                            "WINDOW(NAME=Info, TYPE=HTML, VISIBLE=TRUE){ position(); }"
-                            "WINDOW(NAME=MoreInfo, TYPE=HTML, VISIBLE=TRUE){ position(); }"
-                            "WINDOW(NAME=About, TYPE=HTML){ position(); }";
+const char kSplitLayout[] =
+    "LAYOUT(NAME=MAIN){ SPLITTER(ROWS=1, COLS=2){ PANE(TYPE=GLOBE, ID=0); PANE(TYPE=HTML, ID=1); } }"
+    "WINDOW(NAME=Palette, TYPE=HTML){ position(); }"
+    "WINDOW(NAME=Locator, TYPE=DIALOG){ position(); }"
+    "WINDOW(NAME=UserLocator, TYPE=DIALOG){ position(); }"
+    "WINDOW(NAME=MeasureTool, TYPE=HTML){ position(); }"
+    "WINDOW(NAME=Info, TYPE=HTML, VISIBLE=TRUE){ position(); }"
+    "WINDOW(NAME=MoreInfo, TYPE=HTML, VISIBLE=TRUE){ position(); }"
+    "WINDOW(NAME=About, TYPE=HTML){ position(); }";
 
 class FrameCommandsTest : public AtlasFrameTest {
 protected:

@@ -55,8 +55,7 @@ protected:
     void Idle()
     {
         user::headless::Pump();
-        for (LONG count = 0; app_.OnIdle(count); ++count) {
-        }
+        for (LONG count = 0; app_.OnIdle(count); ++count) {}
     }
 
     AtlasMachine machine_;

@@ -54,8 +54,8 @@ std::string Dump(CMainFrame* frame)
         CView* view = window->GetActiveView();
         out << "window " << name << " '" << title.str() << "' (" << rect.left << "," << rect.top << "," << rect.right
             << "," << rect.bottom << ")" << (window->IsWindowVisible() ? " visible" : " hidden")
-            << ((window->GetStyle() & WS_THICKFRAME) ? " resizable" : "") << " view="
-            << (view ? view->GetRuntimeClass()->m_lpszClassName : "none") << "\n";
+            << ((window->GetStyle() & WS_THICKFRAME) ? " resizable" : "")
+            << " view=" << (view ? view->GetRuntimeClass()->m_lpszClassName : "none") << "\n";
     }
     return out.str();
 }
@@ -86,13 +86,14 @@ TEST_F(LayoutFrameTest, TheFramesOnlyViewIsNeverReplaced)
 TEST_F(LayoutFrameTest, NestedSplittersWithSizesPagesAndWindows)
 {
     AtlasMachine::Write(machine_.dDrive(), "html/start.htm", "<p>start</p>");
-    ASSERT_TRUE(Start("LAYOUT(NAME=MAIN){ SPLITTER(ROWS=1, COLS=2){ COLS(W1=600);"
-                      "  SPLITTER(ROWS=2, COLS=1){ ROWS(H1=300); PANE(TYPE=GLOBE, ID=0);"
-                      "    PANE(TYPE=HTML, ID=1){ params(URL=\"start.htm\"); } }"
-                      "  PANE(TYPE=HTML, ID=2); } }"
-                      "WINDOW(NAME=Locator, TYPE=DIALOG){ position(X=10); }"
-                      "WINDOW(NAME=INFO, TYPE=HTML, VISIBLE=TRUE, RESIZE=TRUE){ params(URL=\"x.htm\"); position(); }"
-                      "WINDOW(NAME=About, TYPE=Other, TITLE=\"About the atlas\"){ position(X=1, Y=2, WIDTH=30, HEIGHT=40); }"));
+    ASSERT_TRUE(
+        Start("LAYOUT(NAME=MAIN){ SPLITTER(ROWS=1, COLS=2){ COLS(W1=600);"
+              "  SPLITTER(ROWS=2, COLS=1){ ROWS(H1=300); PANE(TYPE=GLOBE, ID=0);"
+              "    PANE(TYPE=HTML, ID=1){ params(URL=\"start.htm\"); } }"
+              "  PANE(TYPE=HTML, ID=2); } }"
+              "WINDOW(NAME=Locator, TYPE=DIALOG){ position(X=10); }"
+              "WINDOW(NAME=INFO, TYPE=HTML, VISIBLE=TRUE, RESIZE=TRUE){ params(URL=\"x.htm\"); position(); }"
+              "WINDOW(NAME=About, TYPE=Other, TITLE=\"About the atlas\"){ position(X=1, Y=2, WIDTH=30, HEIGHT=40); }"));
     std::string dump = Dump(Frame());
     SCOPED_TRACE(dump);
     CRect client;

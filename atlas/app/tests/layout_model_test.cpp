@@ -57,7 +57,8 @@ TEST(LayoutModel, MainLayoutTexts)
         {"LAYOUT(NAME=MAIN){ SPLITTER(ROWS=1, COLS=3){ COLS(w1=10, W2=-5); PANE(TYPE=GLOBE); OTHER(); PANE(TYPE=HTML)"
          "{params();} PANE(TYPE=HTML, ID=9); PANE(TYPE=BAD); } }",
          "S1x3[|10,-5,](G-1 H-1() H9 )"},
-        {"LAYOUT(NAME=MAIN){ SPLITTER(ROWS=1,COLS=2){ SPLITTER(ROWS=2,COLS=1){PANE(TYPE=GLOBE,ID=0);PANE(TYPE=HTML,ID=3);}"
+        {"LAYOUT(NAME=MAIN){ SPLITTER(ROWS=1,COLS=2){ "
+         "SPLITTER(ROWS=2,COLS=1){PANE(TYPE=GLOBE,ID=0);PANE(TYPE=HTML,ID=3);}"
          " PANE(TYPE=HTML,ID=1); } }",
          "S1x2[|50,](S2x1[50,|](G0 H3 ) H1 )"},
         {"LAYOUT(NAME=MAIN){ SPLITTER(ROWS=2,COLS=1){ ROWS(H1=1); ROWS(H1=2); PANE(TYPE=GLOBE); PANE(TYPE=GLOBE); } }",
@@ -117,21 +118,21 @@ TEST(LayoutModel, SizesBeyondTheFifteenthAreIgnoredAndSixteenCellsFit)
 TEST(LayoutModel, FloatingWindows)
 {
     std::string message;
-    std::optional<LayoutModel> model = Read(
-        "LAYOUT(NAME=MAIN){PANE(TYPE=GLOBE,ID=0);}"
-        "WINDOW(NAME=Locator, TYPE=DIALOG){ position(X=10); }"
-        "WINDOW(NAME=INFO, TYPE=HTML, VISIBLE=TRUE, RESIZE=true){ params(URL=\"x.htm\"); position(); }"
-        "WINDOW(NAME=UserLocator, TYPE=dialog, TITLE=\"My labels\"){ position(X=1,Y=2,WIDTH=3,HEIGHT=4);"
-        "  colors(){ bgnd(R=1); edit(R=300, G=2, B=3); } }"
-        "WINDOW(NAME=Ball, TYPE=GLOBE){ params(GLOBE=2, LAT=1.5, DIST=7); position(); }"
-        "WINDOW(NAME=About, TYPE=Nothing, VISIBLE=1){ position(); }"
-        "WINDOW(NAME=Other, TYPE=DIALOG){ position(); }"
-        "WINDOW(TYPE=HTML){ position(); }"
-        "WINDOW(NAME=x, TYPE=2){ position(); }"
-        "WINDOW(NAME=t, TYPE=HTML, TITLE=3){ position(); }"
-        "WINDOW(NAME=NoPosition, TYPE=HTML);"
-        "WINDOW(NAME=Huge, TYPE=HTML){ position(X=2147483000, Y=-2147483000, WIDTH=2147483647, HEIGHT=-5); }",
-        message);
+    std::optional<LayoutModel> model =
+        Read("LAYOUT(NAME=MAIN){PANE(TYPE=GLOBE,ID=0);}"
+             "WINDOW(NAME=Locator, TYPE=DIALOG){ position(X=10); }"
+             "WINDOW(NAME=INFO, TYPE=HTML, VISIBLE=TRUE, RESIZE=true){ params(URL=\"x.htm\"); position(); }"
+             "WINDOW(NAME=UserLocator, TYPE=dialog, TITLE=\"My labels\"){ position(X=1,Y=2,WIDTH=3,HEIGHT=4);"
+             "  colors(){ bgnd(R=1); edit(R=300, G=2, B=3); } }"
+             "WINDOW(NAME=Ball, TYPE=GLOBE){ params(GLOBE=2, LAT=1.5, DIST=7); position(); }"
+             "WINDOW(NAME=About, TYPE=Nothing, VISIBLE=1){ position(); }"
+             "WINDOW(NAME=Other, TYPE=DIALOG){ position(); }"
+             "WINDOW(TYPE=HTML){ position(); }"
+             "WINDOW(NAME=x, TYPE=2){ position(); }"
+             "WINDOW(NAME=t, TYPE=HTML, TITLE=3){ position(); }"
+             "WINDOW(NAME=NoPosition, TYPE=HTML);"
+             "WINDOW(NAME=Huge, TYPE=HTML){ position(X=2147483000, Y=-2147483000, WIDTH=2147483647, HEIGHT=-5); }",
+             message);
     ASSERT_TRUE(model) << message;
     ASSERT_EQ(model->windows.size(), 6u);
 
@@ -201,7 +202,8 @@ TEST(LayoutModel, FrameSettings)
     };
     for (const Case& c : cases) {
         std::string message;
-        std::optional<LayoutModel> model = Read(std::string("LAYOUT(NAME=MAIN){PANE(TYPE=GLOBE);}") + c.blocks, message);
+        std::optional<LayoutModel> model =
+            Read(std::string("LAYOUT(NAME=MAIN){PANE(TYPE=GLOBE);}") + c.blocks, message);
         ASSERT_TRUE(model) << c.blocks;
         EXPECT_EQ(model->settings.caption, c.caption) << c.blocks;
         EXPECT_EQ(model->settings.miles, c.miles) << c.blocks;

@@ -8,9 +8,9 @@
 #include "globeview/globe_view_host.h"
 #include "panes/dhtml_external.h"
 #include "panes/pane_globe.h"
-#include "platform/html_recording.h"
 #include "platform/ansi.h"
 #include "platform/com/object.h"
+#include "platform/html_recording.h"
 #include "platform/mfc/menu.h"
 #include "platform/print.h"
 #include "sample/sample_atlas.h"
@@ -184,7 +184,10 @@ protected:
                 main->SendMessage(WM_COMMAND, ID_GLOBE_ROTATE_STOP, 0);
         });
     }
-    CCtrlPaletteView* Info() { return DYNAMIC_DOWNCAST(CCtrlPaletteView, Frame()->FindNamedWindow("INFO")->GetActiveView()); }
+    CCtrlPaletteView* Info()
+    {
+        return DYNAMIC_DOWNCAST(CCtrlPaletteView, Frame()->FindNamedWindow("INFO")->GetActiveView());
+    }
 };
 
 struct Snapshot {
@@ -197,10 +200,7 @@ struct Snapshot {
     bool LooksAway() const { return look.x != 0 || look.y != 0 || look.z != 0; }
 };
 
-bool SameLook(const Vec3& a, const Vec3& b)
-{
-    return a.x == b.x && a.y == b.y && a.z == b.z;
-}
+bool SameLook(const Vec3& a, const Vec3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
 TEST_F(ScriptingTableTest, EveryMemberReachesTheRealGlobeThenGivesItsDefaultsWithAPageInPaneZero)
 {
@@ -240,98 +240,250 @@ TEST_F(ScriptingTableTest, EveryMemberReachesTheRealGlobeThenGivesItsDefaultsWit
         };
     };
     const std::vector<Row> rows = {
-        {3, "RotateRight", {}, true, [&](const Variant&, const Snapshot& b) { EXPECT_NE(globe->GetLonDegrees(), b.lon); }},
-        {2, "RotateLeft", {}, true, [&](const Variant&, const Snapshot& b) { EXPECT_NE(globe->GetLonDegrees(), b.lon); }},
-        {13, "RotateUp", {}, true, [&](const Variant&, const Snapshot& b) { EXPECT_NE(globe->GetLatDegrees(), b.lat); }},
-        {14, "RotateDown", {}, true, [&](const Variant&, const Snapshot& b) { EXPECT_NE(globe->GetLatDegrees(), b.lat); }},
-        {15, "ZoomIn", {}, true, [&](const Variant&, const Snapshot& b) { EXPECT_LT(globe->camera.camDistance, b.distance); }},
-        {16, "ZoomOut", {}, true, [&](const Variant&, const Snapshot& b) { EXPECT_GT(globe->camera.camDistance, b.distance); }},
-        {17, "MoveLeft", {}, true, [&](const Variant&, const Snapshot& b) { EXPECT_FALSE(SameLook(globe->camera.viewDir, b.look)); }},
-        {18, "MoveRight", {}, true, [&](const Variant&, const Snapshot& b) { EXPECT_FALSE(SameLook(globe->camera.viewDir, b.look)); }},
-        {41, "MoveUp", {}, true, [&](const Variant&, const Snapshot& b) { EXPECT_FALSE(SameLook(globe->camera.viewDir, b.look)); }},
-        {42, "MoveDown", {}, true, [&](const Variant&, const Snapshot& b) { EXPECT_FALSE(SameLook(globe->camera.viewDir, b.look)); }},
-        {20, "CenterOn", {}, false, [&](const Variant&, const Snapshot&) { EXPECT_TRUE(SameLook(globe->camera.viewDir, globe->camera.camPosition)); }},
-        {19, "Orbital", {}, true, [&](const Variant&, const Snapshot& b) { EXPECT_NE(globe->camera.rotation, b.rotation); }},
-        {27, "RotateStop", {}, false, [&](const Variant&, const Snapshot&) { EXPECT_FALSE(globe->rotating); EXPECT_FALSE(globe->zooming); }},
+        {3,
+         "RotateRight",
+         {},
+         true,
+         [&](const Variant&, const Snapshot& b) { EXPECT_NE(globe->GetLonDegrees(), b.lon); }},
+        {2,
+         "RotateLeft",
+         {},
+         true,
+         [&](const Variant&, const Snapshot& b) { EXPECT_NE(globe->GetLonDegrees(), b.lon); }},
+        {13,
+         "RotateUp",
+         {},
+         true,
+         [&](const Variant&, const Snapshot& b) { EXPECT_NE(globe->GetLatDegrees(), b.lat); }},
+        {14,
+         "RotateDown",
+         {},
+         true,
+         [&](const Variant&, const Snapshot& b) { EXPECT_NE(globe->GetLatDegrees(), b.lat); }},
+        {15,
+         "ZoomIn",
+         {},
+         true,
+         [&](const Variant&, const Snapshot& b) { EXPECT_LT(globe->camera.camDistance, b.distance); }},
+        {16,
+         "ZoomOut",
+         {},
+         true,
+         [&](const Variant&, const Snapshot& b) { EXPECT_GT(globe->camera.camDistance, b.distance); }},
+        {17,
+         "MoveLeft",
+         {},
+         true,
+         [&](const Variant&, const Snapshot& b) { EXPECT_FALSE(SameLook(globe->camera.viewDir, b.look)); }},
+        {18,
+         "MoveRight",
+         {},
+         true,
+         [&](const Variant&, const Snapshot& b) { EXPECT_FALSE(SameLook(globe->camera.viewDir, b.look)); }},
+        {41,
+         "MoveUp",
+         {},
+         true,
+         [&](const Variant&, const Snapshot& b) { EXPECT_FALSE(SameLook(globe->camera.viewDir, b.look)); }},
+        {42,
+         "MoveDown",
+         {},
+         true,
+         [&](const Variant&, const Snapshot& b) { EXPECT_FALSE(SameLook(globe->camera.viewDir, b.look)); }},
+        {20,
+         "CenterOn",
+         {},
+         false,
+         [&](const Variant&, const Snapshot&) {
+             EXPECT_TRUE(SameLook(globe->camera.viewDir, globe->camera.camPosition));
+         }},
+        {19,
+         "Orbital",
+         {},
+         true,
+         [&](const Variant&, const Snapshot& b) { EXPECT_NE(globe->camera.rotation, b.rotation); }},
+        {27,
+         "RotateStop",
+         {},
+         false,
+         [&](const Variant&, const Snapshot&) {
+             EXPECT_FALSE(globe->rotating);
+             EXPECT_FALSE(globe->zooming);
+         }},
         {5, "LabelsVisible", {}, false, boolean(globe->labelsOn)},
-        {4, "DisplayLabels", {}, false, [&, was = globe->labelsOn](const Variant&, const Snapshot&) { EXPECT_NE(globe->labelsOn, was); }},
+        {4,
+         "DisplayLabels",
+         {},
+         false,
+         [&, was = globe->labelsOn](const Variant&, const Snapshot&) { EXPECT_NE(globe->labelsOn, was); }},
         {5, "LabelsVisible", {}, false, boolean(!globe->labelsOn)},
         {8, "GridVisible", {}, false, boolean(globe->gridOn)},
-        {7, "DisplayGrid", {}, false, [&, was = globe->gridOn](const Variant&, const Snapshot&) { EXPECT_NE(globe->gridOn, was); }},
+        {7,
+         "DisplayGrid",
+         {},
+         false,
+         [&, was = globe->gridOn](const Variant&, const Snapshot&) { EXPECT_NE(globe->gridOn, was); }},
         {8, "GridVisible", {}, false, boolean(!globe->gridOn)},
         {10, "ShadowVisible", {}, false, boolean(globe->shadowOn)},
-        {9, "DisplayShadow", {}, false, [&, was = globe->shadowOn](const Variant&, const Snapshot&) { EXPECT_NE(globe->shadowOn, was); }},
+        {9,
+         "DisplayShadow",
+         {},
+         false,
+         [&, was = globe->shadowOn](const Variant&, const Snapshot&) { EXPECT_NE(globe->shadowOn, was); }},
         {10, "ShadowVisible", {}, false, boolean(!globe->shadowOn)},
         // The setter counts from the far end, the getter from the near one.
-        {12, "SetSliderPos", {Variant::I4(250)}, false, [&](const Variant&, const Snapshot&) { EXPECT_NEAR(globe->GetSliderPos(), 750, 1); }},
-        {11, "GetSliderPos", {}, false, [&](const Variant& r, const Snapshot&) {
+        {12,
+         "SetSliderPos",
+         {Variant::I4(250)},
+         false,
+         [&](const Variant&, const Snapshot&) { EXPECT_NEAR(globe->GetSliderPos(), 750, 1); }},
+        {11,
+         "GetSliderPos",
+         {},
+         false,
+         [&](const Variant& r, const Snapshot&) {
              ASSERT_EQ(r.vt, VT_I4);
              EXPECT_EQ(r.lVal, globe->GetSliderPos());
          }},
-        {28, "ShowLayerSet", {Variant::I2(3), Variant::Bool(true)}, false, [&](const Variant&, const Snapshot&) { EXPECT_TRUE(globe->IsLayerSetOn(3)); }},
+        {28,
+         "ShowLayerSet",
+         {Variant::I2(3), Variant::Bool(true)},
+         false,
+         [&](const Variant&, const Snapshot&) { EXPECT_TRUE(globe->IsLayerSetOn(3)); }},
         {31, "LayerSetOn", {Variant::I2(3)}, false, boolean(TRUE)},
-        {30, "ToggleLayerSet", {Variant::I2(3)}, false, [&](const Variant&, const Snapshot&) { EXPECT_FALSE(globe->IsLayerSetOn(3)); }},
+        {30,
+         "ToggleLayerSet",
+         {Variant::I2(3)},
+         false,
+         [&](const Variant&, const Snapshot&) { EXPECT_FALSE(globe->IsLayerSetOn(3)); }},
         {31, "LayerSetOn", {Variant::I2(3)}, false, boolean(FALSE)},
-        {30, "ToggleLayerSet", {Variant::I2(3)}, false, [&](const Variant&, const Snapshot&) { EXPECT_TRUE(globe->IsLayerSetOn(3)); }},
-        {29, "ShowCross", {Variant::Bool(true), Variant::Bool(false)}, false, [&](const Variant&, const Snapshot&) {
+        {30,
+         "ToggleLayerSet",
+         {Variant::I2(3)},
+         false,
+         [&](const Variant&, const Snapshot&) { EXPECT_TRUE(globe->IsLayerSetOn(3)); }},
+        {29,
+         "ShowCross",
+         {Variant::Bool(true), Variant::Bool(false)},
+         false,
+         [&](const Variant&, const Snapshot&) {
              EXPECT_TRUE(globe->crossOn);
              EXPECT_FALSE(globe->crossOneShot);
          }},
-        {32, "PositionGlobe", {Variant::R4(lat), Variant::R4(lon), Variant::R4(dist)}, false, [&](const Variant&, const Snapshot&) {
+        {32,
+         "PositionGlobe",
+         {Variant::R4(lat), Variant::R4(lon), Variant::R4(dist)},
+         false,
+         [&](const Variant&, const Snapshot&) {
              EXPECT_NEAR(globe->GetLatDegrees(), lat, 1e-4);
              EXPECT_NEAR(globe->GetLonDegrees(), lon, 1e-4);
              EXPECT_EQ(globe->camera.camDistance, double(dist)) << "metres above the surface";
          }},
-        {36, "GetLat", {}, false, [&](const Variant& r, const Snapshot&) {
+        {36,
+         "GetLat",
+         {},
+         false,
+         [&](const Variant& r, const Snapshot&) {
              ASSERT_EQ(r.vt, VT_R4);
              EXPECT_EQ(r.fltVal, float(globe->GetLatDegrees()));
          }},
-        {37, "GetLon", {}, false, [&](const Variant& r, const Snapshot&) {
+        {37,
+         "GetLon",
+         {},
+         false,
+         [&](const Variant& r, const Snapshot&) {
              ASSERT_EQ(r.vt, VT_R4);
              EXPECT_EQ(r.fltVal, float(globe->GetLonDegrees()));
          }},
-        {38, "GetDistance", {}, false, [&](const Variant& r, const Snapshot&) {
+        {38,
+         "GetDistance",
+         {},
+         false,
+         [&](const Variant& r, const Snapshot&) {
              ASSERT_EQ(r.vt, VT_R8);
              EXPECT_EQ(r.dblVal, double(dist));
          }},
-        {39, "GetGlobeNum", {}, false, [&](const Variant& r, const Snapshot&) {
+        {39,
+         "GetGlobeNum",
+         {},
+         false,
+         [&](const Variant& r, const Snapshot&) {
              ASSERT_EQ(r.vt, VT_I2);
              EXPECT_EQ(r.iVal, 3);
          }},
-        {33, "PositionGlobeByLayer", {Variant::R4(labelLat), Variant::R4(labelLon), Variant::I2(0), Variant::I4(label)}, false,
+        {33,
+         "PositionGlobeByLayer",
+         {Variant::R4(labelLat), Variant::R4(labelLon), Variant::I2(0), Variant::I4(label)},
+         false,
          [&](const Variant&, const Snapshot&) {
              EXPECT_NEAR(globe->GetLatDegrees(), labelLat, 1e-3);
              EXPECT_NEAR(globe->GetLonDegrees(), labelLon, 1e-3);
          }},
-        {34, "GetLabelNumber", {Variant::R4(labelLat), Variant::R4(labelLon)}, false, [&](const Variant& r, const Snapshot&) {
+        {34,
+         "GetLabelNumber",
+         {Variant::R4(labelLat), Variant::R4(labelLon)},
+         false,
+         [&](const Variant& r, const Snapshot&) {
              ASSERT_EQ(r.vt, VT_I4);
              EXPECT_EQ(r.lVal, label);
          }},
-        {34, "GetLabelNumber", {Variant::R4(-89.9f), Variant::R4(1.0f)}, false, [&](const Variant& r, const Snapshot&) {
+        {34,
+         "GetLabelNumber",
+         {Variant::R4(-89.9f), Variant::R4(1.0f)},
+         false,
+         [&](const Variant& r, const Snapshot&) {
              ASSERT_EQ(r.vt, VT_I4);
              EXPECT_EQ(r.lVal, 0) << "no label there";
          }},
-        {35, "OpenLabelInfo", {Variant::I4(label)}, false, [&](const Variant&, const Snapshot&) {
+        {35,
+         "OpenLabelInfo",
+         {Variant::I4(label)},
+         false,
+         [&](const Variant&, const Snapshot&) {
              ASSERT_FALSE(Navigations(Info()).empty());
              EXPECT_EQ(Navigations(Info()).back(), "D:\\HTML\\INFODUMMY.HTML");
          }},
-        {40, "ResetMeasureTool", {}, false, [&](const Variant&, const Snapshot&) {
+        {40,
+         "ResetMeasureTool",
+         {},
+         false,
+         [&](const Variant&, const Snapshot&) {
              EXPECT_EQ(globe->measuredDistance, 0.0);
              EXPECT_TRUE(globe->collecting);
          }},
-        {21, "ShowWindow", {Variant::Ansi("locator")}, false, [&](const Variant&, const Snapshot&) { EXPECT_TRUE(frame->IsNamedWindowVisible("LOCATOR")); }},
+        {21,
+         "ShowWindow",
+         {Variant::Ansi("locator")},
+         false,
+         [&](const Variant&, const Snapshot&) { EXPECT_TRUE(frame->IsNamedWindowVisible("LOCATOR")); }},
         {23, "IsWindowVisible", {Variant::Ansi("Locator")}, false, boolean(TRUE)},
-        {22, "HideWindow", {Variant::Ansi("LOCATOR")}, false, [&](const Variant&, const Snapshot&) { EXPECT_FALSE(frame->IsNamedWindowVisible("LOCATOR")); }},
+        {22,
+         "HideWindow",
+         {Variant::Ansi("LOCATOR")},
+         false,
+         [&](const Variant&, const Snapshot&) { EXPECT_FALSE(frame->IsNamedWindowVisible("LOCATOR")); }},
         {23, "IsWindowVisible", {Variant::Ansi("Locator")}, false, boolean(FALSE)},
-        {24, "NavigateWindow", {Variant::Ansi("Info"), Variant::Ansi("HTML\\about.htm")}, false, [&](const Variant&, const Snapshot&) {
+        {24,
+         "NavigateWindow",
+         {Variant::Ansi("Info"), Variant::Ansi("HTML\\about.htm")},
+         false,
+         [&](const Variant&, const Snapshot&) {
              EXPECT_EQ(app_.pendingCommand.kind, PendingNavigateWindow);
              EXPECT_EQ(app_.pendingCommand.windowName, "Info");
          }},
-        {25, "PaneNavigate", {Variant::I2(1), Variant::Ansi("HTML\\about.htm")}, false, [&](const Variant&, const Snapshot&) {
+        {25,
+         "PaneNavigate",
+         {Variant::I2(1), Variant::Ansi("HTML\\about.htm")},
+         false,
+         [&](const Variant&, const Snapshot&) {
              EXPECT_EQ(app_.pendingCommand.kind, PendingPaneNavigate);
              EXPECT_EQ(app_.pendingCommand.pane, 1);
          }},
-        {26, "PaneLoadGlobe", {Variant::I2(0), Variant::Ansi("GLOBE=3")}, false, [&](const Variant&, const Snapshot&) {
+        {26,
+         "PaneLoadGlobe",
+         {Variant::I2(0), Variant::Ansi("GLOBE=3")},
+         false,
+         [&](const Variant&, const Snapshot&) {
              EXPECT_EQ(app_.pendingCommand.kind, PendingLoadGlobe);
              EXPECT_EQ(app_.pendingCommand.pane, 0);
              EXPECT_EQ(app_.pendingCommand.text, "GLOBE=3");
@@ -366,7 +518,7 @@ TEST_F(ScriptingTableTest, EveryMemberReachesTheRealGlobeThenGivesItsDefaultsWit
         double value;
     };
     const Default defaults[] = {{5, VT_BOOL, 0}, {8, VT_BOOL, 0}, {10, VT_BOOL, 0}, {11, VT_I4, 0},
-                                {36, VT_R4, 0},   {37, VT_R4, 0},   {38, VT_R8, 0},    {39, VT_I2, -1}};
+                                {36, VT_R4, 0},  {37, VT_R4, 0},  {38, VT_R8, 0},   {39, VT_I2, -1}};
     for (const Default& d : defaults) {
         Variant r;
         ASSERT_EQ(Call(d.id, {}, &r), S_OK) << d.id;

@@ -106,8 +106,8 @@ TEST(AppSettings, CompanyApplicationAndCommonFlag)
         {"APPLICATION(NAME=Globe, USER_DATA_COMMON=\"true\");", "oklamo", "GLOBE", TRUE},
         {"APPLICATION(USER_DATA_COMMON=1);", "oklamo", "orvisto", FALSE},
         {"APPLICATION(NAME=5, USER_DATA_COMMON=yes);", "oklamo", "orvisto", FALSE},
-        {"application(name=a); APPLICATION(NAME=b, USER_DATA_COMMON=TRUE); COMPANY(NAME=1); Company(Name=c);", "C",
-         "B", TRUE},
+        {"application(name=a); APPLICATION(NAME=b, USER_DATA_COMMON=TRUE); COMPANY(NAME=1); Company(Name=c);", "C", "B",
+         TRUE},
         {"APPLICATION(USER_DATA_COMMON=TRUE); APPLICATION(USER_DATA_COMMON=FALSE);", "oklamo", "orvisto", FALSE},
     };
     for (const Case& c : cases) {

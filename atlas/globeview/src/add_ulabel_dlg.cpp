@@ -179,15 +179,14 @@ void AddULabelDlg::LoadIconImages()
     std::string_view bytes(reinterpret_cast<const char*>(text->data()), text->size());
     iconNumbers = ulabel::LoadIconList(bytes, firstIcon, addPicture, &broken);
     if (broken > 0)
-        std::fprintf(stderr, "%s: %d icon line(s) left out (a bad number, a missing or unreadable picture, or a "
-                             "name leaving the LABELS folder)\n", path.c_str(), broken);
+        std::fprintf(stderr,
+                     "%s: %d icon line(s) left out (a bad number, a missing or unreadable picture, or a "
+                     "name leaving the LABELS folder)\n",
+                     path.c_str(), broken);
     cleanUp();
 }
 
-void AddULabelDlg::OnSelChangeStyle()
-{
-    styleIndex = styleCombo.GetCurSel();
-}
+void AddULabelDlg::OnSelChangeStyle() { styleIndex = styleCombo.GetCurSel(); }
 
 void AddULabelDlg::OnIconButton()
 {

@@ -132,10 +132,7 @@ CellPlacement PlaceInCell(int pictureWidth, int pictureHeight)
     return p;
 }
 
-int PopupIconCount(int pictures)
-{
-    return std::clamp(pictures, 0, kMaxPopupIcons);
-}
+int PopupIconCount(int pictures) { return std::clamp(pictures, 0, kMaxPopupIcons); }
 
 std::vector<int> PopupColumns(int pictures)
 {
@@ -149,15 +146,9 @@ std::vector<int> PopupColumns(int pictures)
     return columns;
 }
 
-bool StartsColumn(int item)
-{
-    return item > 0 && item % kIconsPerColumn == 0;
-}
+bool StartsColumn(int item) { return item > 0 && item % kIconsPerColumn == 0; }
 
-UINT IconCommand(int item)
-{
-    return kFirstIconCommand + UINT(item);
-}
+UINT IconCommand(int item) { return kFirstIconCommand + UINT(item); }
 
 int IconIndexOfCommand(UINT command, int pictures)
 {
@@ -173,9 +164,6 @@ int IconIndexOf(const std::vector<int>& iconNumbers, int iconNumber)
     return it == iconNumbers.end() ? 0 : int(it - iconNumbers.begin());
 }
 
-std::string DialogTitle(bool isNew)
-{
-    return isNew ? "Add User Label" : "Change User Label";
-}
+std::string DialogTitle(bool isNew) { return isNew ? "Add User Label" : "Change User Label"; }
 
 } // namespace ulabel

@@ -54,10 +54,7 @@ END_MESSAGE_MAP()
 
 C3dView::C3dView() = default;
 
-C3dView::~C3dView()
-{
-    ReleaseResources();
-}
+C3dView::~C3dView() { ReleaseResources(); }
 
 BOOL C3dView::Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id,
                      CCreateContext* context)
@@ -100,10 +97,7 @@ void C3dView::GetClientSize(int& width, int& height) const
     height = r.bottom - r.top;
 }
 
-void C3dView::Render(Surface* s)
-{
-    GlobeViewCore::Render(s);
-}
+void C3dView::Render(Surface* s) { GlobeViewCore::Render(s); }
 
 int C3dView::Blit()
 {
@@ -130,15 +124,9 @@ void C3dView::OnUpdate(CView*, LPARAM, CObject*)
     Blit();
 }
 
-void C3dView::OnDraw(CDC*)
-{
-    Blit();
-}
+void C3dView::OnDraw(CDC*) { Blit(); }
 
-BOOL C3dView::OnEraseBkgnd(CDC*)
-{
-    return TRUE;
-}
+BOOL C3dView::OnEraseBkgnd(CDC*) { return TRUE; }
 
 void C3dView::OnSize(UINT type, int cx, int cy)
 {
@@ -218,40 +206,19 @@ void C3dView::AddUserLabelAt(int x, int y)
     addUserLabelMode = FALSE;
 }
 
-void C3dView::OnToggleLabels()
-{
-    ToggleLabels();
-}
+void C3dView::OnToggleLabels() { ToggleLabels(); }
 
-void C3dView::OnToggleShadow()
-{
-    ToggleShadow();
-}
+void C3dView::OnToggleShadow() { ToggleShadow(); }
 
-void C3dView::OnToggleGrid()
-{
-    ToggleGrid();
-}
+void C3dView::OnToggleGrid() { ToggleGrid(); }
 
-void C3dView::OnUpdateLabels(CCmdUI* ui)
-{
-    ui->SetCheck(labelsOn ? 1 : 0);
-}
+void C3dView::OnUpdateLabels(CCmdUI* ui) { ui->SetCheck(labelsOn ? 1 : 0); }
 
-void C3dView::OnUpdateShadow(CCmdUI* ui)
-{
-    ui->SetCheck(shadowOn ? 1 : 0);
-}
+void C3dView::OnUpdateShadow(CCmdUI* ui) { ui->SetCheck(shadowOn ? 1 : 0); }
 
-void C3dView::OnUpdateGrid(CCmdUI* ui)
-{
-    ui->SetCheck(gridOn ? 1 : 0);
-}
+void C3dView::OnUpdateGrid(CCmdUI* ui) { ui->SetCheck(gridOn ? 1 : 0); }
 
-void C3dView::OnToggleLayerSet(UINT id)
-{
-    ToggleLayerSet(int(id - ID_GLOBE_LAYERSET_FIRST));
-}
+void C3dView::OnToggleLayerSet(UINT id) { ToggleLayerSet(int(id - ID_GLOBE_LAYERSET_FIRST)); }
 
 void C3dView::OnUpdateLayerSet(CCmdUI* ui)
 {
@@ -265,7 +232,4 @@ void C3dView::OnEditSelectAll()
         host.SelectAllInMoreInfo();
 }
 
-void C3dView::OnUpdateEditSelectAll(CCmdUI* ui)
-{
-    ui->Enable(GetGlobeViewHost().MoreInfoVisible() ? TRUE : FALSE);
-}
+void C3dView::OnUpdateEditSelectAll(CCmdUI* ui) { ui->Enable(GetGlobeViewHost().MoreInfoVisible() ? TRUE : FALSE); }

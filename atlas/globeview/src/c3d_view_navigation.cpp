@@ -24,10 +24,7 @@ constexpr double kOrbitSpeed = 0.0134;
 constexpr DWORD kIdlePassMs = 10;
 constexpr DWORD kNoTimePassMs = 1;
 
-bool KeyHeld(int key)
-{
-    return (GetKeyState(key) & 0x8000) != 0;
-}
+bool KeyHeld(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
 void IdleWait(DWORD ms)
 {
@@ -96,8 +93,8 @@ void C3dView::OnRButtonDown(UINT, CPoint point)
 void C3dView::OnMouseMove(UINT, CPoint point)
 {
     bool dragged = dragging != FALSE;
-    if (!dragged && GetCapture() == this
-        && (std::abs(pressPoint.x - point.x) > 2 || std::abs(pressPoint.y - point.y) > 2)) {
+    if (!dragged && GetCapture() == this &&
+        (std::abs(pressPoint.x - point.x) > 2 || std::abs(pressPoint.y - point.y) > 2)) {
         PumpScope scope(this);
         mousePoint = point;
         TrackDrag();
@@ -190,8 +187,8 @@ void C3dView::OnLButtonUp(UINT, CPoint point)
                 AddUserLabelAt(point.x, point.y);
         } else {
             dragging = FALSE;
-            bool click = std::abs(pressPoint.x - point.x) < 3 && std::abs(pressPoint.y - point.y) < 3
-                         && uint32_t(GetTickCount() - pressTime) < 500;
+            bool click = std::abs(pressPoint.x - point.x) < 3 && std::abs(pressPoint.y - point.y) < 3 &&
+                         uint32_t(GetTickCount() - pressTime) < 500;
             if (click)
                 PickAt(point);
         }
@@ -230,13 +227,13 @@ void C3dView::OnRButtonUp(UINT, CPoint point)
     if (KeyHeld(VK_CONTROL) && KeyHeld(VK_MENU) && KeyHeld(VK_SHIFT)) {
         char number[64];
         std::snprintf(number, sizeof number, "Clobe number: %d \n", globeNumber);
-        std::string text = std::string(number) + "Project file: " + GetProjectFileName(globeNumber) + "\n"
-                           + "Scales file: " + scalesFile + "\n\n" + "Current Gazeteer file: " + currentGazetteerName
-                           + "\n" + "Font style: " + labelStyleFile + "\n" + "Icon style: " + iconStyleFile + "\n"
-                           + "Line style: " + lineStyleFile + "\n" + "Fill style: " + fillStyleFile + "\n"
-                           + "User label 1: " + user1File + "\n\n" + "Gazeteer idx file: " + gazetteerIndexFile
-                           + "\n" + "Current globe file: " + currentModelPath + "\n\n" + "Label Set file: "
-                           + labelSetFile + "\n";
+        std::string text = std::string(number) + "Project file: " + GetProjectFileName(globeNumber) + "\n" +
+                           "Scales file: " + scalesFile + "\n\n" + "Current Gazeteer file: " + currentGazetteerName +
+                           "\n" + "Font style: " + labelStyleFile + "\n" + "Icon style: " + iconStyleFile + "\n" +
+                           "Line style: " + lineStyleFile + "\n" + "Fill style: " + fillStyleFile + "\n" +
+                           "User label 1: " + user1File + "\n\n" + "Gazeteer idx file: " + gazetteerIndexFile + "\n" +
+                           "Current globe file: " + currentModelPath + "\n\n" + "Label Set file: " + labelSetFile +
+                           "\n";
         PumpScope scope(this);
         AfxMessageBox(text.c_str(), MB_OK);
         if (windowGone_)
@@ -369,45 +366,21 @@ void C3dView::MoveOrRotate(bool move, int a, int b, int freeA, int freeB)
         AnimateRotation(FALSE, camera.ScreenDirectionAxis(freeA, freeB), s);
 }
 
-void C3dView::OnMoveLeft()
-{
-    MoveOrRotate(true, -1, 0, 0, 0);
-}
+void C3dView::OnMoveLeft() { MoveOrRotate(true, -1, 0, 0, 0); }
 
-void C3dView::OnMoveRight()
-{
-    MoveOrRotate(true, 1, 0, 0, 0);
-}
+void C3dView::OnMoveRight() { MoveOrRotate(true, 1, 0, 0, 0); }
 
-void C3dView::OnMoveUp()
-{
-    MoveOrRotate(true, 0, 1, 0, 0);
-}
+void C3dView::OnMoveUp() { MoveOrRotate(true, 0, 1, 0, 0); }
 
-void C3dView::OnMoveDown()
-{
-    MoveOrRotate(true, 0, -1, 0, 0);
-}
+void C3dView::OnMoveDown() { MoveOrRotate(true, 0, -1, 0, 0); }
 
-void C3dView::OnRotateLeft()
-{
-    MoveOrRotate(false, 1, 0, 1, 0);
-}
+void C3dView::OnRotateLeft() { MoveOrRotate(false, 1, 0, 1, 0); }
 
-void C3dView::OnRotateRight()
-{
-    MoveOrRotate(false, -1, 0, -1, 0);
-}
+void C3dView::OnRotateRight() { MoveOrRotate(false, -1, 0, -1, 0); }
 
-void C3dView::OnRotateUp()
-{
-    MoveOrRotate(false, 0, -1, 0, 1);
-}
+void C3dView::OnRotateUp() { MoveOrRotate(false, 0, -1, 0, 1); }
 
-void C3dView::OnRotateDown()
-{
-    MoveOrRotate(false, 0, 1, 0, -1);
-}
+void C3dView::OnRotateDown() { MoveOrRotate(false, 0, 1, 0, -1); }
 
 void C3dView::OnRotateStop()
 {
@@ -430,10 +403,7 @@ void C3dView::OnOrbital()
     AnimateRotation(FALSE, axis, kOrbitSpeed);
 }
 
-void C3dView::OnToggleFullScreen()
-{
-    fullScreen = !fullScreen;
-}
+void C3dView::OnToggleFullScreen() { fullScreen = !fullScreen; }
 
 void C3dView::OnCenterPlanet()
 {

@@ -235,7 +235,4 @@ void C3dView::OnEditCopy()
     ::CloseClipboard();
 }
 
-void C3dView::OnUpdateEditCopy(CCmdUI* ui)
-{
-    ui->Enable(surface ? TRUE : FALSE);
-}
+void C3dView::OnUpdateEditCopy(CCmdUI* ui) { ui->Enable(surface ? TRUE : FALSE); }

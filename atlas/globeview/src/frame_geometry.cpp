@@ -44,7 +44,4 @@ FrameGeometry BuildFrameGeometry(const GlobeCamera& camera, int w, int h, int sc
     return g;
 }
 
-double FrameNearValue(double projDistance)
-{
-    return -150 * (projDistance + 300) / (projDistance + 200000000);
-}
+double FrameNearValue(double projDistance) { return -150 * (projDistance + 300) / (projDistance + 200000000); }

@@ -9,20 +9,11 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr double kTwoPi = 2 * std::numbers::pi;
 
-bool Finite(const Vec3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
+bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-Vec3 Scaled(const Vec3& v, double s)
-{
-    return {v.x * s, v.y * s, v.z * s};
-}
+Vec3 Scaled(const Vec3& v, double s) { return {v.x * s, v.y * s, v.z * s}; }
 
-Vec3 Sum(const Vec3& a, const Vec3& b)
-{
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
+Vec3 Sum(const Vec3& a, const Vec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 
 Vec3 Cross(const Vec3& a, const Vec3& b)
 {
@@ -31,15 +22,9 @@ Vec3 Cross(const Vec3& a, const Vec3& b)
     return out;
 }
 
-double Dot(const Vec3& a, const Vec3& b)
-{
-    return Vec3Dot(&a, &b);
-}
+double Dot(const Vec3& a, const Vec3& b) { return Vec3Dot(&a, &b); }
 
-double Length(const Vec3& v)
-{
-    return Vec3Length(&v);
-}
+double Length(const Vec3& v) { return Vec3Length(&v); }
 
 // v / |v|, or v itself when its length is 0.
 Vec3 Normalised(const Vec3& v)
@@ -55,15 +40,9 @@ Vec3 Transformed(const double* m, Vec3 v)
 }
 
 // Two vectors lie along one line (or one of them is zero).
-bool Parallel(const Vec3& a, const Vec3& b)
-{
-    return Length(Cross(a, b)) <= 1e-12 * Length(a) * Length(b);
-}
+bool Parallel(const Vec3& a, const Vec3& b) { return Length(Cross(a, b)) <= 1e-12 * Length(a) * Length(b); }
 
-double Clamp(double v, double low, double high)
-{
-    return v < low ? low : v > high ? high : v;
-}
+double Clamp(double v, double low, double high) { return v < low ? low : v > high ? high : v; }
 
 } // namespace
 
@@ -131,10 +110,7 @@ void GlobeCamera::GetCamera(Vec3* eye, Vec3* look, Vec3* upOut) const
     *upOut = up;
 }
 
-Vec3 GlobeCamera::Eye() const
-{
-    return Scaled(camPosition, radius + camDistance);
-}
+Vec3 GlobeCamera::Eye() const { return Scaled(camPosition, radius + camDistance); }
 
 bool GlobeCamera::SetCamera(const Vec3& eye, const Vec3& look, const Vec3& upVector)
 {
@@ -155,10 +131,7 @@ bool GlobeCamera::SetCamera(const Vec3& eye, const Vec3& look, const Vec3& upVec
     return true;
 }
 
-double GlobeCamera::GetLatDegrees() const
-{
-    return std::asin(camPosition.z / Length(camPosition)) * 57.29577951308232;
-}
+double GlobeCamera::GetLatDegrees() const { return std::asin(camPosition.z / Length(camPosition)) * 57.29577951308232; }
 
 double GlobeCamera::GetLonDegrees() const
 {
@@ -175,8 +148,8 @@ void GlobeCamera::ComputeLightDirection()
     Vec3 q = Normalised(Cross(up, viewDir));
     Vec3 r = Normalised(Cross(viewDir, q));
     Vec3 d = Normalised(viewDir);
-    light = Sum(Sum(Scaled(r, std::sin(t) * std::cos(p)), Scaled(q, -std::sin(t) * std::sin(p))),
-                Scaled(d, -std::cos(t)));
+    light =
+        Sum(Sum(Scaled(r, std::sin(t) * std::cos(p)), Scaled(q, -std::sin(t) * std::sin(p))), Scaled(d, -std::cos(t)));
 }
 
 void GlobeCamera::UpdateUpVector()
@@ -305,8 +278,8 @@ double GlobeCamera::SliderDistance(int position) const
 
 bool GlobeCamera::IsDrawable() const
 {
-    if (!Finite(camPosition) || !Finite(viewDir) || !Finite(up) || !std::isfinite(camDistance)
-        || !std::isfinite(radius) || !std::isfinite(rotation))
+    if (!Finite(camPosition) || !Finite(viewDir) || !Finite(up) || !std::isfinite(camDistance) ||
+        !std::isfinite(radius) || !std::isfinite(rotation))
         return false;
     if (Length(camPosition) == 0 || Length(viewDir) == 0 || Parallel(up, viewDir))
         return false;

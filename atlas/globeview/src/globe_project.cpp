@@ -35,10 +35,7 @@ private:
     std::string path_;
 };
 
-void Complain(const std::string& path, const char* what)
-{
-    std::fprintf(stderr, "%s: %s\n", path.c_str(), what);
-}
+void Complain(const std::string& path, const char* what) { std::fprintf(stderr, "%s: %s\n", path.c_str(), what); }
 
 } // namespace
 
@@ -54,8 +51,8 @@ GlobeProject ReadGlobeProjectFile(const std::string& path)
     const char* fragmentKeys[4] = {"CENTER_LAT", "CENTER_LON", "ARC_WIDTH", "ARC_HEIGHT"};
     double* fragmentValues[4] = {&p.centerLat, &p.centerLon, &p.arcWidth, &p.arcHeight};
     for (int i = 0; i < 4; ++i) {
-        if (!globeview::StrtodWhole(in.Text("FRAGMENT", fragmentKeys[i], "n/a"), *fragmentValues[i])
-            || !std::isfinite(*fragmentValues[i]))
+        if (!globeview::StrtodWhole(in.Text("FRAGMENT", fragmentKeys[i], "n/a"), *fragmentValues[i]) ||
+            !std::isfinite(*fragmentValues[i]))
             p.fragmentOn = false;
     }
     p.clearColor = ParseRgb(in.Text("FRAGMENT", "CLEAR_COLOR", "0,0,0"));

@@ -36,8 +36,7 @@ private:
 
 } // namespace
 
-int MakeHighlightFontStyle(LabelVolume* volume, FontStyleVolume* styles, int number, int extraFlags,
-                           COLORREF colour)
+int MakeHighlightFontStyle(LabelVolume* volume, FontStyleVolume* styles, int number, int extraFlags, COLORREF colour)
 {
     int code = zeqlibLabelGetObjectFontStyleCode(volume, number);
     FontStyleParams params{};
@@ -274,9 +273,8 @@ void GlobeViewCore::DrawLabels(Surface* s, const FrameGeometry& g)
                 ids.push_back(int(LabelRecordFile::MemberAt(members, k)));
         } else {
             ids.push_back(highlightLabel);
-            temporaryStyle = MakeHighlightFontStyle(gazetteer, fontStyles,
-                                                    zeqlibLabelVolumeFindNumberOfLabel(gazetteer, highlightLabel),
-                                                    0, 0x0000FF);
+            temporaryStyle = MakeHighlightFontStyle(
+                gazetteer, fontStyles, zeqlibLabelVolumeFindNumberOfLabel(gazetteer, highlightLabel), 0, 0x0000FF);
         }
     }
     int rows = 0;
@@ -306,8 +304,8 @@ void GlobeViewCore::DrawDecorations(Surface* s, int w, int h)
     bool miles = host.DistanceInMiles();
     COLORREF colour = host.ScaleColour();
     int screenHeight = GetSystemMetrics(SM_CYSCREEN);
-    double kmPerPixel = camera.screenSpan * camera.camDistance * 0.001 / camera.projDistance
-                        / (screenHeight > 0 ? screenHeight : 1);
+    double kmPerPixel =
+        camera.screenSpan * camera.camDistance * 0.001 / camera.projDistance / (screenHeight > 0 ? screenHeight : 1);
     scaleBar.Render(dc.dc(), kmPerPixel, miles ? TRUE : FALSE, TRUE);
     scaleBar.Blit(dc.dc(), x, y, colour);
     if (crossOn) {

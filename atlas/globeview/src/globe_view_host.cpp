@@ -17,27 +17,15 @@ GlobeViewHost* installed = nullptr;
 
 } // namespace
 
-std::string GlobeViewHost::ResolvePath(const std::string& name)
-{
-    return name;
-}
+std::string GlobeViewHost::ResolvePath(const std::string& name) { return name; }
 
 std::string GlobeViewHost::MakeSavePath(const std::string& name)
 {
     return GlobePreferences::Instance().saveFolder + LastPathElement(name);
 }
 
-void GlobeViewHost::ShowMessage(const std::string& text)
-{
-    AfxMessageBox(text.c_str(), MB_OK);
-}
+void GlobeViewHost::ShowMessage(const std::string& text) { AfxMessageBox(text.c_str(), MB_OK); }
 
-GlobeViewHost& GetGlobeViewHost()
-{
-    return installed ? *installed : PlainHost();
-}
+GlobeViewHost& GetGlobeViewHost() { return installed ? *installed : PlainHost(); }
 
-void SetGlobeViewHost(GlobeViewHost* host)
-{
-    installed = host;
-}
+void SetGlobeViewHost(GlobeViewHost* host) { installed = host; }

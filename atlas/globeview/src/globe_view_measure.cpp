@@ -60,8 +60,8 @@ BOOL GlobeViewCore::IsMultiSegmentMeasure()
 
 double GlobeViewCore::GreatCircleDistance(double lon1, double lat1, double lon2, double lat2) const
 {
-    double g = std::cos(lat1) * std::cos(lon1) * std::cos(lat2) * std::cos(lon2)
-               + std::cos(lat1) * std::sin(lon1) * std::cos(lat2) * std::sin(lon2) + std::sin(lat1) * std::sin(lat2);
+    double g = std::cos(lat1) * std::cos(lon1) * std::cos(lat2) * std::cos(lon2) +
+               std::cos(lat1) * std::sin(lon1) * std::cos(lat2) * std::sin(lon2) + std::sin(lat1) * std::sin(lat2);
     if (g > 1)
         g = 1;
     if (g < -1)

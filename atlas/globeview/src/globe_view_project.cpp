@@ -121,8 +121,8 @@ BOOL GlobeViewCore::LoadProjectFiles()
 
     if (fontStyles)
         zeqlibFontStyleVolumeDestroy(fontStyles);
-    fontStyles = labelStyleFile.empty() ? nullptr
-                                        : zeqlibFontStyleVolumeCreateFromTextFile(resolved(labelStyleFile).c_str());
+    fontStyles =
+        labelStyleFile.empty() ? nullptr : zeqlibFontStyleVolumeCreateFromTextFile(resolved(labelStyleFile).c_str());
     RegisterUserLabelStyles();
     if (icons)
         zeqlibIconVolumeDestroy(icons);
@@ -140,12 +140,11 @@ BOOL GlobeViewCore::LoadProjectFiles()
 
     if (lineStyles)
         zeqlibLineStyleVolumeDestroy(lineStyles);
-    lineStyles = lineStyleFile.empty() ? nullptr
-                                       : zeqlibLineStyleVolumeCreateFromTextFile(resolved(lineStyleFile).c_str());
+    lineStyles =
+        lineStyleFile.empty() ? nullptr : zeqlibLineStyleVolumeCreateFromTextFile(resolved(lineStyleFile).c_str());
     if (fillings)
         zeqlibFillingVolumeDestroy(fillings);
-    fillings = fillStyleFile.empty() ? nullptr
-                                     : zeqlibFillingVolumeCreateFromTextFile(resolved(fillStyleFile).c_str());
+    fillings = fillStyleFile.empty() ? nullptr : zeqlibFillingVolumeCreateFromTextFile(resolved(fillStyleFile).c_str());
 
     GlobePreferences& prefs = GlobePreferences::Instance();
     if (prefs.Read(preferencesFile)) {

@@ -22,10 +22,7 @@ bool& SaveFailureTold()
 
 } // namespace
 
-void ResetUserLabelSaveNotice()
-{
-    SaveFailureTold() = false;
-}
+void ResetUserLabelSaveNotice() { SaveFailureTold() = false; }
 
 void GlobeViewCore::ReadUserLabelStyles(const std::string& fileName)
 {
@@ -59,14 +56,13 @@ void GlobeViewCore::LoadUserLabelVolume(const std::string& path)
         // until the first save moves it aside.
         user1Damaged_ = !path.empty() && files::Exists(path);
         if (user1Damaged_)
-            std::fprintf(stderr, "%s: the user label file does not read; starting with no user labels\n",
-                         path.c_str());
+            std::fprintf(stderr, "%s: the user label file does not read; starting with no user labels\n", path.c_str());
         userVolumes[0] = zeqlibLabelVolumeCreate(nullptr);
     }
 }
 
-bool GlobeViewCore::AddUserLabelToVolume(int icon, int styleIndex, const std::string& name,
-                                         const std::string& comment, double lon, double lat)
+bool GlobeViewCore::AddUserLabelToVolume(int icon, int styleIndex, const std::string& name, const std::string& comment,
+                                         double lon, double lat)
 {
     LabelVolume* volume = userVolumes[0];
     if (!volume)
@@ -75,9 +71,8 @@ bool GlobeViewCore::AddUserLabelToVolume(int icon, int styleIndex, const std::st
     const std::string cut = comment.substr(0, kMaxComment);
     const char* strings[5] = {"info_tmpl_user.htm", "UserString1", "UserString2", "UserString3", cut.c_str()};
     const long longs[2] = {style, icon};
-    return zeqlibLabelVolumeAddLabel(volume, lat, lon, identSize, 1, icon, 5, UserLabelStyleCode(style),
-                                     name.c_str(), 5, strings, 2, longs, 0, nullptr)
-           == 0;
+    return zeqlibLabelVolumeAddLabel(volume, lat, lon, identSize, 1, icon, 5, UserLabelStyleCode(style), name.c_str(),
+                                     5, strings, 2, longs, 0, nullptr) == 0;
 }
 
 BOOL GlobeViewCore::AddUserLabel(int icon, int styleIndex, const std::string& name, const std::string& comment,
@@ -130,8 +125,8 @@ bool GlobeViewCore::SaveUserLabels()
         std::string kept = native.empty() || !files::Exists(user1Path_) ? std::string() : files::MoveAside(native);
         if (!kept.empty()) {
             user1Damaged_ = false;
-            host.ShowMessage("The user label file " + user1Path_ + " could not be read. It has been kept as "
-                             + paths::FromNative(kept) + ".");
+            host.ShowMessage("The user label file " + user1Path_ + " could not be read. It has been kept as " +
+                             paths::FromNative(kept) + ".");
         } else if (!files::Exists(user1Path_)) {
             user1Damaged_ = false; // gone meanwhile: nothing left to keep
         } else {
@@ -150,9 +145,9 @@ bool GlobeViewCore::SaveUserLabels()
     if (!SaveFailureTold()) {
         SaveFailureTold() = true;
         std::string reason = SystemErrorText(error);
-        host.ShowMessage("The user labels could not be saved to " + user1Path_ + "."
-                         + (reason.empty() ? std::string() : "\n" + reason)
-                         + "\nThey are kept and will be saved again with the next change.");
+        host.ShowMessage("The user labels could not be saved to " + user1Path_ + "." +
+                         (reason.empty() ? std::string() : "\n" + reason) +
+                         "\nThey are kept and will be saved again with the next change.");
     }
     return false;
 }

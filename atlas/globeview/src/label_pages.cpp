@@ -65,7 +65,8 @@ std::string BuildPage(LabelVolume* volume, int number, bool gazetteer, bool esca
         pairs.push_back({"%%USER" + std::to_string(k) + "%%", value});
     }
     for (int j = 0; j < floats; ++j)
-        pairs.push_back({"%%USERF" + std::to_string(j) + "%%", WholeNumber(zeqlibLabelGetUserFloatValue(volume, number, j))});
+        pairs.push_back(
+            {"%%USERF" + std::to_string(j) + "%%", WholeNumber(zeqlibLabelGetUserFloatValue(volume, number, j))});
 
     std::string templateName = UserString(volume, number, 0);
     if (templateName.empty())
@@ -138,18 +139,29 @@ std::string EscapeUserText(std::string_view text)
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
         case '\r':
             // A Windows line break is one break.
             if (i + 1 < text.size() && text[i + 1] == '\n')
                 ++i;
             out += "<br>";
             break;
-        case '\n': out += "<br>"; break;
-        default: out += c;
+        case '\n':
+            out += "<br>";
+            break;
+        default:
+            out += c;
         }
     }
     return out;

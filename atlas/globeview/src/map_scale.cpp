@@ -46,10 +46,7 @@ int TextWidth(HDC dc, const std::string& text)
     return size.cx;
 }
 
-void Text(HDC dc, int x, const std::string& text)
-{
-    TextOut(dc, x, 0, text.c_str(), int(text.size()));
-}
+void Text(HDC dc, int x, const std::string& text) { TextOut(dc, x, 0, text.c_str(), int(text.size())); }
 
 } // namespace
 

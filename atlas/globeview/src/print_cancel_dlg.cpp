@@ -55,10 +55,7 @@ BOOL PrintCancelDlg::OnInitDialog()
     return TRUE;
 }
 
-void PrintCancelDlg::OnAbort()
-{
-    abortFlag = 1;
-}
+void PrintCancelDlg::OnAbort() { abortFlag = 1; }
 
 void PrintCancelDlg::OnCancel()
 {

@@ -16,8 +16,7 @@ int32_t MulDiv64(int64_t value, int64_t numerator, int64_t denominator)
 bool ComputePrintLayout(int horzRes, int vertRes, int dpiX, int dpiY, int surfaceWidth, int surfaceHeight,
                         PrintLayout* layout)
 {
-    if (!layout || horzRes <= 0 || vertRes <= 0 || dpiX <= 0 || dpiY <= 0 || surfaceWidth <= 0 ||
-        surfaceHeight <= 0) {
+    if (!layout || horzRes <= 0 || vertRes <= 0 || dpiX <= 0 || dpiY <= 0 || surfaceWidth <= 0 || surfaceHeight <= 0) {
         return false;
     }
     const int sideMargin = MulDiv64(750, dpiX, 1000);

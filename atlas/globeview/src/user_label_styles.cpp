@@ -5,10 +5,7 @@
 #include "globeview/text_numbers.h"
 #include "platform/profile.h"
 
-int UserLabelStyleCode(int index)
-{
-    return 0x55 + (0x30 + index) * 256;
-}
+int UserLabelStyleCode(int index) { return 0x55 + (0x30 + index) * 256; }
 
 UserLabelStyle DefaultUserLabelStyle()
 {

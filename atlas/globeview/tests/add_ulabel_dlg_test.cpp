@@ -55,8 +55,9 @@ TEST(AddULabelModelTest, IconLines)
 
     // Pictures that do not load leave their line out.
     int broken = 0;
-    auto numbers = ulabel::LoadIconList("1 a.bmp\n2 bad.bmp\n3 c.bmp\n", 1,
-                                        [](const ulabel::IconLine& line) { return line.file != "bad.bmp"; }, &broken);
+    auto numbers = ulabel::LoadIconList(
+        "1 a.bmp\n2 bad.bmp\n3 c.bmp\n", 1, [](const ulabel::IconLine& line) { return line.file != "bad.bmp"; },
+        &broken);
     EXPECT_EQ(numbers, (std::vector<int>{1, 3}));
     EXPECT_EQ(broken, 1);
 }
@@ -175,10 +176,7 @@ POINT ScreenCentre(HWND control)
     ::GetWindowRect(control, &r);
     return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
-void ClickAt(POINT p)
-{
-    user::headless::Click(user::MouseButton::Left, p.x, p.y);
-}
+void ClickAt(POINT p) { user::headless::Click(user::MouseButton::Left, p.x, p.y); }
 
 // What the screen showed while the popup was open.
 struct PopupShot {

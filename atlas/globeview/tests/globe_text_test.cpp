@@ -49,11 +49,11 @@ TEST(ParseRgb, ReadsRedGreenBlueIntoAColourValue)
         {"0,0,0", 0},
         {"1,2,3", 0x030201},
         {" 10 ,\t20 , 30 ", 0x1E140A},
-        {"256,257,-1", 0xFF0100},  // low 8 bits of each
-        {"5", 0x000005},           // missing items are 0
+        {"256,257,-1", 0xFF0100}, // low 8 bits of each
+        {"5", 0x000005},          // missing items are 0
         {"5,6", 0x000605},
         {"", 0},
-        {"1,2,3,4,5", 0x030201},   // items after the third are ignored
+        {"1,2,3,4,5", 0x030201}, // items after the third are ignored
         {"red,green,blue", 0},
         {"99999999999999,0,0", 0xFF},
     };
@@ -147,8 +147,7 @@ TEST(GlobeRequest, AGlobeNumberOutsideTheIntRangeDropsTheRequest)
 
 TEST(GlobeRequest, TheCameraCountsOnlyWithAllNineComponents)
 {
-    auto full = ParseGlobeRequest(
-        Params("RPX=1, RPY=2, RPZ=3, PNX=4, PNY=5, PNZ=6, UPX=7, UPY=8, UPZ=9, ROT=0.5"));
+    auto full = ParseGlobeRequest(Params("RPX=1, RPY=2, RPZ=3, PNX=4, PNY=5, PNZ=6, UPX=7, UPY=8, UPZ=9, ROT=0.5"));
     ASSERT_TRUE(full);
     EXPECT_EQ(full->cameraMask, 511);
     EXPECT_TRUE(full->HasFullCamera());
@@ -160,15 +159,14 @@ TEST(GlobeRequest, TheCameraCountsOnlyWithAllNineComponents)
     ASSERT_TRUE(eight);
     EXPECT_EQ(eight->cameraMask, 255);
     EXPECT_FALSE(eight->HasFullCamera());
-
 }
 
 TEST(GlobeRequest, NonFiniteNumbersCountAsNotGiven)
 {
     const float inf = INFINITY;
     const float nan = NAN;
-    auto r = ParseGlobeRequest({Real("LAT", nan), Real("LON", inf), Real("DIST", -inf), Real("RPX", nan),
-                                Real("ROT", inf)});
+    auto r =
+        ParseGlobeRequest({Real("LAT", nan), Real("LON", inf), Real("DIST", -inf), Real("RPX", nan), Real("ROT", inf)});
     ASSERT_TRUE(r);
     EXPECT_EQ(r->lat, GlobeRequest::kNotGiven);
     EXPECT_EQ(r->lon, GlobeRequest::kNotGiven);

@@ -30,19 +30,13 @@ constexpr COLORREF kLabelColour = 0xFF00FF; // magenta: nowhere on the checker
 constexpr COLORREF kGridColour = 0xFFFF00;  // cyan
 constexpr COLORREF kScaleColour = 0x00FFFF; // yellow
 
-inline bool IsRed(COLORREF c)
-{
-    return GetRValue(c) > 150 && GetGValue(c) < 100 && GetBValue(c) < 100;
-}
-inline bool IsGreen(COLORREF c)
-{
-    return GetGValue(c) > 150 && GetRValue(c) < 100 && GetBValue(c) < 100;
-}
+inline bool IsRed(COLORREF c) { return GetRValue(c) > 150 && GetGValue(c) < 100 && GetBValue(c) < 100; }
+inline bool IsGreen(COLORREF c) { return GetGValue(c) > 150 && GetRValue(c) < 100 && GetBValue(c) < 100; }
 inline bool Near(COLORREF c, COLORREF want)
 {
-    return std::abs(int(GetRValue(c)) - int(GetRValue(want))) < 12
-           && std::abs(int(GetGValue(c)) - int(GetGValue(want))) < 12
-           && std::abs(int(GetBValue(c)) - int(GetBValue(want))) < 12;
+    return std::abs(int(GetRValue(c)) - int(GetRValue(want))) < 12 &&
+           std::abs(int(GetGValue(c)) - int(GetGValue(want))) < 12 &&
+           std::abs(int(GetBValue(c)) - int(GetBValue(want))) < 12;
 }
 
 // Writes the tiny atlas below a scratch data folder.
@@ -208,8 +202,7 @@ public:
         zeqlibReleaseDC(surface);
         return n;
     }
-    template <class Predicate>
-    int CountIf(Predicate predicate, int left, int top, int right, int bottom) const
+    template <class Predicate> int CountIf(Predicate predicate, int left, int top, int right, int bottom) const
     {
         HDC dc = zeqlibGetDC(surface);
         int n = 0;
@@ -240,7 +233,7 @@ private:
 };
 
 inline HRESULT PageFunction::Invoke(DISPID id, REFIID, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
-                                   EXCEPINFO*, UINT*)
+                                    EXCEPINFO*, UINT*)
 {
     EXPECT_EQ(id, DISPID_VALUE);
     EXPECT_EQ(lcid, LOCALE_USER_DEFAULT);

@@ -141,9 +141,9 @@ TEST(LabelGroupFrameTest, AHighlightedGroupDrawsItsMarkedMembersInRed)
     LabelVolume* gazetteer = zeqlibLabelVolumeCreate(nullptr);
     const char* marked[] = {"", "", "&CNA"};
     const char* unmarked[] = {"", "", "&CNX"};
-    ASSERT_EQ(zeqlibLabelVolumeAddLabel(gazetteer, 10 * kDeg, 0, 0, 0, 0, 5, 1, "North", 3, marked, 0, nullptr, 0,
-                                        nullptr),
-              0);
+    ASSERT_EQ(
+        zeqlibLabelVolumeAddLabel(gazetteer, 10 * kDeg, 0, 0, 0, 0, 5, 1, "North", 3, marked, 0, nullptr, 0, nullptr),
+        0);
     ASSERT_EQ(zeqlibLabelVolumeAddLabel(gazetteer, -10 * kDeg, 0, 0, 0, 0, 5, 2, "South", 3, unmarked, 0, nullptr, 0,
                                         nullptr),
               0);

@@ -52,8 +52,9 @@ TEST_F(LabelPagesTest, GazetteerPagesFillNamePositionTypeAndUserValues)
     std::vector<LabelTypeName> types{{"CRT", "Crater"}, {"crt", "lower"}};
     context_.types = &types;
     int n = Add("Rubrivo", {"place.htm", "", "CRT", "three", "four"}, {1234.6, -0.4});
-    EXPECT_EQ(BuildLabelInfoPage(volume_, n, context_),
-              "Rubrivo| 10\xB0" "30' E|45\xB0" "30' N|Crater|three|four|%%USER5%%|  1235|    -0");
+    EXPECT_EQ(BuildLabelInfoPage(volume_, n, context_), "Rubrivo| 10\xB0"
+                                                        "30' E|45\xB0"
+                                                        "30' N|Crater|three|four|%%USER5%%|  1235|    -0");
 
     // Decimal style; without a type list the code itself.
     context_.decimal = true;

@@ -179,7 +179,8 @@ TEST_F(LoadingTest, CursorPositionTextForThePixelUnderTheMouse)
     EXPECT_EQ(view.FormatCursorPosition(100, 75, TRUE), FormatLatitude(lat, true) + "  " + FormatLongitude(lon, true));
     EXPECT_NEAR(lat, 10 * kDeg, 0.1 * kDeg);
     EXPECT_NEAR(lon, -20 * kDeg, 0.1 * kDeg);
-    EXPECT_EQ(view.FormatCursorPosition(100, 75, FALSE), FormatLatitude(lat, false) + "  " + FormatLongitude(lon, false));
+    EXPECT_EQ(view.FormatCursorPosition(100, 75, FALSE),
+              FormatLatitude(lat, false) + "  " + FormatLongitude(lon, false));
     view.SetDistance(80000000);
     view.RenderAndBlit();
     EXPECT_EQ(view.FormatCursorPosition(0, 0, FALSE), "  ") << "beside the globe";

@@ -1,6 +1,6 @@
 // The scale bar bitmap and its painting, and the centre cross, on memory device contexts.
-#include "globeview/map_cross.h"
 #include "globeview/map_scale.h"
+#include "globeview/map_cross.h"
 
 #include <gtest/gtest.h>
 

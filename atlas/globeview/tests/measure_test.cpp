@@ -67,9 +67,9 @@ TEST_F(MeasureTest, AMultiSegmentPageKeepsCollectingAndWithoutAPageItIsSingleSeg
     EXPECT_EQ(view.measurePoints.size(), 3u);
     EXPECT_TRUE(view.collecting);
     double sum = view.GreatCircleDistance(view.measurePoints[0].lon, view.measurePoints[0].lat,
-                                          view.measurePoints[1].lon, view.measurePoints[1].lat)
-                 + view.GreatCircleDistance(view.measurePoints[1].lon, view.measurePoints[1].lat,
-                                            view.measurePoints[2].lon, view.measurePoints[2].lat);
+                                          view.measurePoints[1].lon, view.measurePoints[1].lat) +
+                 view.GreatCircleDistance(view.measurePoints[1].lon, view.measurePoints[1].lat,
+                                          view.measurePoints[2].lon, view.measurePoints[2].lat);
     EXPECT_DOUBLE_EQ(view.measuredDistance, sum);
 
     host.measurePage = false;

@@ -73,14 +73,8 @@ bool ReadPpm(const fs::path& path, Ppm* ppm)
     return ppm->pixels.size() >= size_t(ppm->width) * ppm->height * 3;
 }
 
-bool IsWhite(COLORREF c)
-{
-    return GetRValue(c) > 240 && GetGValue(c) > 240 && GetBValue(c) > 240;
-}
-bool IsDark(COLORREF c)
-{
-    return GetRValue(c) < 100 && GetGValue(c) < 100 && GetBValue(c) < 100;
-}
+bool IsWhite(COLORREF c) { return GetRValue(c) > 240 && GetGValue(c) > 240 && GetBValue(c) > 240; }
+bool IsDark(COLORREF c) { return GetRValue(c) < 100 && GetGValue(c) < 100 && GetBValue(c) < 100; }
 
 class MoreInfoHost : public RecordingHost {
 public:
@@ -204,9 +198,9 @@ TEST_F(PrintCopyTest, TheTinyGlobePrintsToALetterPdf)
             COLORREF want = gdi::BitmapPixel(surfaceBitmap, (x - 75) * W / 700, (y - 262) * H / 525);
             COLORREF got = page.At(x, y);
             ++compared;
-            if (std::abs(int(GetRValue(want)) - int(GetRValue(got))) < 40
-                && std::abs(int(GetGValue(want)) - int(GetGValue(got))) < 40
-                && std::abs(int(GetBValue(want)) - int(GetBValue(got))) < 40)
+            if (std::abs(int(GetRValue(want)) - int(GetRValue(got))) < 40 &&
+                std::abs(int(GetGValue(want)) - int(GetGValue(got))) < 40 &&
+                std::abs(int(GetBValue(want)) - int(GetBValue(got))) < 40)
                 ++matching;
             dark += IsDark(got) ? 1 : 0;
         }
@@ -216,8 +210,8 @@ TEST_F(PrintCopyTest, TheTinyGlobePrintsToALetterPdf)
     EXPECT_TRUE(IsDark(page.At(85, 272)));
     EXPECT_TRUE(IsDark(page.At(765, 777)));
     // Just outside the picture: white margins on every side.
-    for (POINT p : {POINT{40, 500}, POINT{810, 500}, POINT{400, 30}, POINT{400, 240}, POINT{400, 800},
-                    POINT{400, 1080}, POINT{72, 400}, POINT{778, 400}}) {
+    for (POINT p : {POINT{40, 500}, POINT{810, 500}, POINT{400, 30}, POINT{400, 240}, POINT{400, 800}, POINT{400, 1080},
+                    POINT{72, 400}, POINT{778, 400}}) {
         EXPECT_TRUE(IsWhite(page.At(p.x, p.y))) << p.x << "," << p.y;
     }
     // The caption band (75, 1000)-(775, 1050) holds dark text at its left only.

@@ -22,21 +22,61 @@ TEST(PrintLayout, MarginsCaptionBandAndFit)
 {
     const LayoutCase cases[] = {
         // 100 dpi, 8 x 11 inches: the wide picture takes the full width, centred vertically.
-        {"wide at 100 dpi", 800, 1100, 100, 100, 402, 302, {75, 50, 725, 1050}, {75, 1000, 725, 1050},
+        {"wide at 100 dpi",
+         800,
+         1100,
+         100,
+         100,
+         402,
+         302,
+         {75, 50, 725, 1050},
+         {75, 1000, 725, 1050},
          {75, 281, 725, 769}},
         // Letter at 100 dpi: the page the headless PDF test prints.
-        {"letter at 100 dpi", 850, 1100, 100, 100, 402, 302, {75, 50, 775, 1050}, {75, 1000, 775, 1050},
+        {"letter at 100 dpi",
+         850,
+         1100,
+         100,
+         100,
+         402,
+         302,
+         {75, 50, 775, 1050},
+         {75, 1000, 775, 1050},
          {75, 262, 775, 787}},
         // A tall picture takes the full height, centred horizontally.
-        {"tall at 100 dpi", 800, 1100, 100, 100, 302, 1002, {75, 50, 725, 1050}, {75, 1000, 725, 1050},
+        {"tall at 100 dpi",
+         800,
+         1100,
+         100,
+         100,
+         302,
+         1002,
+         {75, 50, 725, 1050},
+         {75, 1000, 725, 1050},
          {257, 50, 543, 1000}},
         // 300 x 600 dpi: the picture is 2100 px (7 in) wide and 3155 px (5.26 in) high, the
         // surface's 402:302 in inches.
-        {"px differs from py", 2550, 6600, 300, 600, 402, 302, {225, 300, 2325, 6300}, {225, 6000, 2325, 6300},
+        {"px differs from py",
+         2550,
+         6600,
+         300,
+         600,
+         402,
+         302,
+         {225, 300, 2325, 6300},
+         {225, 6000, 2325, 6300},
          {225, 1572, 2325, 4727}},
         // Letter at 600 dpi with a full-HD surface: 600 x 1922 x 5700 does not fit in 32 bits.
-        {"600 dpi letter, large surface", 5100, 6600, 600, 600, 1922, 1082, {450, 300, 4650, 6300},
-         {450, 6000, 4650, 6300}, {450, 1968, 4650, 4332}},
+        {"600 dpi letter, large surface",
+         5100,
+         6600,
+         600,
+         600,
+         1922,
+         1082,
+         {450, 300, 4650, 6300},
+         {450, 6000, 4650, 6300},
+         {450, 1968, 4650, 4332}},
     };
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -60,8 +100,8 @@ TEST(PrintLayout, RefusesPagesWithoutRoom)
 TEST(PrintLayout, MulDiv64RoundsAndKeepsLargeProducts)
 {
     EXPECT_EQ(MulDiv64(750, 100, 1000), 75);
-    EXPECT_EQ(MulDiv64(750, 99, 1000), 74);   // 74.25
-    EXPECT_EQ(MulDiv64(500, 101, 1000), 51);  // 50.5 rounds away from zero
+    EXPECT_EQ(MulDiv64(750, 99, 1000), 74);  // 74.25
+    EXPECT_EQ(MulDiv64(500, 101, 1000), 51); // 50.5 rounds away from zero
     EXPECT_EQ(MulDiv64(-500, 101, 1000), -51);
     EXPECT_EQ(MulDiv64(3000000, 3000000, 1000000), 9000000);
     EXPECT_EQ(MulDiv64(1, 2, 0), 0);

@@ -59,7 +59,8 @@ TEST(GlobeProject, ReadsItsKeysWithTheirConversions)
                                               "SHADOW=1\nFREE_MOTION=1\nSTATUS=Mars\n"
                                               "[FILES]\nSCALES=scales.txt\nUSER1=c:\\x\\u.vol\n"
                                               "[GRID]\nLAT_BELTS=3\nIS_TROPIC=1\n"
-                                              "[LAYERSET]\nON=0101" + std::string(40, '1') + "\n");
+                                              "[LAYERSET]\nON=0101" +
+                                                  std::string(40, '1') + "\n");
     GlobeProject p = ReadGlobeProjectFile(path);
     EXPECT_EQ(p.maxSlowdown, 200);
     EXPECT_EQ(p.nonlinear, 5) << "only the key with its trailing blank is read";

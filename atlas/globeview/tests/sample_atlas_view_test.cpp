@@ -48,10 +48,7 @@ TEST_F(SampleAtlasTest, TheEarthShowsItsMarkersWithEastToTheRight)
 namespace globeview_test {
 namespace {
 
-bool IsPureRed(COLORREF c)
-{
-    return GetRValue(c) > 200 && GetGValue(c) < 60 && GetBValue(c) < 60;
-}
+bool IsPureRed(COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) < 60 && GetBValue(c) < 60; }
 
 TEST_F(SampleAtlasTest, AHighlightedLabelIsDrawnInItsRedTwinStyle)
 {
@@ -66,8 +63,8 @@ TEST_F(SampleAtlasTest, AHighlightedLabelIsDrawnInItsRedTwinStyle)
     int id = 0;
     for (int candidate = 1; candidate < 5000 && id == 0; ++candidate) {
         int number = zeqlibLabelVolumeFindNumberOfLabel(view.gazetteer, candidate);
-        if (number > 0 && view.labelSets->Find(DWORD(candidate)) == 0
-            && zeqlibLabelGetObjectFontStyleCode(view.gazetteer, number) != 0)
+        if (number > 0 && view.labelSets->Find(DWORD(candidate)) == 0 &&
+            zeqlibLabelGetObjectFontStyleCode(view.gazetteer, number) != 0)
             id = candidate;
     }
     ASSERT_NE(id, 0);

@@ -25,8 +25,8 @@ TEST(FindScaleLevel, TakesTheFirstLevelAboveTheDistanceAndTheLastPastThem)
         double km;
         int level;
     };
-    const Case cases[] = {{0, 0}, {999, 0}, {1000, 1}, {4999.9, 1}, {5000, 2}, {19999, 2}, {20000, 2}, {1e12, 2},
-                          {NAN, 2}, {-5, 0}};
+    const Case cases[] = {{0, 0},     {999, 0},   {1000, 1}, {4999.9, 1}, {5000, 2},
+                          {19999, 2}, {20000, 2}, {1e12, 2}, {NAN, 2},    {-5, 0}};
     for (const Case& c : cases)
         EXPECT_EQ(FindScaleLevel(table, c.km), c.level) << c.km;
     EXPECT_EQ(FindScaleLevel({}, 10), -1);
@@ -41,8 +41,8 @@ TEST(LayerSetIndex, MatchesLsetNamesWithoutLeadingZeros)
         const char* name;
         int index;
     };
-    const Case cases[] = {{"LSET0", 0}, {"lset7", 7}, {"LSet31", 31}, {"LSET07", -1}, {"LSET32", -1},
-                          {"LSET", -1},  {"LSET-1", -1}, {"XSET1", -1}, {"", -1}};
+    const Case cases[] = {{"LSET0", 0}, {"lset7", 7},   {"LSet31", 31}, {"LSET07", -1}, {"LSET32", -1},
+                          {"LSET", -1}, {"LSET-1", -1}, {"XSET1", -1},  {"", -1}};
     for (const Case& c : cases)
         EXPECT_EQ(LayerSetIndex(c.name), c.index) << c.name;
 }

@@ -60,7 +60,10 @@ Stored Read(LabelVolume* volume, int number)
 class UpperCaseHost : public RecordingHost {
 public:
     using RecordingHost::RecordingHost;
-    std::string ResolvePath(const std::string& name) override { return ansi::ToUpper(RecordingHost::ResolvePath(name)); }
+    std::string ResolvePath(const std::string& name) override
+    {
+        return ansi::ToUpper(RecordingHost::ResolvePath(name));
+    }
 };
 
 class UserLabelsTest : public ::testing::Test {
@@ -174,8 +177,8 @@ TEST_F(UserLabelsTest, AddChangeAndDeleteReachTheFileAndALaterRun)
     EXPECT_DOUBLE_EQ(camp.lat, 0.5);
     EXPECT_DOUBLE_EQ(camp.lon, 0.25);
     EXPECT_EQ(camp.code, UserLabelStyleCode(1));
-    EXPECT_EQ(camp.strings, (std::vector<std::string>{"info_tmpl_user.htm", "UserString1", "UserString2",
-                                                      "UserString3", "first line\nsecond"}));
+    EXPECT_EQ(camp.strings, (std::vector<std::string>{"info_tmpl_user.htm", "UserString1", "UserString2", "UserString3",
+                                                      "first line\nsecond"}));
     EXPECT_EQ(camp.longs[0], 1);
     EXPECT_EQ(camp.longs[1], 7);
     Stored unnamed = Read(volume, 2);
@@ -306,8 +309,8 @@ TEST_F(UserLabelsTest, ALowerCaseFileIsTheOneReadChangedAndDeleted)
     LabelVolume* volume = zeqlibLabelVolumeCreate(nullptr);
     const char* strings[5] = {"info_tmpl_user.htm", "", "", "", "note"};
     const long longs[2] = {0, 1};
-    ASSERT_EQ(zeqlibLabelVolumeAddLabel(volume, 0, 0, 1, 1, 1, 5, UserLabelStyleCode(0), "Lower", 5, strings, 2,
-                                        longs, 0, nullptr),
+    ASSERT_EQ(zeqlibLabelVolumeAddLabel(volume, 0, 0, 1, 1, 1, 5, UserLabelStyleCode(0), "Lower", 5, strings, 2, longs,
+                                        0, nullptr),
               0);
     ASSERT_TRUE(zeqlibLabelVolumeSave(volume, (atlas.data + "/save/earth_u1.lbv").c_str()));
     zeqlibLabelVolumeDestroy(volume);

@@ -298,8 +298,7 @@ TEST_F(ViewWindowTest, RotatePressedTwiceStopsAndAnOrbitGivesWayToARotation)
     Command(ID_GLOBE_ORBITAL);
     EXPECT_FALSE(orbitingAtRotate);
     EXPECT_FALSE(view->rotating);
-    EXPECT_NEAR(view->GetLonDegrees() - lonAtRotate, speed * 0.7 * 57.29577951308232,
-                speed * 0.05 * 57.29577951308232);
+    EXPECT_NEAR(view->GetLonDegrees() - lonAtRotate, speed * 0.7 * 57.29577951308232, speed * 0.05 * 57.29577951308232);
     EXPECT_NEAR(view->camera.rotation, 0.001 * 0.3, 0.00003) << "the spin stopped with the orbit";
 }
 

@@ -28,10 +28,7 @@ constexpr std::string_view kFailurePage =
 
 } // namespace
 
-void HtmlBlockFree::operator()(char* block) const
-{
-    HeapFree(GetProcessHeap(), 0, block);
-}
+void HtmlBlockFree::operator()(char* block) const { HeapFree(GetProcessHeap(), 0, block); }
 
 size_t CHtmlTemplate::FindAll(std::string_view text, std::string_view name, std::vector<size_t>& offsets)
 {
@@ -40,8 +37,8 @@ size_t CHtmlTemplate::FindAll(std::string_view text, std::string_view name, std:
         return 0;
     size_t last = text.size() - name.size();
     for (size_t i = 0; i <= last;) {
-        if (text[i] == name[0] && text[i + 1] == name[1]
-            && std::memcmp(text.data() + i + 2, name.data() + 2, name.size() - 2) == 0) {
+        if (text[i] == name[0] && text[i + 1] == name[1] &&
+            std::memcmp(text.data() + i + 2, name.data() + 2, name.size() - 2) == 0) {
             offsets.push_back(i);
             i += name.size();
         } else {

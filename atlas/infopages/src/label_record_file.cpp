@@ -10,15 +10,9 @@
 namespace {
 
 // Fields of records that were checked to lie inside the block when it was read.
-DWORD U32(const BYTE* p)
-{
-    return bytes::DecodeLe<DWORD>(p);
-}
+DWORD U32(const BYTE* p) { return bytes::DecodeLe<DWORD>(p); }
 
-WORD U16(const BYTE* p)
-{
-    return bytes::DecodeLe<WORD>(p);
-}
+WORD U16(const BYTE* p) { return bytes::DecodeLe<WORD>(p); }
 
 // Where the member-list offset sits behind the optional 16-bit fields: 2 x bits set in flags & 15.
 constexpr BYTE kOptionalFieldBytes[16] = {0, 2, 2, 4, 2, 4, 4, 6, 2, 4, 4, 6, 4, 6, 6, 8};
@@ -30,10 +24,7 @@ constexpr size_t kOptionalOffset = 30;
 
 } // namespace
 
-LabelRecordFile::~LabelRecordFile()
-{
-    Free();
-}
+LabelRecordFile::~LabelRecordFile() { Free(); }
 
 void LabelRecordFile::Free()
 {

@@ -33,22 +33,23 @@ TEST_P(HtmlTemplateFill, Result)
     EXPECT_EQ(FillText(c.text, c.pairs), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, HtmlTemplateFill, ::testing::Values(
-    FillCase{"<p>no names</p>", {{"%%NAME%%", "Paris"}}, "<p>no names</p>"},
-    FillCase{"", {{"%%NAME%%", "Paris"}}, ""},
-    FillCase{"%%N%% and %%N%%, %%N%%", {{"%%N%%", "x"}}, "x and x, x"},
-    FillCase{"[%%N%%]", {{"%%N%%", ""}}, "[]"},
-    FillCase{"%%NAME%%", {{"%%NAME%%", "A %%TYPE%%"}, {"%%TYPE%%", "city"}}, "A city"},
-    FillCase{"%%TYPE%% %%NAME%%", {{"%%TYPE%%", "%%NAME%%"}, {"%%NAME%%", "x"}}, "x x"},
-    FillCase{"%%NAME%%", {{"%%NAME%%", "<%%NAME%%>"}}, "<%%NAME%%>"}, // a value is not searched for its own name
-    FillCase{"%%LON%%LON%%", {{"%%LON%%", "12.5"}}, "12.5LON%%"},      // occurrences do not overlap
-    FillCase{"aaaa", {{"aa", "b"}}, "bb"},
-    FillCase{"aaa", {{"aa", "bbbbbb"}}, "bbbbbba"},
-    FillCase{"abcab", {{"ab", "XYZ"}}, "XYZcXYZ"},                    // also at the very end
-    FillCase{"a%b", {{"%", "!"}, {"", "?"}}, "a%b"},                   // names of fewer than 2 characters match nothing
-    FillCase{"x%%N%%y", {}, "x%%N%%y"},
-    FillCase{"<%%N%%>|%%M%%", {{"%%N%%", std::string("ab\0cd", 5)}, {std::string("%%M%%\0x", 7), "m"}},
-             "<ab>|m"}));                                            // a NUL ends a name or a value, not the page
+INSTANTIATE_TEST_SUITE_P(
+    Table, HtmlTemplateFill,
+    ::testing::Values(
+        FillCase{"<p>no names</p>", {{"%%NAME%%", "Paris"}}, "<p>no names</p>"},
+        FillCase{"", {{"%%NAME%%", "Paris"}}, ""}, FillCase{"%%N%% and %%N%%, %%N%%", {{"%%N%%", "x"}}, "x and x, x"},
+        FillCase{"[%%N%%]", {{"%%N%%", ""}}, "[]"},
+        FillCase{"%%NAME%%", {{"%%NAME%%", "A %%TYPE%%"}, {"%%TYPE%%", "city"}}, "A city"},
+        FillCase{"%%TYPE%% %%NAME%%", {{"%%TYPE%%", "%%NAME%%"}, {"%%NAME%%", "x"}}, "x x"},
+        FillCase{"%%NAME%%", {{"%%NAME%%", "<%%NAME%%>"}}, "<%%NAME%%>"}, // a value is not searched for its own name
+        FillCase{"%%LON%%LON%%", {{"%%LON%%", "12.5"}}, "12.5LON%%"},     // occurrences do not overlap
+        FillCase{"aaaa", {{"aa", "b"}}, "bb"}, FillCase{"aaa", {{"aa", "bbbbbb"}}, "bbbbbba"},
+        FillCase{"abcab", {{"ab", "XYZ"}}, "XYZcXYZ"},   // also at the very end
+        FillCase{"a%b", {{"%", "!"}, {"", "?"}}, "a%b"}, // names of fewer than 2 characters match nothing
+        FillCase{"x%%N%%y", {}, "x%%N%%y"},
+        FillCase{"<%%N%%>|%%M%%",
+                 {{"%%N%%", std::string("ab\0cd", 5)}, {std::string("%%M%%\0x", 7), "m"}},
+                 "<ab>|m"})); // a NUL ends a name or a value, not the page
 
 TEST(HtmlTemplate, FindAll)
 {
@@ -97,7 +98,9 @@ TEST(HtmlTemplate, UnreadableTemplateGivesTheFailurePage)
     std::vector<HtmlTemplatePair> pairs{{"Failed", "Passed"}};
     HtmlBlock page = CHtmlTemplate("D:\\html\\missing.htm").Fill(pairs.data(), 1);
     ASSERT_TRUE(page);
-    EXPECT_STREQ(page.get(), "<HTML><BODY BGCOLOR = \"#FF5544\">Failed to read template file : D:\\html\\missing.htm</BODY></HTML>");
+    EXPECT_STREQ(
+        page.get(),
+        "<HTML><BODY BGCOLOR = \"#FF5544\">Failed to read template file : D:\\html\\missing.htm</BODY></HTML>");
 
     // No memory for the template's text is a failed read too.
     machine.write("t.htm", "Failed");
@@ -105,7 +108,8 @@ TEST(HtmlTemplate, UnreadableTemplateGivesTheFailurePage)
     page = CHtmlTemplate("D:\\t.htm").Fill(pairs.data(), 1);
     faults::DisarmAll();
     ASSERT_TRUE(page);
-    EXPECT_STREQ(page.get(), "<HTML><BODY BGCOLOR = \"#FF5544\">Failed to read template file : D:\\t.htm</BODY></HTML>");
+    EXPECT_STREQ(page.get(),
+                 "<HTML><BODY BGCOLOR = \"#FF5544\">Failed to read template file : D:\\t.htm</BODY></HTML>");
 }
 
 TEST(HtmlTemplate, PagesThatOutgrowTheLimitGiveTheFailurePage)
@@ -129,7 +133,8 @@ TEST(HtmlTemplate, PagesThatOutgrowTheLimitGiveTheFailurePage)
     machine.write("bomb.htm", "<%%B%%>");
     HtmlBlock page = CHtmlTemplate("D:\\bomb.htm").Fill(pairs.data(), 12);
     ASSERT_TRUE(page);
-    EXPECT_STREQ(page.get(), "<HTML><BODY BGCOLOR = \"#FF5544\">Failed to read template file : D:\\bomb.htm</BODY></HTML>");
+    EXPECT_STREQ(page.get(),
+                 "<HTML><BODY BGCOLOR = \"#FF5544\">Failed to read template file : D:\\bomb.htm</BODY></HTML>");
 
     // Up to the limit, the page is made.
     std::string exact(CHtmlTemplate::kMaxPageSize - 2, 'x');

@@ -41,7 +41,8 @@ void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) { std::memcpy(b.data(
 
 TEST(LabelRecordFile, FindsBySortedId)
 {
-    std::vector<uint8_t> bytes = labelrecwriter::Build({WithMembers(7, {70}), WithMembers(3, {30, 31}), WithMembers(9, {})});
+    std::vector<uint8_t> bytes =
+        labelrecwriter::Build({WithMembers(7, {70}), WithMembers(3, {30, 31}), WithMembers(9, {})});
     LabelRecordFile f;
     ASSERT_EQ(f.ReadBuffer(bytes.data(), bytes.size()), 1);
     EXPECT_EQ(f.Count(), 3);
@@ -85,10 +86,8 @@ TEST(LabelRecordFile, MemberListOffsetFollowsTheOptionalFields)
         size_t offsetField;
     };
     const Case cases[] = {
-        {{1, 2}, true, 0x13, 34},
-        {{}, true, 0x10, 30},
-        {{1, 2}, false, 0x03, 0},
-        {{1, std::nullopt, 3, 4}, true, 0x1D, 36},
+        {{1, 2}, true, 0x13, 34},       {{}, true, 0x10, 30},
+        {{1, 2}, false, 0x03, 0},       {{1, std::nullopt, 3, 4}, true, 0x1D, 36},
         {{1, 2, 3, 4}, true, 0x1F, 38},
     };
     for (const Case& c : cases) {
@@ -164,7 +163,11 @@ TEST(LabelRecordFile, DamagedMemberListsAreNoLists)
     const Case cases[] = {
         {"member count past the record", [&](auto& b) { Put32(b, 8 + listOffset, 3); }},
         {"huge member count", [&](auto& b) { Put32(b, 8 + listOffset, 0x40000000u); }},
-        {"list offset past the record", [](auto& b) { b[8 + 30] = 0xF0; b[8 + 31] = 0x00; }},
+        {"list offset past the record",
+         [](auto& b) {
+             b[8 + 30] = 0xF0;
+             b[8 + 31] = 0x00;
+         }},
         {"record too short for its flags", [](auto& b) { Put32(b, 8, 29); }},
     };
     for (const Case& c : cases) {
@@ -203,7 +206,8 @@ TEST(LabelRecordFile, RandomRoundTrips)
             Record r;
             r.id = rng() % 4 == 0 ? rng() : rng() % 100;
             for (int b = 0; b < 4; ++b)
-                r.optionalFields.push_back(rng() % 2 ? std::optional<uint16_t>(static_cast<uint16_t>(rng())) : std::nullopt);
+                r.optionalFields.push_back(rng() % 2 ? std::optional<uint16_t>(static_cast<uint16_t>(rng()))
+                                                     : std::nullopt);
             r.hasMembers = rng() % 3 != 0;
             for (int m = static_cast<int>(rng() % 6); r.hasMembers && m > 0; --m)
                 r.members.push_back(rng());
@@ -217,7 +221,10 @@ TEST(LabelRecordFile, RandomRoundTrips)
         for (int row = 1; row <= f.Count(); ++row) {
             const Record& r = sorted[row - 1];
             ASSERT_EQ(f.IdAt(row), r.id);
-            EXPECT_EQ(f.Find(r.id), static_cast<int>(std::find_if(sorted.begin(), sorted.end(), [&](const Record& s) { return s.id == r.id; }) - sorted.begin()) + 1);
+            EXPECT_EQ(f.Find(r.id), static_cast<int>(std::find_if(sorted.begin(), sorted.end(),
+                                                                  [&](const Record& s) { return s.id == r.id; }) -
+                                                     sorted.begin()) +
+                                        1);
             EXPECT_EQ(f.GetMembers(row) != nullptr, r.hasMembers);
             EXPECT_EQ(Members(f, row), r.members);
         }

@@ -21,15 +21,27 @@ void FillFoldTable(unsigned char* table)
         for (int c = from; c <= to; ++c)
             table[c] = folded;
     };
-    map(0xE0, 0xE6, 'A'); map(0xC0, 0xC6, 'A');
-    map(0xE7, 0xE7, 'C'); map(0xC7, 0xC7, 'C');
-    map(0xE8, 0xEB, 'E'); map(0xC8, 0xCB, 'E');
-    map(0xEC, 0xEF, 'I'); map(0xCC, 0xCF, 'I');
-    map(0xF1, 0xF1, 'N'); map(0xD1, 0xD1, 'N');
-    map(0xF2, 0xF6, 'O'); map(0xF8, 0xF8, 'O'); map(0xD2, 0xD6, 'O'); map(0xD8, 0xD8, 'O');
-    map(0xF9, 0xFC, 'U'); map(0xD9, 0xDC, 'U');
-    map(0xFD, 0xFD, 'Y'); map(0xFF, 0xFF, 'Y'); map(0xDD, 0xDD, 'Y');
-    map(0xF0, 0xF0, 'D'); map(0xD0, 0xD0, 'D');
+    map(0xE0, 0xE6, 'A');
+    map(0xC0, 0xC6, 'A');
+    map(0xE7, 0xE7, 'C');
+    map(0xC7, 0xC7, 'C');
+    map(0xE8, 0xEB, 'E');
+    map(0xC8, 0xCB, 'E');
+    map(0xEC, 0xEF, 'I');
+    map(0xCC, 0xCF, 'I');
+    map(0xF1, 0xF1, 'N');
+    map(0xD1, 0xD1, 'N');
+    map(0xF2, 0xF6, 'O');
+    map(0xF8, 0xF8, 'O');
+    map(0xD2, 0xD6, 'O');
+    map(0xD8, 0xD8, 'O');
+    map(0xF9, 0xFC, 'U');
+    map(0xD9, 0xDC, 'U');
+    map(0xFD, 0xFD, 'Y');
+    map(0xFF, 0xFF, 'Y');
+    map(0xDD, 0xDD, 'Y');
+    map(0xF0, 0xF0, 'D');
+    map(0xD0, 0xD0, 'D');
 }
 
 struct FoldTableInit {
@@ -70,25 +82,13 @@ bool Terminated(const Record& r, size_t from)
     return from < r.size && std::memchr(r.data + from, 0, r.size - from) != nullptr;
 }
 
-bool ValidBranch(const Record& r)
-{
-    return r.valueCount == 0 && Terminated(r, kBranchKeyOffset);
-}
+bool ValidBranch(const Record& r) { return r.valueCount == 0 && Terminated(r, kBranchKeyOffset); }
 
-size_t LeafKeyOffset(const Record& r)
-{
-    return 4 + 4 * static_cast<size_t>(r.valueCount);
-}
+size_t LeafKeyOffset(const Record& r) { return 4 + 4 * static_cast<size_t>(r.valueCount); }
 
-bool ValidLeaf(const Record& r)
-{
-    return r.valueCount == 0 || Terminated(r, LeafKeyOffset(r));
-}
+bool ValidLeaf(const Record& r) { return r.valueCount == 0 || Terminated(r, LeafKeyOffset(r)); }
 
-const char* LeafKey(const Record& r)
-{
-    return reinterpret_cast<const char*>(r.data + LeafKeyOffset(r));
-}
+const char* LeafKey(const Record& r) { return reinterpret_cast<const char*>(r.data + LeafKeyOffset(r)); }
 
 // The pages on the way down from the root; a child already on it is a cycle.
 class Path {
@@ -175,19 +175,13 @@ int CompareRecordKey(const FoldedText& text, const Record& r, size_t from)
 }
 
 // Damaged subtree counts cannot push an ordinal outside 0..count.
-int Clamp(int64_t v, int count)
-{
-    return static_cast<int>(std::clamp<int64_t>(v, 0, count));
-}
+int Clamp(int64_t v, int count) { return static_cast<int>(std::clamp<int64_t>(v, 0, count)); }
 
 } // namespace
 
 unsigned char AccentFoldTable[256];
 
-void InitAccentFoldTable()
-{
-    FillFoldTable(AccentFoldTable);
-}
+void InitAccentFoldTable() { FillFoldTable(AccentFoldTable); }
 
 int FoldCompare(std::string_view text, std::string_view key)
 {
@@ -222,15 +216,9 @@ int KWDIndexQuery::CheckMagic()
     return 1;
 }
 
-int KWDIndexQuery::Open(const char* path)
-{
-    return file_.Open(path) ? CheckMagic() : 0;
-}
+int KWDIndexQuery::Open(const char* path) { return file_.Open(path) ? CheckMagic() : 0; }
 
-int KWDIndexQuery::OpenAt(HFILE handle, int basePage)
-{
-    return file_.OpenAt(handle, basePage) ? CheckMagic() : 0;
-}
+int KWDIndexQuery::OpenAt(HFILE handle, int basePage) { return file_.OpenAt(handle, basePage) ? CheckMagic() : 0; }
 
 int KWDIndexQuery::OpenSource(std::unique_ptr<PageSource> source, int basePage)
 {

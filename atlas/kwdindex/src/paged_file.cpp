@@ -46,10 +46,7 @@ uint32_t MemoryPageSource::Read(void* buffer, uint32_t count)
 
 PagedFile::PagedFile(int slots) : slotCount_(std::max(1, slots)) {}
 
-PagedFile::~PagedFile()
-{
-    Close();
-}
+PagedFile::~PagedFile() { Close(); }
 
 int PagedFile::Open(const char* path)
 {

@@ -32,10 +32,7 @@ std::vector<uint8_t> ThreeLevels()
     return BuildIndexBytes(entries);
 }
 
-size_t Root(const std::vector<uint8_t>& b)
-{
-    return static_cast<size_t>(Get32(b, 16));
-}
+size_t Root(const std::vector<uint8_t>& b) { return static_cast<size_t>(Get32(b, 16)); }
 
 // Runs every lookup; returns how many ordinals were still found.
 int Exercise(const std::vector<uint8_t>& bytes)
@@ -74,7 +71,7 @@ TEST(KeywordIndexCorruption, Table)
     struct Case {
         const char* what;
         std::function<void(std::vector<uint8_t>&)> damage;
-        int firstFound; // whether ordinal 0 is still found
+        int firstFound;       // whether ordinal 0 is still found
         int lowerBoundOfLast; // LowerBound("K0399") afterwards: damage off its path does not matter
     };
     const Case cases[] = {
@@ -93,13 +90,15 @@ TEST(KeywordIndexCorruption, Table)
              uint16_t size;
              std::memcpy(&size, b.data() + branch, 2);
              b[branch + size - 1] = 'x';
-         }, 0, 399},
+         },
+         0, 399},
         {"leaf keyword without terminator",
          [&](auto& b) {
              uint16_t size;
              std::memcpy(&size, b.data() + leaf, 2);
              b[leaf + size - 1] = 'x';
-         }, 0, 399},
+         },
+         0, 399},
         {"leaf record past the page", [&](auto& b) { Put16(b, leaf, 0x2000); }, 0, 399},
         {"huge subtree counts",
          [&](auto& b) {
@@ -109,7 +108,8 @@ TEST(KeywordIndexCorruption, Table)
                  Put32(b, at + 4, INT_MAX);
                  at += size;
              }
-         }, 1, 400},
+         },
+         1, 400},
         {"negative keyword count", [](auto& b) { Put32(b, 12, -1); }, 0, 0},
     };
     for (const Case& c : cases) {

@@ -18,8 +18,9 @@ TEST(AccentFold, TableMapsExactlyTheListedBytes)
     const struct {
         unsigned char from;
         char to;
-    } samples[] = {{0xE0, 'A'}, {0xC6, 'A'}, {0xE6, 'A'}, {0xE7, 'C'}, {0xCB, 'E'}, {0xEC, 'I'}, {0xD1, 'N'},
-                   {0xF8, 'O'}, {0xD8, 'O'}, {0xDC, 'U'}, {0xFD, 'Y'}, {0xFF, 'Y'}, {0xDD, 'Y'}, {0xF0, 'D'}, {0xD0, 'D'}};
+    } samples[] = {{0xE0, 'A'}, {0xC6, 'A'}, {0xE6, 'A'}, {0xE7, 'C'}, {0xCB, 'E'},
+                   {0xEC, 'I'}, {0xD1, 'N'}, {0xF8, 'O'}, {0xD8, 'O'}, {0xDC, 'U'},
+                   {0xFD, 'Y'}, {0xFF, 'Y'}, {0xDD, 'Y'}, {0xF0, 'D'}, {0xD0, 'D'}};
     for (auto s : samples)
         EXPECT_EQ(AccentFoldTable[s.from], static_cast<unsigned char>(s.to)) << int(s.from);
     for (unsigned char same : {0xDF, 0xFE, 0xDE, 0xD7, 0xF7, 0x8A, 0x9A, 0xB5})
@@ -35,10 +36,28 @@ TEST(AccentFold, Compare)
         int result;
     };
     const Case cases[] = {
-        {"\xE9" "cole", "ECOLE", 0}, {"\xC9" "cole", "\xE9" "COLE", 0}, {"ecole", "\xC9" "COLE", 0},
-        {"a", "B", -1},           {"b", "A", 1},          {"ab", "abc", -1},  {"abc", "AB", 1},
-        {"", "", 0},              {"", "a", -1},          {"Z", "\xE0", 1},   // \xE0 folds to A
-        {"\xDF", "SS", 1},        {"a b", "ab", -1},      {"\xFF", "y", 0},
+        {"\xE9"
+         "cole",
+         "ECOLE", 0},
+        {"\xC9"
+         "cole",
+         "\xE9"
+         "COLE",
+         0},
+        {"ecole",
+         "\xC9"
+         "COLE",
+         0},
+        {"a", "B", -1},
+        {"b", "A", 1},
+        {"ab", "abc", -1},
+        {"abc", "AB", 1},
+        {"", "", 0},
+        {"", "a", -1},
+        {"Z", "\xE0", 1}, // \xE0 folds to A
+        {"\xDF", "SS", 1},
+        {"a b", "ab", -1},
+        {"\xFF", "y", 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FoldCompare(c.text, c.key), c.result) << c.text << " / " << c.key;

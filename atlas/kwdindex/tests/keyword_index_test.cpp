@@ -14,7 +14,13 @@ using kwdwriter::Entry;
 
 std::vector<Entry> SmallEntries()
 {
-    return {{"ABCDEFG", {1, 2, 3}}, {"\xE9" "cole", {4}}, {"zebra", {5, 6}}, {"apple", {7}}, {"Mango", {8}}};
+    return {{"ABCDEFG", {1, 2, 3}},
+            {"\xE9"
+             "cole",
+             {4}},
+            {"zebra", {5, 6}},
+            {"apple", {7}},
+            {"Mango", {8}}};
 }
 
 // Random keywords over a small alphabet with accents, so equal folded keys occur.
@@ -85,7 +91,10 @@ TEST_F(KeywordIndexTest, LeafRootLookups)
     std::vector<std::string> texts;
     for (int i = 0; i < q.Count(); ++i)
         texts.push_back(TextAt(q, i));
-    EXPECT_EQ(texts, (std::vector<std::string>{"ABCDEFG", "apple", "\xE9" "cole", "Mango", "zebra"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"ABCDEFG", "apple",
+                                               "\xE9"
+                                               "cole",
+                                               "Mango", "zebra"}));
     int32_t root;
     std::memcpy(&root, bytes.data() + 16, 4);
     EXPECT_EQ(q.FindNth(0), q.File().GetPage(0) + root);
@@ -131,7 +140,12 @@ TEST_F(KeywordIndexTest, LowerBound)
     EXPECT_EQ(q.LowerBound("zzz"), 5);
     EXPECT_EQ(q.LowerBound("mango"), 3);
     EXPECT_EQ(q.LowerBound("MANGOES"), 4);
-    for (const char* ecole : {"\xE9" "cole", "ECOLE", "\xC9" "cole", "ecole"})
+    for (const char* ecole : {"\xE9"
+                              "cole",
+                              "ECOLE",
+                              "\xC9"
+                              "cole",
+                              "ecole"})
         EXPECT_EQ(q.LowerBound(ecole), 2) << ecole;
     EXPECT_EQ(q.LowerBound(nullptr), 0);
     std::string longText(10000, 'z');
@@ -197,7 +211,8 @@ TEST_F(KeywordIndexTest, CatalogFileThroughThePathMapper)
     paths::SetDrive('D', machine.dataDir());
     std::mt19937 rng(7);
     std::vector<kwdwriter::Catalog> catalogs = {
-        {"CITY", {{"Paris", {kwdwriter::PackPosition(48.85, 2.35), 3, 17}}, {"Oslo", {kwdwriter::PackPosition(59.9, 10.75)}}}},
+        {"CITY",
+         {{"Paris", {kwdwriter::PackPosition(48.85, 2.35), 3, 17}}, {"Oslo", {kwdwriter::PackPosition(59.9, 10.75)}}}},
         {"BAY", {}},
         {"RIVER", RandomEntries(rng, 2000, 3, 20)},
     };
@@ -270,7 +285,16 @@ TEST_F(KeywordIndexTest, LowerBoundAtKeyEndsCaseAndAccents)
     // Probes one byte short of, equal to and one byte past each key, in other case and with
     // accents, where a folded comparison most easily goes wrong at the end of either text.
     std::vector<Entry> entries;
-    const char* keys[] = {"a", "ab", "abc", "ABD", "b", "\xE9" "cole", "ecolf", "zz", "Zz\xFF"};
+    const char* keys[] = {"a",
+                          "ab",
+                          "abc",
+                          "ABD",
+                          "b",
+                          "\xE9"
+                          "cole",
+                          "ecolf",
+                          "zz",
+                          "Zz\xFF"};
     for (const char* key : keys)
         entries.push_back(Entry{key, {static_cast<int32_t>(entries.size())}});
     std::vector<uint8_t> bytes = BuildIndexBytes(entries);

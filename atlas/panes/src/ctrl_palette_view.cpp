@@ -6,9 +6,9 @@
 #include "panes/custom_control_site.h"
 #include "panes/pane_globe.h"
 #include "panes/url_command.h"
+#include "platform/ansi.h"
 #include "platform/com/object.h"
 #include "platform/com/stream.h"
-#include "platform/ansi.h"
 #include "platform/mfc/app.h"
 
 #include <memory>
@@ -16,10 +16,7 @@
 namespace {
 
 // URLs are ANSI text: accented letters fold as the resolved paths they are compared with do.
-std::string Upper(std::string_view s)
-{
-    return ansi::ToUpper(s);
-}
+std::string Upper(std::string_view s) { return ansi::ToUpper(s); }
 
 bool IsWebAddress(const std::string& url)
 {
@@ -43,26 +40,23 @@ IDocHostUIHandler* SiteHandlerFor(CHtmlView* view, void*)
 
 } // namespace
 
-void InstallHtmlSiteProvider()
-{
-    AfxSetHtmlUIHandlerProvider(&SiteHandlerFor, nullptr);
-}
+void InstallHtmlSiteProvider() { AfxSetHtmlUIHandlerProvider(&SiteHandlerFor, nullptr); }
 
 IMPLEMENT_DYNCREATE(CCtrlPaletteView, CHtmlView)
 
 CCtrlPaletteView::CCtrlPaletteView() = default;
 CCtrlPaletteView::~CCtrlPaletteView() = default;
 
-BOOL CCtrlPaletteView::Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
-                              UINT id, CCreateContext* context)
+BOOL CCtrlPaletteView::Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id,
+                              CCreateContext* context)
 {
     EnableCustomOccManager();
     InstallHtmlSiteProvider();
     return CHtmlView::Create(className, windowName, style, rect, parent, id, context);
 }
 
-void CCtrlPaletteView::OnBeforeNavigate2(LPCSTR url, DWORD flags, LPCSTR targetFrameName,
-                                         std::vector<BYTE>& postedData, LPCSTR headers, BOOL* cancel)
+void CCtrlPaletteView::OnBeforeNavigate2(LPCSTR url, DWORD flags, LPCSTR targetFrameName, std::vector<BYTE>& postedData,
+                                         LPCSTR headers, BOOL* cancel)
 {
     std::string address = url ? url : "";
     UrlCommand command = ClassifyUrlCommand(address);
@@ -172,17 +166,8 @@ IDispatch* CCtrlPaletteView::GetScriptObject(const std::string& name)
     return object;
 }
 
-void CCtrlPaletteView::PrintPage()
-{
-    ExecWB(OLECMDID_PRINT, OLECMDEXECOPT_DODEFAULT, nullptr, nullptr);
-}
+void CCtrlPaletteView::PrintPage() { ExecWB(OLECMDID_PRINT, OLECMDEXECOPT_DODEFAULT, nullptr, nullptr); }
 
-void CCtrlPaletteView::CopySelection()
-{
-    ExecWB(OLECMDID_COPY, OLECMDEXECOPT_DODEFAULT, nullptr, nullptr);
-}
+void CCtrlPaletteView::CopySelection() { ExecWB(OLECMDID_COPY, OLECMDEXECOPT_DODEFAULT, nullptr, nullptr); }
 
-void CCtrlPaletteView::SelectAll()
-{
-    ExecWB(OLECMDID_SELECTALL, OLECMDEXECOPT_DODEFAULT, nullptr, nullptr);
-}
+void CCtrlPaletteView::SelectAll() { ExecWB(OLECMDID_SELECTALL, OLECMDEXECOPT_DODEFAULT, nullptr, nullptr); }

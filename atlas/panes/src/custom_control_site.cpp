@@ -1,10 +1,10 @@
 // The control site of HTML views and its UI handler.
 #include "panes/custom_control_site.h"
 
+#include "atlas/atlas_app.h"
 #include "panes/dhtml_external.h"
 #include "platform/com/object.h"
 #include "platform/mfc/htmlview.h"
-#include "atlas/atlas_app.h"
 
 class CCustomControlSite::XDocHostUIHandler final : public com::Object<IDocHostUIHandler> {
 public:
@@ -61,10 +61,7 @@ CCustomControlSite::CCustomControlSite(COleControlContainer* container)
     handler_->AddRef();
 }
 
-CCustomControlSite::~CCustomControlSite()
-{
-    handler_->Release();
-}
+CCustomControlSite::~CCustomControlSite() { handler_->Release(); }
 
 HRESULT CCustomControlSite::QuerySiteInterface(REFIID iid, void** out)
 {

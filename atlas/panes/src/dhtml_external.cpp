@@ -28,15 +28,9 @@ constexpr UINT kLabels = 32771;
 constexpr UINT kShadow = 32772;
 constexpr UINT kGrid = 32773;
 
-CMainFrame* MainFrame()
-{
-    return DYNAMIC_DOWNCAST(CMainFrame, AfxGetMainWnd());
-}
+CMainFrame* MainFrame() { return DYNAMIC_DOWNCAST(CMainFrame, AfxGetMainWnd()); }
 
-std::string Text(const char* s)
-{
-    return s ? s : "";
-}
+std::string Text(const char* s) { return s ? s : ""; }
 
 // Leaves a deferred request in the application's slot; a later one replaces it.
 void Defer(int kind, const std::string* windowName, const int* pane, const std::string& text)
@@ -57,10 +51,7 @@ void Defer(int kind, const std::string* windowName, const int* pane, const std::
 
 IMPLEMENT_DYNCREATE(CDHTMLExternal, CCmdTarget)
 
-CDHTMLExternal::CDHTMLExternal()
-{
-    EnableAutomation();
-}
+CDHTMLExternal::CDHTMLExternal() { EnableAutomation(); }
 
 void CDHTMLExternal::SendCommand(UINT id)
 {
@@ -261,10 +252,7 @@ void CDHTMLExternal::ResetMeasureTool()
 void CDHTMLExternal::MoveUp() { SendCommand(kMoveUp); }
 void CDHTMLExternal::MoveDown() { SendCommand(kMoveDown); }
 
-bool CDHTMLExternal::AnswersAsDispatch(REFIID iid) const
-{
-    return iid == kIID;
-}
+bool CDHTMLExternal::AnswersAsDispatch(REFIID iid) const { return iid == kIID; }
 
 CCmdTarget::DispatchTarget CDHTMLExternal::GetDispatchMembers()
 {

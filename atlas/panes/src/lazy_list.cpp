@@ -12,30 +12,27 @@ namespace {
 constexpr int kRowTextCapacity = 256;
 constexpr int kStringCapacity = 4096;
 
-int ClampToInt(int64_t v)
-{
-    return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
+int ClampToInt(int64_t v) { return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 } // namespace
 
 BEGIN_MESSAGE_MAP(CLList, CWnd)
-    ON_WM_CREATE()
-    ON_WM_DESTROY()
-    ON_WM_SIZE()
-    ON_WM_PAINT()
-    ON_WM_LBUTTONDOWN()
-    ON_WM_LBUTTONDBLCLK()
-    ON_WM_MOUSEMOVE()
-    ON_WM_KEYDOWN()
-    ON_WM_CHAR()
-    ON_WM_VSCROLL()
-    ON_WM_SETFOCUS()
-    ON_WM_KILLFOCUS()
-    ON_WM_GETDLGCODE()
-    ON_MESSAGE(WM_SETFONT, OnSetFont)
-    ON_MESSAGE(WM_GETFONT, OnGetFont)
-    ON_MESSAGE(WM_CTLCOLORLISTBOX, OnCtlColorListBox)
+ON_WM_CREATE()
+ON_WM_DESTROY()
+ON_WM_SIZE()
+ON_WM_PAINT()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONDBLCLK()
+ON_WM_MOUSEMOVE()
+ON_WM_KEYDOWN()
+ON_WM_CHAR()
+ON_WM_VSCROLL()
+ON_WM_SETFOCUS()
+ON_WM_KILLFOCUS()
+ON_WM_GETDLGCODE()
+ON_MESSAGE(WM_SETFONT, OnSetFont)
+ON_MESSAGE(WM_GETFONT, OnGetFont)
+ON_MESSAGE(WM_CTLCOLORLISTBOX, OnCtlColorListBox)
 END_MESSAGE_MAP()
 
 CLList::CLList() = default;
@@ -119,10 +116,7 @@ void CLList::Measure(int clientHeight)
     UpdateScrollBar();
 }
 
-void CLList::OnSize(UINT, int, int cy)
-{
-    Measure(cy);
-}
+void CLList::OnSize(UINT, int, int cy) { Measure(cy); }
 
 LRESULT CLList::OnSetFont(WPARAM font, LPARAM redraw)
 {
@@ -135,10 +129,7 @@ LRESULT CLList::OnSetFont(WPARAM font, LPARAM redraw)
     return 0;
 }
 
-LRESULT CLList::OnGetFont(WPARAM, LPARAM)
-{
-    return LRESULT(font_);
-}
+LRESULT CLList::OnGetFont(WPARAM, LPARAM) { return LRESULT(font_); }
 
 LRESULT CLList::OnCtlColorListBox(WPARAM dc, LPARAM window)
 {
@@ -146,10 +137,7 @@ LRESULT CLList::OnCtlColorListBox(WPARAM dc, LPARAM window)
     return parent ? ::SendMessage(parent, WM_CTLCOLORLISTBOX, dc, window) : 0;
 }
 
-UINT CLList::OnGetDlgCode()
-{
-    return UINT(DLGC_WANTARROWS | DLGC_WANTCHARS);
-}
+UINT CLList::OnGetDlgCode() { return UINT(DLGC_WANTARROWS | DLGC_WANTCHARS); }
 
 void CLList::UpdateScrollBar()
 {
@@ -202,8 +190,7 @@ RECT CLList::FocusRect() const
 
 void CLList::DrawFocus(HDC dc)
 {
-    bool inView = !source_ || count_ == 0 ||
-                  (selection_ >= top_ && int64_t(selection_) < int64_t(top_) + visibleRows_);
+    bool inView = !source_ || count_ == 0 || (selection_ >= top_ && int64_t(selection_) < int64_t(top_) + visibleRows_);
     if (!inView)
         return;
     RECT r = FocusRect();

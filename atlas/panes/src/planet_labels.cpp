@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr double kLatitudeStep = 4.8481368110953604e-05;  // pi / 64800: 10 seconds of arc
+constexpr double kLatitudeStep = 4.8481368110953604e-05; // pi / 64800: 10 seconds of arc
 constexpr double kLongitudeStep = 9.696273622190721e-05; // pi / 32400: 20 seconds of arc
 constexpr int kMinimumListHeight = 100;
 constexpr int kCatalogTextCapacity = 4096;
@@ -71,21 +71,18 @@ void RegisterLocatorTemplates()
 IMPLEMENT_DYNCREATE(CPlanetLabels, CFormView)
 
 BEGIN_MESSAGE_MAP(CPlanetLabels, CFormView)
-    ON_EN_CHANGE(1002, OnSearchChange)
-    ON_LBN_SELCHANGE(1003, OnListSelChange)
-    ON_LBN_DBLCLK(1003, OnGoToLabel)
-    ON_BN_CLICKED(1006, OnGoToLabel)
-    ON_CBN_SELCHANGE(1005, OnTypeChange)
-    ON_WM_SIZE()
-    ON_WM_CTLCOLOR()
-    ON_WM_PAINT()
-    ON_WM_DESTROY()
+ON_EN_CHANGE(1002, OnSearchChange)
+ON_LBN_SELCHANGE(1003, OnListSelChange)
+ON_LBN_DBLCLK(1003, OnGoToLabel)
+ON_BN_CLICKED(1006, OnGoToLabel)
+ON_CBN_SELCHANGE(1005, OnTypeChange)
+ON_WM_SIZE()
+ON_WM_CTLCOLOR()
+ON_WM_PAINT()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-CPlanetLabels::CPlanetLabels() : CFormView(IDD)
-{
-    RegisterLocatorTemplates();
-}
+CPlanetLabels::CPlanetLabels() : CFormView(IDD) { RegisterLocatorTemplates(); }
 
 CPlanetLabels::~CPlanetLabels()
 {

@@ -14,9 +14,8 @@ struct Keyword {
 
 // The globe commands pages may name; every other command is reached by number.
 constexpr Keyword kKeywords[] = {
-    {"ROTATE_LEFT", 63103}, {"ROTATE_RIGHT", 63104}, {"ROTATE_UP", 63105}, {"ROTATE_DOWN", 63106},
-    {"MOVE_LEFT", 63101},   {"MOVE_RIGHT", 63102},   {"ZOOM_IN", 63113},   {"ZOOM_OUT", 63114},
-    {"CENTER_ON", 63112},   {"ORBITAL", 63109},
+    {"ROTATE_LEFT", 63103}, {"ROTATE_RIGHT", 63104}, {"ROTATE_UP", 63105}, {"ROTATE_DOWN", 63106}, {"MOVE_LEFT", 63101},
+    {"MOVE_RIGHT", 63102},  {"ZOOM_IN", 63113},      {"ZOOM_OUT", 63114},  {"CENTER_ON", 63112},   {"ORBITAL", 63109},
 };
 
 std::string_view Trim(std::string_view s)

@@ -48,15 +48,9 @@ ON_WM_SIZE()
 ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
-CULocator::CULocator() : CFormView(IDD)
-{
-    RegisterLocatorTemplates();
-}
+CULocator::CULocator() : CFormView(IDD) { RegisterLocatorTemplates(); }
 
-CULocator::~CULocator()
-{
-    DeleteBrushes();
-}
+CULocator::~CULocator() { DeleteBrushes(); }
 
 void CULocator::DoDataExchange(CDataExchange* dx)
 {

@@ -16,13 +16,27 @@ std::string Show(const Variant& v)
     std::ostringstream out;
     out << "vt=" << v.vt << " ";
     switch (v.vt) {
-    case VT_EMPTY: out << "empty"; break;
-    case VT_BOOL: out << (v.boolVal ? "true" : "false"); break;
-    case VT_I2: out << v.iVal; break;
-    case VT_I4: out << v.lVal; break;
-    case VT_R4: out << FakeGlobe::Fixed(v.fltVal); break;
-    case VT_R8: out << FakeGlobe::Fixed(v.dblVal); break;
-    default: out << "?"; break;
+    case VT_EMPTY:
+        out << "empty";
+        break;
+    case VT_BOOL:
+        out << (v.boolVal ? "true" : "false");
+        break;
+    case VT_I2:
+        out << v.iVal;
+        break;
+    case VT_I4:
+        out << v.lVal;
+        break;
+    case VT_R4:
+        out << FakeGlobe::Fixed(v.fltVal);
+        break;
+    case VT_R8:
+        out << FakeGlobe::Fixed(v.dblVal);
+        break;
+    default:
+        out << "?";
+        break;
     }
     return out.str();
 }
@@ -31,8 +45,8 @@ struct Member {
     DISPID id;
     const char* name;
     std::vector<Variant> args;
-    std::string result;            // Show() of the result
-    std::vector<UINT> commands;    // WM_COMMANDs heard by pane 0
+    std::string result;             // Show() of the result
+    std::vector<UINT> commands;     // WM_COMMANDs heard by pane 0
     std::vector<std::string> calls; // globe calls
 };
 
@@ -48,10 +62,7 @@ protected:
 const float kLat = 10.5f;
 const float kLon = -20.25f;
 // Degrees reach the globe in radians, computed from the float argument.
-std::string Rad(float degrees)
-{
-    return FakeGlobe::Fixed(double(degrees) * 0.017453292519943295);
-}
+std::string Rad(float degrees) { return FakeGlobe::Fixed(double(degrees) * 0.017453292519943295); }
 
 TEST_F(ExternalTest, EveryMemberWithAGlobeInPaneZero)
 {
@@ -82,11 +93,23 @@ TEST_F(ExternalTest, EveryMemberWithAGlobeInPaneZero)
         {29, "ShowCross", {Variant::Bool(true), Variant::Bool(false)}, "vt=0 empty", {}, {"ShowCross 1 0"}},
         {31, "LayerSetOn", {Variant::I2(3)}, "vt=11 true", {}, {}},
         {30, "ToggleLayerSet", {Variant::I2(3)}, "vt=0 empty", {}, {"ShowLayerSet 3 0"}},
-        {32, "PositionGlobe", {Variant::R4(kLat), Variant::R4(kLon), Variant::R4(20000)}, "vt=0 empty", {},
+        {32,
+         "PositionGlobe",
+         {Variant::R4(kLat), Variant::R4(kLon), Variant::R4(20000)},
+         "vt=0 empty",
+         {},
          {"SetPosition " + Rad(kLat) + " " + Rad(kLon), "SetDistance 20000.000000", "UpdateScaleLevel", "Redraw"}},
-        {33, "PositionGlobeByLayer", {Variant::R4(kLat), Variant::R4(kLon), Variant::I2(2), Variant::I4(9)},
-         "vt=0 empty", {}, {"PositionByLayer " + Rad(kLat) + " " + Rad(kLon) + " 2 9"}},
-        {34, "GetLabelNumber", {Variant::R4(kLat), Variant::R4(kLon)}, "vt=3 77", {},
+        {33,
+         "PositionGlobeByLayer",
+         {Variant::R4(kLat), Variant::R4(kLon), Variant::I2(2), Variant::I4(9)},
+         "vt=0 empty",
+         {},
+         {"PositionByLayer " + Rad(kLat) + " " + Rad(kLon) + " 2 9"}},
+        {34,
+         "GetLabelNumber",
+         {Variant::R4(kLat), Variant::R4(kLon)},
+         "vt=3 77",
+         {},
          {"LocateLabel " + Rad(kLat) + " " + Rad(kLon)}},
         {35, "OpenLabelInfo", {Variant::I4(77)}, "vt=0 empty", {}, {"OpenLabelInfo 77"}},
         {36, "GetLat", {}, "vt=4 12.500000", {}, {}},
@@ -119,8 +142,8 @@ TEST_F(ExternalTest, WithoutAGlobeTheQueriesGiveTheirDefaults)
 {
     Frame()->ReplacePaneView(0, RUNTIME_CLASS(CCtrlPaletteView));
     const std::pair<DISPID, std::string> defaults[] = {
-        {5, "vt=11 false"}, {8, "vt=11 false"}, {10, "vt=11 false"}, {11, "vt=3 0"},   {36, "vt=4 0.000000"},
-        {37, "vt=4 0.000000"}, {38, "vt=5 0.000000"}, {39, "vt=2 -1"}, {31, "vt=11 false"},
+        {5, "vt=11 false"},    {8, "vt=11 false"},    {10, "vt=11 false"}, {11, "vt=3 0"},      {36, "vt=4 0.000000"},
+        {37, "vt=4 0.000000"}, {38, "vt=5 0.000000"}, {39, "vt=2 -1"},     {31, "vt=11 false"},
     };
     for (const auto& [id, expected] : defaults) {
         Variant result;

@@ -166,7 +166,7 @@ TEST_F(LazyListTest, KeysMoveTheSelectionAndAlwaysNotify)
         int top;
     };
     const Step steps[] = {
-        {VK_NEXT, 10, 1}, {VK_DOWN, 11, 2}, {VK_PRIOR, 1, 1}, {VK_UP, 0, 0}, {VK_UP, 0, 0},
+        {VK_NEXT, 10, 1}, {VK_DOWN, 11, 2},  {VK_PRIOR, 1, 1},   {VK_UP, 0, 0},     {VK_UP, 0, 0},
         {VK_END, 24, 15}, {VK_DOWN, 24, 15}, {VK_RIGHT, 24, 15}, {VK_LEFT, 23, 15}, {VK_HOME, 0, 0},
     };
     for (const Step& s : steps) {

@@ -88,8 +88,7 @@ protected:
     static std::string Title(CCtrlPaletteView* view) { return Evaluate(view, "document.title"); }
 
     // Runs Qt's queue and ours until `done` or the time is up.
-    template <class Done>
-    static bool PumpUntil(Done done, int ms = 5000)
+    template <class Done> static bool PumpUntil(Done done, int ms = 5000)
     {
         auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (std::chrono::steady_clock::now() < end) {
@@ -146,8 +145,7 @@ TEST_F(WebKitPanesTest, ARemotePageSeesNoWindowExternal)
 {
     CCtrlPaletteView* view = Page(1);
     EXPECT_EQ(Evaluate(view, "typeof window.external.GetGlobeNum"), "function");
-    MainFrame(view)->setHtml("<html><body>remote</body></html>",
-                             QUrl("http://example.invalid/"));
+    MainFrame(view)->setHtml("<html><body>remote</body></html>", QUrl("http://example.invalid/"));
     PumpUntil([] { return false; }, 50);
     EXPECT_EQ(Evaluate(view, "String(window.external && window.external.GetGlobeNum)"), "undefined");
 }

@@ -8,10 +8,17 @@
 PGParam::PGParam(const PGParam& other) : name(other.name), type(other.type)
 {
     switch (type) {
-    case String: strValue = other.strValue; break;
-    case Integer: intValue = other.intValue; break;
-    case Real: floatValue = other.floatValue; break;
-    default: break;
+    case String:
+        strValue = other.strValue;
+        break;
+    case Integer:
+        intValue = other.intValue;
+        break;
+    case Real:
+        floatValue = other.floatValue;
+        break;
+    default:
+        break;
     }
 }
 
@@ -54,15 +61,9 @@ private:
     std::vector<PGParam>& params_;
 };
 
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool SameUpper(std::string_view a, std::string_view b)
-{
-    return ansi::ToUpper(a) == ansi::ToUpper(b);
-}
+bool SameUpper(std::string_view a, std::string_view b) { return ansi::ToUpper(a) == ansi::ToUpper(b); }
 
 } // namespace
 

@@ -7,10 +7,7 @@
 
 namespace pggrammar {
 
-inline bool IsPunct(const PGToken& token, char c)
-{
-    return token.kind == PGTokPunct && token.punct == c;
-}
+inline bool IsPunct(const PGToken& token, char c) { return token.kind == PGTokPunct && token.punct == c; }
 
 [[noreturn]] inline void Raise(const PGReader& reader, const char* message)
 {
@@ -19,8 +16,7 @@ inline bool IsPunct(const PGToken& token, char c)
 
 // The sink takes Begin(name), Param(name, value token) and End() per block; a block begun but not
 // ended when the grammar throws is the sink's to discard.
-template <class Sink>
-class Grammar {
+template <class Sink> class Grammar {
 public:
     Grammar(PGReader& reader, Sink& sink) : in_(reader), sink_(sink) {}
 

@@ -63,7 +63,4 @@ void ReadPG(std::string_view text, std::vector<PGObject>& objects)
     pggrammar::Grammar<ObjectSink>(reader, sink).Document();
 }
 
-void ReadPG(const char* text, std::vector<PGObject>& objects)
-{
-    ReadPG(std::string_view(text ? text : ""), objects);
-}
+void ReadPG(const char* text, std::vector<PGObject>& objects) { ReadPG(std::string_view(text ? text : ""), objects); }

@@ -13,8 +13,7 @@ public:
     TreeSink(const char* base, PGTree::Chunks<PGTree::Block>& blocks, PGTree::Chunks<uint8_t>& depths,
              PGTree::Chunks<PGTree::Param>& params)
         : base_(base), blocks_(blocks), depths_(depths), params_(params)
-    {
-    }
+    {}
 
     void Begin(std::string_view name)
     {
@@ -65,7 +64,6 @@ private:
     PGTree::Chunks<uint8_t>& depths_;
     PGTree::Chunks<PGTree::Param>& params_;
     int open_ = 0; // the grammar keeps this below kMaxPGDepth
-
 };
 
 } // namespace

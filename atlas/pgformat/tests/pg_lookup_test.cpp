@@ -17,11 +17,14 @@ PGObject Block(const char* text)
 TEST(PGLookup, FindIgnoresCase)
 {
     std::vector<PGObject> objects;
-    ReadPG("Layout(N=1); LAYOUT(N=2); \xE9" "cran(N=3);", objects);
+    ReadPG("Layout(N=1); LAYOUT(N=2); \xE9"
+           "cran(N=3);",
+           objects);
     const PGObject* found = FindPGObject(objects, "layout");
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->params[0].intValue, 1);
-    found = FindPGObject(objects, "\xC9" "CRAN"); // code page letters fold too
+    found = FindPGObject(objects, "\xC9"
+                                  "CRAN"); // code page letters fold too
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->params[0].intValue, 3);
     EXPECT_EQ(FindPGObject(objects, "layou"), nullptr);
@@ -43,10 +46,10 @@ TEST(PGLookup, GlobeParams)
     };
     const Case cases[] = {
         {"A(GLOBE=2, LAT=10, LON=-3.5, DIST=2000);", 2, 10.0f, -3.5f, 2000.0f},
-        {"A(LAT=10, LAT=20.5);", -1, 20.5f, 99.0f, 99.0f},       // the last of the right type wins
-        {"A(GLOBE=2.0);", -1, 99.0f, 99.0f, 99.0f},              // GLOBE takes integers only
+        {"A(LAT=10, LAT=20.5);", -1, 20.5f, 99.0f, 99.0f}, // the last of the right type wins
+        {"A(GLOBE=2.0);", -1, 99.0f, 99.0f, 99.0f},        // GLOBE takes integers only
         {"A(globe=3, lat=\"north\", Lat=5);", 3, 5.0f, 99.0f, 99.0f},
-        {"A(LAT=7, LAT=x);", -1, 7.0f, 99.0f, 99.0f},            // another type is skipped
+        {"A(LAT=7, LAT=x);", -1, 7.0f, 99.0f, 99.0f}, // another type is skipped
     };
     for (const Case& c : cases) {
         int globe = -1;

@@ -61,34 +61,27 @@ TEST_P(PGParseErrors, MessageAndRow)
     EXPECT_EQ(r.row, c.row) << c.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PGParseErrors, ::testing::Values(
-    ErrorCase{"A(){B();}}", "Expecting EOF", 1},
-    ErrorCase{"5", "Expecting EOF", 1},
-    ErrorCase{"A();\n\"str\"", "Expecting EOF", 2},
-    ErrorCase{"A(){B();", "Expecting '}'", 1},
-    ErrorCase{"A(){B();\n\n\n", "Expecting '}'", 1},          // trailing line feeds are not counted
-    ErrorCase{"A(){B();)", "Expecting '}'", 1},
-    ErrorCase{"A(X=1)B();", "Expecting ';' or '{'", 1},
-    ErrorCase{"A(X=1)", "Expecting ';' or '{'", 1},
-    ErrorCase{"A(X=1),", "Expecting ';' or '{'", 1},
-    ErrorCase{"A(,X=1)", "Expecting ')'", 1},
-    ErrorCase{"A(X=1,,Y=2)", "Expecting ')'", 1},
-    ErrorCase{"A(X=1 Y=2)", "Expecting ')'", 1},
-    ErrorCase{"A(X=3D)", "Expecting ')'", 1},
-    ErrorCase{"A(X=1.2.3)", "Expecting ')'", 1},
-    ErrorCase{"A(X=1e5)", "Expecting ')'", 1},                 // no exponents: 1, then e5
-    ErrorCase{"\n\nA(X=1);\nB(", "Expecting ')'", 4},
-    ErrorCase{"A X", "Expecting '('", 1},
-    ErrorCase{"A;", "Expecting '('", 1},
-    ErrorCase{"A(X 1)", "Expecting '='", 1},
-    ErrorCase{"A(X=.5)", "Expecting param value", 1},          // a leading point is punctuation
-    ErrorCase{"A(X=)", "Expecting param value", 1},
-    ErrorCase{"A(X=", "Expecting param value", 1},
-    ErrorCase{"A(X=\"open)", "Expecting param value", 1},
-    ErrorCase{"A(\n\nX=\n(", "Expecting param value", 4},
-    ErrorCase{"A(X=\"two\nlines\") x", "Expecting ';' or '{'", 1}, // a line feed in a string is no row
-    ErrorCase{"// c1\nA(X=1); // c2\n// c3\n}", "Expecting EOF", 4},
-    ErrorCase{"A(){\n B(){\n  C(X=1)\n }\n}", "Expecting ';' or '{'", 4}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, PGParseErrors,
+    ::testing::Values(ErrorCase{"A(){B();}}", "Expecting EOF", 1}, ErrorCase{"5", "Expecting EOF", 1},
+                      ErrorCase{"A();\n\"str\"", "Expecting EOF", 2}, ErrorCase{"A(){B();", "Expecting '}'", 1},
+                      ErrorCase{"A(){B();\n\n\n", "Expecting '}'", 1}, // trailing line feeds are not counted
+                      ErrorCase{"A(){B();)", "Expecting '}'", 1}, ErrorCase{"A(X=1)B();", "Expecting ';' or '{'", 1},
+                      ErrorCase{"A(X=1)", "Expecting ';' or '{'", 1}, ErrorCase{"A(X=1),", "Expecting ';' or '{'", 1},
+                      ErrorCase{"A(,X=1)", "Expecting ')'", 1}, ErrorCase{"A(X=1,,Y=2)", "Expecting ')'", 1},
+                      ErrorCase{"A(X=1 Y=2)", "Expecting ')'", 1}, ErrorCase{"A(X=3D)", "Expecting ')'", 1},
+                      ErrorCase{"A(X=1.2.3)", "Expecting ')'", 1},
+                      ErrorCase{"A(X=1e5)", "Expecting ')'", 1}, // no exponents: 1, then e5
+                      ErrorCase{"\n\nA(X=1);\nB(", "Expecting ')'", 4}, ErrorCase{"A X", "Expecting '('", 1},
+                      ErrorCase{"A;", "Expecting '('", 1}, ErrorCase{"A(X 1)", "Expecting '='", 1},
+                      ErrorCase{"A(X=.5)", "Expecting param value", 1}, // a leading point is punctuation
+                      ErrorCase{"A(X=)", "Expecting param value", 1}, ErrorCase{"A(X=", "Expecting param value", 1},
+                      ErrorCase{"A(X=\"open)", "Expecting param value", 1},
+                      ErrorCase{"A(\n\nX=\n(", "Expecting param value", 4},
+                      ErrorCase{"A(X=\"two\nlines\") x", "Expecting ';' or '{'",
+                                1}, // a line feed in a string is no row
+                      ErrorCase{"// c1\nA(X=1); // c2\n// c3\n}", "Expecting EOF", 4},
+                      ErrorCase{"A(){\n B(){\n  C(X=1)\n }\n}", "Expecting ';' or '{'", 4}));
 
 TEST(PGParse, EmptyTextsGiveNoBlocks)
 {
@@ -119,8 +112,9 @@ TEST(PGParse, BlockShapes)
 
 TEST(PGParse, ExampleLayoutBlock)
 {
-    ParseResult r = Parse("WINDOW(NAME=INFO, TYPE=HTML, VISIBLE=TRUE) { position(X=10, Y=20, WIDTH=300, HEIGHT=200); }\n"
-                          "Second(); Third(T=\"a b\"){}");
+    ParseResult r =
+        Parse("WINDOW(NAME=INFO, TYPE=HTML, VISIBLE=TRUE) { position(X=10, Y=20, WIDTH=300, HEIGHT=200); }\n"
+              "Second(); Third(T=\"a b\"){}");
     ASSERT_FALSE(r.failed) << r.message;
     ASSERT_EQ(r.objects.size(), 3u);
     const PGObject& w = r.objects[0];
@@ -143,7 +137,8 @@ TEST(PGParse, ExampleLayoutBlock)
 
 TEST(PGParse, ValueTypes)
 {
-    ParseResult r = Parse("A(X=-5, Y=- 2.5, Z=-.5, W=12., V=-., U=\"http://host/x\", T=4294967297, S=-2147483648, R=abc);");
+    ParseResult r =
+        Parse("A(X=-5, Y=- 2.5, Z=-.5, W=12., V=-., U=\"http://host/x\", T=4294967297, S=-2147483648, R=abc);");
     ASSERT_FALSE(r.failed) << r.message;
     const auto& p = r.objects[0].params;
     ASSERT_EQ(p.size(), 9u);
@@ -159,7 +154,7 @@ TEST(PGParse, ValueTypes)
     EXPECT_EQ(p[4].floatValue, 0.0f);
     EXPECT_EQ(p[5].type, PGParam::String); // two slashes inside a string are no comment
     EXPECT_EQ(p[5].strValue, "http://host/x");
-    EXPECT_EQ(p[6].intValue, 1);          // wraps in 32 bits
+    EXPECT_EQ(p[6].intValue, 1); // wraps in 32 bits
     EXPECT_EQ(p[7].intValue, INT_MIN);
     EXPECT_EQ(p[8].type, PGParam::String);
     EXPECT_EQ(p[8].strValue, "abc");
@@ -243,22 +238,17 @@ TEST_P(PGParamText, ResultAndParameters)
     EXPECT_EQ(names, expected) << c.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PGParamText, ::testing::Values(
-    ParamTextCase{"(GLOBE=2,LAT=10.5,LON=-3,DIST=2000)", 0, {"GLOBE", "LAT", "LON", "DIST"}},
-    ParamTextCase{"GLOBE=2,LAT=10.5,LON=-3,DIST=2000", 0, {"GLOBE", "LAT", "LON", "DIST"}},
-    ParamTextCase{"GLOBE=2,LAT=10.5 LON=-3", 0, {"GLOBE", "LAT"}},
-    ParamTextCase{"(A=1", 0, {"A"}},
-    ParamTextCase{"A=1,,B=2", 0, {"A"}},
-    ParamTextCase{"(A=1) trailing text", 0, {"A"}},
-    ParamTextCase{")", 0, {}},
-    ParamTextCase{"", 0, {}},
-    ParamTextCase{"  \n ", 0, {}},
-    ParamTextCase{"5", 0, {}},
-    // The first token is put back as text: the identifier "1" of "1.2.3" reads again as an integer.
-    ParamTextCase{"1.2.3=5", 0, {}},
-    ParamTextCase{"GLOBE=", -1, {}},
-    ParamTextCase{"A=1,B", -1, {}},
-    ParamTextCase{"(A=1,B=,C=3)", -1, {}}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, PGParamText,
+    ::testing::Values(ParamTextCase{"(GLOBE=2,LAT=10.5,LON=-3,DIST=2000)", 0, {"GLOBE", "LAT", "LON", "DIST"}},
+                      ParamTextCase{"GLOBE=2,LAT=10.5,LON=-3,DIST=2000", 0, {"GLOBE", "LAT", "LON", "DIST"}},
+                      ParamTextCase{"GLOBE=2,LAT=10.5 LON=-3", 0, {"GLOBE", "LAT"}}, ParamTextCase{"(A=1", 0, {"A"}},
+                      ParamTextCase{"A=1,,B=2", 0, {"A"}}, ParamTextCase{"(A=1) trailing text", 0, {"A"}},
+                      ParamTextCase{")", 0, {}}, ParamTextCase{"", 0, {}}, ParamTextCase{"  \n ", 0, {}},
+                      ParamTextCase{"5", 0, {}},
+                      // The first token is put back as text: the identifier "1" of "1.2.3" reads again as an integer.
+                      ParamTextCase{"1.2.3=5", 0, {}}, ParamTextCase{"GLOBE=", -1, {}}, ParamTextCase{"A=1,B", -1, {}},
+                      ParamTextCase{"(A=1,B=,C=3)", -1, {}}));
 
 TEST(PGParamText, Values)
 {

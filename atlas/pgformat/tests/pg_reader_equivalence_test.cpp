@@ -77,8 +77,7 @@ std::string TreeOutcome(std::string_view text)
     return out;
 }
 
-template <class Reader>
-std::string Outcome(Reader read, std::string_view text)
+template <class Reader> std::string Outcome(Reader read, std::string_view text)
 {
     std::vector<PGObject> objects;
     std::string out;
@@ -225,9 +224,15 @@ TEST(PGReaderEquivalence, DamagedTexts)
         for (int e = 0; e < edits; ++e) {
             size_t at = rng() % text.size();
             switch (rng() % 3) {
-            case 0: text[at] = alphabet[rng() % (sizeof alphabet - 1)]; break;
-            case 1: text.insert(at, 1, alphabet[rng() % (sizeof alphabet - 1)]); break;
-            default: text.erase(at, 1 + rng() % 8); break;
+            case 0:
+                text[at] = alphabet[rng() % (sizeof alphabet - 1)];
+                break;
+            case 1:
+                text.insert(at, 1, alphabet[rng() % (sizeof alphabet - 1)]);
+                break;
+            default:
+                text.erase(at, 1 + rng() % 8);
+                break;
             }
             if (text.empty())
                 text = "A";
@@ -243,10 +248,38 @@ TEST(PGReaderEquivalence, ParameterTexts)
     // The first token is put back before the list is read: every kind there, including the
     // identifier of "1.2.3" that reads again as a number once written back.
     const char* texts[] = {
-        "", ")", "(", "()", "(A=1)", "A=1", "A=1 B=2", "(A=1,)", "(,A=1)", "A=1,,B=2",
-        "1.2.3", "1.2.3=5", "12.5.1 A=1", "5", "-", "- A=1", "-5", "1.5", "\"s\"", "\"open",
-        "(A=\"open", "A=", "A", "A=1,B", "=", "x=1.23456789", "// c\nA=1", "A=1 // c",
-        "GLOBE=2,LAT=10.5,LON=-3,DIST=2000", "(GLOBE=2,LAT=10.5 LON=-3)", "\xE9=1", "1A=2",
+        "",
+        ")",
+        "(",
+        "()",
+        "(A=1)",
+        "A=1",
+        "A=1 B=2",
+        "(A=1,)",
+        "(,A=1)",
+        "A=1,,B=2",
+        "1.2.3",
+        "1.2.3=5",
+        "12.5.1 A=1",
+        "5",
+        "-",
+        "- A=1",
+        "-5",
+        "1.5",
+        "\"s\"",
+        "\"open",
+        "(A=\"open",
+        "A=",
+        "A",
+        "A=1,B",
+        "=",
+        "x=1.23456789",
+        "// c\nA=1",
+        "A=1 // c",
+        "GLOBE=2,LAT=10.5,LON=-3,DIST=2000",
+        "(GLOBE=2,LAT=10.5 LON=-3)",
+        "\xE9=1",
+        "1A=2",
     };
     for (const char* text : texts)
         ExpectSameParamsAsReference(text);

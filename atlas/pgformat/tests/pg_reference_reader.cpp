@@ -6,15 +6,9 @@ namespace {
 
 using namespace pgref;
 
-[[noreturn]] void Raise(const Reader& reader, const char* message)
-{
-    throw exception_readPG(reader.row, message);
-}
+[[noreturn]] void Raise(const Reader& reader, const char* message) { throw exception_readPG(reader.row, message); }
 
-bool IsPunctToken(const Token& token, char c)
-{
-    return token.kind == TokPunct && token.punct == c;
-}
+bool IsPunctToken(const Token& token, char c) { return token.kind == TokPunct && token.punct == c; }
 
 void ReadPGParams(std::vector<PGParam>& params, Reader& reader)
 {

@@ -36,27 +36,42 @@ void Reader::PushFront(const std::string& text)
     pushedPos_ = 0;
 }
 
-bool IsWhitespace(unsigned char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
+bool IsWhitespace(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 bool IsPunct(unsigned char c)
 {
     switch (c) {
-    case '(': case ')': case '{': case '}': case '[': case ']': case '`': case '\\':
-    case '"': case '\'': case ',': case ';': case '.': case '!': case '*': case '/':
-    case '-': case '+': case '=': case '|': case '?': case '<': case '>': case '~':
+    case '(':
+    case ')':
+    case '{':
+    case '}':
+    case '[':
+    case ']':
+    case '`':
+    case '\\':
+    case '"':
+    case '\'':
+    case ',':
+    case ';':
+    case '.':
+    case '!':
+    case '*':
+    case '/':
+    case '-':
+    case '+':
+    case '=':
+    case '|':
+    case '?':
+    case '<':
+    case '>':
+    case '~':
         return true;
     default:
         return false;
     }
 }
 
-bool IsNumberChar(unsigned char c)
-{
-    return c == '.' || (c >= '0' && c <= '9');
-}
+bool IsNumberChar(unsigned char c) { return c == '.' || (c >= '0' && c <= '9'); }
 
 int ScanNumber(Reader& reader, int& intValue, float& floatValue)
 {

@@ -16,7 +16,8 @@ public:
     std::string Name()
     {
         static const std::string first = "ABCxyz_\xC9\xE9\xFC";
-        static const std::string more = "ABCxyz_\xC9\xE9\xFC" "0123456789#$";
+        static const std::string more = "ABCxyz_\xC9\xE9\xFC"
+                                        "0123456789#$";
         std::string s(1, first[Pick(first.size())]);
         for (size_t n = Pick(8); n > 0; --n)
             s += more[Pick(more.size())];
@@ -85,7 +86,9 @@ void ExpectSame(const PGObject& a, const PGObject& b)
         } else if (p.type == PGParam::Integer) {
             EXPECT_EQ(p.intValue, q.intValue);
         } else if (p.type == PGParam::Real) {
-            EXPECT_EQ(p.floatValue, q.floatValue) << pgwriter::FormatReal(p.floatValue) << " " << ::testing::PrintToString(double(p.floatValue)) << " " << double(q.floatValue);
+            EXPECT_EQ(p.floatValue, q.floatValue)
+                << pgwriter::FormatReal(p.floatValue) << " " << ::testing::PrintToString(double(p.floatValue)) << " "
+                << double(q.floatValue);
         }
     }
     ASSERT_EQ(a.children.size(), b.children.size()) << a.name;

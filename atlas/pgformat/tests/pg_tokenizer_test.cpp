@@ -54,21 +54,18 @@ TEST_P(PGScanNumber, ResultValueAndRest)
     EXPECT_EQ(reader.Rest(), c.rest) << c.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PGScanNumber, ::testing::Values(
-    ScanCase{"", N, 0, 0, ""},
-    ScanCase{" \t ", X, 0, 0, " \t "},          // only blanks and tabs: nothing removed
-    ScanCase{"  x", X, 0, 0, "x"},               // leading blanks go even when no number follows
-    ScanCase{"\n5", X, 0, 0, "\n5"},             // line feeds are not skipped here
-    ScanCase{"12)", I, 12, 0, ")"},
-    ScanCase{" \t42 ", I, 42, 0, " "},
-    ScanCase{"12.5,", R, 0, 12.5f, ","},
-    ScanCase{"12.", R, 0, 12.0f, ""},
-    ScanCase{".", R, 0, 0.0f, ""},
-    ScanCase{"0.25", R, 0, 0.25f, ""},
-    ScanCase{"1.2.3", X, 0, 0, "1.2.3"},         // the run stays in place
-    ScanCase{"1e5", I, 1, 0, "e5"},
-    ScanCase{"4294967296", I, 0, 0, ""},         // wraps without a check
-    ScanCase{"2147483648", I, -2147483647 - 1, 0, ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, PGScanNumber,
+    ::testing::Values(ScanCase{"", N, 0, 0, ""},
+                      ScanCase{" \t ", X, 0, 0, " \t "}, // only blanks and tabs: nothing removed
+                      ScanCase{"  x", X, 0, 0, "x"},     // leading blanks go even when no number follows
+                      ScanCase{"\n5", X, 0, 0, "\n5"},   // line feeds are not skipped here
+                      ScanCase{"12)", I, 12, 0, ")"}, ScanCase{" \t42 ", I, 42, 0, " "},
+                      ScanCase{"12.5,", R, 0, 12.5f, ","}, ScanCase{"12.", R, 0, 12.0f, ""},
+                      ScanCase{".", R, 0, 0.0f, ""}, ScanCase{"0.25", R, 0, 0.25f, ""},
+                      ScanCase{"1.2.3", X, 0, 0, "1.2.3"},                                 // the run stays in place
+                      ScanCase{"1e5", I, 1, 0, "e5"}, ScanCase{"4294967296", I, 0, 0, ""}, // wraps without a check
+                      ScanCase{"2147483648", I, -2147483647 - 1, 0, ""}));
 
 TEST(PGTokenizer, TokenStream)
 {

@@ -20,8 +20,8 @@ class LListControl final
                          atl::DataObjectImpl, IProvideClassInfo2, IPersistPropertyBag, IObjectSafety>,
       public atl::ControlWindow {
 public:
-    static constexpr DWORD kMiscStatus = OLEMISC_SETCLIENTSITEFIRST | OLEMISC_ACTIVATEWHENVISIBLE |
-                                         OLEMISC_INSIDEOUT | OLEMISC_CANTLINKINSIDE | OLEMISC_RECOMPOSEONRESIZE;
+    static constexpr DWORD kMiscStatus = OLEMISC_SETCLIENTSITEFIRST | OLEMISC_ACTIVATEWHENVISIBLE | OLEMISC_INSIDEOUT |
+                                         OLEMISC_CANTLINKINSIDE | OLEMISC_RECOMPOSEONRESIZE;
     static constexpr DWORD kViewStatus = 0;
 
     explicit LListControl(com::ModuleCounter* module = nullptr);
@@ -63,8 +63,7 @@ public:
     HRESULT GetTypeInfoCount(UINT* n) override;
     HRESULT GetTypeInfo(UINT i, LCID l, ITypeInfo** t) override;
     HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID, DISPID* ids) override;
-    HRESULT Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS* p, VARIANT* r, EXCEPINFO* e,
-                   UINT* a) override;
+    HRESULT Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS* p, VARIANT* r, EXCEPINFO* e, UINT* a) override;
 
     // IConnectionPointContainer: the events, and property change notifications for the container.
     HRESULT EnumConnectionPoints(IEnumConnectionPoints** out) override;
@@ -163,8 +162,7 @@ private:
     void HideTip();
 
     static const std::vector<atl::PropertyEntry>& PropertyMap();
-    template <class T>
-    HRESULT StockPut(DISPID id, T& member, T value);
+    template <class T> HRESULT StockPut(DISPID id, T& member, T value);
     void LoadDataFile(const char* path);
     void CloseQueries();
     void SelectCatalog(int k);

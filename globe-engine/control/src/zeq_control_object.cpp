@@ -210,8 +210,8 @@ const com::DispatchTable<ZeqControlObject>& Table()
             .PropGet(DISPID_ZEQ_USER_STRING, "user_string", &IZeqControl::get_user_string, {com::DispParam("index")})
             .PropGet(DISPID_ZEQ_NUMBER_OF_USER_STRINGS, "number_of_user_strings",
                      &IZeqControl::get_number_of_user_strings, {com::DispParam("index")})
-            .PropGet(DISPID_ZEQ_NUMBER_OF_USER_FLOATS, "number_of_user_floats",
-                     &IZeqControl::get_number_of_user_floats, {com::DispParam("index")})
+            .PropGet(DISPID_ZEQ_NUMBER_OF_USER_FLOATS, "number_of_user_floats", &IZeqControl::get_number_of_user_floats,
+                     {com::DispParam("index")})
             .PropGet(DISPID_ZEQ_USER_FLOAT, "user_float", &IZeqControl::get_user_float, {com::DispParam("index")})
             .PropGet(DISPID_ZEQ_IS_TRACKING, "is_tracking", &IZeqControl::get_is_tracking)
             .PropGet(DISPID_ZEQ_CROSS, "cross", &IZeqControl::get_cross)
@@ -260,15 +260,9 @@ HRESULT ZeqControlObject::GetClassID(CLSID* clsid)
     return S_OK;
 }
 
-HRESULT ZeqControlObject::IsDirty()
-{
-    return dirty_ ? S_OK : S_FALSE;
-}
+HRESULT ZeqControlObject::IsDirty() { return dirty_ ? S_OK : S_FALSE; }
 
-HRESULT ZeqControlObject::InitNew()
-{
-    return S_OK;
-}
+HRESULT ZeqControlObject::InitNew() { return S_OK; }
 
 HRESULT ZeqControlObject::Load(IStream* stream)
 {

@@ -21,10 +21,7 @@ constexpr double kInverseTwoPi = 0.159154943091884854;
 constexpr COLORREF kGridColour = 0x00FFFF00;
 constexpr COLORREF kGridAccent = 0x000000FF;
 
-double NearClipValue()
-{
-    return -((kProjectionDistance - kNearDepth) / (kProjectionDistance - kFarDepth));
-}
+double NearClipValue() { return -((kProjectionDistance - kNearDepth) / (kProjectionDistance - kFarDepth)); }
 
 bool AllFinite(const double* values, int count)
 {
@@ -47,10 +44,7 @@ HRESULT ZeqControlObject::ActivateInPlace(HWND parent, const RECT& position)
     return S_OK;
 }
 
-void ZeqControlObject::DeactivateInPlace()
-{
-    DestroyControlWindow();
-}
+void ZeqControlObject::DeactivateInPlace() { DestroyControlWindow(); }
 
 void ZeqControlObject::CreateBackSurface(const RECT& rect)
 {

@@ -29,7 +29,10 @@ inline std::string WriteGlobe(const TestMachine& machine, const std::string& nam
     options.meshDensity = 8;
     std::string error;
     auto model = globe_writer::BuildGlobe(
-        [](double, double, int, int) { return globe_writer::Rgb{20, 40, 140}; }, options, &error);
+        [](double, double, int, int) {
+            return globe_writer::Rgb{20, 40, 140};
+        },
+        options, &error);
     EXPECT_TRUE(model) << error;
     std::vector<uint8_t> bytes = globe_writer::Serialize(*model);
     return machine.write(name, std::string(bytes.begin(), bytes.end()));
@@ -114,10 +117,7 @@ inline double Brightness(Surface* surface)
     return sum;
 }
 
-inline LRESULT ParentProc(HWND h, UINT m, WPARAM w, LPARAM l)
-{
-    return DefWindowProc(h, m, w, l);
-}
+inline LRESULT ParentProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
 
 // A headless screen whose height makes the whole globe fit a 101 x 101 control, a parent window,
 // and a control activated in it at (10, 10).

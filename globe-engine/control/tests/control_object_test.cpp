@@ -33,10 +33,8 @@ TEST(ZeqObject, UnitsRoundTripAndScriptsMayPassTextForNumbers)
         double get;
     };
     const Case cases[] = {
-        {u"distance", Variant::R8(2.5), 2.5},
-        {u"distance", Variant::Text(u"7.25"), 7.25},
-        {u"longitude", Variant::R8(10), 10},
-        {u"latitude", Variant::Text(u"45"), 45},
+        {u"distance", Variant::R8(2.5), 2.5}, {u"distance", Variant::Text(u"7.25"), 7.25},
+        {u"longitude", Variant::R8(10), 10},  {u"latitude", Variant::Text(u"45"), 45},
         {u"latitude", Variant::I4(-30), -30},
     };
     for (const Case& k : cases) {
@@ -59,8 +57,8 @@ TEST(ZeqObject, CrossColourTakesSystemColoursAndNegativeNumbers)
         ASSERT_EQ(Put(c.Get(), u"cross_color", Variant::I4(int32_t(0x80000005))), S_OK);
         ASSERT_EQ(c->put_cross(1), S_OK);
         RECT r = {0, 0, 21, 21};
-        HWND parent = CreateWindowEx(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40, nullptr, nullptr, nullptr,
-                                     nullptr);
+        HWND parent =
+            CreateWindowEx(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40, nullptr, nullptr, nullptr, nullptr);
         ASSERT_EQ(atl::Embed(c.Get(), nullptr, nullptr, nullptr, parent, r), S_OK);
         SendMessage(Object(c)->Window(), WM_COMMAND, ID_LABELS, 0);
         COLORREF want = GetSysColor(COLOR_WINDOW);
@@ -116,14 +114,10 @@ TEST(ZeqObject, LoadFromFileReportsWhatItLoaded)
     };
     auto wide = [](const std::string& s) { return std::u16string(s.begin(), s.end()); };
     const Case cases[] = {
-        {wide(good), S_OK},
-        {wide(machine.dataDir() + "/missing.zeq"), E_FAIL},
-        {wide(damaged), E_FAIL},
-        {wide(machine.dataDir() + "/folder"), E_FAIL},
-        {wide(fifo), E_FAIL},
-        {u"", E_FAIL},
-        {tooLong, E_INVALIDARG},
-        {lStroke, E_INVALIDARG},
+        {wide(good), S_OK},      {wide(machine.dataDir() + "/missing.zeq"), E_FAIL},
+        {wide(damaged), E_FAIL}, {wide(machine.dataDir() + "/folder"), E_FAIL},
+        {wide(fifo), E_FAIL},    {u"", E_FAIL},
+        {tooLong, E_INVALIDARG}, {lStroke, E_INVALIDARG},
         {withNul, E_INVALIDARG},
     };
     for (const Case& k : cases) {
@@ -173,12 +167,26 @@ TEST(ZeqObject, SafetyOptionsArePerInterfaceAndStayOnceSet)
 TEST(ZeqObject, AnswersTheInterfacesContainersAskFor)
 {
     ComPtr<IZeqControl> c = NewControl();
-    for (const IID& iid :
-         {IID_IDispatch, IID_IViewObjectEx, IID_IViewObject2, IID_IViewObject, IID_IOleInPlaceObjectWindowless,
-          IID_IOleInPlaceObject, IID_IOleWindow, IID_IOleInPlaceActiveObject, IID_IOleControl, IID_IOleObject,
-          IID_IQuickActivate, IID_IPersistStorage, IID_IPersistStreamInit, IID_ISpecifyPropertyPages,
-          IID_IDataObject, IID_IProvideClassInfo, IID_IObjectSafety, IID_IProvideClassInfo2,
-          IID_IConnectionPointContainer, IPersist::kIID}) {
+    for (const IID& iid : {IID_IDispatch,
+                           IID_IViewObjectEx,
+                           IID_IViewObject2,
+                           IID_IViewObject,
+                           IID_IOleInPlaceObjectWindowless,
+                           IID_IOleInPlaceObject,
+                           IID_IOleWindow,
+                           IID_IOleInPlaceActiveObject,
+                           IID_IOleControl,
+                           IID_IOleObject,
+                           IID_IQuickActivate,
+                           IID_IPersistStorage,
+                           IID_IPersistStreamInit,
+                           IID_ISpecifyPropertyPages,
+                           IID_IDataObject,
+                           IID_IProvideClassInfo,
+                           IID_IObjectSafety,
+                           IID_IProvideClassInfo2,
+                           IID_IConnectionPointContainer,
+                           IPersist::kIID}) {
         ComPtr<IUnknown> p;
         EXPECT_EQ(c->QueryInterface(iid, p.ReceiveVoid()), S_OK);
     }

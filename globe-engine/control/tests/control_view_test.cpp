@@ -57,7 +57,8 @@ TEST_F(ZeqView, CrosshairModesDrawIntoTheSurfaceAndShowOnePixelUpAndLeft)
     };
     const std::vector<Case> cases = {
         {1, {{45, 50}, {54, 50}, {50, 45}, {50, 54}}, {{44, 50}, {55, 50}, {50, 44}, {50, 55}, {0, 50}}},
-        {2, {{0, 50}, {44, 50}, {56, 50}, {100, 50}, {50, 0}, {50, 44}, {50, 56}, {50, 100}},
+        {2,
+         {{0, 50}, {44, 50}, {56, 50}, {100, 50}, {50, 0}, {50, 44}, {50, 56}, {50, 100}},
          {{45, 50}, {55, 50}, {50, 45}, {50, 55}, {50, 50}}},
         {3, {}, {{45, 50}, {50, 50}, {0, 50}, {50, 0}}},
     };
@@ -201,7 +202,8 @@ TEST_F(ZeqDrag, TheEventComesBeforeTheFinalFrameWithTheGraticule)
     LoadGlobe();
     control_->redraw();
     int cyanAtEvent = -1;
-    auto sink = atl::RecordingSink::Make(DIID__IZEQCtlEvents, [&](DISPID) { cyanAtEvent = CountPixels(Back(), kCyan); });
+    auto sink =
+        atl::RecordingSink::Make(DIID__IZEQCtlEvents, [&](DISPID) { cyanAtEvent = CountPixels(Back(), kCyan); });
     atl::AdviseSink(control_.Get(), DIID__IZEQCtlEvents, sink.Get());
     Drag(30, 0);
     EXPECT_EQ(cyanAtEvent, 0); // the last drag frame has no graticule
@@ -255,8 +257,8 @@ TEST_F(ZeqDrag, QuitAndALostCaptureEndTheLoopWithoutAnEvent)
     wc.lpfnWndProc = InterruptProc;
     wc.lpszClassName = "ZeqInterrupt";
     RegisterClass(&wc);
-    HWND other = CreateWindowEx(0, "ZeqInterrupt", "", WS_POPUP | WS_VISIBLE, 120, 0, 20, 20, nullptr, nullptr,
-                                nullptr, nullptr);
+    HWND other = CreateWindowEx(0, "ZeqInterrupt", "", WS_POPUP | WS_VISIBLE, 120, 0, 20, 20, nullptr, nullptr, nullptr,
+                                nullptr);
     LoadGlobe();
     control_->redraw();
     for (UINT_PTR how : {UINT_PTR(1), UINT_PTR(2)}) {

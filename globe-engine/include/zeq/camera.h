@@ -30,8 +30,8 @@ void Mat34Multiply(double* out, const double* a, const double* b);
 // `look` points from the viewed target toward the eye; near and far are camera-space depths
 // (negative in front of the camera). `inverse` may be null.
 void BuildViewTransform(double* rows, double* inverse, const Vec3* eye, const Vec3* look, const Vec3* up,
-                        const Vec3* offset, double left, double right, double bottom, double top,
-                        double nearDepth, double farDepth, int perspective);
-void BuildViewTransformCentered(double* rows, double* inverse, const Vec3* eye, const Vec3* look,
-                                const Vec3* up, double width, double height, double distance,
-                                double nearDepth, double farDepth, int perspective);
+                        const Vec3* offset, double left, double right, double bottom, double top, double nearDepth,
+                        double farDepth, int perspective);
+void BuildViewTransformCentered(double* rows, double* inverse, const Vec3* eye, const Vec3* look, const Vec3* up,
+                                double width, double height, double distance, double nearDepth, double farDepth,
+                                int perspective);

@@ -107,11 +107,10 @@ ZEQ_API int zeqlibGetMem(GlobeModel* model);
 ZEQ_API void zeqlibInitShade(const ShadeParams* shade);
 ZEQ_API int zeqlibLockSurface(Surface* surface, SurfaceLockInfo* info);
 ZEQ_API void zeqlibReleaseDC(Surface* surface);
-ZEQ_API int zeqlibRenderModel(GlobeModel* model, Surface* surface, const ShadeParams* shade,
-                              const ViewTransform* view, int perspective, double nearValue);
-ZEQ_API int zeqlibRenderModel2(GlobeModel* model, Surface* surface, const ShadeParams* shade,
-                               const ViewTransform* view, int perspective, double nearValue,
-                               RowExtents* rowExtents);
+ZEQ_API int zeqlibRenderModel(GlobeModel* model, Surface* surface, const ShadeParams* shade, const ViewTransform* view,
+                              int perspective, double nearValue);
+ZEQ_API int zeqlibRenderModel2(GlobeModel* model, Surface* surface, const ShadeParams* shade, const ViewTransform* view,
+                               int perspective, double nearValue, RowExtents* rowExtents);
 ZEQ_API void zeqlibSetComprParams(GlobeModel* model, int flags);
 ZEQ_API void zeqlibSetMemoryUsage(GlobeModel* model, int percent);
 ZEQ_API int zeqlibUnlockSurface(Surface* surface);

@@ -21,9 +21,9 @@ namespace launcher {
 using ::EOutOfResources;
 
 enum class RasterOp {
-    copy,    // destination := source
-    andSrc,  // destination := destination AND source
-    orSrc,   // destination := destination OR source
+    copy,   // destination := source
+    andSrc, // destination := destination AND source
+    orSrc,  // destination := destination OR source
 };
 
 class Bitmap32 {
@@ -65,8 +65,7 @@ public:
     bool operator==(const Bitmap32& other) const = default;
 
 private:
-    template <class Op>
-    void ForEachMapped(const RECT& dest, const Bitmap32& source, const RECT& sourceRect, Op op);
+    template <class Op> void ForEachMapped(const RECT& dest, const Bitmap32& source, const RECT& sourceRect, Op op);
 
     int width_ = 0;
     int height_ = 0;
@@ -78,9 +77,6 @@ constexpr COLORREF kBlack = 0;
 // The colour that means "no fill" (the form layer's).
 using ::clNone;
 
-inline RECT Bounds(int left, int top, int width, int height)
-{
-    return RECT{left, top, left + width, top + height};
-}
+inline RECT Bounds(int left, int top, int width, int height) { return RECT{left, top, left + width, top + height}; }
 
 } // namespace launcher

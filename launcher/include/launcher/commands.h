@@ -40,8 +40,7 @@ public:
 
     void AddStatement(std::string name, Handler handler);
     void AddMethod(KindTest kind, std::string name, Handler handler);
-    template <class T>
-    void AddMethod(std::string name, std::function<void(T&, CommandCall&)> handler)
+    template <class T> void AddMethod(std::string name, std::function<void(T&, CommandCall&)> handler)
     {
         AddMethod([](TObject& o) { return dynamic_cast<T*>(&o) != nullptr; }, std::move(name),
                   [handler = std::move(handler)](CommandCall& c) { handler(dynamic_cast<T&>(*c.target), c); });

@@ -13,8 +13,7 @@ class EFileInCompoundFileNotFound : public Exception {
 public:
     EFileInCompoundFileNotFound(const std::string& member, const std::string& archive)
         : Exception("File \"" + member + "\" could not be found in \"" + archive + "\"")
-    {
-    }
+    {}
 };
 
 class ECompoundFileWriteNotSupported : public Exception {

@@ -55,8 +55,7 @@ public:
     // does to the object is ScriptObjectDisposal's rule: owned kinds are freed, windows released,
     // sprites left to their view.
     void AddObject(const std::string& name, ScriptObjectPtr object);
-    template <class T>
-    T& AddObject(const std::string& name, std::unique_ptr<T> object)
+    template <class T> T& AddObject(const std::string& name, std::unique_ptr<T> object)
     {
         T& stored = *object;
         AddObject(name, ScriptObjectPtr(object.release()));
@@ -92,7 +91,7 @@ private:
     IMessageDialogs& dialogs_;
     std::vector<std::string> lines_;
     std::vector<std::pair<std::string, ScriptObjectPtr>> objects_; // sorted without regard to case
-    std::vector<ScriptObjectPtr> replaced_;                         // replaced entries, kept until a clear
+    std::vector<ScriptObjectPtr> replaced_;                        // replaced entries, kept until a clear
     PropertyTable properties_;
     CommandTable commands_;
     int runDepth_ = 0;

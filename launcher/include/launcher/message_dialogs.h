@@ -15,7 +15,8 @@ using TMsgDlgButtons = unsigned; // a set of TMsgDlgBtn bits
 constexpr TMsgDlgButtons Buttons(std::initializer_list<TMsgDlgBtn> list)
 {
     TMsgDlgButtons set = 0;
-    for (TMsgDlgBtn b : list) set |= 1u << b;
+    for (TMsgDlgBtn b : list)
+        set |= 1u << b;
     return set;
 }
 

@@ -33,8 +33,7 @@ public:
     void AddReader(KindTest kind, std::string name, Reader read);
     void AddWriter(KindTest kind, std::string name, TScriptValue::Kind valueKind, Writer write);
 
-    template <class T>
-    void AddReader(std::string name, std::function<TScriptValue(T&)> read)
+    template <class T> void AddReader(std::string name, std::function<TScriptValue(T&)> read)
     {
         AddReader([](TObject& o) { return dynamic_cast<T*>(&o) != nullptr; }, std::move(name),
                   [read = std::move(read)](TObject& o) { return read(dynamic_cast<T&>(o)); });
@@ -42,8 +41,9 @@ public:
     template <class T>
     void AddWriter(std::string name, TScriptValue::Kind valueKind, std::function<bool(T&, const PropertyWrite&)> write)
     {
-        AddWriter([](TObject& o) { return dynamic_cast<T*>(&o) != nullptr; }, std::move(name), valueKind,
-                  [write = std::move(write)](TObject& o, const PropertyWrite& w) { return write(dynamic_cast<T&>(o), w); });
+        AddWriter(
+            [](TObject& o) { return dynamic_cast<T*>(&o) != nullptr; }, std::move(name), valueKind,
+            [write = std::move(write)](TObject& o, const PropertyWrite& w) { return write(dynamic_cast<T&>(o), w); });
     }
 
     // Error when the object's kind has no readable property of that (upper-cased) name.

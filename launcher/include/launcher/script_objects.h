@@ -34,10 +34,7 @@ public:
 struct ScriptObjectDisposal {
     ScriptObjectDisposal() = default;
     // Lets a plain owning pointer to a script object become an entry's holder.
-    template <class T>
-    ScriptObjectDisposal(const std::default_delete<T>&) noexcept
-    {
-    }
+    template <class T> ScriptObjectDisposal(const std::default_delete<T>&) noexcept {}
     void operator()(TObject* object) const;
 };
 // An entry's hold on its object.
@@ -45,7 +42,7 @@ using ScriptObjectPtr = std::unique_ptr<TObject, ScriptObjectDisposal>;
 
 class TScriptProcedure : public TScriptObject {
 public:
-    int FirstLine = 0;                            // index in Lines of the first body line
+    int FirstLine = 0;                               // index in Lines of the first body line
     const std::vector<std::string>* Lines = nullptr; // the interpreter's lines, not owned
     int LineCount = 0;
     TInterpreter* Interpreter = nullptr;

@@ -27,11 +27,7 @@ struct TScriptValue {
     bool IsObject() const { return kind == Kind::Object; }
     bool IsError() const { return kind == Kind::Error; }
     // The object when it is of kind T, else null.
-    template <class T>
-    T* As() const
-    {
-        return kind == Kind::Object ? dynamic_cast<T*>(object) : nullptr;
-    }
+    template <class T> T* As() const { return kind == Kind::Object ? dynamic_cast<T*>(object) : nullptr; }
 };
 
 } // namespace launcher

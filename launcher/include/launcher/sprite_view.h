@@ -19,8 +19,8 @@ namespace launcher {
 class TSpriteView;
 using TSpriteViewMouseEvent = std::function<void(TSpriteView& sender, TMouseButton button, TShiftState shift, int x,
                                                  int y, TSprite* sprite, bool hotSpot, COLORREF hotSpotColor)>;
-using TSpriteViewMouseMoveEvent = std::function<void(TSpriteView& sender, TShiftState shift, int x, int y, TSprite* sprite,
-                                                     bool hotSpot, COLORREF hotSpotColor)>;
+using TSpriteViewMouseMoveEvent = std::function<void(TSpriteView& sender, TShiftState shift, int x, int y,
+                                                     TSprite* sprite, bool hotSpot, COLORREF hotSpotColor)>;
 using TSpriteViewMouseClickEvent =
     std::function<void(TSpriteView& sender, TShiftState shift, TSprite* sprite, bool hotSpot, COLORREF hotSpotColor)>;
 

@@ -11,10 +11,7 @@ com::ComPtr<ContainerSite> ContainerSite::Make()
     return com::ComPtr<ContainerSite>::Adopt(site);
 }
 
-void ContainerSite::SetAmbient(DISPID id, com::Variant value)
-{
-    ambients_[id] = std::move(value);
-}
+void ContainerSite::SetAmbient(DISPID id, com::Variant value) { ambients_[id] = std::move(value); }
 
 HRESULT ContainerSite::GetTypeInfoCount(UINT* n)
 {
@@ -78,8 +75,7 @@ com::ComPtr<RecordingSink> RecordingSink::Make(REFIID events, std::function<void
 
 RecordingSink::RecordingSink(REFIID events, std::function<void(DISPID)> onEvent)
     : iid_(events), onEvent_(std::move(onEvent))
-{
-}
+{}
 
 void* RecordingSink::FindInterface(REFIID riid)
 {
@@ -119,7 +115,8 @@ DWORD AdviseTo(IConnectionPointContainer* container, REFIID iid, IUnknown* sink)
 DWORD AdviseSink(IUnknown* object, REFIID iid, IUnknown* sink)
 {
     com::ComPtr<IConnectionPointContainer> container =
-        object ? com::ComPtr<IUnknown>(object).As<IConnectionPointContainer>() : com::ComPtr<IConnectionPointContainer>();
+        object ? com::ComPtr<IUnknown>(object).As<IConnectionPointContainer>()
+               : com::ComPtr<IConnectionPointContainer>();
     return AdviseTo(container.Get(), iid, sink);
 }
 

@@ -20,10 +20,7 @@ void EnsureClass()
 }
 } // namespace
 
-ControlWindow::~ControlWindow()
-{
-    DestroyControlWindow();
-}
+ControlWindow::~ControlWindow() { DestroyControlWindow(); }
 
 HWND ControlWindow::CreateControlWindow(HWND parent, const RECT& rect, DWORD style, DWORD exStyle)
 {
@@ -31,9 +28,9 @@ HWND ControlWindow::CreateControlWindow(HWND parent, const RECT& rect, DWORD sty
         return hwnd_;
     EnsureClass();
     // The procedure is set after creation, so WM_CREATE is sent again to the control itself.
-    HWND hwnd = CreateWindowEx(exStyle, kClassName, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, rect.left,
-                               rect.top, rect.right - rect.left, rect.bottom - rect.top, parent, nullptr, nullptr,
-                               nullptr);
+    HWND hwnd =
+        CreateWindowEx(exStyle, kClassName, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, rect.left, rect.top,
+                       rect.right - rect.left, rect.bottom - rect.top, parent, nullptr, nullptr, nullptr);
     if (!hwnd)
         return nullptr;
     hwnd_ = hwnd;

@@ -23,10 +23,7 @@ HRESULT PutProperty(IDispatch* self, DISPID id, VARIANT* value)
     return self->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYPUT, &args, nullptr, nullptr, nullptr);
 }
 
-bool IsObjectType(VARTYPE vt)
-{
-    return vt == VT_DISPATCH || vt == VT_UNKNOWN;
-}
+bool IsObjectType(VARTYPE vt) { return vt == VT_DISPATCH || vt == VT_UNKNOWN; }
 
 // The property's current value in its declared type.
 HRESULT ReadCurrent(IDispatch* self, const PropertyEntry& e, com::Variant* value)

@@ -7,8 +7,9 @@ namespace {
 
 // Unicode of the bytes 0x80..0x9F of Windows-1252; undefined bytes keep their C1 value.
 constexpr char16_t kHigh[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
 char16_t ToUnicode(BYTE c) { return (c >= 0x80 && c < 0xA0) ? kHigh[c - 0x80] : char16_t(c); }
@@ -134,11 +135,16 @@ BYTE Upper(BYTE c)
     if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
         return BYTE(c - 0x20);
     switch (c) {
-    case 0x9A: return 0x8A; // š
-    case 0x9C: return 0x8C; // œ
-    case 0x9E: return 0x8E; // ž
-    case 0xFF: return 0x9F; // ÿ
-    default: return c;
+    case 0x9A:
+        return 0x8A; // š
+    case 0x9C:
+        return 0x8C; // œ
+    case 0x9E:
+        return 0x8E; // ž
+    case 0xFF:
+        return 0x9F; // ÿ
+    default:
+        return c;
     }
 }
 
@@ -149,11 +155,16 @@ BYTE Lower(BYTE c)
     if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
         return BYTE(c + 0x20);
     switch (c) {
-    case 0x8A: return 0x9A;
-    case 0x8C: return 0x9C;
-    case 0x8E: return 0x9E;
-    case 0x9F: return 0xFF;
-    default: return c;
+    case 0x8A:
+        return 0x9A;
+    case 0x8C:
+        return 0x9C;
+    case 0x8E:
+        return 0x9E;
+    case 0x9F:
+        return 0xFF;
+    default:
+        return c;
     }
 }
 
@@ -190,14 +201,22 @@ BYTE BaseLetter(BYTE c)
 {
     c = Upper(c);
     switch (c) {
-    case 0x8A: return 'S';  // Š
-    case 0x8E: return 'Z';  // Ž
-    case 0x9F: return 'Y';  // Ÿ
-    case 0xC7: return 'C';  // Ç
-    case 0xD0: return 'D';  // Ð
-    case 0xD1: return 'N';  // Ñ
-    case 0xDD: return 'Y';  // Ý
-    default: break;
+    case 0x8A:
+        return 'S'; // Š
+    case 0x8E:
+        return 'Z'; // Ž
+    case 0x9F:
+        return 'Y'; // Ÿ
+    case 0xC7:
+        return 'C'; // Ç
+    case 0xD0:
+        return 'D'; // Ð
+    case 0xD1:
+        return 'N'; // Ñ
+    case 0xDD:
+        return 'Y'; // Ý
+    default:
+        break;
     }
     if (c >= 0xC0 && c <= 0xC5)
         return 'A';

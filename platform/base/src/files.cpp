@@ -435,8 +435,7 @@ std::string MoveAside(const std::string& native)
         // link() never replaces an existing file, so an earlier copy kept aside stays.
         if (::link(native.c_str(), target.c_str()) == 0) {
             ::unlink(native.c_str());
-            std::fprintf(stderr, "%s does not read; kept as %s, going on without it\n", native.c_str(),
-                         target.c_str());
+            std::fprintf(stderr, "%s does not read; kept as %s, going on without it\n", native.c_str(), target.c_str());
             return target;
         }
         if (errno == EEXIST)
@@ -444,8 +443,7 @@ std::string MoveAside(const std::string& native)
         // A file system without hard links: a rename onto a name that is free.
         struct stat st;
         if (::lstat(target.c_str(), &st) != 0 && errno == ENOENT && ::rename(native.c_str(), target.c_str()) == 0) {
-            std::fprintf(stderr, "%s does not read; kept as %s, going on without it\n", native.c_str(),
-                         target.c_str());
+            std::fprintf(stderr, "%s does not read; kept as %s, going on without it\n", native.c_str(), target.c_str());
             return target;
         }
         break;
@@ -457,8 +455,7 @@ LockFile::LockFile(const std::string& nativeLockPath)
 {
     fd_ = ::open(nativeLockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd_ >= 0) {
-        while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-        }
+        while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {}
     }
 }
 

@@ -90,7 +90,7 @@ void GlobalMemoryStatus(MEMORYSTATUS* status)
 
 namespace memory_status {
 void OverrideTotalPhysical(SIZE_T bytes) { physOverride = bytes; }
-}
+} // namespace memory_status
 
 HANDLE GetProcessHeap()
 {

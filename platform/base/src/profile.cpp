@@ -15,10 +15,10 @@
 namespace {
 
 struct Line {
-    std::string text;     // without its line ending
+    std::string text; // without its line ending
     bool isSection = false;
-    std::string name;     // section name or key, trimmed
-    std::string value;    // trimmed value of a key line
+    std::string name;  // section name or key, trimmed
+    std::string value; // trimmed value of a key line
 };
 
 std::string Trim(std::string_view s)
@@ -93,10 +93,7 @@ bool LoadForUpdate(const std::string& native, IniFile& ini)
 // Names that would not read back as the same key or section: a line break starts a new line, a
 // key starting with '[' is a section, one starting with ';' a comment, and one holding '=' ends
 // at it; a section name ends at ']'.
-bool WritableSection(std::string_view name)
-{
-    return name.find_first_of("\r\n]") == std::string_view::npos;
-}
+bool WritableSection(std::string_view name) { return name.find_first_of("\r\n]") == std::string_view::npos; }
 
 bool WritableKey(std::string_view name)
 {

@@ -26,9 +26,9 @@ struct Value {
 };
 
 struct Key {
-    std::string name;                                 // as first created
+    std::string name;                                     // as first created
     std::map<std::string, std::unique_ptr<Key>> children; // by upper-cased name: enumeration order
-    std::vector<Value> values;                        // kept sorted by upper-cased name
+    std::vector<Value> values;                            // kept sorted by upper-cased name
 
     Value* FindValue(std::string_view n)
     {
@@ -250,9 +250,8 @@ bool ParseValue(std::string_view line, Value& v)
 
 void SortValues(Key& k)
 {
-    std::stable_sort(k.values.begin(), k.values.end(), [](const Value& a, const Value& b) {
-        return ansi::CompareNoCase(a.name, b.name) < 0;
-    });
+    std::stable_sort(k.values.begin(), k.values.end(),
+                     [](const Value& a, const Value& b) { return ansi::CompareNoCase(a.name, b.name) < 0; });
 }
 
 // Keys nest at most kMaxKeyDepth deep, so the recursion is bounded.
@@ -523,7 +522,10 @@ LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM, PHKEY result)
     return *result ? LONG(ERROR_SUCCESS) : LONG(ERROR_NOT_ENOUGH_MEMORY);
 }
 
-LONG RegOpenKeyA(HKEY key, LPCSTR subKey, PHKEY result) { return RegOpenKeyExA(key, subKey, 0, KEY_ALL_ACCESS, result); }
+LONG RegOpenKeyA(HKEY key, LPCSTR subKey, PHKEY result)
+{
+    return RegOpenKeyExA(key, subKey, 0, KEY_ALL_ACCESS, result);
+}
 
 LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM, void*, PHKEY result, DWORD* disposition)
 {
@@ -648,7 +650,8 @@ LONG RegDeleteValueA(HKEY key, LPCSTR valueName)
     if (LONG rc = KeyOf(s, key, k); rc != ERROR_SUCCESS)
         return rc;
     std::string name = valueName ? valueName : "";
-    auto it = std::find_if(k->values.begin(), k->values.end(), [&](const Value& v) { return ansi::EqualNoCase(v.name, name); });
+    auto it = std::find_if(k->values.begin(), k->values.end(),
+                           [&](const Value& v) { return ansi::EqualNoCase(v.name, name); });
     if (it == k->values.end())
         return ERROR_FILE_NOT_FOUND;
     k->values.erase(it);

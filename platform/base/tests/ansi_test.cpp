@@ -13,12 +13,14 @@ TEST(Ansi, EveryByteRoundTripsThroughUtf8AndUtf16)
 
 TEST(Ansi, KnownMappings)
 {
-    EXPECT_EQ(ansi::ToUtf8("\x80"), "\xE2\x82\xAC");       // euro sign
-    EXPECT_EQ(ansi::ToUtf8("\xE9"), "\xC3\xA9");           // é
+    EXPECT_EQ(ansi::ToUtf8("\x80"), "\xE2\x82\xAC"); // euro sign
+    EXPECT_EQ(ansi::ToUtf8("\xE9"), "\xC3\xA9");     // é
     EXPECT_EQ(ansi::ToUtf16("\x9F"), std::u16string(u"\u0178"));
     EXPECT_EQ(ansi::FromUtf8("\xE2\x82\xAC"), "\x80");
-    EXPECT_EQ(ansi::FromUtf8("\xE4\xB8\xAD"), "?");        // a character the code page lacks
-    EXPECT_EQ(ansi::FromUtf8("a\xC3" "b"), "a?b");         // truncated sequence: one replacement
+    EXPECT_EQ(ansi::FromUtf8("\xE4\xB8\xAD"), "?"); // a character the code page lacks
+    EXPECT_EQ(ansi::FromUtf8("a\xC3"
+                             "b"),
+              "a?b");                                      // truncated sequence: one replacement
     EXPECT_EQ(ansi::FromUtf8("\xC0\x80"), "??");           // overlong form is refused
     EXPECT_EQ(ansi::FromUtf16(u"\U0001F600x", '_'), "_x"); // outside the basic plane
 }
@@ -27,7 +29,8 @@ TEST(Ansi, UpperAndLowerCaseFollowTheCodePage)
 {
     struct Case {
         unsigned char lower, upper;
-    } pairs[] = {{'a', 'A'}, {'z', 'Z'}, {0xE9, 0xC9}, {0xFE, 0xDE}, {0x9A, 0x8A}, {0x9C, 0x8C}, {0x9E, 0x8E}, {0xFF, 0x9F}};
+    } pairs[] = {{'a', 'A'},   {'z', 'Z'},   {0xE9, 0xC9}, {0xFE, 0xDE},
+                 {0x9A, 0x8A}, {0x9C, 0x8C}, {0x9E, 0x8E}, {0xFF, 0x9F}};
     for (auto& p : pairs) {
         EXPECT_EQ(ansi::Upper(p.lower), p.upper) << int(p.lower);
         EXPECT_EQ(ansi::Lower(p.upper), p.lower) << int(p.upper);
@@ -36,8 +39,10 @@ TEST(Ansi, UpperAndLowerCaseFollowTheCodePage)
         EXPECT_EQ(ansi::Upper(same), same);
         EXPECT_EQ(ansi::Lower(same), same);
     }
-    char text[] = "caf\xE9 stra\xDF" "e";
-    EXPECT_STREQ(CharUpperA(text), "CAF\xC9 STRA\xDF" "E");
+    char text[] = "caf\xE9 stra\xDF"
+                  "e";
+    EXPECT_STREQ(CharUpperA(text), "CAF\xC9 STRA\xDF"
+                                   "E");
     EXPECT_EQ(lstrcmpiA("\xE9t\xE9", "\xC9T\xC9"), 0);
     EXPECT_LT(ansi::CompareNoCase("abc", "ABD"), 0);
     EXPECT_LT(ansi::CompareNoCase("ab", "ABC"), 0);

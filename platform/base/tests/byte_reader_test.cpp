@@ -60,8 +60,8 @@ TEST(ByteReader, AReadThatDoesNotFitFailsAndLeavesThePosition)
     struct Case {
         size_t offset, count;
         bool fits;
-    } cases[] = {{0, 5, true}, {5, 0, true}, {4, 2, false}, {6, 0, false}, {huge, 2, false}, {2, huge, false},
-                 {huge - 1, 4, false}};
+    } cases[] = {{0, 5, true},     {5, 0, true},     {4, 2, false},       {6, 0, false},
+                 {huge, 2, false}, {2, huge, false}, {huge - 1, 4, false}};
     for (const Case& c : cases)
         EXPECT_EQ(r.Has(c.offset, c.count), c.fits) << c.offset << "+" << c.count;
     EXPECT_FALSE(r.ReadAt(huge - 1, u32));

@@ -97,13 +97,14 @@ TEST(Memory, FaultInjectionCountsAndDisarms)
 TEST(Errors, SystemTextsAsTheFormatterGivesThem)
 {
     char* text = nullptr;
-    DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_PATH_NOT_FOUND, 0,
-                             reinterpret_cast<LPSTR>(&text), 0, nullptr);
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_PATH_NOT_FOUND,
+                             0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
     ASSERT_GT(n, 0u);
     EXPECT_STREQ(text, "The system cannot find the path specified.\r\n");
     LocalFree(text);
     char small[8];
-    EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_ACCESS_DENIED, 0, small, sizeof small, nullptr), 0u);
+    EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_ACCESS_DENIED, 0, small, sizeof small, nullptr),
+              0u);
     EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 999999, 0, small, sizeof small, nullptr), 0u);
     EXPECT_EQ(ErrorFromErrno(ENOENT), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(ErrorFromErrno(EEXIST), ERROR_ALREADY_EXISTS);

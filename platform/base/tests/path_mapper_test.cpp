@@ -1,9 +1,9 @@
-#include "platform/files.h"
 #include "platform/path_mapper.h"
+#include "platform/files.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
-#include "platform/winerror.h"
 #include "platform/test_machine.h"
+#include "platform/winerror.h"
 
 #include <gtest/gtest.h>
 
@@ -40,8 +40,8 @@ TEST_F(PathMapperTest, MapsDrivesSeparatorsAndCase)
         {"D:\\html2\\sub dir\\file.txt", data + "/Html2/Sub Dir/File.TXT"},
         {"D:\\GLOBES\\earth\\earth.DAT", data + "/globes/Earth/EARTH.dat"},
         {"D:\\html\\.\\..\\HTML\\info.html", data + "/html/info.html"},
-        {"D:\\..\\..\\html\\info.html", data + "/html/info.html"},  // never above the drive's root
-        {"D:\\html\\new.txt", data + "/html/new.txt"},               // missing names kept as written
+        {"D:\\..\\..\\html\\info.html", data + "/html/info.html"}, // never above the drive's root
+        {"D:\\html\\new.txt", data + "/html/new.txt"},             // missing names kept as written
         {"D:\\NoSuch\\Deeper\\x.txt", data + "/NoSuch/Deeper/x.txt"},
         {"D:", data},
         {"D:\\", data},
@@ -119,9 +119,9 @@ TEST(MachineFolder, ReadsCreateNothingAndTheFirstWriteCreatesTheFolder)
     EXPECT_TRUE(std::filesystem::exists(fresh + "/windows/plnx.ini"));
     EXPECT_EQ(GetPrivateProfileStringA("S", "k", "dflt", buffer, sizeof buffer, "plnx.ini"), 1u);
     EXPECT_STREQ(buffer, "v");
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Atlas", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                              nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Atlas", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        ERROR_SUCCESS);
     EXPECT_EQ(RegSetValueExA(key, "v", 0, REG_SZ, reinterpret_cast<const BYTE*>("x"), 2), ERROR_SUCCESS);
     RegCloseKey(key);
     EXPECT_TRUE(std::filesystem::exists(machine::RegistryFile()));

@@ -1,5 +1,5 @@
-#include "platform/files.h"
 #include "platform/profile.h"
+#include "platform/files.h"
 #include "platform/test_machine.h"
 #include "platform/winerror.h"
 
@@ -29,20 +29,19 @@ protected:
     std::string ini;
     void SetUp() override
     {
-        ini = m.write("plnx.ini",
-                      "; a comment\r\n"
-                      "[Path]\r\n"
-                      "CDPATH = D:\\ \r\n"
-                      "HdPath=\"C:\\Program Files\\X\\\"\r\n"
-                      "cdpath=second\r\n"
-                      "Count=42abc\r\n"
-                      "Neg=-7\r\n"
-                      "Word=abc\r\n"
-                      "Blank=\r\n"
-                      "[ path ]\r\n"
-                      "Other=1\r\n"
-                      "[Second]\r\n"
-                      "k=v\r\n");
+        ini = m.write("plnx.ini", "; a comment\r\n"
+                                  "[Path]\r\n"
+                                  "CDPATH = D:\\ \r\n"
+                                  "HdPath=\"C:\\Program Files\\X\\\"\r\n"
+                                  "cdpath=second\r\n"
+                                  "Count=42abc\r\n"
+                                  "Neg=-7\r\n"
+                                  "Word=abc\r\n"
+                                  "Blank=\r\n"
+                                  "[ path ]\r\n"
+                                  "Other=1\r\n"
+                                  "[Second]\r\n"
+                                  "k=v\r\n");
     }
     std::string get(const char* section, const char* key, const char* def = "dflt", DWORD size = 256)
     {
@@ -61,14 +60,14 @@ TEST_F(ProfileTest, ReadSemantics)
         DWORD size;
         std::string expected;
     } cases[] = {
-        {"PATH", "cdpath", "x", 256, "D:\\"},                    // case-insensitive, trimmed, first wins
-        {"path", "HDPATH", "x", 256, "C:\\Program Files\\X\\"},  // one pair of quotes stripped
-        {"Path", "missing", "def  ", 256, "def"},                // default without trailing blanks
+        {"PATH", "cdpath", "x", 256, "D:\\"},                   // case-insensitive, trimmed, first wins
+        {"path", "HDPATH", "x", 256, "C:\\Program Files\\X\\"}, // one pair of quotes stripped
+        {"Path", "missing", "def  ", 256, "def"},               // default without trailing blanks
         {"Nowhere", "k", "d", 256, "d"},
-        {"Path", "Blank", "d", 256, ""},                         // present but empty is not missing
-        {"Path", "HdPath", "x", 8, "C:\\Prog"},                  // cut to the buffer, NUL inside it
+        {"Path", "Blank", "d", 256, ""},        // present but empty is not missing
+        {"Path", "HdPath", "x", 8, "C:\\Prog"}, // cut to the buffer, NUL inside it
         {"Path", "CDPATH", "x", 1, ""},
-        {"Path", "Other", "none", 256, "none"},                  // a later section of the same name is not read
+        {"Path", "Other", "none", 256, "none"}, // a later section of the same name is not read
         {"second", "K", "", 256, "v"},
         {"Path", "Count", nullptr, 256, "42abc"},
         {"Path", "zz", nullptr, 256, ""},
@@ -109,24 +108,23 @@ TEST_F(ProfileTest, WritesKeepOtherLines)
     ASSERT_TRUE(WritePrivateProfileStringA("Third", "a", "1", ini.c_str()));
     ASSERT_TRUE(WritePrivateProfileStringA("Second", "k", nullptr, ini.c_str()));
     ASSERT_TRUE(WritePrivateProfileStringA("Path", "Evil", "x\r\n[Injected]\nk=v", ini.c_str()));
-    EXPECT_EQ(ReadText(ini),
-              "; a comment\r\n"
-              "[Path]\r\n"
-              "cdpath=E:\\\r\n"
-              "HdPath=\"C:\\Program Files\\X\\\"\r\n"
-              "cdpath=second\r\n"
-              "Count=42abc\r\n"
-              "Neg=-7\r\n"
-              "Word=abc\r\n"
-              "Blank=\r\n"
-              "NewKey=new\r\n"
-              "Evil=x  [Injected] k=v\r\n"
-              "[ path ]\r\n"
-              "Other=1\r\n"
-              "[Second]\r\n"
-              "\r\n"
-              "[Third]\r\n"
-              "a=1\r\n");
+    EXPECT_EQ(ReadText(ini), "; a comment\r\n"
+                             "[Path]\r\n"
+                             "cdpath=E:\\\r\n"
+                             "HdPath=\"C:\\Program Files\\X\\\"\r\n"
+                             "cdpath=second\r\n"
+                             "Count=42abc\r\n"
+                             "Neg=-7\r\n"
+                             "Word=abc\r\n"
+                             "Blank=\r\n"
+                             "NewKey=new\r\n"
+                             "Evil=x  [Injected] k=v\r\n"
+                             "[ path ]\r\n"
+                             "Other=1\r\n"
+                             "[Second]\r\n"
+                             "\r\n"
+                             "[Third]\r\n"
+                             "a=1\r\n");
     ASSERT_TRUE(WritePrivateProfileStringA("second", nullptr, nullptr, ini.c_str()));
     EXPECT_EQ(get("Second", nullptr, ""), "");
     EXPECT_EQ(get("Injected", "k", "none"), "none");
@@ -150,9 +148,8 @@ TEST_F(ProfileTest, NamesThatWouldNotReadBackAreRefused)
         const char* key;
     };
     const Case cases[] = {
-        {"Path", "a\nb"},  {"Path", "a\rb"},   {"Path", "[Section]"}, {"Path", " [x"},
-        {"Path", ";note"}, {"Path", "k=v"},    {"Pa\nth", "k"},       {"Path]", "k"},
-        {"A\r\n[B", nullptr},
+        {"Path", "a\nb"}, {"Path", "a\rb"}, {"Path", "[Section]"}, {"Path", " [x"},      {"Path", ";note"},
+        {"Path", "k=v"},  {"Pa\nth", "k"},  {"Path]", "k"},        {"A\r\n[B", nullptr},
     };
     for (const Case& c : cases) {
         SetLastError(0);

@@ -1,6 +1,6 @@
+#include "platform/registry.h"
 #include "platform/files.h"
 #include "platform/handle_table.h"
-#include "platform/registry.h"
 #include "platform/test_machine.h"
 #include "platform/winerror.h"
 
@@ -30,7 +30,8 @@ std::string QueryString(HKEY root, const char* sub, const char* name)
 
 void SetString(HKEY k, const char* name, const std::string& v)
 {
-    ASSERT_EQ(RegSetValueExA(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(v.c_str()), DWORD(v.size() + 1)), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(v.c_str()), DWORD(v.size() + 1)),
+              ERROR_SUCCESS);
 }
 } // namespace
 
@@ -43,7 +44,8 @@ TEST_F(RegistryTest, ValuesOfEveryTypeSurviveAReopen)
 {
     HKEY k;
     DWORD disp = 0;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Maker\\Product", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, &disp),
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Maker\\Product", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &k, &disp),
               ERROR_SUCCESS);
     EXPECT_EQ(disp, DWORD(REG_CREATED_NEW_KEY));
     SetString(k, "savepath", "D:\\Data \"quoted\" caf\xE9\\");
@@ -53,7 +55,8 @@ TEST_F(RegistryTest, ValuesOfEveryTypeSurviveAReopen)
     const BYTE bin[] = {0, 1, 2, 0xFF, '\n'};
     ASSERT_EQ(RegSetValueExA(k, "Blob", 0, REG_BINARY, bin, sizeof bin), ERROR_SUCCESS);
     const char multi[] = "a\0b\0";
-    ASSERT_EQ(RegSetValueExA(k, "Multi", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(multi), sizeof multi), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(k, "Multi", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(multi), sizeof multi),
+              ERROR_SUCCESS);
     ASSERT_EQ(RegCloseKey(k), ERROR_SUCCESS);
 
     registry::Reload(); // forget memory: everything below comes from the file
@@ -94,7 +97,8 @@ TEST_F(RegistryTest, KeysEnumerationAndDeletion)
     char name[32];
     DWORD len = sizeof name;
     std::vector<std::string> names;
-    for (DWORD i = 0; (len = sizeof name, RegEnumKeyExA(k, i, name, &len, nullptr, nullptr, nullptr, nullptr)) == ERROR_SUCCESS; ++i)
+    for (DWORD i = 0;
+         (len = sizeof name, RegEnumKeyExA(k, i, name, &len, nullptr, nullptr, nullptr, nullptr)) == ERROR_SUCCESS; ++i)
         names.push_back(name);
     EXPECT_EQ(names, (std::vector<std::string>{"Control", "InprocServer32"}));
     len = 3;
@@ -108,14 +112,13 @@ TEST_F(RegistryTest, KeysEnumerationAndDeletion)
     EXPECT_EQ(RegCloseKey(reinterpret_cast<HKEY>(uintptr_t(0x1234))), LONG(ERROR_INVALID_HANDLE));
 
     registry::Reload();
-    EXPECT_EQ(registry::Dump(),
-              "ATLAS-REGISTRY 2\n"
-              "[HKEY_CLASSES_ROOT\\CLSID]\n"
-              "[HKEY_CLASSES_ROOT\\CLSID\\{X}]\n"
-              "[HKEY_CLASSES_ROOT\\CLSID\\{X}\\InprocServer32]\n"
-              "[HKEY_CLASSES_ROOT\\Some.Prog]\n"
-              "[HKEY_CLASSES_ROOT\\Some.Prog\\CurVer]\n"
-              "@=sz:\"Some.Prog.1\"\n");
+    EXPECT_EQ(registry::Dump(), "ATLAS-REGISTRY 2\n"
+                                "[HKEY_CLASSES_ROOT\\CLSID]\n"
+                                "[HKEY_CLASSES_ROOT\\CLSID\\{X}]\n"
+                                "[HKEY_CLASSES_ROOT\\CLSID\\{X}\\InprocServer32]\n"
+                                "[HKEY_CLASSES_ROOT\\Some.Prog]\n"
+                                "[HKEY_CLASSES_ROOT\\Some.Prog\\CurVer]\n"
+                                "@=sz:\"Some.Prog.1\"\n");
 }
 
 TEST_F(RegistryTest, AnInterruptedWriteLeavesThePreviousStoreReadable)

@@ -9,9 +9,8 @@ TEST(WinDef, MulDivRoundsHalfAwayFromZeroAndFailsOnOverflow)
     struct Case {
         int a, b, c, expected;
     } cases[] = {
-        {10, 3, 4, 8},   {10, 1, 4, 3},    {-10, 1, 4, -3}, {10, 1, -4, -3}, {5, 1, 2, 3},
-        {-5, 1, 2, -3},  {1, 1, 0, -1},    {INT_MAX, 2, 2, INT_MAX}, {INT_MAX, 4, 2, -1},
-        {100000, 100000, 100000, 100000},
+        {10, 3, 4, 8},  {10, 1, 4, 3}, {-10, 1, 4, -3},          {10, 1, -4, -3},     {5, 1, 2, 3},
+        {-5, 1, 2, -3}, {1, 1, 0, -1}, {INT_MAX, 2, 2, INT_MAX}, {INT_MAX, 4, 2, -1}, {100000, 100000, 100000, 100000},
     };
     for (auto& c : cases)
         EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.expected) << c.a << "*" << c.b << "/" << c.c;

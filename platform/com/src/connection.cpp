@@ -7,8 +7,7 @@ namespace com {
 namespace {
 
 // A snapshot enumerator: items copied at creation, each handed out with a new reference.
-template <class IEnum, class Item>
-class Enumerator final : public Object<IEnum> {
+template <class IEnum, class Item> class Enumerator final : public Object<IEnum> {
 public:
     using Copy = Item (*)(const Item&);
     using Free = void (*)(Item&);
@@ -249,8 +248,7 @@ HRESULT EnumConnectionPointsIn(const std::vector<ConnectionPoint*>& points, IEnu
         items.push_back(p);
     }
     return Object<IEnumConnectionPoints>::Create<Enumerator<IEnumConnectionPoints, IConnectionPoint*>>(
-        nullptr, IEnumConnectionPoints::kIID, reinterpret_cast<void**>(out), std::move(items), &CopyPoint,
-        &FreePoint);
+        nullptr, IEnumConnectionPoints::kIID, reinterpret_cast<void**>(out), std::move(items), &CopyPoint, &FreePoint);
 }
 
 } // namespace com

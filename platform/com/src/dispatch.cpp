@@ -9,10 +9,7 @@ namespace com {
 
 namespace {
 
-std::string NameOf(LPCOLESTR name)
-{
-    return name ? ansi::FromUtf16(std::u16string_view(name)) : std::string();
-}
+std::string NameOf(LPCOLESTR name) { return name ? ansi::FromUtf16(std::u16string_view(name)) : std::string(); }
 
 const DispMember* FindKind(const std::vector<DispMember>& members, DISPID id, WORD kind)
 {
@@ -22,10 +19,7 @@ const DispMember* FindKind(const std::vector<DispMember>& members, DISPID id, WO
     return nullptr;
 }
 
-bool IsMissing(const VARIANT& v)
-{
-    return v.vt == VT_ERROR && v.scode == DISP_E_PARAMNOTFOUND;
-}
+bool IsMissing(const VARIANT& v) { return v.vt == VT_ERROR && v.scode == DISP_E_PARAMNOTFOUND; }
 
 // Coerces one argument to its declared type; a typed object must have the declared interface.
 HRESULT Coerce(const VARIANT& in, VARTYPE declared, Variant& out, const IID& objectIid = IID_NULL)
@@ -143,7 +137,8 @@ HRESULT DispatchInvoke(const std::vector<DispMember>& members, void* self, DISPI
         } else if (named >= 0 && size_t(named) < nIndexed && slot[size_t(named)] < 0) {
             slot[size_t(named)] = int(k);
         } else {
-            if (argErr) *argErr = k;
+            if (argErr)
+                *argErr = k;
             return DISP_E_PARAMNOTFOUND;
         }
     }
@@ -159,7 +154,8 @@ HRESULT DispatchInvoke(const std::vector<DispMember>& members, void* self, DISPI
         return DISP_E_BADPARAMCOUNT;
     for (size_t j = 0; j < positional; ++j) {
         if (slot[j] >= 0) {
-            if (argErr) *argErr = UINT(slot[j]);
+            if (argErr)
+                *argErr = UINT(slot[j]);
             return DISP_E_PARAMNOTFOUND;
         }
         slot[j] = int(cArgs - 1 - j);
@@ -177,7 +173,8 @@ HRESULT DispatchInvoke(const std::vector<DispMember>& members, void* self, DISPI
         if (!given) {
             if (!p.optional) {
                 if (at >= 0) {
-                    if (argErr) *argErr = UINT(at);
+                    if (argErr)
+                        *argErr = UINT(at);
                     return DISP_E_PARAMNOTOPTIONAL;
                 }
                 return DISP_E_BADPARAMCOUNT;
@@ -195,7 +192,8 @@ HRESULT DispatchInvoke(const std::vector<DispMember>& members, void* self, DISPI
         }
         HRESULT hr = Coerce(params->rgvarg[at], p.vt, args[i], p.objectIid);
         if (FAILED(hr)) {
-            if (argErr) *argErr = UINT(at);
+            if (argErr)
+                *argErr = UINT(at);
             return hr == DISP_E_BADVARTYPE ? DISP_E_TYPEMISMATCH : hr;
         }
     }

@@ -1,5 +1,5 @@
-#include "platform/winuser.h"
 #include "platform/com/font.h"
+#include "platform/winuser.h"
 
 #include "internal.h"
 #include "platform/ansi.h"
@@ -36,56 +36,82 @@ FontHandleHooks& Hooks()
     return hooks;
 }
 
-
 class StdFont final : public Object<IFont, IFontDisp, IPersistStream> {
 public:
     StdFont() = default;
     StdFont(const std::u16string& name, LONGLONG size, SHORT weight, SHORT charset, bool italic, bool underline,
             bool strike)
-        : name_(name), size_(size), weight_(weight), charset_(charset), italic_(italic), underline_(underline),
+        : name_(name),
+          size_(size),
+          weight_(weight),
+          charset_(charset),
+          italic_(italic),
+          underline_(underline),
           strike_(strike)
-    {
-    }
+    {}
     ~StdFont() override { DropHandle(); }
 
     // IFont
     HRESULT get_Name(BSTR* name) override
     {
-        if (!name) return E_POINTER;
+        if (!name)
+            return E_POINTER;
         *name = BstrFromUtf16(name_);
         return *name ? S_OK : E_OUTOFMEMORY;
     }
     HRESULT put_Name(BSTR name) override
     {
-        if (!name) return E_INVALIDARG;
+        if (!name)
+            return E_INVALIDARG;
         return Change([&] { name_ = BstrView(name); });
     }
     HRESULT get_Size(CY* size) override
     {
-        if (!size) return E_POINTER;
+        if (!size)
+            return E_POINTER;
         size->int64 = size_;
         return S_OK;
     }
     HRESULT put_Size(CY size) override
     {
-        if (size.int64 < 0) return E_INVALIDARG;
+        if (size.int64 < 0)
+            return E_INVALIDARG;
         return Change([&] { size_ = size.int64; });
     }
     HRESULT get_Bold(BOOL* bold) override { return Get(bold, BOOL(weight_ >= 600)); }
-    HRESULT put_Bold(BOOL bold) override { return Change([&] { weight_ = bold ? 700 : 400; }); }
+    HRESULT put_Bold(BOOL bold) override
+    {
+        return Change([&] { weight_ = bold ? 700 : 400; });
+    }
     HRESULT get_Italic(BOOL* v) override { return Get(v, BOOL(italic_)); }
-    HRESULT put_Italic(BOOL v) override { return Change([&] { italic_ = v != 0; }); }
+    HRESULT put_Italic(BOOL v) override
+    {
+        return Change([&] { italic_ = v != 0; });
+    }
     HRESULT get_Underline(BOOL* v) override { return Get(v, BOOL(underline_)); }
-    HRESULT put_Underline(BOOL v) override { return Change([&] { underline_ = v != 0; }); }
+    HRESULT put_Underline(BOOL v) override
+    {
+        return Change([&] { underline_ = v != 0; });
+    }
     HRESULT get_Strikethrough(BOOL* v) override { return Get(v, BOOL(strike_)); }
-    HRESULT put_Strikethrough(BOOL v) override { return Change([&] { strike_ = v != 0; }); }
+    HRESULT put_Strikethrough(BOOL v) override
+    {
+        return Change([&] { strike_ = v != 0; });
+    }
     HRESULT get_Weight(SHORT* v) override { return Get(v, weight_); }
-    HRESULT put_Weight(SHORT v) override { return Change([&] { weight_ = v; }); }
+    HRESULT put_Weight(SHORT v) override
+    {
+        return Change([&] { weight_ = v; });
+    }
     HRESULT get_Charset(SHORT* v) override { return Get(v, charset_); }
-    HRESULT put_Charset(SHORT v) override { return Change([&] { charset_ = v; }); }
+    HRESULT put_Charset(SHORT v) override
+    {
+        return Change([&] { charset_ = v; });
+    }
     HRESULT get_hFont(HFONT* font) override
     {
-        if (!font) return E_POINTER;
+        if (!font)
+            return E_POINTER;
         *font = nullptr;
         if (!handle_) {
             FontHandleHooks hooks = Hooks();
@@ -101,7 +127,8 @@ public:
     }
     HRESULT Clone(IFont** copy) override
     {
-        if (!copy) return E_POINTER;
+        if (!copy)
+            return E_POINTER;
         StdFont* f = nullptr;
         HRESULT hr = Create<StdFont>(nullptr, IID_IFont, reinterpret_cast<void**>(copy), name_, size_, weight_,
                                      charset_, italic_, underline_, strike_);
@@ -114,7 +141,8 @@ public:
     }
     HRESULT IsEqual(IFont* other) override
     {
-        if (!other) return E_POINTER;
+        if (!other)
+            return E_POINTER;
         Bstr name;
         CY size{};
         BOOL italic = 0, underline = 0, strike = 0;
@@ -125,12 +153,14 @@ public:
             FAILED(other->get_Charset(&charset)))
             return S_FALSE;
         bool same = name.View() == name_ && size.int64 == size_ && bool(italic) == italic_ &&
-                    bool(underline) == underline_ && bool(strike) == strike_ && weight == weight_ && charset == charset_;
+                    bool(underline) == underline_ && bool(strike) == strike_ && weight == weight_ &&
+                    charset == charset_;
         return same ? S_OK : S_FALSE;
     }
     HRESULT SetRatio(LONG cyLogical, LONG cyHimetric) override
     {
-        if (cyLogical <= 0 || cyHimetric <= 0) return E_INVALIDARG;
+        if (cyLogical <= 0 || cyHimetric <= 0)
+            return E_INVALIDARG;
         return Change([&] {
             cyLogical_ = cyLogical;
             cyHimetric_ = cyHimetric;
@@ -157,14 +187,16 @@ public:
     // (UTF-16 units), little-endian.
     HRESULT GetClassID(CLSID* clsid) override
     {
-        if (!clsid) return E_POINTER;
+        if (!clsid)
+            return E_POINTER;
         *clsid = CLSID_StdFont;
         return S_OK;
     }
     HRESULT IsDirty() override { return dirty_ ? S_OK : S_FALSE; }
     HRESULT Load(IStream* s) override
     {
-        if (!s) return E_POINTER;
+        if (!s)
+            return E_POINTER;
         uint8_t head[16];
         ULONG got = 0;
         if (FAILED(s->Read(head, sizeof head, &got)) || got != sizeof head || head[0] != 1)
@@ -193,8 +225,10 @@ public:
     }
     HRESULT Save(IStream* s, BOOL clearDirty) override
     {
-        if (!s) return E_POINTER;
-        if (name_.size() > 0xFFFF) return E_FAIL;
+        if (!s)
+            return E_POINTER;
+        if (name_.size() > 0xFFFF)
+            return E_FAIL;
         uint8_t head[16];
         head[0] = 1;
         uint16_t charset = uint16_t(charset_), weight = uint16_t(weight_), length = uint16_t(name_.size());
@@ -214,7 +248,8 @@ public:
     }
     HRESULT GetSizeMax(ULARGE_INTEGER* size) override
     {
-        if (!size) return E_POINTER;
+        if (!size)
+            return E_POINTER;
         size->QuadPart = 16 + name_.size() * 2;
         return S_OK;
     }
@@ -246,15 +281,14 @@ public:
     }
 
 private:
-    template <class V>
-    static HRESULT Get(V* out, V value)
+    template <class V> static HRESULT Get(V* out, V value)
     {
-        if (!out) return E_POINTER;
+        if (!out)
+            return E_POINTER;
         *out = value;
         return S_OK;
     }
-    template <class F>
-    HRESULT Change(F&& f)
+    template <class F> HRESULT Change(F&& f)
     {
         f();
         dirty_ = true;
@@ -301,14 +335,11 @@ private:
     void (*destroy_)(HFONT) = nullptr;
 };
 
-
-
 } // namespace
 
 void SetFontHandleHooks(const FontHandleHooks& hooks) { Hooks() = hooks; }
 FontHandleHooks GdiFontHandleHooks() { return {&CreateWithGdi, &DestroyWithGdi}; }
 FontHandleHooks GetFontHandleHooks() { return Hooks(); }
-
 
 namespace internal {
 HRESULT CreateStdFont(IUnknown* outer, REFIID riid, void** out)
@@ -338,8 +369,12 @@ HRESULT OleTranslateColor(OLE_COLOR color, HPALETTE palette, COLORREF* result)
 {
     COLORREF c = 0;
     switch (color >> 24) {
-    case 0x00: c = color; break;
-    case 0x02: c = color & 0x00FFFFFF; break;
+    case 0x00:
+        c = color;
+        break;
+    case 0x02:
+        c = color & 0x00FFFFFF;
+        break;
     case 0x01:
         (void)palette;
         return E_INVALIDARG; // palette indexes need a palette, and this layer has none
@@ -350,7 +385,8 @@ HRESULT OleTranslateColor(OLE_COLOR color, HPALETTE palette, COLORREF* result)
         c = GetSysColor(int(index)); // the window layer's colours, one table for the whole process
         break;
     }
-    default: return E_INVALIDARG;
+    default:
+        return E_INVALIDARG;
     }
     if (result)
         *result = c;

@@ -24,9 +24,8 @@ std::optional<std::string> ReadRegistryString(HKEY root, const std::string& subK
     if (RegQueryValueExA(key, valueName, nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
         (type == REG_SZ || type == REG_EXPAND_SZ) && size <= (1u << 20)) {
         std::string data(size, '\0');
-        if (size == 0 ||
-            RegQueryValueExA(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size) ==
-                ERROR_SUCCESS) {
+        if (size == 0 || RegQueryValueExA(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
+                                          &size) == ERROR_SUCCESS) {
             data.resize(std::min<size_t>(size, data.size()));
             while (!data.empty() && data.back() == '\0')
                 data.pop_back();
@@ -236,10 +235,14 @@ public:
 private:
     static HKEY RootKey(const std::string& n)
     {
-        if (ansi::EqualNoCase(n, "HKCR") || ansi::EqualNoCase(n, "HKEY_CLASSES_ROOT")) return HKEY_CLASSES_ROOT;
-        if (ansi::EqualNoCase(n, "HKCU") || ansi::EqualNoCase(n, "HKEY_CURRENT_USER")) return HKEY_CURRENT_USER;
-        if (ansi::EqualNoCase(n, "HKLM") || ansi::EqualNoCase(n, "HKEY_LOCAL_MACHINE")) return HKEY_LOCAL_MACHINE;
-        if (ansi::EqualNoCase(n, "HKU") || ansi::EqualNoCase(n, "HKEY_USERS")) return HKEY_USERS;
+        if (ansi::EqualNoCase(n, "HKCR") || ansi::EqualNoCase(n, "HKEY_CLASSES_ROOT"))
+            return HKEY_CLASSES_ROOT;
+        if (ansi::EqualNoCase(n, "HKCU") || ansi::EqualNoCase(n, "HKEY_CURRENT_USER"))
+            return HKEY_CURRENT_USER;
+        if (ansi::EqualNoCase(n, "HKLM") || ansi::EqualNoCase(n, "HKEY_LOCAL_MACHINE"))
+            return HKEY_LOCAL_MACHINE;
+        if (ansi::EqualNoCase(n, "HKU") || ansi::EqualNoCase(n, "HKEY_USERS"))
+            return HKEY_USERS;
         return nullptr;
     }
     const Token& Next()
@@ -276,7 +279,10 @@ private:
         std::string text = Substitute(value.text, table_, value.line);
         n.hasValue = true;
         switch (std::tolower(static_cast<unsigned char>(type.text[0]))) {
-        case 's': n.type = REG_SZ; n.data = text; break;
+        case 's':
+            n.type = REG_SZ;
+            n.data = text;
+            break;
         case 'd': {
             char* end = nullptr;
             errno = 0;
@@ -300,7 +306,8 @@ private:
             }
             break;
         }
-        default: throw ScriptError(type.line, "a value type (s, d or b) expected");
+        default:
+            throw ScriptError(type.line, "a value type (s, d or b) expected");
         }
     }
     std::vector<Node> Body()
@@ -330,10 +337,14 @@ private:
                 continue;
             }
             while (cur->kind == Token::Word) {
-                if (ansi::EqualNoCase(cur->text, "NoRemove")) n.noRemove = true;
-                else if (ansi::EqualNoCase(cur->text, "ForceRemove")) n.forceRemove = true;
-                else if (ansi::EqualNoCase(cur->text, "Delete")) n.deleteKey = true;
-                else break;
+                if (ansi::EqualNoCase(cur->text, "NoRemove"))
+                    n.noRemove = true;
+                else if (ansi::EqualNoCase(cur->text, "ForceRemove"))
+                    n.forceRemove = true;
+                else if (ansi::EqualNoCase(cur->text, "Delete"))
+                    n.deleteKey = true;
+                else
+                    break;
                 cur = &Next();
             }
             n.name = Name(*cur);
@@ -495,16 +506,16 @@ HRESULT RegisterTypeLibrary(const TypeLibraryDesc& lib, std::string_view moduleP
         std::string key = "Interface\\" + GuidToString(i.iid);
         entries.push_back({key, nullptr, i.name});
         // The proxy class automation uses for dispatch-only and for dual interfaces.
-        entries.push_back({key + "\\ProxyStubClsid32", nullptr,
-                           i.dispinterface ? "{00020420-0000-0000-C000-000000000046}"
-                                           : "{00020424-0000-0000-C000-000000000046}"});
+        entries.push_back(
+            {key + "\\ProxyStubClsid32", nullptr,
+             i.dispinterface ? "{00020420-0000-0000-C000-000000000046}" : "{00020424-0000-0000-C000-000000000046}"});
         entries.push_back({key + "\\TypeLib", nullptr, GuidToString(lib.libid)});
         entries.push_back({key + "\\TypeLib", "Version", VersionKey(lib)});
     }
     for (const Entry& e : entries) {
         HKEY key = nullptr;
-        LONG rc = RegCreateKeyExA(HKEY_CLASSES_ROOT, e.key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                  KEY_ALL_ACCESS, nullptr, &key, nullptr);
+        LONG rc = RegCreateKeyExA(HKEY_CLASSES_ROOT, e.key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                                  nullptr, &key, nullptr);
         if (rc == ERROR_SUCCESS) {
             rc = SetString(key, e.value, e.data);
             RegCloseKey(key);
@@ -543,8 +554,7 @@ HRESULT UnregisterTypeLibrary(const TypeLibraryDesc& lib)
 
 ServerModule::ServerModule(std::vector<ClassRegistration> classes, const TypeLibraryDesc* typeLibrary)
     : classes_(std::move(classes)), typeLibrary_(typeLibrary)
-{
-}
+{}
 
 HRESULT ServerModule::GetClassObject(REFCLSID clsid, REFIID riid, void** out)
 {
@@ -555,7 +565,7 @@ HRESULT ServerModule::GetClassObject(REFCLSID clsid, REFIID riid, void** out)
         if (c.clsid == clsid) {
             ComPtr<IClassFactory> f;
             HRESULT hr = Object<IClassFactory>::Create<ClassFactory>(nullptr, IID_IClassFactory, f.ReceiveVoid(),
-                                                                      c.create, this);
+                                                                     c.create, this);
             return SUCCEEDED(hr) ? f->QueryInterface(riid, out) : hr;
         }
     return CLASS_E_CLASSNOTAVAILABLE;

@@ -2,8 +2,8 @@
 
 #include "internal.h"
 #include "platform/ansi.h"
-#include "platform/handle_table.h"
 #include "platform/com/font.h"
+#include "platform/handle_table.h"
 #include "platform/path_mapper.h"
 
 #include <dlfcn.h>
@@ -34,7 +34,7 @@ struct RegisteredClass {
 struct Runtime {
     int initCount = 0;
     std::map<std::string, LoadedModule> modules; // by native path
-    std::vector<RegisteredClass> classes; // in the order registered: the first of a class answers
+    std::vector<RegisteredClass> classes;        // in the order registered: the first of a class answers
 };
 
 Runtime& State()
@@ -95,12 +95,12 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD, void*, REFIID riid, void** out)
             return c.classObject->QueryInterface(riid, out);
     if (clsid == CLSID_StdFont) {
         ComPtr<IClassFactory> f;
-        HRESULT hr = com::Object<IClassFactory>::Create<com::ClassFactory>(
-            nullptr, IID_IClassFactory, f.ReceiveVoid(), &com::internal::CreateStdFont, nullptr);
+        HRESULT hr = com::Object<IClassFactory>::Create<com::ClassFactory>(nullptr, IID_IClassFactory, f.ReceiveVoid(),
+                                                                           &com::internal::CreateStdFont, nullptr);
         return SUCCEEDED(hr) ? f->QueryInterface(riid, out) : hr;
     }
-    auto server = com::internal::ReadRegistryString(HKEY_CLASSES_ROOT,
-                                                    "CLSID\\" + com::GuidToString(clsid) + "\\InprocServer32");
+    auto server =
+        com::internal::ReadRegistryString(HKEY_CLASSES_ROOT, "CLSID\\" + com::GuidToString(clsid) + "\\InprocServer32");
     if (!server || server->empty())
         return REGDB_E_CLASSNOTREG;
     std::string path = NativeModulePath(*server);
@@ -231,9 +231,6 @@ HRESULT CreateInstanceByName(std::string_view progIdOrClsid, REFIID riid, void**
     return CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, riid, out);
 }
 
-bool IsModuleLoaded(std::string_view path)
-{
-    return State().modules.count(std::string(path)) != 0;
-}
+bool IsModuleLoaded(std::string_view path) { return State().modules.count(std::string(path)) != 0; }
 
 } // namespace com

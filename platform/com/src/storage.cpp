@@ -56,10 +56,7 @@ public:
         return streams_.erase(name) ? S_OK : STG_E_FILENOTFOUND;
     }
     HRESULT RenameElement(LPCOLESTR, LPCOLESTR) override { return E_NOTIMPL; }
-    HRESULT SetElementTimes(LPCOLESTR, const FILETIME*, const FILETIME*, const FILETIME*) override
-    {
-        return E_NOTIMPL;
-    }
+    HRESULT SetElementTimes(LPCOLESTR, const FILETIME*, const FILETIME*, const FILETIME*) override { return E_NOTIMPL; }
     HRESULT SetClass(REFCLSID clsid) override
     {
         clsid_ = clsid;

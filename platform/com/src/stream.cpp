@@ -59,10 +59,17 @@ public:
     {
         int64_t base = 0;
         switch (origin) {
-        case STREAM_SEEK_SET: base = 0; break;
-        case STREAM_SEEK_CUR: base = int64_t(pos_); break;
-        case STREAM_SEEK_END: base = int64_t(data_->size()); break;
-        default: return STG_E_INVALIDFUNCTION;
+        case STREAM_SEEK_SET:
+            base = 0;
+            break;
+        case STREAM_SEEK_CUR:
+            base = int64_t(pos_);
+            break;
+        case STREAM_SEEK_END:
+            base = int64_t(data_->size());
+            break;
+        default:
+            return STG_E_INVALIDFUNCTION;
         }
         int64_t to = base + move.QuadPart;
         if (to < 0 || (move.QuadPart > 0 && to < base))
@@ -92,8 +99,10 @@ public:
         pos_ += n;
         ULONG done = 0;
         HRESULT hr = chunk.empty() ? S_OK : target->Write(chunk.data(), ULONG(chunk.size()), &done);
-        if (read) read->QuadPart = n;
-        if (written) written->QuadPart = done;
+        if (read)
+            read->QuadPart = n;
+        if (written)
+            written->QuadPart = done;
         return hr;
     }
     HRESULT Commit(DWORD) override { return S_OK; }
@@ -153,8 +162,10 @@ public:
     }
     HRESULT Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* newPosition) override
     {
-        int whence = origin == STREAM_SEEK_SET ? SEEK_SET : origin == STREAM_SEEK_CUR ? SEEK_CUR
-                   : origin == STREAM_SEEK_END ? SEEK_END : -1;
+        int whence = origin == STREAM_SEEK_SET   ? SEEK_SET
+                     : origin == STREAM_SEEK_CUR ? SEEK_CUR
+                     : origin == STREAM_SEEK_END ? SEEK_END
+                                                 : -1;
         if (whence < 0 || fseeko(f_, off_t(move.QuadPart), whence) != 0)
             return STG_E_INVALIDFUNCTION;
         if (newPosition)
@@ -184,8 +195,10 @@ public:
                 break;
             out += put;
         }
-        if (read) read->QuadPart = total;
-        if (written) written->QuadPart = out;
+        if (read)
+            read->QuadPart = total;
+        if (written)
+            written->QuadPart = out;
         return hr;
     }
     HRESULT Commit(DWORD) override { return std::fflush(f_) == 0 ? S_OK : STG_E_MEDIUMFULL; }
@@ -257,12 +270,31 @@ uint64_t Remaining(IStream* s)
 size_t PayloadSize(VARTYPE vt)
 {
     switch (vt) {
-    case VT_EMPTY: case VT_NULL: return 0;
-    case VT_I1: case VT_UI1: return 1;
-    case VT_I2: case VT_UI2: case VT_BOOL: return 2;
-    case VT_I4: case VT_UI4: case VT_INT: case VT_UINT: case VT_R4: case VT_ERROR: return 4;
-    case VT_I8: case VT_UI8: case VT_R8: case VT_CY: case VT_DATE: return 8;
-    default: return size_t(-1);
+    case VT_EMPTY:
+    case VT_NULL:
+        return 0;
+    case VT_I1:
+    case VT_UI1:
+        return 1;
+    case VT_I2:
+    case VT_UI2:
+    case VT_BOOL:
+        return 2;
+    case VT_I4:
+    case VT_UI4:
+    case VT_INT:
+    case VT_UINT:
+    case VT_R4:
+    case VT_ERROR:
+        return 4;
+    case VT_I8:
+    case VT_UI8:
+    case VT_R8:
+    case VT_CY:
+    case VT_DATE:
+        return 8;
+    default:
+        return size_t(-1);
     }
 }
 
@@ -353,12 +385,14 @@ HRESULT SHCreateStreamOnFileA(LPCSTR path, DWORD mode, IStream** out)
         return E_INVALIDARG;
     *out = nullptr;
     DWORD access = mode & 3;
-    const char* fmode = access == STGM_READ ? "rb" : (mode & STGM_CREATE) ? (access == STGM_WRITE ? "wb" : "w+b") : "r+b";
+    const char* fmode = access == STGM_READ    ? "rb"
+                        : (mode & STGM_CREATE) ? (access == STGM_WRITE ? "wb" : "w+b")
+                                               : "r+b";
     std::FILE* f = files::Open(path, fmode);
     if (!f) {
         DWORD e = GetLastError();
         return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND || e == 0 ? STG_E_FILENOTFOUND
-                                                                             : HRESULT_FROM_WIN32(e);
+                                                                                : HRESULT_FROM_WIN32(e);
     }
     return Object<IStream>::Create<FileStream>(nullptr, IID_IStream, reinterpret_cast<void**>(out), f,
                                                std::string(path), mode);
@@ -372,8 +406,7 @@ HRESULT CreateStreamOnMemory(const void* data, size_t size, IStream** out)
         return E_INVALIDARG;
     auto bytes = std::make_shared<std::vector<uint8_t>>(static_cast<const uint8_t*>(data),
                                                         static_cast<const uint8_t*>(data) + size);
-    return Object<IStream>::Create<MemoryStream>(nullptr, IID_IStream, reinterpret_cast<void**>(out),
-                                                 std::move(bytes));
+    return Object<IStream>::Create<MemoryStream>(nullptr, IID_IStream, reinterpret_cast<void**>(out), std::move(bytes));
 }
 
 std::vector<uint8_t> StreamContent(IStream* stream)

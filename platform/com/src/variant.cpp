@@ -1,5 +1,5 @@
-#include "platform/com/dispatch.h"
 #include "platform/com/variant.h"
+#include "platform/com/dispatch.h"
 
 #include <cctype>
 #include <cfloat>
@@ -37,17 +37,48 @@ HRESULT Read(const VARIANT* v, Value& out)
         return E_INVALIDARG;
     auto get = [&](auto direct, auto* pointer) { return ref ? *pointer : direct; };
     switch (base) {
-    case VT_EMPTY: out.kind = Value::Empty; return ref ? DISP_E_BADVARTYPE : S_OK;
-    case VT_NULL: out.kind = Value::Null; return ref ? DISP_E_BADVARTYPE : S_OK;
-    case VT_I1: out.kind = Value::Int; out.i = get(v->cVal, v->pcVal); return S_OK;
-    case VT_UI1: out.kind = Value::Int; out.i = get(v->bVal, v->pbVal); return S_OK;
-    case VT_I2: out.kind = Value::Int; out.i = get(v->iVal, v->piVal); return S_OK;
-    case VT_UI2: out.kind = Value::Int; out.i = get(v->uiVal, v->puiVal); return S_OK;
-    case VT_I4: out.kind = Value::Int; out.i = get(v->lVal, v->plVal); return S_OK;
-    case VT_INT: out.kind = Value::Int; out.i = get(v->intVal, v->pintVal); return S_OK;
-    case VT_UI4: out.kind = Value::Int; out.i = get(v->ulVal, v->pulVal); return S_OK;
-    case VT_UINT: out.kind = Value::Int; out.i = get(v->uintVal, v->puintVal); return S_OK;
-    case VT_I8: out.kind = Value::Int; out.i = get(v->llVal, v->pllVal); return S_OK;
+    case VT_EMPTY:
+        out.kind = Value::Empty;
+        return ref ? DISP_E_BADVARTYPE : S_OK;
+    case VT_NULL:
+        out.kind = Value::Null;
+        return ref ? DISP_E_BADVARTYPE : S_OK;
+    case VT_I1:
+        out.kind = Value::Int;
+        out.i = get(v->cVal, v->pcVal);
+        return S_OK;
+    case VT_UI1:
+        out.kind = Value::Int;
+        out.i = get(v->bVal, v->pbVal);
+        return S_OK;
+    case VT_I2:
+        out.kind = Value::Int;
+        out.i = get(v->iVal, v->piVal);
+        return S_OK;
+    case VT_UI2:
+        out.kind = Value::Int;
+        out.i = get(v->uiVal, v->puiVal);
+        return S_OK;
+    case VT_I4:
+        out.kind = Value::Int;
+        out.i = get(v->lVal, v->plVal);
+        return S_OK;
+    case VT_INT:
+        out.kind = Value::Int;
+        out.i = get(v->intVal, v->pintVal);
+        return S_OK;
+    case VT_UI4:
+        out.kind = Value::Int;
+        out.i = get(v->ulVal, v->pulVal);
+        return S_OK;
+    case VT_UINT:
+        out.kind = Value::Int;
+        out.i = get(v->uintVal, v->puintVal);
+        return S_OK;
+    case VT_I8:
+        out.kind = Value::Int;
+        out.i = get(v->llVal, v->pllVal);
+        return S_OK;
     case VT_UI8: {
         uint64_t u = get(v->ullVal, v->pullVal);
         if (u <= uint64_t(std::numeric_limits<int64_t>::max())) {
@@ -59,14 +90,39 @@ HRESULT Read(const VARIANT* v, Value& out)
         }
         return S_OK;
     }
-    case VT_R4: out.kind = Value::Real; out.d = get(v->fltVal, v->pfltVal); out.single = true; return S_OK;
-    case VT_R8: out.kind = Value::Real; out.d = get(v->dblVal, v->pdblVal); return S_OK;
-    case VT_DATE: out.kind = Value::Real; out.d = ref ? *v->pdblVal : v->date; return S_OK;
-    case VT_CY: out.kind = Value::Currency; out.cy = ref ? v->pcyVal->int64 : v->cyVal.int64; return S_OK;
-    case VT_BOOL: out.kind = Value::Bool; out.b = get(v->boolVal, v->pboolVal) != 0; return S_OK;
-    case VT_BSTR: out.kind = Value::Text; out.s = get(v->bstrVal, v->pbstrVal); return S_OK;
-    case VT_ERROR: out.kind = Value::Error; out.err = get(v->scode, v->pscode); return S_OK;
-    case VT_UNKNOWN: out.kind = Value::Object; out.obj = get(v->punkVal, v->ppunkVal); return S_OK;
+    case VT_R4:
+        out.kind = Value::Real;
+        out.d = get(v->fltVal, v->pfltVal);
+        out.single = true;
+        return S_OK;
+    case VT_R8:
+        out.kind = Value::Real;
+        out.d = get(v->dblVal, v->pdblVal);
+        return S_OK;
+    case VT_DATE:
+        out.kind = Value::Real;
+        out.d = ref ? *v->pdblVal : v->date;
+        return S_OK;
+    case VT_CY:
+        out.kind = Value::Currency;
+        out.cy = ref ? v->pcyVal->int64 : v->cyVal.int64;
+        return S_OK;
+    case VT_BOOL:
+        out.kind = Value::Bool;
+        out.b = get(v->boolVal, v->pboolVal) != 0;
+        return S_OK;
+    case VT_BSTR:
+        out.kind = Value::Text;
+        out.s = get(v->bstrVal, v->pbstrVal);
+        return S_OK;
+    case VT_ERROR:
+        out.kind = Value::Error;
+        out.err = get(v->scode, v->pscode);
+        return S_OK;
+    case VT_UNKNOWN:
+        out.kind = Value::Object;
+        out.obj = get(v->punkVal, v->ppunkVal);
+        return S_OK;
     case VT_DISPATCH:
         out.kind = Value::Object;
         out.obj = reinterpret_cast<IUnknown*>(get(v->pdispVal, v->ppdispVal));
@@ -76,7 +132,8 @@ HRESULT Read(const VARIANT* v, Value& out)
         if (!ref)
             return DISP_E_BADVARTYPE;
         return Read(v->pvarVal, out);
-    default: return DISP_E_BADVARTYPE;
+    default:
+        return DISP_E_BADVARTYPE;
     }
 }
 
@@ -140,19 +197,30 @@ double RoundHalfEven(double d) { return d - std::remainder(d, 1.0); }
 int64_t CurrencyRound(int64_t cy)
 {
     int64_t q = cy / 10000, r = cy % 10000;
-    if (r > 5000 || (r == 5000 && (q & 1))) ++q;
-    if (r < -5000 || (r == -5000 && (q & 1))) --q;
+    if (r > 5000 || (r == 5000 && (q & 1)))
+        ++q;
+    if (r < -5000 || (r == -5000 && (q & 1)))
+        --q;
     return q;
 }
 
 HRESULT ToInteger(const Value& v, int64_t lo, int64_t hi, int64_t& out)
 {
     switch (v.kind) {
-    case Value::Empty: out = 0; return S_OK;
-    case Value::Bool: out = v.b ? -1 : 0; break;
-    case Value::Int: out = v.i; break;
-    case Value::UInt: return DISP_E_OVERFLOW;
-    case Value::Currency: out = CurrencyRound(v.cy); break;
+    case Value::Empty:
+        out = 0;
+        return S_OK;
+    case Value::Bool:
+        out = v.b ? -1 : 0;
+        break;
+    case Value::Int:
+        out = v.i;
+        break;
+    case Value::UInt:
+        return DISP_E_OVERFLOW;
+    case Value::Currency:
+        out = CurrencyRound(v.cy);
+        break;
     case Value::Real: {
         if (std::isnan(v.d))
             return DISP_E_OVERFLOW;
@@ -168,7 +236,8 @@ HRESULT ToInteger(const Value& v, int64_t lo, int64_t hi, int64_t& out)
             return DISP_E_TYPEMISMATCH;
         return ToInteger(n, lo, hi, out);
     }
-    default: return DISP_E_TYPEMISMATCH;
+    default:
+        return DISP_E_TYPEMISMATCH;
     }
     return out < lo || out > hi ? DISP_E_OVERFLOW : S_OK;
 }
@@ -204,19 +273,32 @@ HRESULT ToUnsigned64(const Value& v, uint64_t& out)
 HRESULT ToReal(const Value& v, double& out)
 {
     switch (v.kind) {
-    case Value::Empty: out = 0; return S_OK;
-    case Value::Bool: out = v.b ? -1 : 0; return S_OK;
-    case Value::Int: out = double(v.i); return S_OK;
-    case Value::UInt: out = double(v.u); return S_OK;
-    case Value::Real: out = v.d; return S_OK;
-    case Value::Currency: out = double(v.cy) / 10000.0; return S_OK;
+    case Value::Empty:
+        out = 0;
+        return S_OK;
+    case Value::Bool:
+        out = v.b ? -1 : 0;
+        return S_OK;
+    case Value::Int:
+        out = double(v.i);
+        return S_OK;
+    case Value::UInt:
+        out = double(v.u);
+        return S_OK;
+    case Value::Real:
+        out = v.d;
+        return S_OK;
+    case Value::Currency:
+        out = double(v.cy) / 10000.0;
+        return S_OK;
     case Value::Text: {
         Value n;
         if (!ParseNumber(v.s, n))
             return DISP_E_TYPEMISMATCH;
         return ToReal(n, out);
     }
-    default: return DISP_E_TYPEMISMATCH;
+    default:
+        return DISP_E_TYPEMISMATCH;
     }
 }
 
@@ -246,12 +328,24 @@ HRESULT ToCurrency(const Value& v, int64_t& out)
 HRESULT ToBool(const Value& v, bool& out)
 {
     switch (v.kind) {
-    case Value::Empty: out = false; return S_OK;
-    case Value::Bool: out = v.b; return S_OK;
-    case Value::Int: out = v.i != 0; return S_OK;
-    case Value::UInt: out = true; return S_OK;
-    case Value::Real: out = v.d != 0; return S_OK;
-    case Value::Currency: out = v.cy != 0; return S_OK;
+    case Value::Empty:
+        out = false;
+        return S_OK;
+    case Value::Bool:
+        out = v.b;
+        return S_OK;
+    case Value::Int:
+        out = v.i != 0;
+        return S_OK;
+    case Value::UInt:
+        out = true;
+        return S_OK;
+    case Value::Real:
+        out = v.d != 0;
+        return S_OK;
+    case Value::Currency:
+        out = v.cy != 0;
+        return S_OK;
     case Value::Text: {
         std::string t = Trimmed(v.s);
         for (char& c : t)
@@ -269,7 +363,8 @@ HRESULT ToBool(const Value& v, bool& out)
             return DISP_E_TYPEMISMATCH;
         return ToBool(n, out);
     }
-    default: return DISP_E_TYPEMISMATCH;
+    default:
+        return DISP_E_TYPEMISMATCH;
     }
 }
 
@@ -291,11 +386,20 @@ HRESULT ToText(const Value& v, USHORT flags, BSTR& out)
 {
     std::string s;
     switch (v.kind) {
-    case Value::Empty: break;
-    case Value::Bool: s = (flags & VARIANT_ALPHABOOL) ? (v.b ? "True" : "False") : (v.b ? "-1" : "0"); break;
-    case Value::Int: s = std::to_string(v.i); break;
-    case Value::UInt: s = std::to_string(v.u); break;
-    case Value::Real: s = RealText(v.d, v.single); break;
+    case Value::Empty:
+        break;
+    case Value::Bool:
+        s = (flags & VARIANT_ALPHABOOL) ? (v.b ? "True" : "False") : (v.b ? "-1" : "0");
+        break;
+    case Value::Int:
+        s = std::to_string(v.i);
+        break;
+    case Value::UInt:
+        s = std::to_string(v.u);
+        break;
+    case Value::Real:
+        s = RealText(v.d, v.single);
+        break;
     case Value::Currency: {
         uint64_t mag = v.cy < 0 ? uint64_t(0) - uint64_t(v.cy) : uint64_t(v.cy);
         s = (v.cy < 0 ? "-" : "") + std::to_string(mag / 10000);
@@ -315,7 +419,8 @@ HRESULT ToText(const Value& v, USHORT flags, BSTR& out)
         if (!out)
             out = SysAllocStringLen(u"", 0);
         return out ? S_OK : E_OUTOFMEMORY;
-    default: return DISP_E_TYPEMISMATCH;
+    default:
+        return DISP_E_TYPEMISMATCH;
     }
     out = com::BstrFromAnsi(s);
     return out ? S_OK : E_OUTOFMEMORY;
@@ -341,8 +446,8 @@ HRESULT Convert(VARIANT* dest, const VARIANT* src, USHORT flags, VARTYPE vt, int
             return DISP_E_TYPEMISMATCH;
         com::Variant value;
         DISPPARAMS none;
-        if (FAILED(d->Invoke(DISPID_VALUE, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, &value,
-                             nullptr, nullptr)))
+        if (FAILED(d->Invoke(DISPID_VALUE, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, &value, nullptr,
+                             nullptr)))
             return DISP_E_TYPEMISMATCH;
         return Convert(dest, &value, flags, vt, depth + 1);
     }
@@ -350,22 +455,47 @@ HRESULT Convert(VARIANT* dest, const VARIANT* src, USHORT flags, VARTYPE vt, int
     int64_t i = 0;
     switch (vt) {
     case VT_EMPTY:
-        if (v.kind != Value::Empty) return DISP_E_TYPEMISMATCH;
+        if (v.kind != Value::Empty)
+            return DISP_E_TYPEMISMATCH;
         break;
     case VT_NULL:
-        if (v.kind != Value::Null && v.kind != Value::Empty) return DISP_E_TYPEMISMATCH;
+        if (v.kind != Value::Null && v.kind != Value::Empty)
+            return DISP_E_TYPEMISMATCH;
         r.vt = VT_NULL;
         break;
-    case VT_I1: hr = ToInteger(v, -128, 127, i); r.cVal = CHAR(i); break;
-    case VT_UI1: hr = ToInteger(v, 0, 255, i); r.bVal = BYTE(i); break;
-    case VT_I2: hr = ToInteger(v, -32768, 32767, i); r.iVal = SHORT(i); break;
-    case VT_UI2: hr = ToInteger(v, 0, 65535, i); r.uiVal = USHORT(i); break;
+    case VT_I1:
+        hr = ToInteger(v, -128, 127, i);
+        r.cVal = CHAR(i);
+        break;
+    case VT_UI1:
+        hr = ToInteger(v, 0, 255, i);
+        r.bVal = BYTE(i);
+        break;
+    case VT_I2:
+        hr = ToInteger(v, -32768, 32767, i);
+        r.iVal = SHORT(i);
+        break;
+    case VT_UI2:
+        hr = ToInteger(v, 0, 65535, i);
+        r.uiVal = USHORT(i);
+        break;
     case VT_I4:
-    case VT_INT: hr = ToInteger(v, INT32_MIN, INT32_MAX, i); r.lVal = LONG(i); break;
+    case VT_INT:
+        hr = ToInteger(v, INT32_MIN, INT32_MAX, i);
+        r.lVal = LONG(i);
+        break;
     case VT_UI4:
-    case VT_UINT: hr = ToInteger(v, 0, UINT32_MAX, i); r.ulVal = ULONG(i); break;
-    case VT_I8: hr = ToInteger(v, INT64_MIN, INT64_MAX, i); r.llVal = i; break;
-    case VT_UI8: hr = ToUnsigned64(v, r.ullVal); break;
+    case VT_UINT:
+        hr = ToInteger(v, 0, UINT32_MAX, i);
+        r.ulVal = ULONG(i);
+        break;
+    case VT_I8:
+        hr = ToInteger(v, INT64_MIN, INT64_MAX, i);
+        r.llVal = i;
+        break;
+    case VT_UI8:
+        hr = ToUnsigned64(v, r.ullVal);
+        break;
     case VT_R4: {
         double d = 0;
         hr = ToReal(v, d);
@@ -374,23 +504,33 @@ HRESULT Convert(VARIANT* dest, const VARIANT* src, USHORT flags, VARTYPE vt, int
         r.fltVal = float(d);
         break;
     }
-    case VT_R8: hr = ToReal(v, r.dblVal); break;
-    case VT_DATE: hr = ToReal(v, r.date); break;
-    case VT_CY: hr = ToCurrency(v, r.cyVal.int64); break;
+    case VT_R8:
+        hr = ToReal(v, r.dblVal);
+        break;
+    case VT_DATE:
+        hr = ToReal(v, r.date);
+        break;
+    case VT_CY:
+        hr = ToCurrency(v, r.cyVal.int64);
+        break;
     case VT_BOOL: {
         bool b = false;
         hr = ToBool(v, b);
         r.boolVal = b ? VARIANT_TRUE : VARIANT_FALSE;
         break;
     }
-    case VT_BSTR: hr = ToText(v, flags, r.bstrVal); break;
+    case VT_BSTR:
+        hr = ToText(v, flags, r.bstrVal);
+        break;
     case VT_ERROR:
-        if (v.kind != Value::Error) return DISP_E_TYPEMISMATCH;
+        if (v.kind != Value::Error)
+            return DISP_E_TYPEMISMATCH;
         r.scode = v.err;
         break;
     case VT_UNKNOWN:
     case VT_DISPATCH:
-        if (v.kind != Value::Object) return DISP_E_TYPEMISMATCH;
+        if (v.kind != Value::Object)
+            return DISP_E_TYPEMISMATCH;
         if (vt == VT_DISPATCH && !v.isDispatch && v.obj) {
             IDispatch* d = nullptr;
             if (FAILED(v.obj->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&d))) || !d)
@@ -398,10 +538,12 @@ HRESULT Convert(VARIANT* dest, const VARIANT* src, USHORT flags, VARTYPE vt, int
             r.pdispVal = d;
         } else {
             r.punkVal = v.obj;
-            if (v.obj) v.obj->AddRef();
+            if (v.obj)
+                v.obj->AddRef();
         }
         break;
-    default: return DISP_E_BADVARTYPE;
+    default:
+        return DISP_E_BADVARTYPE;
     }
     if (FAILED(hr))
         return hr;
@@ -428,12 +570,16 @@ HRESULT VariantClear(VARIANT* v)
         return E_INVALIDARG;
     if (!(v->vt & VT_BYREF)) {
         switch (v->vt) {
-        case VT_BSTR: SysFreeString(v->bstrVal); break;
+        case VT_BSTR:
+            SysFreeString(v->bstrVal);
+            break;
         case VT_UNKNOWN:
         case VT_DISPATCH:
-            if (v->punkVal) v->punkVal->Release();
+            if (v->punkVal)
+                v->punkVal->Release();
             break;
-        default: break;
+        default:
+            break;
         }
     }
     VariantInit(v);
@@ -476,26 +622,65 @@ HRESULT VariantCopyInd(VARIANT* dest, const VARIANT* src)
     VariantInit(&plain);
     plain.vt = base;
     switch (base) {
-    case VT_I1: plain.cVal = *src->pcVal; break;
-    case VT_UI1: plain.bVal = *src->pbVal; break;
-    case VT_I2: plain.iVal = *src->piVal; break;
-    case VT_UI2: plain.uiVal = *src->puiVal; break;
-    case VT_BOOL: plain.boolVal = *src->pboolVal; break;
-    case VT_I4: plain.lVal = *src->plVal; break;
-    case VT_UI4: plain.ulVal = *src->pulVal; break;
-    case VT_INT: plain.intVal = *src->pintVal; break;
-    case VT_UINT: plain.uintVal = *src->puintVal; break;
-    case VT_ERROR: plain.scode = *src->pscode; break;
-    case VT_R4: plain.fltVal = *src->pfltVal; break;
-    case VT_I8: plain.llVal = *src->pllVal; break;
-    case VT_UI8: plain.ullVal = *src->pullVal; break;
-    case VT_R8: plain.dblVal = *src->pdblVal; break;
-    case VT_DATE: plain.date = *src->pdblVal; break;
-    case VT_CY: plain.cyVal = *src->pcyVal; break;
-    case VT_BSTR: plain.bstrVal = *src->pbstrVal; break;
-    case VT_UNKNOWN: plain.punkVal = *src->ppunkVal; break;
-    case VT_DISPATCH: plain.pdispVal = *src->ppdispVal; break;
-    default: return DISP_E_BADVARTYPE;
+    case VT_I1:
+        plain.cVal = *src->pcVal;
+        break;
+    case VT_UI1:
+        plain.bVal = *src->pbVal;
+        break;
+    case VT_I2:
+        plain.iVal = *src->piVal;
+        break;
+    case VT_UI2:
+        plain.uiVal = *src->puiVal;
+        break;
+    case VT_BOOL:
+        plain.boolVal = *src->pboolVal;
+        break;
+    case VT_I4:
+        plain.lVal = *src->plVal;
+        break;
+    case VT_UI4:
+        plain.ulVal = *src->pulVal;
+        break;
+    case VT_INT:
+        plain.intVal = *src->pintVal;
+        break;
+    case VT_UINT:
+        plain.uintVal = *src->puintVal;
+        break;
+    case VT_ERROR:
+        plain.scode = *src->pscode;
+        break;
+    case VT_R4:
+        plain.fltVal = *src->pfltVal;
+        break;
+    case VT_I8:
+        plain.llVal = *src->pllVal;
+        break;
+    case VT_UI8:
+        plain.ullVal = *src->pullVal;
+        break;
+    case VT_R8:
+        plain.dblVal = *src->pdblVal;
+        break;
+    case VT_DATE:
+        plain.date = *src->pdblVal;
+        break;
+    case VT_CY:
+        plain.cyVal = *src->pcyVal;
+        break;
+    case VT_BSTR:
+        plain.bstrVal = *src->pbstrVal;
+        break;
+    case VT_UNKNOWN:
+        plain.punkVal = *src->ppunkVal;
+        break;
+    case VT_DISPATCH:
+        plain.pdispVal = *src->ppdispVal;
+        break;
+    default:
+        return DISP_E_BADVARTYPE;
     }
     if (dest == src) {
         VARIANT copy;

@@ -65,7 +65,8 @@ TEST(Bstr, ConvertsWithTheAnsiCodePageAndNarrowsByLowByte)
     com::Bstr b = com::Bstr::FromAnsi("Caf\xE9 \x80");
     EXPECT_EQ(b.View(), u"Caf\u00E9 \u20AC");
     EXPECT_EQ(b.ToAnsi(), "Caf\xE9 \x80");
-    EXPECT_EQ(com::Bstr(u"\u0141\u00F3d\u017A").ToAnsi(), "?\xF3" "d?"); // characters the code page lacks
+    EXPECT_EQ(com::Bstr(u"\u0141\u00F3d\u017A").ToAnsi(), "?\xF3"
+                                                          "d?"); // characters the code page lacks
     EXPECT_EQ(com::AnsiFromBstr(nullptr), "");
 
     // The low-byte narrowing keeps the low 8 bits of each unit, and at most the given count.

@@ -73,7 +73,10 @@ public:
     double Scale(double value, double factor) { return value * factor; }
 
     HRESULT GetTypeInfoCount(UINT* n) override { return com::DispatchMembers<Shelf>::GetTypeInfoCount(n); }
-    HRESULT GetTypeInfo(UINT i, LCID l, ITypeInfo** t) override { return com::DispatchMembers<Shelf>::GetTypeInfo(i, l, t); }
+    HRESULT GetTypeInfo(UINT i, LCID l, ITypeInfo** t) override
+    {
+        return com::DispatchMembers<Shelf>::GetTypeInfo(i, l, t);
+    }
     HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID, DISPID* ids) override
     {
         return com::DispatchMembers<Shelf>::GetIDsOfNames(Table(), riid, names, count, ids);
@@ -97,8 +100,7 @@ public:
                 .Call(11, "PaneNavigate", &Shelf::PaneNavigate)
                 .Call(12, "GetLat", &Shelf::GetLat)
                 .Call(13, "GetGlobeNum", &Shelf::GetGlobeNum)
-                .Call(14, "Scale", &Shelf::Scale,
-                      {DispParam("value"), DispParam::Optional("factor", Variant::R8(2))});
+                .Call(14, "Scale", &Shelf::Scale, {DispParam("value"), DispParam::Optional("factor", Variant::R8(2))});
             return t;
         }();
         return table;
@@ -178,7 +180,7 @@ TEST_F(DispatchTest, OleColoursAcceptTheirBitsSignedOrUnsigned)
         ULONG stored;
     } cases[] = {
         {Variant::I4(int32_t(0x80000005)), S_OK, 0x80000005u}, // a script's negative long
-        {Variant::R8(2147483653.0), S_OK, 0x80000005u},          // a script's positive number
+        {Variant::R8(2147483653.0), S_OK, 0x80000005u},        // a script's positive number
         {Variant::Ansi("&HFF"), S_OK, 0xFFu},
         {Variant::I8(0x100000000LL), DISP_E_OVERFLOW, 0xFFu},
         {Variant::I8(-2147483649LL), DISP_E_OVERFLOW, 0xFFu},

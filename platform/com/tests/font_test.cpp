@@ -221,15 +221,12 @@ TEST(OleColor, TranslatesRgbAndSystemColours)
         HRESULT hr;
         COLORREF out;
     } cases[] = {
-        {RGB(1, 2, 3), S_OK, RGB(1, 2, 3)},
-        {0x80000005, S_OK, RGB(255, 255, 255)}, // COLOR_WINDOW
-        {0x80000008, S_OK, RGB(0, 0, 0)},       // COLOR_WINDOWTEXT
-        {0x8000000D, S_OK, RGB(0, 0, 128)},     // COLOR_HIGHLIGHT
-        {0x8000000E, S_OK, RGB(255, 255, 255)}, // COLOR_HIGHLIGHTTEXT
-        {0x8000001F, E_INVALIDARG, 0},
-        {0x02112233, S_OK, 0x112233},
-        {0x01000002, E_INVALIDARG, 0},
-        {0x40000000, E_INVALIDARG, 0},
+        {RGB(1, 2, 3), S_OK, RGB(1, 2, 3)},     {0x80000005, S_OK, RGB(255, 255, 255)}, // COLOR_WINDOW
+        {0x80000008, S_OK, RGB(0, 0, 0)},                                               // COLOR_WINDOWTEXT
+        {0x8000000D, S_OK, RGB(0, 0, 128)},                                             // COLOR_HIGHLIGHT
+        {0x8000000E, S_OK, RGB(255, 255, 255)},                                         // COLOR_HIGHLIGHTTEXT
+        {0x8000001F, E_INVALIDARG, 0},          {0x02112233, S_OK, 0x112233},
+        {0x01000002, E_INVALIDARG, 0},          {0x40000000, E_INVALIDARG, 0},
     };
     for (const auto& c : cases) {
         COLORREF out = 0xDEADBEEF;

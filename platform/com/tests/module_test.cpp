@@ -6,8 +6,8 @@
 
 #include "platform/path_mapper.h"
 #include "platform/registry.h"
-#include "platform/winerror.h"
 #include "platform/test_machine.h"
+#include "platform/winerror.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -183,8 +183,8 @@ TEST_F(ModuleTest, CountsReferencesAndUnloadsAfterTheLastRelease)
 
     // QueryInterface: the interfaces it has, each adding a reference; one identity.
     ComPtr<IUnknown> identity = com::Identity(raw);
-    const IID have[] = {ITestWidget::kIID, IID_IDispatch, IID_IConnectionPointContainer, IID_IPersistStreamInit,
-                        IID_IPersistPropertyBag, IPersist::kIID};
+    const IID have[] = {ITestWidget::kIID,      IID_IDispatch,           IID_IConnectionPointContainer,
+                        IID_IPersistStreamInit, IID_IPersistPropertyBag, IPersist::kIID};
     for (const IID& iid : have) {
         ComPtr<IUnknown> p;
         ASSERT_EQ(raw->QueryInterface(iid, p.ReceiveVoid()), S_OK) << com::GuidToString(iid);
@@ -204,17 +204,17 @@ TEST_F(ModuleTest, CountsReferencesAndUnloadsAfterTheLastRelease)
 
     // A locked class factory keeps the module too.
     ComPtr<IClassFactory> factory;
-    ASSERT_EQ(CoGetClassObject(CLSID_TestWidget, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
-                               factory.ReceiveVoid()),
-              S_OK);
+    ASSERT_EQ(
+        CoGetClassObject(CLSID_TestWidget, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, factory.ReceiveVoid()),
+        S_OK);
     EXPECT_EQ(factory->LockServer(TRUE), S_OK);
     factory.Reset();
     EXPECT_EQ(canUnloadNow_(), S_FALSE);
     CoFreeUnusedLibraries();
     EXPECT_TRUE(com::IsModuleLoaded(COM_TEST_MODULE));
-    ASSERT_EQ(CoGetClassObject(CLSID_TestWidget, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
-                               factory.ReceiveVoid()),
-              S_OK);
+    ASSERT_EQ(
+        CoGetClassObject(CLSID_TestWidget, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, factory.ReceiveVoid()),
+        S_OK);
     EXPECT_EQ(factory->LockServer(FALSE), S_OK);
     factory.Reset();
     EXPECT_EQ(canUnloadNow_(), S_OK);
@@ -278,22 +278,60 @@ TEST_F(ModuleTest, DrivenThroughIDispatchWithCoercionsAndErrors)
         {"too big for a long", u"Level", PUT, {Variant::R8(1e10)}, DISP_E_OVERFLOW, "I4:77", 0},
         {"null", u"Level", PUT, {Variant::Null()}, DISP_E_TYPEMISMATCH, "I4:77", 0},
         {"refused by the object", u"Level", PUT, {Variant::I4(-5)}, DISP_E_EXCEPTION, "I4:77", UINT(-1), E_INVALIDARG},
-        {"true is -1, refused", u"Level", PUT, {Variant::Bool(true)}, DISP_E_EXCEPTION, "I4:77", UINT(-1), E_INVALIDARG},
-        {"method with optional left out", u"Describe", CALL, {Variant::I4(2), Variant::Ansi("1.5"), Variant::Ansi("true")},
-         S_OK, "BSTR:2.5 2 1.5"},
-        {"method with all arguments", u"Describe", CALL, {Variant::R8(1), Variant::I4(3), Variant::Bool(false), Variant::I4(9)},
-         S_OK, "BSTR:2.5 1 39"},
-        {"optional passed as missing", u"Describe", CALL, {Variant::I4(1), Variant::I4(1), Variant::I4(0), Variant::Missing()},
-         S_OK, "BSTR:2.5 1 1"},
-        {"short overflow names the argument", u"Describe", CALL, {Variant::I4(40000), Variant::I4(1), Variant::I4(0)},
-         DISP_E_OVERFLOW, "", 2},
-        {"bool from text", u"Describe", CALL, {Variant::I4(1), Variant::I4(1), Variant::Ansi("maybe")},
-         DISP_E_TYPEMISMATCH, "", 0},
+        {"true is -1, refused",
+         u"Level",
+         PUT,
+         {Variant::Bool(true)},
+         DISP_E_EXCEPTION,
+         "I4:77",
+         UINT(-1),
+         E_INVALIDARG},
+        {"method with optional left out",
+         u"Describe",
+         CALL,
+         {Variant::I4(2), Variant::Ansi("1.5"), Variant::Ansi("true")},
+         S_OK,
+         "BSTR:2.5 2 1.5"},
+        {"method with all arguments",
+         u"Describe",
+         CALL,
+         {Variant::R8(1), Variant::I4(3), Variant::Bool(false), Variant::I4(9)},
+         S_OK,
+         "BSTR:2.5 1 39"},
+        {"optional passed as missing",
+         u"Describe",
+         CALL,
+         {Variant::I4(1), Variant::I4(1), Variant::I4(0), Variant::Missing()},
+         S_OK,
+         "BSTR:2.5 1 1"},
+        {"short overflow names the argument",
+         u"Describe",
+         CALL,
+         {Variant::I4(40000), Variant::I4(1), Variant::I4(0)},
+         DISP_E_OVERFLOW,
+         "",
+         2},
+        {"bool from text",
+         u"Describe",
+         CALL,
+         {Variant::I4(1), Variant::I4(1), Variant::Ansi("maybe")},
+         DISP_E_TYPEMISMATCH,
+         "",
+         0},
         {"too few", u"Describe", CALL, {Variant::I4(1)}, DISP_E_BADPARAMCOUNT, ""},
-        {"too many", u"Describe", CALL, {Variant::I4(1), Variant::I4(1), Variant::I4(1), Variant::I4(1), Variant::I4(1)},
-         DISP_E_BADPARAMCOUNT, ""},
-        {"required passed as missing", u"Describe", CALL, {Variant::Missing(), Variant::I4(1), Variant::I4(1)},
-         DISP_E_PARAMNOTOPTIONAL, "", 2},
+        {"too many",
+         u"Describe",
+         CALL,
+         {Variant::I4(1), Variant::I4(1), Variant::I4(1), Variant::I4(1), Variant::I4(1)},
+         DISP_E_BADPARAMCOUNT,
+         ""},
+        {"required passed as missing",
+         u"Describe",
+         CALL,
+         {Variant::Missing(), Variant::I4(1), Variant::I4(1)},
+         DISP_E_PARAMNOTOPTIONAL,
+         "",
+         2},
         {"property is no method", u"Level", CALL, {}, DISP_E_MEMBERNOTFOUND, ""},
         {"get or method", u"Level", WORD(CALL | GET), {}, S_OK, "I4:77"},
         {"put on a method", u"Describe", PUT, {Variant::I4(1)}, DISP_E_MEMBERNOTFOUND, ""},
@@ -339,9 +377,9 @@ TEST_F(ModuleTest, DrivenThroughIDispatchWithCoercionsAndErrors)
     // Named arguments by parameter position; unknown DISPIDs.
     Variant result;
     VARIANT args[3];
-    args[0] = Variant::I4(5).Detach();    // named: count (0)
-    args[1] = Variant::I4(1).Detach();    // named: upper (2)
-    args[2] = Variant::R8(0.5).Detach();  // named: factor (1)
+    args[0] = Variant::I4(5).Detach();   // named: count (0)
+    args[1] = Variant::I4(1).Detach();   // named: upper (2)
+    args[2] = Variant::R8(0.5).Detach(); // named: factor (1)
     DISPID named[] = {0, 2, 1};
     DISPPARAMS dp{args, named, 3, 3};
     EXPECT_EQ(d->Invoke(DISPID_WIDGET_DESCRIBE, IID_NULL, 0, CALL, &dp, &result, nullptr, nullptr), S_OK);
@@ -572,12 +610,12 @@ TEST_F(ModuleTest, AggregatesIntoAnOuterObject)
     Register();
     auto outer = Make<Outer>();
     ComPtr<ITestWidget> plain;
-    EXPECT_EQ(CoCreateInstance(CLSID_TestWidget, outer.Get(), CLSCTX_INPROC_SERVER, ITestWidget::kIID,
-                               plain.ReceiveVoid()),
-              CLASS_E_NOAGGREGATION);
-    ASSERT_EQ(CoCreateInstance(CLSID_TestWidget, outer.Get(), CLSCTX_INPROC_SERVER, IID_IUnknown,
-                               outer->inner.ReceiveVoid()),
-              S_OK);
+    EXPECT_EQ(
+        CoCreateInstance(CLSID_TestWidget, outer.Get(), CLSCTX_INPROC_SERVER, ITestWidget::kIID, plain.ReceiveVoid()),
+        CLASS_E_NOAGGREGATION);
+    ASSERT_EQ(
+        CoCreateInstance(CLSID_TestWidget, outer.Get(), CLSCTX_INPROC_SERVER, IID_IUnknown, outer->inner.ReceiveVoid()),
+        S_OK);
     EXPECT_EQ(outer->RefCount(), 1u); // the inner object holds no reference on its outer one
 
     ComPtr<ITestWidget> w;

@@ -1,7 +1,7 @@
 #include "platform/com.h"
 #include "platform/registry.h"
-#include "platform/winerror.h"
 #include "platform/test_machine.h"
+#include "platform/winerror.h"
 
 #include <gtest/gtest.h>
 
@@ -174,7 +174,11 @@ TEST_F(RegistrarTest, ReplacedTextCannotChangeTheScript)
 
 TEST_F(RegistrarTest, TypeLibraryRegistrationFromItsDescription)
 {
-    com::TypeLibraryDesc lib{"ZEQLib", com::Guid("{6CB53B20-3BF1-11D2-AF7A-0040D00029BC}"), 1, 0, 0,
+    com::TypeLibraryDesc lib{"ZEQLib",
+                             com::Guid("{6CB53B20-3BF1-11D2-AF7A-0040D00029BC}"),
+                             1,
+                             0,
+                             0,
                              "zeQ 1.0 Type Library",
                              {{"IZeqControl", com::Guid("{6CB53B2F-3BF1-11D2-AF7A-0040D00029BC}"), false},
                               {"_IZEQCtlEvents", com::Guid("{6CB53B31-3BF1-11D2-AF7A-0040D00029BC}"), true}}};

@@ -20,8 +20,8 @@ TEST(Runtime, ClassObjectsRegisteredInProcessComeFirstUntilRevoked)
     TestMachine machine;
     constexpr CLSID clsid = com::Guid("{5D0C3B7A-2E41-4F5B-8C6D-7E8F9A0B1C2D}");
     ComPtr<IClassFactory> factory;
-    ASSERT_EQ((com::Object<IClassFactory>::Create<com::ClassFactory>(nullptr, IID_IClassFactory,
-                                                                       factory.ReceiveVoid(), &CreateBag, nullptr)),
+    ASSERT_EQ((com::Object<IClassFactory>::Create<com::ClassFactory>(nullptr, IID_IClassFactory, factory.ReceiveVoid(),
+                                                                     &CreateBag, nullptr)),
               S_OK);
     DWORD cookie = 0;
     ASSERT_EQ(CoRegisterClassObject(clsid, factory.Get(), CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie), S_OK);
@@ -56,9 +56,9 @@ TEST(Runtime, TheFontClassNeedsNoRegistration)
     EXPECT_EQ(comtest::Describe(r), "I2:400");
     ComPtr<IUnknown> aggregated;
     auto outer = com::PropertyBag::Make();
-    EXPECT_EQ(CoCreateInstance(CLSID_StdFont, outer.Get(), CLSCTX_INPROC_SERVER, IID_IUnknown,
-                               aggregated.ReceiveVoid()),
-              CLASS_E_NOAGGREGATION);
+    EXPECT_EQ(
+        CoCreateInstance(CLSID_StdFont, outer.Get(), CLSCTX_INPROC_SERVER, IID_IUnknown, aggregated.ReceiveVoid()),
+        CLASS_E_NOAGGREGATION);
 }
 
 TEST(Runtime, InitialisationIsCounted)

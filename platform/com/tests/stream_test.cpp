@@ -103,9 +103,18 @@ TEST(FileStream, GoesThroughThePathMapper)
 TEST(VariantStream, ValuesRoundTripAndDamageIsRefused)
 {
     const std::vector<Variant> values = {
-        Variant(),         Variant::Null(),          Variant::I2(-2),          Variant::I4(123456),
-        Variant::UI4(0x80000005u), Variant::R4(1.5f), Variant::R8(-0.125), Variant::Bool(true),
-        Variant::Cy(80000), Variant::Ansi("Caf\xE9"), Variant::Ansi(""), Variant::Error(DISP_E_PARAMNOTFOUND),
+        Variant(),
+        Variant::Null(),
+        Variant::I2(-2),
+        Variant::I4(123456),
+        Variant::UI4(0x80000005u),
+        Variant::R4(1.5f),
+        Variant::R8(-0.125),
+        Variant::Bool(true),
+        Variant::Cy(80000),
+        Variant::Ansi("Caf\xE9"),
+        Variant::Ansi(""),
+        Variant::Error(DISP_E_PARAMNOTFOUND),
     };
     ComPtr<IStream> s;
     ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, s.Receive()), S_OK);
@@ -125,7 +134,7 @@ TEST(VariantStream, ValuesRoundTripAndDamageIsRefused)
     Variant back;
     ASSERT_EQ(com::ReadVariant(s.Get(), &back), S_OK);
     EXPECT_EQ(back.vt, VT_BSTR);
-    EXPECT_EQ(back.bstrVal, nullptr); // null stays distinct from empty
+    EXPECT_EQ(back.bstrVal, nullptr);                             // null stays distinct from empty
     EXPECT_EQ(com::ReadVariant(s.Get(), &back), STG_E_READFAULT); // at the end
 
     // A text whose length runs past the stream, an odd length, an unknown type, a cut number.
@@ -135,9 +144,11 @@ TEST(VariantStream, ValuesRoundTripAndDamageIsRefused)
         {0x40, 0},
         {VT_R8, 0, 1, 2, 3},
         // an object of any class but the font's
-        {VT_DISPATCH, 0, 0x10, 0x2A, 0x1C, 0x3F, 0x7E, 0x5B, 0x2D, 0x4C, 0x9E, 0x4F, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E, 0x60},
+        {VT_DISPATCH, 0, 0x10, 0x2A, 0x1C, 0x3F, 0x7E, 0x5B, 0x2D, 0x4C, 0x9E, 0x4F, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E,
+         0x60},
         // a font whose own data is cut
-        {VT_DISPATCH, 0, 0x03, 0x52, 0xE3, 0x0B, 0x91, 0x8F, 0xCE, 0x11, 0x9D, 0xE3, 0x00, 0xAA, 0x00, 0x4B, 0xB8, 0x51, 1, 0},
+        {VT_DISPATCH, 0,    0x03, 0x52, 0xE3, 0x0B, 0x91, 0x8F, 0xCE, 0x11,
+         0x9D,        0xE3, 0x00, 0xAA, 0x00, 0x4B, 0xB8, 0x51, 1,    0},
     };
     for (const auto& bytes : damaged) {
         ComPtr<IStream> d;

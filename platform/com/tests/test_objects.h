@@ -9,8 +9,7 @@
 
 namespace comtest {
 
-template <class T, class... Args>
-com::ComPtr<T> Make(Args&&... args)
+template <class T, class... Args> com::ComPtr<T> Make(Args&&... args)
 {
     T* p = new T(std::forward<Args>(args)...);
     p->AddRef();
@@ -23,20 +22,44 @@ inline std::string Describe(const VARIANT& v)
     com::Variant text;
     std::string type;
     switch (v.vt) {
-    case VT_EMPTY: return "EMPTY";
-    case VT_NULL: return "NULL";
-    case VT_I2: type = "I2"; break;
-    case VT_I4: type = "I4"; break;
-    case VT_UI4: type = "UI4"; break;
-    case VT_R4: type = "R4"; break;
-    case VT_R8: type = "R8"; break;
-    case VT_CY: type = "CY"; break;
-    case VT_BOOL: type = "BOOL"; break;
-    case VT_BSTR: type = "BSTR"; break;
-    case VT_ERROR: type = "ERROR"; break;
-    case VT_DISPATCH: return "DISPATCH";
-    case VT_UNKNOWN: return "UNKNOWN";
-    default: type = "VT" + std::to_string(v.vt); break;
+    case VT_EMPTY:
+        return "EMPTY";
+    case VT_NULL:
+        return "NULL";
+    case VT_I2:
+        type = "I2";
+        break;
+    case VT_I4:
+        type = "I4";
+        break;
+    case VT_UI4:
+        type = "UI4";
+        break;
+    case VT_R4:
+        type = "R4";
+        break;
+    case VT_R8:
+        type = "R8";
+        break;
+    case VT_CY:
+        type = "CY";
+        break;
+    case VT_BOOL:
+        type = "BOOL";
+        break;
+    case VT_BSTR:
+        type = "BSTR";
+        break;
+    case VT_ERROR:
+        type = "ERROR";
+        break;
+    case VT_DISPATCH:
+        return "DISPATCH";
+    case VT_UNKNOWN:
+        return "UNKNOWN";
+    default:
+        type = "VT" + std::to_string(v.vt);
+        break;
     }
     if (FAILED(VariantChangeType(&text, &v, VARIANT_ALPHABOOL, VT_BSTR)))
         return type + ":?";
@@ -48,8 +71,7 @@ class RecordingSink final : public com::Object<IDispatch> {
 public:
     RecordingSink(std::vector<std::string>* log, std::string name, IID events)
         : log_(log), name_(std::move(name)), events_(events)
-    {
-    }
+    {}
     std::function<void()> onEvent;
 
     HRESULT GetTypeInfoCount(UINT* n) override { return com::DispatchMembers<RecordingSink>::GetTypeInfoCount(n); }
@@ -69,10 +91,7 @@ public:
     }
 
 protected:
-    void* FindInterface(REFIID riid) override
-    {
-        return riid == events_ ? static_cast<IDispatch*>(this) : nullptr;
-    }
+    void* FindInterface(REFIID riid) override { return riid == events_ ? static_cast<IDispatch*>(this) : nullptr; }
 
 private:
     std::vector<std::string>* log_;

@@ -12,8 +12,8 @@ namespace {
 constexpr int64_t kMaxBitmapBytes = int64_t(256) << 20;
 } // namespace
 
-Bitmap* Bitmap::Create(int width, int height, PixelFormat format, bool topDown, bool dibSection,
-                       DWORD compression) {
+Bitmap* Bitmap::Create(int width, int height, PixelFormat format, bool topDown, bool dibSection, DWORD compression)
+{
     int bpp = format.BitsPerPixel();
     if (width <= 0 || height <= 0)
         return nullptr;
@@ -41,7 +41,8 @@ Bitmap* Bitmap::Create(int width, int height, PixelFormat format, bool topDown, 
 
 Bitmap::~Bitmap() { std::free(bits_); }
 
-bool FormatFromInfo(const BITMAPINFO* info, PixelFormat* format, DWORD* compression) {
+bool FormatFromInfo(const BITMAPINFO* info, PixelFormat* format, DWORD* compression)
+{
     if (!info)
         return false;
     const BITMAPINFOHEADER& h = info->bmiHeader;

@@ -14,8 +14,7 @@ public:
     static constexpr Kind kKind = Kind::Bitmap;
 
     // Null when the size is not positive, too large, or the memory cannot be had.
-    static Bitmap* Create(int width, int height, PixelFormat format, bool topDown, bool dibSection,
-                          DWORD compression);
+    static Bitmap* Create(int width, int height, PixelFormat format, bool topDown, bool dibSection, DWORD compression);
     ~Bitmap() override;
 
     int Width() const { return width_; }

@@ -17,7 +17,8 @@ public:
     // `pixels`: how many pixels the transfer may convert, to judge whether a lookup table pays.
     SourceConverter(const Bitmap& src, const DeviceContext* srcDC, const Bitmap& dst, const DeviceContext& dstDC,
                     int64_t pixels)
-        : src_(src.Format()), dst_(dst.Format()) {
+        : src_(src.Format()), dst_(dst.Format())
+    {
         const PixelFormat& s = src.Format();
         const PixelFormat& d = dst.Format();
         if (src.IsMonochrome() && !dst.IsMonochrome()) {
@@ -45,18 +46,24 @@ public:
 
     bool Identity() const { return mode_ == Mode::Same; }
 
-    uint32_t operator()(uint32_t v) const {
+    uint32_t operator()(uint32_t v) const
+    {
         switch (mode_) {
-        case Mode::Same: return v;
-        case Mode::Table: return v < table_.size() ? table_[v] : 0;
-        case Mode::MatchBackground: return v == background_ ? 1 : 0;
-        case Mode::Colour: return dst_.FromColour(src_.ToColour(v));
+        case Mode::Same:
+            return v;
+        case Mode::Table:
+            return v < table_.size() ? table_[v] : 0;
+        case Mode::MatchBackground:
+            return v == background_ ? 1 : 0;
+        case Mode::Colour:
+            return dst_.FromColour(src_.ToColour(v));
         }
         return v;
     }
 
 private:
-    static bool SamePalette(const PixelFormat& a, const PixelFormat& b) {
+    static bool SamePalette(const PixelFormat& a, const PixelFormat& b)
+    {
         const auto& pa = a.Palette();
         const auto& pb = b.Palette();
         if (pa.size() != pb.size())
@@ -83,7 +90,8 @@ struct AxisMap {
 // Destination span of `count` pixels taking source span [srcStart, srcStart + srcCount); mirrored
 // when `mirror`. Each destination pixel samples the source pixel under its centre; when shrinking,
 // `ranges` keeps every source pixel that falls on it (for the AND and OR stretch modes).
-AxisMap MapAxis(int count, int srcStart, int srcCount, bool mirror, bool ranges) {
+AxisMap MapAxis(int count, int srcStart, int srcCount, bool mirror, bool ranges)
+{
     AxisMap map;
     map.first.resize(size_t(count));
     map.last.resize(size_t(count));
@@ -101,7 +109,8 @@ AxisMap MapAxis(int count, int srcStart, int srcCount, bool mirror, bool ranges)
     return map;
 }
 
-uint32_t PatternValue(const DeviceContext& dc, const Bitmap& dst) {
+uint32_t PatternValue(const DeviceContext& dc, const Bitmap& dst)
+{
     const Brush* brush = dc.brush;
     if (!brush || brush->Null())
         return 0;
@@ -110,17 +119,18 @@ uint32_t PatternValue(const DeviceContext& dc, const Bitmap& dst) {
 
 struct Transfer {
     DeviceContext* dst = nullptr;
-    RECT dstRect;              // DC coordinates, normalised
+    RECT dstRect;                // DC coordinates, normalised
     const Bitmap* src = nullptr; // null: no source
     const DeviceContext* srcDC = nullptr;
-    POINT srcOrigin;           // added to source DC coordinates to reach source bitmap coordinates
+    POINT srcOrigin;                            // added to source DC coordinates to reach source bitmap coordinates
     int srcX = 0, srcY = 0, srcW = 0, srcH = 0; // source rectangle in source DC coordinates, normalised
     bool mirrorX = false, mirrorY = false;
     DWORD rop = SRCCOPY;
     int stretchMode = COLORONCOLOR;
 };
 
-BOOL Run(const Transfer& t) {
+BOOL Run(const Transfer& t)
+{
     Canvas canvas;
     if (!t.dst->GetCanvas(&canvas))
         return TRUE; // a DC without pixels accepts drawing and shows nothing
@@ -234,12 +244,14 @@ BOOL Run(const Transfer& t) {
     return TRUE;
 }
 
-RECT Normalised(int x, int y, int w, int h) {
+RECT Normalised(int x, int y, int w, int h)
+{
     return RECT{std::min(x, x + w), std::min(y, y + h), std::max(x, x + w), std::max(y, y + h)};
 }
 
 // Source bitmap of a DC and the offset from its DC coordinates to bitmap coordinates.
-bool SourceOf(DeviceContext* dc, const Bitmap** bitmap, POINT* origin) {
+bool SourceOf(DeviceContext* dc, const Bitmap** bitmap, POINT* origin)
+{
     Canvas canvas;
     if (!dc->GetCanvas(&canvas))
         return false;
@@ -255,7 +267,8 @@ bool Sane(int v) { return v > -kLimit && v < kLimit; }
 } // namespace
 
 BOOL StretchTransfer(HDC dest, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, int srcWidth,
-                     int srcHeight, DWORD rop, bool stretch) {
+                     int srcHeight, DWORD rop, bool stretch)
+{
     DeviceContext* d = Lookup<DeviceContext>(dest);
     if (!d)
         return FALSE;
@@ -292,20 +305,23 @@ BOOL StretchTransfer(HDC dest, int x, int y, int width, int height, HDC source, 
 using gdi::DeviceContext;
 using gdi::Lookup;
 
-BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
+BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop)
+{
     if (gdi::RopUsesSource(rop))
         return FALSE;
     return gdi::StretchTransfer(dc, x, y, width, height, nullptr, 0, 0, 0, 0, rop, false);
 }
 
-BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, DWORD rop) {
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, DWORD rop)
+{
     if (width < 0 || height < 0)
         return FALSE;
     return gdi::StretchTransfer(dest, x, y, width, height, src, xSrc, ySrc, width, height, rop, false);
 }
 
-BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int srcWidth,
-                int srcHeight, DWORD rop) {
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int srcWidth, int srcHeight,
+                DWORD rop)
+{
     return gdi::StretchTransfer(dest, x, y, width, height, src, xSrc, ySrc, srcWidth, srcHeight, rop, true);
 }
 
@@ -314,13 +330,15 @@ namespace {
 struct DibSource {
     HDC dc = nullptr;
     HBITMAP bitmap = nullptr;
-    ~DibSource() {
+    ~DibSource()
+    {
         if (dc)
             DeleteDC(dc);
         if (bitmap)
             DeleteObject(bitmap);
     }
-    bool Load(const void* bits, const BITMAPINFO* info, UINT usage) {
+    bool Load(const void* bits, const BITMAPINFO* info, UINT usage)
+    {
         if (!bits || !info || usage != DIB_RGB_COLORS)
             return false;
         void* pixels = nullptr;
@@ -336,7 +354,8 @@ struct DibSource {
 } // namespace
 
 int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc, int srcWidth,
-                  int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop) {
+                  int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop)
+{
     DeviceContext* d = Lookup<DeviceContext>(dc);
     if (!d)
         return 0;
@@ -353,7 +372,8 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, i
 }
 
 int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, int xSrc, int ySrc, UINT startScan,
-                      UINT scanLines, const void* bits, const BITMAPINFO* info, UINT usage) {
+                      UINT scanLines, const void* bits, const BITMAPINFO* info, UINT usage)
+{
     DeviceContext* d = Lookup<DeviceContext>(dc);
     if (!d || !info || startScan != 0)
         return 0;
@@ -365,8 +385,8 @@ int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, i
         return 0;
     gdi::Bitmap* b = Lookup<gdi::Bitmap>(source.bitmap);
     int top = b->TopDown() ? ySrc : b->Height() - ySrc - int(height);
-    if (!gdi::StretchTransfer(dc, xDest, yDest, int(width), int(height), source.dc, xSrc, top, int(width),
-                              int(height), SRCCOPY, false))
+    if (!gdi::StretchTransfer(dc, xDest, yDest, int(width), int(height), source.dc, xSrc, top, int(width), int(height),
+                              SRCCOPY, false))
         return 0;
     return int(scanLines);
 }

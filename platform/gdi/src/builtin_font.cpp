@@ -16,7 +16,8 @@ constexpr int kAscent = 10;
 
 class BuiltinFontFace : public FontFace {
 public:
-    BuiltinFontFace() {
+    BuiltinFontFace()
+    {
         metrics_.tmHeight = kCellHeight;
         metrics_.tmAscent = kAscent;
         metrics_.tmDescent = kCellHeight - kAscent;
@@ -58,7 +59,8 @@ private:
 
 } // namespace
 
-std::shared_ptr<FontFace> BuiltinFace() {
+std::shared_ptr<FontFace> BuiltinFace()
+{
     static std::shared_ptr<FontFace> face = std::make_shared<BuiltinFontFace>();
     return face;
 }

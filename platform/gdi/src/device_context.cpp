@@ -11,23 +11,27 @@
 namespace gdi {
 namespace {
 
-ScreenSettings& ScreenState() {
+ScreenSettings& ScreenState()
+{
     static ScreenSettings settings;
     return settings;
 }
 
-std::map<int, int>& ExtraMetrics() {
+std::map<int, int>& ExtraMetrics()
+{
     static std::map<int, int> metrics;
     return metrics;
 }
 
-WindowDCProvider*& Provider() {
+WindowDCProvider*& Provider()
+{
     static WindowDCProvider* provider = nullptr;
     return provider;
 }
 
 // The 1 x 1 monochrome bitmap a memory DC starts with.
-Bitmap* DefaultBitmap() {
+Bitmap* DefaultBitmap()
+{
     static Bitmap* bitmap = [] {
         Bitmap* b = Bitmap::Create(1, 1, PixelFormat(1, 0, 0, 0, {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}}),
                                    true, false, BI_RGB);
@@ -37,7 +41,8 @@ Bitmap* DefaultBitmap() {
     return bitmap;
 }
 
-std::vector<RGBQUAD> StandardPalette() {
+std::vector<RGBQUAD> StandardPalette()
+{
     // A 6 x 6 x 6 colour cube and a ramp of greys: what an 8-bit screen offers.
     std::vector<RGBQUAD> palette;
     for (int r = 0; r < 6; ++r)
@@ -53,15 +58,23 @@ std::vector<RGBQUAD> StandardPalette() {
 
 } // namespace
 
-PixelFormat ScreenFormat() {
+PixelFormat ScreenFormat()
+{
     switch (ScreenState().bitsPerPixel) {
-    case 32: return PixelFormat(32, 0, 0, 0, {});
-    case 24: return PixelFormat(24, 0, 0, 0, {});
-    case 16: return PixelFormat(16, 0xF800, 0x07E0, 0x001F, {});
-    case 15: return PixelFormat(16, 0x7C00, 0x03E0, 0x001F, {});
-    case 8: return PixelFormat(8, 0, 0, 0, StandardPalette());
-    case 4: return PixelFormat(4, 0, 0, 0, {});
-    default: return PixelFormat(1, 0, 0, 0, {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}});
+    case 32:
+        return PixelFormat(32, 0, 0, 0, {});
+    case 24:
+        return PixelFormat(24, 0, 0, 0, {});
+    case 16:
+        return PixelFormat(16, 0xF800, 0x07E0, 0x001F, {});
+    case 15:
+        return PixelFormat(16, 0x7C00, 0x03E0, 0x001F, {});
+    case 8:
+        return PixelFormat(8, 0, 0, 0, StandardPalette());
+    case 4:
+        return PixelFormat(4, 0, 0, 0, {});
+    default:
+        return PixelFormat(1, 0, 0, 0, {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}});
     }
 }
 
@@ -70,7 +83,8 @@ ScreenSettings Screen() { return ScreenState(); }
 void SetSystemMetric(int index, int value) { ExtraMetrics()[index] = value; }
 void SetWindowDCProvider(WindowDCProvider* provider) { Provider() = provider; }
 
-void Canvas::Changed(RECT dcRect) const {
+void Canvas::Changed(RECT dcRect) const
+{
     if (!target || !bitmap)
         return;
     RECT r{dcRect.left + origin.x, dcRect.top + origin.y, dcRect.right + origin.x, dcRect.bottom + origin.y};
@@ -82,7 +96,8 @@ void Canvas::Changed(RECT dcRect) const {
         target->TargetChanged(r);
 }
 
-DeviceContext::DeviceContext(Type type) : Object(Kind::DeviceContext), type(type) {
+DeviceContext::DeviceContext(Type type) : Object(Kind::DeviceContext), type(type)
+{
     pen = StockPen(BLACK_PEN);
     brush = StockBrush(WHITE_BRUSH);
     font = StockFont(SYSTEM_FONT);
@@ -95,14 +110,16 @@ DeviceContext::DeviceContext(Type type) : Object(Kind::DeviceContext), type(type
     }
 }
 
-DeviceContext::~DeviceContext() {
+DeviceContext::~DeviceContext()
+{
     for (Object* o : {static_cast<Object*>(bitmap), static_cast<Object*>(pen), static_cast<Object*>(brush),
                       static_cast<Object*>(font)})
         if (o)
             o->selections--;
 }
 
-bool DeviceContext::GetCanvas(Canvas* canvas) const {
+bool DeviceContext::GetCanvas(Canvas* canvas) const
+{
     canvas->clip.clear();
     canvas->target = target;
     canvas->origin = POINT{};
@@ -139,7 +156,8 @@ bool DeviceContext::GetCanvas(Canvas* canvas) const {
     return true;
 }
 
-PixelFormat DeviceContext::Format() const {
+PixelFormat DeviceContext::Format() const
+{
     Canvas canvas;
     if (GetCanvas(&canvas))
         return canvas.bitmap->Format();
@@ -148,7 +166,8 @@ PixelFormat DeviceContext::Format() const {
 
 int DeviceContext::BitsPerPixel() const { return Format().BitsPerPixel(); }
 
-Object* DeviceContext::Select(Object* object) {
+Object* DeviceContext::Select(Object* object)
+{
     Object* previous = nullptr;
     switch (object->kind()) {
     case Kind::Bitmap:
@@ -167,7 +186,8 @@ Object* DeviceContext::Select(Object* object) {
         previous = font;
         font = static_cast<Font*>(object);
         break;
-    default: return nullptr;
+    default:
+        return nullptr;
     }
     object->selections++;
     if (previous)
@@ -175,7 +195,8 @@ Object* DeviceContext::Select(Object* object) {
     return previous;
 }
 
-HDC CreateWindowDC(WindowTarget* target) {
+HDC CreateWindowDC(WindowTarget* target)
+{
     if (!target || faults::Fail("GetDC"))
         return nullptr;
     auto* dc = MakeObject<DeviceContext>(DeviceContext::Type::Window);
@@ -183,7 +204,8 @@ HDC CreateWindowDC(WindowTarget* target) {
     return HandleOf(dc);
 }
 
-HDC CreateDeviceDC(HBITMAP page, const DeviceCaps& caps) {
+HDC CreateDeviceDC(HBITMAP page, const DeviceCaps& caps)
+{
     Bitmap* b = Lookup<Bitmap>(page);
     if (!b || b->selections > 0 || faults::Fail("CreateDC"))
         return nullptr;
@@ -193,12 +215,14 @@ HDC CreateDeviceDC(HBITMAP page, const DeviceCaps& caps) {
     return HandleOf(dc);
 }
 
-WindowTarget* WindowDCTarget(HDC dc) {
+WindowTarget* WindowDCTarget(HDC dc)
+{
     DeviceContext* d = Lookup<DeviceContext>(dc);
     return d ? d->target : nullptr;
 }
 
-HBITMAP DCBitmap(HDC dc, POINT* origin) {
+HBITMAP DCBitmap(HDC dc, POINT* origin)
+{
     DeviceContext* d = Lookup<DeviceContext>(dc);
     Canvas canvas;
     if (!d || !d->GetCanvas(&canvas))
@@ -208,7 +232,8 @@ HBITMAP DCBitmap(HDC dc, POINT* origin) {
     return gdi::HandleOf(canvas.bitmap);
 }
 
-bool DescribeBitmap(HBITMAP handle, BitmapInfo* info) {
+bool DescribeBitmap(HBITMAP handle, BitmapInfo* info)
+{
     Bitmap* b = Lookup<Bitmap>(handle);
     if (!b || !info)
         return false;
@@ -226,7 +251,8 @@ bool DescribeBitmap(HBITMAP handle, BitmapInfo* info) {
     return true;
 }
 
-COLORREF BitmapPixel(HBITMAP handle, int x, int y) {
+COLORREF BitmapPixel(HBITMAP handle, int x, int y)
+{
     Bitmap* b = Lookup<Bitmap>(handle);
     if (!b || !b->Contains(x, y))
         return CLR_INVALID;
@@ -242,7 +268,8 @@ using gdi::Lookup;
 // ---------------------------------------------------------------------------------------------
 // Device contexts.
 
-HDC GetDC(HWND window) {
+HDC GetDC(HWND window)
+{
     if (window) {
         gdi::WindowDCProvider* provider = gdi::Provider();
         return provider ? provider->GetWindowDC(window) : nullptr;
@@ -252,7 +279,8 @@ HDC GetDC(HWND window) {
     return gdi::HandleOf(gdi::MakeObject<DeviceContext>(DeviceContext::Type::Screen));
 }
 
-int ReleaseDC(HWND window, HDC dc) {
+int ReleaseDC(HWND window, HDC dc)
+{
     DeviceContext* d = Lookup<DeviceContext>(dc);
     if (!d)
         return 0;
@@ -266,7 +294,8 @@ int ReleaseDC(HWND window, HDC dc) {
     return 1;
 }
 
-HDC CreateCompatibleDC(HDC dc) {
+HDC CreateCompatibleDC(HDC dc)
+{
     if (dc && !Lookup<DeviceContext>(dc))
         return nullptr;
     if (faults::Fail("CreateCompatibleDC"))
@@ -274,7 +303,8 @@ HDC CreateCompatibleDC(HDC dc) {
     return gdi::HandleOf(gdi::MakeObject<DeviceContext>(DeviceContext::Type::Memory));
 }
 
-BOOL DeleteDC(HDC dc) {
+BOOL DeleteDC(HDC dc)
+{
     DeviceContext* d = Lookup<DeviceContext>(dc);
     if (!d)
         return FALSE;
@@ -285,7 +315,8 @@ BOOL DeleteDC(HDC dc) {
     return TRUE;
 }
 
-int GetDeviceCaps(HDC dc, int index) {
+int GetDeviceCaps(HDC dc, int index)
+{
     DeviceContext* d = Lookup<DeviceContext>(dc);
     if (!d)
         return 0;
@@ -303,26 +334,42 @@ int GetDeviceCaps(HDC dc, int index) {
         c.technology = DT_RASDISPLAY;
     }
     switch (index) {
-    case DRIVERVERSION: return 0x4000;
-    case TECHNOLOGY: return c.technology;
-    case HORZRES: return c.width;
-    case VERTRES: return c.height;
-    case HORZSIZE: return c.dpiX > 0 ? MulDiv(c.width, 254, c.dpiX * 10) : 0;
-    case VERTSIZE: return c.dpiY > 0 ? MulDiv(c.height, 254, c.dpiY * 10) : 0;
-    case BITSPIXEL: return c.bitsPerPixel;
-    case PLANES: return c.planes;
-    case NUMCOLORS: return c.bitsPerPixel <= 8 ? (1 << c.bitsPerPixel) : -1;
-    case RASTERCAPS: return c.rasterCaps;
-    case LOGPIXELSX: return c.dpiX;
-    case LOGPIXELSY: return c.dpiY;
-    default: return 0;
+    case DRIVERVERSION:
+        return 0x4000;
+    case TECHNOLOGY:
+        return c.technology;
+    case HORZRES:
+        return c.width;
+    case VERTRES:
+        return c.height;
+    case HORZSIZE:
+        return c.dpiX > 0 ? MulDiv(c.width, 254, c.dpiX * 10) : 0;
+    case VERTSIZE:
+        return c.dpiY > 0 ? MulDiv(c.height, 254, c.dpiY * 10) : 0;
+    case BITSPIXEL:
+        return c.bitsPerPixel;
+    case PLANES:
+        return c.planes;
+    case NUMCOLORS:
+        return c.bitsPerPixel <= 8 ? (1 << c.bitsPerPixel) : -1;
+    case RASTERCAPS:
+        return c.rasterCaps;
+    case LOGPIXELSX:
+        return c.dpiX;
+    case LOGPIXELSY:
+        return c.dpiY;
+    default:
+        return 0;
     }
 }
 
-int GetSystemMetrics(int index) {
+int GetSystemMetrics(int index)
+{
     switch (index) {
-    case SM_CXSCREEN: return gdi::ScreenState().width;
-    case SM_CYSCREEN: return gdi::ScreenState().height;
+    case SM_CXSCREEN:
+        return gdi::ScreenState().width;
+    case SM_CYSCREEN:
+        return gdi::ScreenState().height;
     default: {
         auto it = gdi::ExtraMetrics().find(index);
         return it == gdi::ExtraMetrics().end() ? 0 : it->second;
@@ -330,7 +377,8 @@ int GetSystemMetrics(int index) {
     }
 }
 
-HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
+{
     DeviceContext* d = Lookup<DeviceContext>(dc);
     gdi::Object* o = gdi::LookupHandle(object);
     if (!d || !o)
@@ -347,14 +395,17 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
             return nullptr;
         break;
     }
-    case gdi::Kind::DeviceContext: return nullptr;
-    default: break;
+    case gdi::Kind::DeviceContext:
+        return nullptr;
+    default:
+        break;
     }
     gdi::Object* previous = d->Select(o);
     return previous ? previous->handle : nullptr;
 }
 
-BOOL DeleteObject(HGDIOBJ object) {
+BOOL DeleteObject(HGDIOBJ object)
+{
     gdi::Object* o = gdi::LookupHandle(object);
     if (!o || o->kind() == gdi::Kind::DeviceContext)
         return FALSE;
@@ -367,46 +418,63 @@ BOOL DeleteObject(HGDIOBJ object) {
     return TRUE;
 }
 
-HGDIOBJ GetStockObject(int index) {
+HGDIOBJ GetStockObject(int index)
+{
     switch (index) {
     case WHITE_BRUSH:
     case LTGRAY_BRUSH:
     case GRAY_BRUSH:
     case DKGRAY_BRUSH:
     case BLACK_BRUSH:
-    case NULL_BRUSH: return gdi::HandleOf(gdi::StockBrush(index));
+    case NULL_BRUSH:
+        return gdi::HandleOf(gdi::StockBrush(index));
     case WHITE_PEN:
     case BLACK_PEN:
-    case NULL_PEN: return gdi::HandleOf(gdi::StockPen(index));
+    case NULL_PEN:
+        return gdi::HandleOf(gdi::StockPen(index));
     case SYSTEM_FONT:
-    case DEFAULT_GUI_FONT: return gdi::HandleOf(gdi::StockFont(index));
-    default: return nullptr;
+    case DEFAULT_GUI_FONT:
+        return gdi::HandleOf(gdi::StockFont(index));
+    default:
+        return nullptr;
     }
 }
 
-HGDIOBJ GetCurrentObject(HDC dc, UINT type) {
+HGDIOBJ GetCurrentObject(HDC dc, UINT type)
+{
     DeviceContext* d = Lookup<DeviceContext>(dc);
     if (!d)
         return nullptr;
     switch (type) {
-    case OBJ_PEN: return gdi::HandleOf(d->pen);
-    case OBJ_BRUSH: return gdi::HandleOf(d->brush);
-    case OBJ_FONT: return gdi::HandleOf(d->font);
-    case OBJ_BITMAP: return gdi::HandleOf(d->bitmap);
-    default: return nullptr;
+    case OBJ_PEN:
+        return gdi::HandleOf(d->pen);
+    case OBJ_BRUSH:
+        return gdi::HandleOf(d->brush);
+    case OBJ_FONT:
+        return gdi::HandleOf(d->font);
+    case OBJ_BITMAP:
+        return gdi::HandleOf(d->bitmap);
+    default:
+        return nullptr;
     }
 }
 
-DWORD GetObjectType(HGDIOBJ object) {
+DWORD GetObjectType(HGDIOBJ object)
+{
     gdi::Object* o = gdi::LookupHandle(object);
     if (!o)
         return 0;
     switch (o->kind()) {
-    case gdi::Kind::Bitmap: return OBJ_BITMAP;
-    case gdi::Kind::Pen: return OBJ_PEN;
-    case gdi::Kind::Brush: return OBJ_BRUSH;
-    case gdi::Kind::Font: return OBJ_FONT;
-    case gdi::Kind::Region: return OBJ_REGION;
+    case gdi::Kind::Bitmap:
+        return OBJ_BITMAP;
+    case gdi::Kind::Pen:
+        return OBJ_PEN;
+    case gdi::Kind::Brush:
+        return OBJ_BRUSH;
+    case gdi::Kind::Font:
+        return OBJ_FONT;
+    case gdi::Kind::Region:
+        return OBJ_REGION;
     case gdi::Kind::DeviceContext:
         return static_cast<DeviceContext*>(o)->type == DeviceContext::Type::Memory ? OBJ_MEMDC : OBJ_DC;
     }
@@ -414,8 +482,8 @@ DWORD GetObjectType(HGDIOBJ object) {
 }
 
 namespace {
-template <class T>
-int CopyOut(const T& value, int size, LPVOID out) {
+template <class T> int CopyOut(const T& value, int size, LPVOID out)
+{
     if (!out)
         return int(sizeof(T));
     if (size < int(sizeof(T)))
@@ -425,7 +493,8 @@ int CopyOut(const T& value, int size, LPVOID out) {
 }
 } // namespace
 
-int GetObjectA(HGDIOBJ object, int size, LPVOID out) {
+int GetObjectA(HGDIOBJ object, int size, LPVOID out)
+{
     gdi::Object* o = gdi::LookupHandle(object);
     if (!o)
         return 0;
@@ -474,15 +543,18 @@ int GetObjectA(HGDIOBJ object, int size, LPVOID out) {
         lb.lbColor = b->colour;
         return CopyOut(lb, size, out);
     }
-    case gdi::Kind::Font: return CopyOut(static_cast<gdi::Font*>(o)->logfont, size, out);
-    default: return 0;
+    case gdi::Kind::Font:
+        return CopyOut(static_cast<gdi::Font*>(o)->logfont, size, out);
+    default:
+        return 0;
     }
 }
 
 // ---------------------------------------------------------------------------------------------
 // Bitmaps.
 
-HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD offset) {
+HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD offset)
+{
     (void)offset;
     if (bits)
         *bits = nullptr;
@@ -504,7 +576,8 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
     return gdi::HandleOf(b);
 }
 
-HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
+HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height)
+{
     DeviceContext* d = Lookup<DeviceContext>(dc);
     if (!d || faults::Fail("CreateCompatibleBitmap"))
         return nullptr;
@@ -512,16 +585,24 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
     return gdi::HandleOf(Bitmap::Create(width, height, std::move(format), true, false, BI_RGB));
 }
 
-HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits) {
+HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits)
+{
     if (planes != 1 || faults::Fail("CreateBitmap"))
         return nullptr;
     gdi::PixelFormat format;
     switch (bitsPerPixel) {
-    case 1: format = gdi::PixelFormat(1, 0, 0, 0, {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}}); break;
-    case 16: format = gdi::PixelFormat(16, 0xF800, 0x07E0, 0x001F, {}); break;
+    case 1:
+        format = gdi::PixelFormat(1, 0, 0, 0, {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}});
+        break;
+    case 16:
+        format = gdi::PixelFormat(16, 0xF800, 0x07E0, 0x001F, {});
+        break;
     case 24:
-    case 32: format = gdi::PixelFormat(int(bitsPerPixel), 0, 0, 0, {}); break;
-    default: return nullptr;
+    case 32:
+        format = gdi::PixelFormat(int(bitsPerPixel), 0, 0, 0, {});
+        break;
+    default:
+        return nullptr;
     }
     Bitmap* b = Bitmap::Create(width, height, std::move(format), true, false, BI_RGB);
     if (b && bits) {
@@ -534,7 +615,8 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
     return gdi::HandleOf(b);
 }
 
-COLORREF GetPixel(HDC dc, int x, int y) {
+COLORREF GetPixel(HDC dc, int x, int y)
+{
     DeviceContext* d = Lookup<DeviceContext>(dc);
     gdi::Canvas canvas;
     if (!d || !d->GetCanvas(&canvas))
@@ -545,7 +627,8 @@ COLORREF GetPixel(HDC dc, int x, int y) {
     return canvas.bitmap->Format().ToColour(canvas.bitmap->Get(bx, by));
 }
 
-COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour) {
+COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour)
+{
     DeviceContext* d = Lookup<DeviceContext>(dc);
     gdi::Canvas canvas;
     if (!d || !d->GetCanvas(&canvas))
@@ -565,8 +648,8 @@ BOOL GdiFlush() { return TRUE; }
 // Attributes.
 
 namespace {
-template <class T, class V>
-V Exchange(HDC dc, T DeviceContext::*member, V value, V failure) {
+template <class T, class V> V Exchange(HDC dc, T DeviceContext::*member, V value, V failure)
+{
     DeviceContext* d = Lookup<DeviceContext>(dc);
     if (!d)
         return failure;
@@ -574,8 +657,8 @@ V Exchange(HDC dc, T DeviceContext::*member, V value, V failure) {
     d->*member = T(value);
     return previous;
 }
-template <class T, class V>
-V Read(HDC dc, T DeviceContext::*member, V failure) {
+template <class T, class V> V Read(HDC dc, T DeviceContext::*member, V failure)
+{
     DeviceContext* d = Lookup<DeviceContext>(dc);
     return d ? V(d->*member) : failure;
 }
@@ -585,19 +668,22 @@ COLORREF SetTextColor(HDC dc, COLORREF c) { return Exchange(dc, &DeviceContext::
 COLORREF GetTextColor(HDC dc) { return Read(dc, &DeviceContext::textColour, CLR_INVALID); }
 COLORREF SetBkColor(HDC dc, COLORREF c) { return Exchange(dc, &DeviceContext::bkColour, c, CLR_INVALID); }
 COLORREF GetBkColor(HDC dc) { return Read(dc, &DeviceContext::bkColour, CLR_INVALID); }
-int SetBkMode(HDC dc, int mode) {
+int SetBkMode(HDC dc, int mode)
+{
     if (mode != TRANSPARENT && mode != OPAQUE)
         return 0;
     return Exchange(dc, &DeviceContext::bkMode, mode, 0);
 }
 int GetBkMode(HDC dc) { return Read(dc, &DeviceContext::bkMode, 0); }
-int SetROP2(HDC dc, int mode) {
+int SetROP2(HDC dc, int mode)
+{
     if (mode < R2_BLACK || mode > R2_WHITE)
         return 0;
     return Exchange(dc, &DeviceContext::rop2, mode, 0);
 }
 int GetROP2(HDC dc) { return Read(dc, &DeviceContext::rop2, 0); }
-int SetStretchBltMode(HDC dc, int mode) {
+int SetStretchBltMode(HDC dc, int mode)
+{
     if (mode < BLACKONWHITE || mode > HALFTONE)
         return 0;
     return Exchange(dc, &DeviceContext::stretchMode, mode, 0);
@@ -609,7 +695,8 @@ UINT GetTextAlign(HDC dc) { return Read(dc, &DeviceContext::textAlign, UINT(0xFF
 // ---------------------------------------------------------------------------------------------
 // Clipping.
 
-int SelectClipRgn(HDC dc, HRGN region) {
+int SelectClipRgn(HDC dc, HRGN region)
+{
     DeviceContext* d = Lookup<DeviceContext>(dc);
     if (!d)
         return ERROR;
@@ -625,7 +712,8 @@ int SelectClipRgn(HDC dc, HRGN region) {
     return gdi::RegionComplexity(r->set);
 }
 
-int GetClipBox(HDC dc, RECT* box) {
+int GetClipBox(HDC dc, RECT* box)
+{
     DeviceContext* d = Lookup<DeviceContext>(dc);
     if (!d || !box)
         return ERROR;

@@ -24,7 +24,8 @@ struct Canvas {
     std::vector<RECT> clip;
     WindowTarget* target = nullptr;
 
-    bool Visible(int bx, int by) const {
+    bool Visible(int bx, int by) const
+    {
         for (const RECT& r : clip)
             if (bx >= r.left && bx < r.right && by >= r.top && by < r.bottom)
                 return true;

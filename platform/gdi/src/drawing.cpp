@@ -11,18 +11,35 @@
 
 namespace gdi {
 
-Pen* StockPen(int index) {
-    static Pen* white = [] { Pen* p = MakeObject<Pen>(PS_SOLID, 0, RGB(255, 255, 255)); p->stock = true; return p; }();
-    static Pen* black = [] { Pen* p = MakeObject<Pen>(PS_SOLID, 0, RGB(0, 0, 0)); p->stock = true; return p; }();
-    static Pen* none = [] { Pen* p = MakeObject<Pen>(PS_NULL, 0, RGB(0, 0, 0)); p->stock = true; return p; }();
+Pen* StockPen(int index)
+{
+    static Pen* white = [] {
+        Pen* p = MakeObject<Pen>(PS_SOLID, 0, RGB(255, 255, 255));
+        p->stock = true;
+        return p;
+    }();
+    static Pen* black = [] {
+        Pen* p = MakeObject<Pen>(PS_SOLID, 0, RGB(0, 0, 0));
+        p->stock = true;
+        return p;
+    }();
+    static Pen* none = [] {
+        Pen* p = MakeObject<Pen>(PS_NULL, 0, RGB(0, 0, 0));
+        p->stock = true;
+        return p;
+    }();
     switch (index) {
-    case WHITE_PEN: return white;
-    case NULL_PEN: return none;
-    default: return black;
+    case WHITE_PEN:
+        return white;
+    case NULL_PEN:
+        return none;
+    default:
+        return black;
     }
 }
 
-Brush* StockBrush(int index) {
+Brush* StockBrush(int index)
+{
     auto make = [](UINT style, COLORREF c) {
         Brush* b = MakeObject<Brush>(style, c);
         b->stock = true;
@@ -40,7 +57,8 @@ namespace {
 // the figure passes over it, so that an XOR figure drawn twice restores every pixel.
 class Coverage {
 public:
-    explicit Coverage(const Canvas& canvas) : canvas_(canvas) {
+    explicit Coverage(const Canvas& canvas) : canvas_(canvas)
+    {
         if (!canvas.clip.empty()) {
             bounds_ = canvas.clip.front();
             for (const RECT& r : canvas.clip)
@@ -48,12 +66,14 @@ public:
         }
     }
     const RECT& Bounds() const { return bounds_; }
-    void Add(int bx, int by) {
+    void Add(int bx, int by)
+    {
         if (bx >= bounds_.left && bx < bounds_.right && by >= bounds_.top && by < bounds_.bottom)
             points_.push_back(POINT{bx, by});
     }
     // Applies the mix mode with pen value p to every covered visible pixel once.
-    void Apply(int rop2, uint32_t p) {
+    void Apply(int rop2, uint32_t p)
+    {
         std::sort(points_.begin(), points_.end(),
                   [](const POINT& a, const POINT& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
         points_.erase(std::unique(points_.begin(), points_.end()), points_.end());
@@ -65,7 +85,8 @@ public:
             b.Put(pt.x, pt.y, Rop2(rop2, p, b.Get(pt.x, pt.y)) & mask);
         }
     }
-    RECT Changed() const {
+    RECT Changed() const
+    {
         RECT r{};
         for (const POINT& pt : points_) {
             RECT one{pt.x, pt.y, pt.x + 1, pt.y + 1};
@@ -82,7 +103,8 @@ private:
 
 // A one-pixel line from a to b in bitmap coordinates, b itself excluded. Along the longer axis every
 // pixel is set; the other coordinate is the exact one rounded, halves toward the start.
-void CosmeticLine(Coverage& cov, POINT a, POINT b) {
+void CosmeticLine(Coverage& cov, POINT a, POINT b)
+{
     long dx = long(b.x) - a.x, dy = long(b.y) - a.y;
     long adx = std::labs(dx), ady = std::labs(dy);
     int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
@@ -111,7 +133,8 @@ void CosmeticLine(Coverage& cov, POINT a, POINT b) {
 
 // A wide line: every pixel within half the pen width of the segment (round ends). Even widths
 // lie half a pixel up and left of the coordinates, so that a width of w covers w rows.
-void WideLine(Coverage& cov, POINT a, POINT b, int width) {
+void WideLine(Coverage& cov, POINT a, POINT b, int width)
+{
     double r = width / 2.0;
     double shift = (width % 2 == 0) ? 0.5 : 0.0;
     double ax = a.x - shift, ay = a.y - shift, bx = b.x - shift, by = b.y - shift;
@@ -137,7 +160,8 @@ constexpr int kLimit = 1 << 27;
 bool Sane(int v) { return v > -kLimit && v < kLimit; }
 
 // Draws the polyline through pts (DC coordinates) with the DC's pen and mix mode.
-void StrokePolyline(DeviceContext& dc, const POINT* pts, int count) {
+void StrokePolyline(DeviceContext& dc, const POINT* pts, int count)
+{
     Canvas canvas;
     if (count < 2 || !dc.pen || dc.pen->Null() || !dc.GetCanvas(&canvas))
         return;
@@ -161,7 +185,8 @@ void StrokePolyline(DeviceContext& dc, const POINT* pts, int count) {
 }
 
 // Fills a DC rectangle with the DC's brush through its mix mode.
-void FillWithMix(DeviceContext& dc, RECT r) {
+void FillWithMix(DeviceContext& dc, RECT r)
+{
     Canvas canvas;
     if (!dc.brush || dc.brush->Null() || r.left >= r.right || r.top >= r.bottom || !dc.GetCanvas(&canvas))
         return;
@@ -182,7 +207,8 @@ void FillWithMix(DeviceContext& dc, RECT r) {
 }
 
 // PATCOPY of one rectangle with a given brush, whatever the DC's brush.
-BOOL PaintWithBrush(DeviceContext& dc, const RECT& r, Brush* brush) {
+BOOL PaintWithBrush(DeviceContext& dc, const RECT& r, Brush* brush)
+{
     Brush* kept = dc.brush;
     dc.brush = brush;
     BOOL ok = StretchTransfer(HandleOf(&dc), r.left, r.top, r.right - r.left, r.bottom - r.top, nullptr, 0, 0, 0, 0,
@@ -197,29 +223,34 @@ BOOL PaintWithBrush(DeviceContext& dc, const RECT& r, Brush* brush) {
 using gdi::DeviceContext;
 using gdi::Lookup;
 
-HPEN CreatePen(int style, int width, COLORREF colour) {
+HPEN CreatePen(int style, int width, COLORREF colour)
+{
     if (style < PS_SOLID || style > PS_INSIDEFRAME || width < 0 || width > 10000 || faults::Fail("CreatePen"))
         return nullptr;
     return gdi::HandleOf(gdi::MakeObject<gdi::Pen>(style, width, colour));
 }
 
-HPEN CreatePenIndirect(const LOGPEN* pen) {
+HPEN CreatePenIndirect(const LOGPEN* pen)
+{
     return pen ? CreatePen(int(pen->lopnStyle), pen->lopnWidth.x, pen->lopnColor) : nullptr;
 }
 
-HBRUSH CreateSolidBrush(COLORREF colour) {
+HBRUSH CreateSolidBrush(COLORREF colour)
+{
     if (faults::Fail("CreateSolidBrush"))
         return nullptr;
     return gdi::HandleOf(gdi::MakeObject<gdi::Brush>(BS_SOLID, colour));
 }
 
-HBRUSH CreateBrushIndirect(const LOGBRUSH* brush) {
+HBRUSH CreateBrushIndirect(const LOGBRUSH* brush)
+{
     if (!brush || (brush->lbStyle != BS_SOLID && brush->lbStyle != BS_NULL) || faults::Fail("CreateSolidBrush"))
         return nullptr;
     return gdi::HandleOf(gdi::MakeObject<gdi::Brush>(brush->lbStyle, brush->lbColor));
 }
 
-BOOL MoveToEx(HDC dc, int x, int y, POINT* previous) {
+BOOL MoveToEx(HDC dc, int x, int y, POINT* previous)
+{
     DeviceContext* d = Lookup<DeviceContext>(dc);
     if (!d)
         return FALSE;
@@ -229,7 +260,8 @@ BOOL MoveToEx(HDC dc, int x, int y, POINT* previous) {
     return TRUE;
 }
 
-BOOL LineTo(HDC dc, int x, int y) {
+BOOL LineTo(HDC dc, int x, int y)
+{
     DeviceContext* d = Lookup<DeviceContext>(dc);
     if (!d || !gdi::Sane(x) || !gdi::Sane(y) || !gdi::Sane(d->position.x) || !gdi::Sane(d->position.y))
         return FALSE;
@@ -239,7 +271,8 @@ BOOL LineTo(HDC dc, int x, int y) {
     return TRUE;
 }
 
-BOOL Polyline(HDC dc, const POINT* points, int count) {
+BOOL Polyline(HDC dc, const POINT* points, int count)
+{
     DeviceContext* d = Lookup<DeviceContext>(dc);
     if (!d || !points || count < 2)
         return FALSE;
@@ -250,7 +283,8 @@ BOOL Polyline(HDC dc, const POINT* points, int count) {
     return TRUE;
 }
 
-BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
+BOOL Rectangle(HDC dc, int left, int top, int right, int bottom)
+{
     DeviceContext* d = Lookup<DeviceContext>(dc);
     if (!d)
         return FALSE;
@@ -282,7 +316,8 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
     return TRUE;
 }
 
-int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush)
+{
     DeviceContext* d = Lookup<DeviceContext>(dc);
     gdi::Brush* b = Lookup<gdi::Brush>(brush);
     if (!d || !rect || !b)
@@ -292,7 +327,8 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
     return gdi::PaintWithBrush(*d, *rect, b);
 }
 
-int FrameRect(HDC dc, const RECT* rect, HBRUSH brush) {
+int FrameRect(HDC dc, const RECT* rect, HBRUSH brush)
+{
     DeviceContext* d = Lookup<DeviceContext>(dc);
     gdi::Brush* b = Lookup<gdi::Brush>(brush);
     if (!d || !rect || !b)
@@ -307,7 +343,8 @@ int FrameRect(HDC dc, const RECT* rect, HBRUSH brush) {
     return 1;
 }
 
-BOOL DrawFocusRect(HDC dc, const RECT* rect) {
+BOOL DrawFocusRect(HDC dc, const RECT* rect)
+{
     DeviceContext* d = Lookup<DeviceContext>(dc);
     if (!d || !rect)
         return FALSE;

@@ -38,7 +38,8 @@ class Font : public Object {
 public:
     static constexpr Kind kKind = Kind::Font;
     Font(const LOGFONTA& logfont, std::shared_ptr<FontFace> face)
-        : Object(Kind::Font), logfont(logfont), face(std::move(face)) {}
+        : Object(Kind::Font), logfont(logfont), face(std::move(face))
+    {}
     LOGFONTA logfont;
     std::shared_ptr<FontFace> face;
 };

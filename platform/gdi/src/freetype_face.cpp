@@ -34,7 +34,8 @@ constexpr FaceMapping kFaceMap[] = {
 };
 constexpr const char* kFallbackFamily = "DejaVu Sans";
 
-FT_Library Library() {
+FT_Library Library()
+{
     static FT_Library library = [] {
         FT_Library l = nullptr;
         if (FT_Init_FreeType(&l) != 0)
@@ -45,7 +46,8 @@ FT_Library Library() {
 }
 
 // fontconfig's configuration, loaded once and given back when the process ends.
-bool Fontconfig() {
+bool Fontconfig()
+{
     static bool ready = [] {
         if (!FcInit())
             return false;
@@ -55,8 +57,9 @@ bool Fontconfig() {
     return ready;
 }
 
-bool InstalledFamily(const std::string& family, std::string* file = nullptr, int* index = nullptr, int weight = FW_NORMAL,
-                     bool italic = false) {
+bool InstalledFamily(const std::string& family, std::string* file = nullptr, int* index = nullptr,
+                     int weight = FW_NORMAL, bool italic = false)
+{
     if (!Fontconfig())
         return false;
     FcPattern* pattern = FcPatternCreate();
@@ -89,7 +92,8 @@ bool InstalledFamily(const std::string& family, std::string* file = nullptr, int
     return ok;
 }
 
-uint32_t UnicodeOf(BYTE code) {
+uint32_t UnicodeOf(BYTE code)
+{
     std::u16string u = ansi::ToUtf16(std::string(1, char(code)));
     return u.empty() ? code : uint32_t(u[0]);
 }
@@ -97,7 +101,8 @@ uint32_t UnicodeOf(BYTE code) {
 class FreeTypeFace : public FontFace {
 public:
     FreeTypeFace(FT_Face face, std::string family, std::string file, const LOGFONTA& lf)
-        : face_(face), family_(std::move(family)), file_(std::move(file)) {
+        : face_(face), family_(std::move(family)), file_(std::move(file))
+    {
         const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face_, FT_SFNT_OS2));
         double upem = face_->units_per_EM > 0 ? face_->units_per_EM : 2048;
         double winAscent = os2 ? os2->usWinAscent : face_->ascender;
@@ -121,7 +126,7 @@ public:
         double lineGap = face_->height - (face_->ascender - face_->descender);
         m.tmExternalLeading = std::max<LONG>(0, LONG(std::lround(lineGap * ppem / upem)));
         m.tmAveCharWidth = os2 && os2->xAvgCharWidth > 0 ? LONG(std::lround(os2->xAvgCharWidth * ppem / upem))
-                                                          : LONG(GetGlyph('x').advance);
+                                                         : LONG(GetGlyph('x').advance);
         m.tmMaxCharWidth = LONG(std::lround(face_->max_advance_width * double(ppem) / upem));
         m.tmWeight = lf.lfWeight > 0 ? lf.lfWeight : FW_NORMAL;
         m.tmItalic = lf.lfItalic ? 1 : 0;
@@ -143,7 +148,8 @@ public:
     std::string Family() const override { return family_; }
     std::string File() const override { return file_; }
 
-    const Glyph& GetGlyph(BYTE code) override {
+    const Glyph& GetGlyph(BYTE code) override
+    {
         auto it = glyphs_.find(code);
         if (it != glyphs_.end())
             return it->second;
@@ -185,7 +191,8 @@ private:
 
 } // namespace
 
-std::string MappedFamily(const char* face) {
+std::string MappedFamily(const char* face)
+{
     std::string name = face ? face : "";
     if (name.empty())
         return kFallbackFamily;
@@ -203,7 +210,8 @@ std::string MappedFamily(const char* face) {
     return it->second ? name : kFallbackFamily;
 }
 
-std::shared_ptr<FontFace> OpenFreeTypeFace(const LOGFONTA& lf) {
+std::shared_ptr<FontFace> OpenFreeTypeFace(const LOGFONTA& lf)
+{
     char face[LF_FACESIZE + 1] = {};
     std::memcpy(face, lf.lfFaceName, LF_FACESIZE);
     std::string family = MappedFamily(face);
@@ -234,7 +242,8 @@ std::shared_ptr<FontFace> OpenFreeTypeFace(const LOGFONTA& lf) {
 
 // Families EnumFontFamilies reports: the built-in font, the system's face names whose stand-in is
 // installed, and the installed families.
-std::vector<std::string> AvailableFamilies() {
+std::vector<std::string> AvailableFamilies()
+{
     std::vector<std::string> names{kBuiltinFontFace};
     for (const FaceMapping& m : kFaceMap)
         if (InstalledFamily(m.family))

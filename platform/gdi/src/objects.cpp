@@ -4,14 +4,16 @@
 
 namespace gdi {
 
-void DestroyObject(Object* object) {
+void DestroyObject(Object* object)
+{
     if (!object)
         return;
     handles::Remove(object->handle, handles::Kind::GdiObject);
     delete object;
 }
 
-int LiveObjectCount() {
+int LiveObjectCount()
+{
     int count = 0;
     for (void* handle : handles::Live(handles::Kind::GdiObject)) {
         Object* object = LookupHandle(handle);

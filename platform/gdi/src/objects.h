@@ -34,14 +34,12 @@ private:
 };
 
 // The live object behind a handle of any graphics kind, or null.
-inline Object* LookupHandle(const void* handle) {
-    return handles::FindAs<Object>(handle, handles::Kind::GdiObject);
-}
+inline Object* LookupHandle(const void* handle) { return handles::FindAs<Object>(handle, handles::Kind::GdiObject); }
 
 // Creates an object and enters it in the table under a new handle; throws std::bad_alloc when
 // either cannot be made, as `new` does.
-template <class T, class... Args>
-T* MakeObject(Args&&... args) {
+template <class T, class... Args> T* MakeObject(Args&&... args)
+{
     auto object = std::make_unique<T>(std::forward<Args>(args)...);
     object->handle = handles::Add(handles::Kind::GdiObject, static_cast<Object*>(object.get()));
     if (!object->handle)
@@ -50,17 +48,14 @@ T* MakeObject(Args&&... args) {
 }
 
 // The handle of an object, typed as the handles of its kind (never dereferenced).
-template <class T>
-T* HandleOf(T* object) {
-    return object ? reinterpret_cast<T*>(object->handle) : nullptr;
-}
+template <class T> T* HandleOf(T* object) { return object ? reinterpret_cast<T*>(object->handle) : nullptr; }
 
 // Removes an object from the table and frees it.
 void DestroyObject(Object* object);
 
 // The live object of type T behind a handle, or null.
-template <class T>
-T* Lookup(const void* handle) {
+template <class T> T* Lookup(const void* handle)
+{
     Object* object = LookupHandle(handle);
     if (!object || object->kind() != T::kKind)
         return nullptr;

@@ -21,7 +21,8 @@ Dib Stretch(const Dib& src, int32_t width, int32_t height, bool& ok)
 {
     std::optional<Dib> out = Dib::Create(width, height, src.bitCount, src.topDown);
     ok = out.has_value();
-    if (!ok) return {};
+    if (!ok)
+        return {};
     out->compression = src.compression;
     out->redMask = src.redMask, out->greenMask = src.greenMask, out->blueMask = src.blueMask;
     out->colors = src.colors;
@@ -37,7 +38,8 @@ Dib Stretch(const Dib& src, int32_t width, int32_t height, bool& ok)
 
 HBITMAP CreateDibSection(const Dib& dib)
 {
-    if (dib.width <= 0 || dib.height <= 0 || dib.bits.size() != dib.Stride() * size_t(dib.height)) return nullptr;
+    if (dib.width <= 0 || dib.height <= 0 || dib.bits.size() != dib.Stride() * size_t(dib.height))
+        return nullptr;
     InfoWithColours info{};
     info.header.biSize = sizeof(BITMAPINFOHEADER);
     info.header.biWidth = dib.width;
@@ -58,7 +60,8 @@ HBITMAP CreateDibSection(const Dib& dib)
     HBITMAP bitmap =
         CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!bitmap || !bits) {
-        if (bitmap) DeleteObject(bitmap);
+        if (bitmap)
+            DeleteObject(bitmap);
         return nullptr;
     }
     std::memcpy(bits, dib.bits.data(), dib.bits.size());
@@ -68,18 +71,23 @@ HBITMAP CreateDibSection(const Dib& dib)
 std::optional<Dib> CopyBitmap(HBITMAP bitmap)
 {
     gdi::BitmapInfo info;
-    if (!bitmap || !gdi::DescribeBitmap(bitmap, &info) || !info.bits) return std::nullopt;
+    if (!bitmap || !gdi::DescribeBitmap(bitmap, &info) || !info.bits)
+        return std::nullopt;
     std::optional<Dib> dib = Dib::Create(info.width, info.height, info.bitsPerPixel, info.topDown);
-    if (!dib || size_t(info.stride) != dib->Stride()) return std::nullopt;
+    if (!dib || size_t(info.stride) != dib->Stride())
+        return std::nullopt;
     if (info.bitsPerPixel <= 8) {
         // Indices without an entry show black, as they do on the layer's bitmaps.
         std::fill(dib->colors.begin(), dib->colors.end(), RGBQUAD{});
-        if (info.bitsPerPixel == 1 && info.palette.empty()) dib->colors[1] = RGBQUAD{255, 255, 255, 0};
-        for (size_t i = 0; i < info.palette.size() && i < dib->colors.size(); ++i) dib->colors[i] = info.palette[i];
+        if (info.bitsPerPixel == 1 && info.palette.empty())
+            dib->colors[1] = RGBQUAD{255, 255, 255, 0};
+        for (size_t i = 0; i < info.palette.size() && i < dib->colors.size(); ++i)
+            dib->colors[i] = info.palette[i];
     } else if (info.bitsPerPixel == 16 || info.bitsPerPixel == 32) {
         if (info.redMask) {
             dib->redMask = info.redMask, dib->greenMask = info.greenMask, dib->blueMask = info.blueMask;
-            if (info.bitsPerPixel == 16 && info.greenMask == 0x07E0) dib->compression = BI_BITFIELDS;
+            if (info.bitsPerPixel == 16 && info.greenMask == 0x07E0)
+                dib->compression = BI_BITFIELDS;
         }
     }
     std::memcpy(dib->bits.data(), info.bits, dib->bits.size());
@@ -89,7 +97,8 @@ std::optional<Dib> CopyBitmap(HBITMAP bitmap)
 std::optional<Dib> CopyBitmap(HDC dc)
 {
     HBITMAP bitmap = dc ? gdi::DCBitmap(dc) : nullptr;
-    if (!bitmap) return std::nullopt;
+    if (!bitmap)
+        return std::nullopt;
     return CopyBitmap(bitmap);
 }
 
@@ -106,8 +115,10 @@ HANDLE LoadImageA(HINSTANCE, LPCSTR name, UINT type, int cx, int cy, UINT flags)
     std::optional<Dib> dib = LoadBmpFile(name, &error);
     if (!dib) {
         // A file that cannot be read keeps the error the file functions set.
-        if (error == PictureError::badFormat) SetLastError(ERROR_INVALID_PARAMETER);
-        if (error == PictureError::tooLarge) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        if (error == PictureError::badFormat)
+            SetLastError(ERROR_INVALID_PARAMETER);
+        if (error == PictureError::tooLarge)
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
     if ((cx && cx != dib->width) || (cy && cy != dib->height)) {
@@ -120,6 +131,7 @@ HANDLE LoadImageA(HINSTANCE, LPCSTR name, UINT type, int cx, int cy, UINT flags)
         *dib = std::move(stretched);
     }
     HBITMAP bitmap = CreateDibSection(*dib);
-    if (!bitmap) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    if (!bitmap)
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return bitmap;
 }

@@ -34,12 +34,14 @@ void Put16(std::vector<uint8_t>& out, uint32_t v)
 
 void Put32(std::vector<uint8_t>& out, uint32_t v)
 {
-    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        out.push_back(uint8_t(v >> (8 * i)));
 }
 
 bool Fail(PictureError* error, PictureError why)
 {
-    if (error) *error = why;
+    if (error)
+        *error = why;
     return false;
 }
 
@@ -55,13 +57,14 @@ struct Header {
     int32_t yPelsPerMeter = 0;
     uint32_t colorsUsed = 0;
     uint32_t masks[3] = {0, 0, 0};
-    bool core = false;       // 12-byte header: 16-bit sides, three-byte colour table entries
+    bool core = false;        // 12-byte header: 16-bit sides, three-byte colour table entries
     bool oldExtended = false; // the other extended header line, where code 3 is not bit fields
 };
 
 bool ContiguousMask(uint32_t mask)
 {
-    if (mask == 0) return false;
+    if (mask == 0)
+        return false;
     uint32_t shifted = mask >> std::countr_zero(mask);
     return (shifted & (shifted + 1)) == 0;
 }
@@ -76,11 +79,14 @@ bool StandardMasks(int bitCount, const uint32_t m[3])
 bool ParseHeader(std::span<const uint8_t> file, Header& h)
 {
     const bytes::Reader whole(file);
-    if (!whole.ReadAt(kFileHeaderSize, h.size)) return false;
+    if (!whole.ReadAt(kFileHeaderSize, h.size))
+        return false;
     bool extended = h.size >= 16 && h.size <= 64;
-    if (h.size != kCoreHeaderSize && !extended && h.size != 108 && h.size != kLargestHeaderSize) return false;
+    if (h.size != kCoreHeaderSize && !extended && h.size != 108 && h.size != kLargestHeaderSize)
+        return false;
     bytes::Reader p;
-    if (!whole.Sub(kFileHeaderSize, h.size, p)) return false;
+    if (!whole.Sub(kFileHeaderSize, h.size, p))
+        return false;
     if (h.size == kCoreHeaderSize) {
         uint16_t width = 0, height = 0, bitCount = 0;
         p.ReadAt(4, width);
@@ -111,7 +117,8 @@ bool ParseHeader(std::span<const uint8_t> file, Header& h)
     f.ReadAt(32, h.colorsUsed);
     h.oldExtended = extended && h.size != kInfoHeaderSize && h.size != 52 && h.size != 56;
     if (h.size >= 52)
-        for (int i = 0; i < 3; ++i) f.ReadAt(40 + 4 * size_t(i), h.masks[i]);
+        for (int i = 0; i < 3; ++i)
+            f.ReadAt(40 + 4 * size_t(i), h.masks[i]);
     return true;
 }
 
@@ -127,15 +134,18 @@ bool ExpandRunLength(std::span<const uint8_t> data, Dib& dib)
     int64_t y = 0; // counted from the bottom row
     size_t p = 0;
     auto put = [&](int64_t at, uint32_t value) {
-        if (at < width) dib.SetRawPixel(int32_t(at), int32_t(rows - 1 - y), value);
+        if (at < width)
+            dib.SetRawPixel(int32_t(at), int32_t(rows - 1 - y), value);
     };
     while (p + 2 <= data.size()) {
         uint32_t count = data[p];
         uint32_t value = data[p + 1];
         p += 2;
         if (count > 0) {
-            if (y >= rows) return false;
-            for (uint32_t i = 0; i < count; ++i) put(x + i, four ? ((i & 1) ? value & 0xF : value >> 4) : value);
+            if (y >= rows)
+                return false;
+            for (uint32_t i = 0; i < count; ++i)
+                put(x + i, four ? ((i & 1) ? value & 0xF : value >> 4) : value);
             x += count;
             continue;
         }
@@ -147,18 +157,22 @@ bool ExpandRunLength(std::span<const uint8_t> data, Dib& dib)
         case 1: // end of bitmap
             return true;
         case 2: { // move right and up
-            if (p + 2 > data.size()) return false;
+            if (p + 2 > data.size())
+                return false;
             x += data[p];
             y += data[p + 1];
             p += 2;
-            if (x > width || y > rows) return false;
+            if (x > width || y > rows)
+                return false;
             break;
         }
         default: { // value pixels stored as they are, padded to a 16-bit boundary
             size_t bytes = four ? (value + 1) / 2 : value;
             size_t padded = (bytes + 1) & ~size_t(1);
-            if (data.size() - p < padded) return false;
-            if (y >= rows) return false;
+            if (data.size() - p < padded)
+                return false;
+            if (y >= rows)
+                return false;
             for (uint32_t i = 0; i < value; ++i) {
                 uint8_t b = data[p + (four ? i / 2 : i)];
                 put(x + i, four ? ((i & 1) ? b & 0xF : b >> 4) : b);
@@ -178,7 +192,8 @@ Dib WidenBitFields(const Dib& src, const uint32_t masks[3], size_t maxPixelBytes
 {
     std::optional<Dib> out = Dib::Create(src.width, src.height, 32, src.topDown, maxPixelBytes);
     ok = out.has_value();
-    if (!ok) return {};
+    if (!ok)
+        return {};
     out->compression = BI_RGB;
     out->xPelsPerMeter = src.xPelsPerMeter;
     out->yPelsPerMeter = src.yPelsPerMeter;
@@ -202,14 +217,17 @@ bool ReadBmpInto(std::span<const uint8_t> file, size_t maxPixelBytes, Dib& dib, 
 {
     const PictureError bad = PictureError::badFormat;
     const bytes::Reader r(file);
-    if (file.size() < kFileHeaderSize + 4 || file[0] != 'B' || file[1] != 'M') return Fail(error, bad);
+    if (file.size() < kFileHeaderSize + 4 || file[0] != 'B' || file[1] != 'M')
+        return Fail(error, bad);
     uint32_t offBits = 0;
     r.ReadAt(10, offBits);
     Header h;
-    if (!ParseHeader(file, h)) return Fail(error, bad);
+    if (!ParseHeader(file, h))
+        return Fail(error, bad);
 
     const uint32_t bc = h.bitCount;
-    if (bc != 1 && bc != 4 && bc != 8 && bc != 16 && bc != 24 && bc != 32) return Fail(error, bad);
+    if (bc != 1 && bc != 4 && bc != 8 && bc != 16 && bc != 24 && bc != 32)
+        return Fail(error, bad);
     if (h.width <= 0 || h.height == 0 || h.width > INT32_MAX || h.height < -int64_t(INT32_MAX))
         return Fail(error, bad);
     const bool topDown = h.height < 0;
@@ -229,25 +247,32 @@ bool ReadBmpInto(std::span<const uint8_t> file, size_t maxPixelBytes, Dib& dib, 
         break;
     case BI_RLE8:
     case BI_RLE4:
-        if (bc != (h.compression == BI_RLE8 ? 8u : 4u) || topDown) return Fail(error, bad);
+        if (bc != (h.compression == BI_RLE8 ? 8u : 4u) || topDown)
+            return Fail(error, bad);
         rle = true;
         break;
     case BI_BITFIELDS:
-        if (h.oldExtended || (bc != 16 && bc != 32)) return Fail(error, bad);
+        if (h.oldExtended || (bc != 16 && bc != 32))
+            return Fail(error, bad);
         if (h.size == kInfoHeaderSize) {
-            if (!r.Has(tableStart, 12)) return Fail(error, bad);
-            for (int i = 0; i < 3; ++i) r.ReadAt(tableStart + 4 * size_t(i), masks[i]);
+            if (!r.Has(tableStart, 12))
+                return Fail(error, bad);
+            for (int i = 0; i < 3; ++i)
+                r.ReadAt(tableStart + 4 * size_t(i), masks[i]);
             tableStart += 12;
         } else {
             std::copy(h.masks, h.masks + 3, masks);
         }
         for (int i = 0; i < 3; ++i) {
-            if (!ContiguousMask(masks[i]) || (bc == 16 && masks[i] > 0xFFFF)) return Fail(error, bad);
+            if (!ContiguousMask(masks[i]) || (bc == 16 && masks[i] > 0xFFFF))
+                return Fail(error, bad);
             for (int j = 0; j < i; ++j)
-                if (masks[i] & masks[j]) return Fail(error, bad);
+                if (masks[i] & masks[j])
+                    return Fail(error, bad);
         }
         break;
-    default: return Fail(error, bad);
+    default:
+        return Fail(error, bad);
     }
 
     // Bits start at the file header's offset, or right after the colour table when it gives none.
@@ -255,18 +280,24 @@ bool ReadBmpInto(std::span<const uint8_t> file, size_t maxPixelBytes, Dib& dib, 
     const uint64_t fullTable = bc <= 8 ? (uint64_t(1) << bc) : 0;
     const uint64_t tableEntries = h.colorsUsed ? h.colorsUsed : fullTable;
     const uint64_t entriesToRead = std::min(tableEntries, fullTable);
-    if (entriesToRead * entrySize > file.size() - tableStart) return Fail(error, bad);
+    if (entriesToRead * entrySize > file.size() - tableStart)
+        return Fail(error, bad);
     uint64_t bitsStart = offBits;
-    if (offBits == 0) bitsStart = tableStart + tableEntries * entrySize;
-    if (bitsStart < tableStart || bitsStart > file.size()) return Fail(error, bad);
+    if (offBits == 0)
+        bitsStart = tableStart + tableEntries * entrySize;
+    if (bitsStart < tableStart || bitsStart > file.size())
+        return Fail(error, bad);
 
     // Size and, for plain bits, presence of the rows are settled before anything is allocated.
     const size_t stride = Dib::StrideFor(int32_t(h.width), int(bc));
-    if (stride > maxPixelBytes / size_t(rows)) return Fail(error, PictureError::tooLarge);
+    if (stride > maxPixelBytes / size_t(rows))
+        return Fail(error, PictureError::tooLarge);
     std::span<const uint8_t> data = file.subspan(size_t(bitsStart));
-    if (!rle && data.size() / size_t(rows) < stride) return Fail(error, bad);
+    if (!rle && data.size() / size_t(rows) < stride)
+        return Fail(error, bad);
     std::optional<Dib> made = Dib::Create(int32_t(h.width), int32_t(rows), int(bc), topDown, maxPixelBytes);
-    if (!made) return Fail(error, PictureError::tooLarge);
+    if (!made)
+        return Fail(error, PictureError::tooLarge);
     dib = std::move(*made);
     dib.xPelsPerMeter = h.xPelsPerMeter;
     dib.yPelsPerMeter = h.yPelsPerMeter;
@@ -279,8 +310,10 @@ bool ReadBmpInto(std::span<const uint8_t> file, size_t maxPixelBytes, Dib& dib, 
     }
 
     if (rle) {
-        if (h.sizeImage != 0 && h.sizeImage < data.size()) data = data.first(h.sizeImage);
-        if (!ExpandRunLength(data, dib)) return Fail(error, bad);
+        if (h.sizeImage != 0 && h.sizeImage < data.size())
+            data = data.first(h.sizeImage);
+        if (!ExpandRunLength(data, dib))
+            return Fail(error, bad);
     } else {
         std::memcpy(dib.bits.data(), data.data(), dib.bits.size());
     }
@@ -292,7 +325,8 @@ bool ReadBmpInto(std::span<const uint8_t> file, size_t maxPixelBytes, Dib& dib, 
         } else {
             bool ok = false;
             dib = WidenBitFields(dib, masks, maxPixelBytes, ok);
-            if (!ok) return Fail(error, PictureError::tooLarge);
+            if (!ok)
+                return Fail(error, PictureError::tooLarge);
         }
     }
     return true;
@@ -307,14 +341,16 @@ void EncodeRowRle8(const Dib& dib, int32_t y, std::vector<uint8_t>& out)
     int32_t i = 0;
     auto runAt = [&](int32_t at) {
         int32_t n = 1;
-        while (at + n < w && n < 255 && row[at + n] == row[at]) ++n;
+        while (at + n < w && n < 255 && row[at + n] == row[at])
+            ++n;
         return n;
     };
     while (i < w) {
         int32_t run = runAt(i);
         if (run >= 3 || w - i < 3) {
             // A repeated byte, or too few bytes left for a literal stretch.
-            if (run < 3) run = 1;
+            if (run < 3)
+                run = 1;
             out.push_back(uint8_t(run));
             out.push_back(row[i]);
             i += run;
@@ -322,11 +358,13 @@ void EncodeRowRle8(const Dib& dib, int32_t y, std::vector<uint8_t>& out)
         }
         // A literal stretch up to the next run of three or more.
         int32_t n = 0;
-        while (i + n < w && n < 255 && (n < 3 || runAt(i + n) < 3)) n += runAt(i + n) >= 3 && n >= 3 ? 0 : 1;
+        while (i + n < w && n < 255 && (n < 3 || runAt(i + n) < 3))
+            n += runAt(i + n) >= 3 && n >= 3 ? 0 : 1;
         out.push_back(0);
         out.push_back(uint8_t(n));
         out.insert(out.end(), row + i, row + i + n);
-        if (n & 1) out.push_back(0);
+        if (n & 1)
+            out.push_back(0);
         i += n;
     }
 }
@@ -339,14 +377,16 @@ void EncodeRowRle4(const Dib& dib, int32_t y, std::vector<uint8_t>& out)
     // Length of the stretch from at that repeats the two pixels at and at + 1.
     auto runAt = [&](int32_t at) {
         int32_t n = 1;
-        while (at + n < w && n < 255 && px(at + n) == px(at + (n & 1))) ++n;
+        while (at + n < w && n < 255 && px(at + n) == px(at + (n & 1)))
+            ++n;
         return n;
     };
     int32_t i = 0;
     while (i < w) {
         int32_t run = runAt(i);
         if (run >= 4 || w - i < 3) {
-            if (run < 4) run = std::min(run, 2);
+            if (run < 4)
+                run = std::min(run, 2);
             out.push_back(uint8_t(run));
             uint32_t second = run > 1 ? px(i + 1) : 0;
             out.push_back(uint8_t(px(i) << 4 | second));
@@ -354,7 +394,8 @@ void EncodeRowRle4(const Dib& dib, int32_t y, std::vector<uint8_t>& out)
             continue;
         }
         int32_t n = 0;
-        while (i + n < w && n < 255 && (n < 3 || runAt(i + n) < 4)) ++n;
+        while (i + n < w && n < 255 && (n < 3 || runAt(i + n) < 4))
+            ++n;
         out.push_back(0);
         out.push_back(uint8_t(n));
         size_t bytes = size_t(n + 1) / 2;
@@ -363,7 +404,8 @@ void EncodeRowRle4(const Dib& dib, int32_t y, std::vector<uint8_t>& out)
             uint32_t hi = px(x), lo = x + 1 < i + n ? px(x + 1) : 0;
             out.push_back(uint8_t(hi << 4 | lo));
         }
-        if (bytes & 1) out.push_back(0);
+        if (bytes & 1)
+            out.push_back(0);
         i += n;
     }
 }
@@ -386,19 +428,24 @@ std::vector<uint8_t> EncodeRunLength(const Dib& dib)
 bool Writable(const Dib& dib, const BmpWriteOptions& o)
 {
     const int bc = dib.bitCount;
-    if (dib.width <= 0 || dib.height <= 0) return false;
-    if (bc != 1 && bc != 4 && bc != 8 && bc != 16 && bc != 24 && bc != 32) return false;
-    if (dib.bits.size() != dib.Stride() * size_t(dib.height)) return false;
-    if (o.headerSize != 12 && o.headerSize != 40 && o.headerSize != 52 && o.headerSize != 56 &&
-        o.headerSize != 108 && o.headerSize != 124)
+    if (dib.width <= 0 || dib.height <= 0)
         return false;
-    if (o.runLength && (dib.topDown || (bc != 4 && bc != 8))) return false;
+    if (bc != 1 && bc != 4 && bc != 8 && bc != 16 && bc != 24 && bc != 32)
+        return false;
+    if (dib.bits.size() != dib.Stride() * size_t(dib.height))
+        return false;
+    if (o.headerSize != 12 && o.headerSize != 40 && o.headerSize != 52 && o.headerSize != 56 && o.headerSize != 108 &&
+        o.headerSize != 124)
+        return false;
+    if (o.runLength && (dib.topDown || (bc != 4 && bc != 8)))
+        return false;
     if (o.headerSize == 12 &&
         (dib.topDown || o.runLength || bc == 16 || bc == 32 || dib.width > 0xFFFF || dib.height > 0xFFFF))
         return false;
     if (bc == 16 || bc == 32) {
         uint32_t m[3] = {dib.redMask, dib.greenMask, dib.blueMask};
-        if (!StandardMasks(bc, m)) return false;
+        if (!StandardMasks(bc, m))
+            return false;
     }
     return true;
 }
@@ -408,16 +455,20 @@ bool Writable(const Dib& dib, const BmpWriteOptions& o)
 std::optional<Dib> ReadBmp(std::span<const uint8_t> file, PictureError* error, size_t maxPixelBytes)
 {
     Dib dib;
-    if (error) *error = PictureError::none;
-    if (!ReadBmpInto(file, maxPixelBytes, dib, error)) return std::nullopt;
+    if (error)
+        *error = PictureError::none;
+    if (!ReadBmpInto(file, maxPixelBytes, dib, error))
+        return std::nullopt;
     return dib;
 }
 
 std::optional<PictureSize> ReadBmpSize(std::span<const uint8_t> file)
 {
-    if (file.size() < kFileHeaderSize + 4 || file[0] != 'B' || file[1] != 'M') return std::nullopt;
+    if (file.size() < kFileHeaderSize + 4 || file[0] != 'B' || file[1] != 'M')
+        return std::nullopt;
     Header h;
-    if (!ParseHeader(file, h) || h.width <= 0 || h.height == 0 || h.height < -int64_t(INT32_MAX)) return std::nullopt;
+    if (!ParseHeader(file, h) || h.width <= 0 || h.height == 0 || h.height < -int64_t(INT32_MAX))
+        return std::nullopt;
     return PictureSize{h.width, h.height < 0 ? -h.height : h.height};
 }
 
@@ -425,7 +476,8 @@ std::optional<Dib> LoadBmpFile(std::string_view path, PictureError* error, size_
 {
     std::optional<std::vector<uint8_t>> bytes = files::ReadAll(path);
     if (!bytes) {
-        if (error) *error = PictureError::cannotRead;
+        if (error)
+            *error = PictureError::cannotRead;
         return std::nullopt;
     }
     return ReadBmp(*bytes, error, maxPixelBytes);
@@ -433,7 +485,8 @@ std::optional<Dib> LoadBmpFile(std::string_view path, PictureError* error, size_
 
 std::vector<uint8_t> WriteBmp(const Dib& dib, const BmpWriteOptions& o)
 {
-    if (!Writable(dib, o)) return {};
+    if (!Writable(dib, o))
+        return {};
     const int bc = dib.bitCount;
     const bool core = o.headerSize == 12;
     const uint32_t defaultMasks16[3] = {0x7C00, 0x03E0, 0x001F};
@@ -450,7 +503,8 @@ std::vector<uint8_t> WriteBmp(const Dib& dib, const BmpWriteOptions& o)
     const size_t tableBytes = entries * (core ? 3 : 4);
     const size_t offBits = kFileHeaderSize + size_t(o.headerSize) + maskBytes + tableBytes;
     const uint64_t fileSize = uint64_t(offBits) + bits.size();
-    if (fileSize > UINT32_MAX) return {};
+    if (fileSize > UINT32_MAX)
+        return {};
 
     std::vector<uint8_t> out;
     out.reserve(size_t(fileSize));
@@ -482,7 +536,8 @@ std::vector<uint8_t> WriteBmp(const Dib& dib, const BmpWriteOptions& o)
             Put32(out, masks ? dib.greenMask : 0);
             Put32(out, masks ? dib.blueMask : 0);
         }
-        if (o.headerSize >= 56) Put32(out, 0); // no alpha channel
+        if (o.headerSize >= 56)
+            Put32(out, 0); // no alpha channel
         if (o.headerSize >= 108) {
             Put32(out, kColorSpaceSrgb);
             out.insert(out.end(), 36 + 12, 0); // end points and gammas, unused with sRGB
@@ -504,7 +559,8 @@ std::vector<uint8_t> WriteBmp(const Dib& dib, const BmpWriteOptions& o)
         out.push_back(e.rgbBlue);
         out.push_back(e.rgbGreen);
         out.push_back(e.rgbRed);
-        if (!core) out.push_back(0);
+        if (!core)
+            out.push_back(0);
     }
     out.insert(out.end(), bits.begin(), bits.end());
     return out;
@@ -513,7 +569,8 @@ std::vector<uint8_t> WriteBmp(const Dib& dib, const BmpWriteOptions& o)
 bool SaveBmpFile(std::string_view path, const Dib& dib, const BmpWriteOptions& options)
 {
     std::vector<uint8_t> bytes = WriteBmp(dib, options);
-    if (bytes.empty()) return false;
+    if (bytes.empty())
+        return false;
     return files::WriteAll(path, bytes.data(), bytes.size());
 }
 

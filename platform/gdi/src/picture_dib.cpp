@@ -17,7 +17,8 @@ struct Channel {
 
 Channel ChannelOf(DWORD mask)
 {
-    if (mask == 0) return {};
+    if (mask == 0)
+        return {};
     return {std::countr_zero(mask), std::popcount(mask)};
 }
 
@@ -45,11 +46,13 @@ bool Sound(const Dib& dib)
 
 std::optional<Dib> Dib::Create(int32_t width, int32_t height, int bitCount, bool topDown, size_t maxPixelBytes)
 {
-    if (width <= 0 || height <= 0) return std::nullopt;
+    if (width <= 0 || height <= 0)
+        return std::nullopt;
     if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32)
         return std::nullopt;
     size_t stride = StrideFor(width, bitCount);
-    if (stride > maxPixelBytes / size_t(height)) return std::nullopt;
+    if (stride > maxPixelBytes / size_t(height))
+        return std::nullopt;
     Dib dib;
     dib.width = width;
     dib.height = height;
@@ -77,29 +80,34 @@ std::optional<Dib> Dib::Create(int32_t width, int32_t height, int bitCount, bool
 
 uint32_t Dib::RawPixel(int32_t x, int32_t y) const
 {
-    if (x < 0 || y < 0 || x >= width || y >= height || !Sound(*this)) return 0;
+    if (x < 0 || y < 0 || x >= width || y >= height || !Sound(*this))
+        return 0;
     return gdi::ReadRaw(Row(y), x, bitCount);
 }
 
 void Dib::SetRawPixel(int32_t x, int32_t y, uint32_t value)
 {
-    if (x < 0 || y < 0 || x >= width || y >= height || !Sound(*this)) return;
+    if (x < 0 || y < 0 || x >= width || y >= height || !Sound(*this))
+        return;
     gdi::WriteRaw(Row(y), x, bitCount, value);
 }
 
 COLORREF Dib::Pixel(int32_t x, int32_t y) const
 {
-    if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+    if (x < 0 || y < 0 || x >= width || y >= height)
+        return 0;
     uint32_t v = RawPixel(x, y);
     switch (bitCount) {
     case 1:
     case 4:
     case 8: {
-        if (v >= colors.size()) return 0;
+        if (v >= colors.size())
+            return 0;
         const RGBQUAD& e = colors[v];
         return RGB(e.rgbRed, e.rgbGreen, e.rgbBlue);
     }
-    case 24: return RGB(BYTE(v >> 16), BYTE(v >> 8), BYTE(v));
+    case 24:
+        return RGB(BYTE(v >> 16), BYTE(v >> 8), BYTE(v));
     default: {
         return RGB(Widen(v, redMask), Widen(v, greenMask), Widen(v, blueMask));
     }
@@ -126,7 +134,9 @@ void Dib::SetPixel(int32_t x, int32_t y, COLORREF color)
         SetRawPixel(x, y, best);
         break;
     }
-    case 24: SetRawPixel(x, y, uint32_t(b) | uint32_t(g) << 8 | uint32_t(r) << 16); break;
+    case 24:
+        SetRawPixel(x, y, uint32_t(b) | uint32_t(g) << 8 | uint32_t(r) << 16);
+        break;
     default:
         SetRawPixel(x, y, PackChannel(r, redMask) | PackChannel(g, greenMask) | PackChannel(b, blueMask));
         break;

@@ -66,7 +66,8 @@ struct DecodeJob {
 bool MakeBitmap(Dib* out, int32_t width, int32_t height, size_t maxPixelBytes)
 {
     std::optional<Dib> made = Dib::Create(width, height, 24, false, maxPixelBytes);
-    if (!made) return false;
+    if (!made)
+        return false;
     *out = std::move(*made);
     return true;
 }
@@ -103,8 +104,7 @@ bool RunDecode(DecodeJob* job)
         job->error = PictureError::tooLarge;
         return false;
     }
-    if (!MakeBitmap(job->out, int32_t(job->info.output_width), int32_t(job->info.output_height),
-                    job->maxPixelBytes)) {
+    if (!MakeBitmap(job->out, int32_t(job->info.output_width), int32_t(job->info.output_height), job->maxPixelBytes)) {
         jpeg_destroy_decompress(&job->info);
         job->error = PictureError::tooLarge;
         return false;
@@ -153,9 +153,11 @@ bool RunEncode(EncodeJob* job)
     job->info.input_components = 3;
     job->info.in_color_space = JCS_RGB;
     jpeg_set_defaults(&job->info);
-    if (job->options.grey) jpeg_set_colorspace(&job->info, JCS_GRAYSCALE);
+    if (job->options.grey)
+        jpeg_set_colorspace(&job->info, JCS_GRAYSCALE);
     jpeg_set_quality(&job->info, job->options.quality, TRUE);
-    if (job->options.progressive) jpeg_simple_progression(&job->info);
+    if (job->options.progressive)
+        jpeg_simple_progression(&job->info);
     jpeg_start_compress(&job->info, TRUE);
     while (job->info.next_scanline < job->info.image_height) {
         FillRgbRow(*job->dib, int32_t(job->info.next_scanline), job->rgbRow);
@@ -170,9 +172,11 @@ bool RunEncode(EncodeJob* job)
 
 std::optional<Dib> DecodeJpeg(std::span<const uint8_t> data, PictureError* error, size_t maxPixelBytes)
 {
-    if (error) *error = PictureError::none;
+    if (error)
+        *error = PictureError::none;
     if (data.empty() || data.size() > 0xFFFFFFFFu) {
-        if (error) *error = PictureError::badFormat;
+        if (error)
+            *error = PictureError::badFormat;
         return std::nullopt;
     }
     Dib dib;
@@ -184,7 +188,8 @@ std::optional<Dib> DecodeJpeg(std::span<const uint8_t> data, PictureError* error
     job->maxPixelBytes = maxPixelBytes;
     job->out = &dib;
     if (!RunDecode(job.get())) {
-        if (error) *error = job->error;
+        if (error)
+            *error = job->error;
         return std::nullopt;
     }
     return dib;
@@ -194,7 +199,8 @@ std::optional<Dib> LoadJpegFile(std::string_view path, PictureError* error, size
 {
     std::optional<std::vector<uint8_t>> bytes = files::ReadAll(path);
     if (!bytes) {
-        if (error) *error = PictureError::cannotRead;
+        if (error)
+            *error = PictureError::cannotRead;
         return std::nullopt;
     }
     return DecodeJpeg(*bytes, error, maxPixelBytes);
@@ -214,7 +220,8 @@ std::vector<uint8_t> EncodeJpeg(const Dib& dib, const JpegWriteOptions& options)
     job->rgbRow = rgbRow.data();
     bool ok = RunEncode(job.get());
     std::vector<uint8_t> out;
-    if (ok && job->output) out.assign(job->output, job->output + job->outputSize);
+    if (ok && job->output)
+        out.assign(job->output, job->output + job->outputSize);
     std::free(job->output);
     return out;
 }

@@ -9,9 +9,11 @@ namespace pictures {
 
 std::vector<uint8_t> EncodePng(const Dib& dib)
 {
-    if (dib.width <= 0 || dib.height <= 0 || dib.bits.size() != dib.Stride() * size_t(dib.height)) return {};
+    if (dib.width <= 0 || dib.height <= 0 || dib.bits.size() != dib.Stride() * size_t(dib.height))
+        return {};
     const size_t rowBytes = size_t(dib.width) * 3;
-    if (rowBytes > size_t(INT32_MAX)) return {};
+    if (rowBytes > size_t(INT32_MAX))
+        return {};
     std::vector<uint8_t> rgb(rowBytes * size_t(dib.height));
     for (int32_t y = 0; y < dib.height; ++y) {
         uint8_t* out = rgb.data() + size_t(y) * rowBytes;
@@ -45,7 +47,8 @@ std::vector<uint8_t> EncodePng(const Dib& dib)
 bool SavePngFile(std::string_view path, const Dib& dib)
 {
     std::vector<uint8_t> png = EncodePng(dib);
-    if (png.empty()) return false;
+    if (png.empty())
+        return false;
     return files::WriteAll(path, png.data(), png.size());
 }
 

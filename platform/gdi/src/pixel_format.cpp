@@ -5,7 +5,8 @@
 
 namespace gdi {
 
-uint32_t NarrowChannel(uint32_t value8, int bits) {
+uint32_t NarrowChannel(uint32_t value8, int bits)
+{
     if (bits <= 0)
         return 0;
     if (bits >= 8)
@@ -13,7 +14,8 @@ uint32_t NarrowChannel(uint32_t value8, int bits) {
     return value8 >> (8 - bits);
 }
 
-uint32_t WidenChannel(uint32_t value, int bits) {
+uint32_t WidenChannel(uint32_t value, int bits)
+{
     if (bits <= 0)
         return 0;
     if (bits >= 8)
@@ -27,9 +29,9 @@ uint32_t WidenChannel(uint32_t value, int bits) {
     return out & 0xFF;
 }
 
-PixelFormat::PixelFormat(int bitsPerPixel, DWORD redMask, DWORD greenMask, DWORD blueMask,
-                         std::vector<RGBQUAD> palette)
-    : bpp_(bitsPerPixel), palette_(std::move(palette)) {
+PixelFormat::PixelFormat(int bitsPerPixel, DWORD redMask, DWORD greenMask, DWORD blueMask, std::vector<RGBQUAD> palette)
+    : bpp_(bitsPerPixel), palette_(std::move(palette))
+{
     if (bpp_ <= 8) {
         valueMask_ = (1u << bpp_) - 1;
         if (palette_.size() > (size_t(1) << bpp_))
@@ -57,7 +59,8 @@ PixelFormat::PixelFormat(int bitsPerPixel, DWORD redMask, DWORD greenMask, DWORD
     valueMask_ = redMask | greenMask | blueMask;
 }
 
-uint32_t PixelFormat::FromColour(COLORREF colour) const {
+uint32_t PixelFormat::FromColour(COLORREF colour) const
+{
     uint32_t r = GetRValue(colour), g = GetGValue(colour), b = GetBValue(colour);
     if (bpp_ <= 8) {
         if (palette_.empty())
@@ -84,7 +87,8 @@ uint32_t PixelFormat::FromColour(COLORREF colour) const {
     return out;
 }
 
-COLORREF PixelFormat::ToColour(uint32_t pixel) const {
+COLORREF PixelFormat::ToColour(uint32_t pixel) const
+{
     if (bpp_ <= 8) {
         if (pixel >= palette_.size())
             return 0;

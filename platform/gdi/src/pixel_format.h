@@ -47,13 +47,19 @@ uint32_t NarrowChannel(uint32_t value8, int bits);
 uint32_t WidenChannel(uint32_t value, int bits);
 
 // Raw pixel access within one row of memory; x is not checked.
-inline uint32_t ReadRaw(const BYTE* row, int x, int bpp) {
+inline uint32_t ReadRaw(const BYTE* row, int x, int bpp)
+{
     switch (bpp) {
-    case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1;
-    case 4: return (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4);
-    case 8: return row[x];
-    case 16: return uint32_t(row[2 * x]) | (uint32_t(row[2 * x + 1]) << 8);
-    case 24: return uint32_t(row[3 * x]) | (uint32_t(row[3 * x + 1]) << 8) | (uint32_t(row[3 * x + 2]) << 16);
+    case 1:
+        return (row[x >> 3] >> (7 - (x & 7))) & 1;
+    case 4:
+        return (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4);
+    case 8:
+        return row[x];
+    case 16:
+        return uint32_t(row[2 * x]) | (uint32_t(row[2 * x + 1]) << 8);
+    case 24:
+        return uint32_t(row[3 * x]) | (uint32_t(row[3 * x + 1]) << 8) | (uint32_t(row[3 * x + 2]) << 16);
     default: {
         const BYTE* p = row + 4 * x;
         return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
@@ -61,7 +67,8 @@ inline uint32_t ReadRaw(const BYTE* row, int x, int bpp) {
     }
 }
 
-inline void WriteRaw(BYTE* row, int x, int bpp, uint32_t v) {
+inline void WriteRaw(BYTE* row, int x, int bpp, uint32_t v)
+{
     switch (bpp) {
     case 1: {
         BYTE bit = BYTE(0x80 >> (x & 7));
@@ -74,7 +81,9 @@ inline void WriteRaw(BYTE* row, int x, int bpp, uint32_t v) {
         else
             row[x >> 1] = BYTE((row[x >> 1] & 0x0F) | ((v & 0x0F) << 4));
         break;
-    case 8: row[x] = BYTE(v); break;
+    case 8:
+        row[x] = BYTE(v);
+        break;
     case 16:
         row[2 * x] = BYTE(v);
         row[2 * x + 1] = BYTE(v >> 8);

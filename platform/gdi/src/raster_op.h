@@ -10,21 +10,35 @@
 
 namespace gdi {
 
-inline uint32_t Rop3(BYTE code, uint32_t p, uint32_t s, uint32_t d) {
+inline uint32_t Rop3(BYTE code, uint32_t p, uint32_t s, uint32_t d)
+{
     switch (code) {
-    case 0x00: return 0;
-    case 0xFF: return ~0u;
-    case 0xCC: return s;
-    case 0xF0: return p;
-    case 0xAA: return d;
-    case 0x33: return ~s;
-    case 0x55: return ~d;
-    case 0x66: return s ^ d;
-    case 0x88: return s & d;
-    case 0xEE: return s | d;
-    case 0x5A: return p ^ d;
-    case 0xE2: return (s & p) | (~s & d);
-    default: break;
+    case 0x00:
+        return 0;
+    case 0xFF:
+        return ~0u;
+    case 0xCC:
+        return s;
+    case 0xF0:
+        return p;
+    case 0xAA:
+        return d;
+    case 0x33:
+        return ~s;
+    case 0x55:
+        return ~d;
+    case 0x66:
+        return s ^ d;
+    case 0x88:
+        return s & d;
+    case 0xEE:
+        return s | d;
+    case 0x5A:
+        return p ^ d;
+    case 0xE2:
+        return (s & p) | (~s & d);
+    default:
+        break;
     }
     uint32_t result = 0;
     for (int i = 0; i < 8; ++i)
@@ -33,7 +47,8 @@ inline uint32_t Rop3(BYTE code, uint32_t p, uint32_t s, uint32_t d) {
     return result;
 }
 
-inline uint32_t Rop2(int mode, uint32_t p, uint32_t d) {
+inline uint32_t Rop2(int mode, uint32_t p, uint32_t d)
+{
     int table = (mode - 1) & 15;
     uint32_t result = 0;
     for (int i = 0; i < 4; ++i)
@@ -44,11 +59,13 @@ inline uint32_t Rop2(int mode, uint32_t p, uint32_t d) {
 
 inline BYTE RopCode(DWORD rop) { return BYTE(rop >> 16); }
 // Whether the result depends on the source (on the pattern).
-inline bool RopUsesSource(DWORD rop) {
+inline bool RopUsesSource(DWORD rop)
+{
     BYTE c = RopCode(rop);
     return ((c >> 2) ^ c) & 0x33;
 }
-inline bool RopUsesPattern(DWORD rop) {
+inline bool RopUsesPattern(DWORD rop)
+{
     BYTE c = RopCode(rop);
     return ((c >> 4) ^ c) & 0x0F;
 }

@@ -5,27 +5,33 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <optional>
-#include <cstring>
 
 namespace gdi {
 namespace {
 
 using Intervals = std::vector<std::pair<LONG, LONG>>; // [left, right), sorted, disjoint, not touching
 
-bool Apply(RectSet::Op op, bool inA, bool inB) {
+bool Apply(RectSet::Op op, bool inA, bool inB)
+{
     switch (op) {
-    case RectSet::Op::And: return inA && inB;
-    case RectSet::Op::Or: return inA || inB;
-    case RectSet::Op::Xor: return inA != inB;
-    case RectSet::Op::Diff: return inA && !inB;
+    case RectSet::Op::And:
+        return inA && inB;
+    case RectSet::Op::Or:
+        return inA || inB;
+    case RectSet::Op::Xor:
+        return inA != inB;
+    case RectSet::Op::Diff:
+        return inA && !inB;
     }
     return false;
 }
 
 // One sweep over the edges of both interval lists (each sorted and disjoint).
-Intervals CombineIntervals(const Intervals& a, const Intervals& b, RectSet::Op op) {
+Intervals CombineIntervals(const Intervals& a, const Intervals& b, RectSet::Op op)
+{
     std::vector<std::pair<LONG, int>> edges; // x, bit of the list whose state flips there
     edges.reserve(2 * (a.size() + b.size()));
     for (auto& iv : a) {
@@ -58,7 +64,8 @@ Intervals CombineIntervals(const Intervals& a, const Intervals& b, RectSet::Op o
 // The rectangles of one list that cover a band, kept as the sweep moves down.
 class ActiveRects {
 public:
-    explicit ActiveRects(const std::vector<RECT>& rects) {
+    explicit ActiveRects(const std::vector<RECT>& rects)
+    {
         for (const RECT& r : rects)
             if (r.left < r.right && r.top < r.bottom)
                 pending_.push_back(r);
@@ -66,7 +73,8 @@ public:
     }
     // The union of the x-ranges of the rectangles that cover the band [top, bottom).
     size_t ActiveCount() const { return active_.size(); }
-    Intervals Band(LONG top) {
+    Intervals Band(LONG top)
+    {
         active_.erase(std::remove_if(active_.begin(), active_.end(), [&](const RECT& r) { return r.bottom <= top; }),
                       active_.end());
         while (next_ < pending_.size() && pending_[next_].top <= top)
@@ -94,7 +102,8 @@ private:
 // Builds the banded rectangle list of `op` over two arbitrary rectangle lists; nothing when the
 // result would pass kMaxRegionRects or the sweep would visit more than kMaxRegionWork rectangles
 // (thin staggered rectangles make a number of bands times a number of rectangles).
-std::optional<std::vector<RECT>> Build(const std::vector<RECT>& a, const std::vector<RECT>& b, RectSet::Op op) {
+std::optional<std::vector<RECT>> Build(const std::vector<RECT>& a, const std::vector<RECT>& b, RectSet::Op op)
+{
     std::vector<LONG> ys;
     for (const auto* list : {&a, &b})
         for (const RECT& r : *list)
@@ -139,7 +148,8 @@ std::optional<std::vector<RECT>> Build(const std::vector<RECT>& a, const std::ve
 
 } // namespace
 
-std::optional<RectSet> RectSet::FromRects(const std::vector<RECT>& rects) {
+std::optional<RectSet> RectSet::FromRects(const std::vector<RECT>& rects)
+{
     if (rects.size() > kMaxRegionInput)
         return std::nullopt;
     std::optional<std::vector<RECT>> built = Build(rects, {}, Op::Or);
@@ -150,14 +160,16 @@ std::optional<RectSet> RectSet::FromRects(const std::vector<RECT>& rects) {
     return set;
 }
 
-RectSet RectSet::FromRect(const RECT& rect) {
+RectSet RectSet::FromRect(const RECT& rect)
+{
     RectSet set;
     if (rect.left < rect.right && rect.top < rect.bottom)
         set.rects_.push_back(rect);
     return set;
 }
 
-RECT RectSet::Bounds() const {
+RECT RectSet::Bounds() const
+{
     if (rects_.empty())
         return RECT{};
     RECT b = rects_.front();
@@ -170,7 +182,8 @@ RECT RectSet::Bounds() const {
     return b;
 }
 
-bool RectSet::Contains(int x, int y) const {
+bool RectSet::Contains(int x, int y) const
+{
     for (const RECT& r : rects_) {
         if (r.top > y)
             break;
@@ -180,7 +193,8 @@ bool RectSet::Contains(int x, int y) const {
     return false;
 }
 
-void RectSet::Offset(int dx, int dy) {
+void RectSet::Offset(int dx, int dy)
+{
     for (RECT& r : rects_) {
         r.left += dx;
         r.right += dx;
@@ -189,7 +203,8 @@ void RectSet::Offset(int dx, int dy) {
     }
 }
 
-std::optional<RectSet> RectSet::Combine(const RectSet& a, const RectSet& b, Op op) {
+std::optional<RectSet> RectSet::Combine(const RectSet& a, const RectSet& b, Op op)
+{
     std::optional<std::vector<RECT>> built = Build(a.rects_, b.rects_, op);
     if (!built)
         return std::nullopt;
@@ -198,7 +213,8 @@ std::optional<RectSet> RectSet::Combine(const RectSet& a, const RectSet& b, Op o
     return out;
 }
 
-int RegionComplexity(const RectSet& set) {
+int RegionComplexity(const RectSet& set)
+{
     if (set.Empty())
         return NULLREGION;
     return set.Rects().size() == 1 ? SIMPLEREGION : COMPLEXREGION;
@@ -207,35 +223,40 @@ int RegionComplexity(const RectSet& set) {
 } // namespace gdi
 
 using gdi::Lookup;
-using gdi::Region;
 using gdi::RectSet;
+using gdi::Region;
 
 namespace {
 // Coordinates beyond this are refused so that offsets and sizes cannot overflow.
 constexpr LONG kCoordinateLimit = 1 << 27;
-bool SaneRect(const RECT& r) {
+bool SaneRect(const RECT& r)
+{
     for (LONG v : {r.left, r.top, r.right, r.bottom})
         if (v <= -kCoordinateLimit || v >= kCoordinateLimit)
             return false;
     return true;
 }
-RECT Ordered(int left, int top, int right, int bottom) {
+RECT Ordered(int left, int top, int right, int bottom)
+{
     return RECT{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
 }
 } // namespace
 
-HRGN CreateRectRgn(int left, int top, int right, int bottom) {
+HRGN CreateRectRgn(int left, int top, int right, int bottom)
+{
     RECT r = Ordered(left, top, right, bottom);
     if (!SaneRect(r) || faults::Fail("CreateRectRgn"))
         return nullptr;
     return gdi::HandleOf(gdi::MakeObject<Region>(RectSet::FromRect(r)));
 }
 
-HRGN CreateRectRgnIndirect(const RECT* rect) {
+HRGN CreateRectRgnIndirect(const RECT* rect)
+{
     return rect ? CreateRectRgn(rect->left, rect->top, rect->right, rect->bottom) : nullptr;
 }
 
-HRGN ExtCreateRegion(const XFORM* transform, DWORD size, const RGNDATA* data) {
+HRGN ExtCreateRegion(const XFORM* transform, DWORD size, const RGNDATA* data)
+{
     if (!data || size < sizeof(RGNDATAHEADER))
         return nullptr;
     RGNDATAHEADER header;
@@ -266,7 +287,8 @@ HRGN ExtCreateRegion(const XFORM* transform, DWORD size, const RGNDATA* data) {
     return gdi::HandleOf(gdi::MakeObject<Region>(std::move(*set)));
 }
 
-int CombineRgn(HRGN dest, HRGN a, HRGN b, int mode) {
+int CombineRgn(HRGN dest, HRGN a, HRGN b, int mode)
+{
     Region* d = Lookup<Region>(dest);
     Region* ra = Lookup<Region>(a);
     if (!d || !ra)
@@ -280,11 +302,20 @@ int CombineRgn(HRGN dest, HRGN a, HRGN b, int mode) {
         return ERROR;
     RectSet::Op op;
     switch (mode) {
-    case RGN_AND: op = RectSet::Op::And; break;
-    case RGN_OR: op = RectSet::Op::Or; break;
-    case RGN_XOR: op = RectSet::Op::Xor; break;
-    case RGN_DIFF: op = RectSet::Op::Diff; break;
-    default: return ERROR;
+    case RGN_AND:
+        op = RectSet::Op::And;
+        break;
+    case RGN_OR:
+        op = RectSet::Op::Or;
+        break;
+    case RGN_XOR:
+        op = RectSet::Op::Xor;
+        break;
+    case RGN_DIFF:
+        op = RectSet::Op::Diff;
+        break;
+    default:
+        return ERROR;
     }
     std::optional<RectSet> combined = RectSet::Combine(ra->set, rb->set, op);
     if (!combined)
@@ -293,12 +324,14 @@ int CombineRgn(HRGN dest, HRGN a, HRGN b, int mode) {
     return gdi::RegionComplexity(d->set);
 }
 
-BOOL PtInRegion(HRGN region, int x, int y) {
+BOOL PtInRegion(HRGN region, int x, int y)
+{
     Region* r = Lookup<Region>(region);
     return r && r->set.Contains(x, y);
 }
 
-int GetRgnBox(HRGN region, RECT* box) {
+int GetRgnBox(HRGN region, RECT* box)
+{
     Region* r = Lookup<Region>(region);
     if (!r || !box)
         return ERROR;
@@ -306,7 +339,8 @@ int GetRgnBox(HRGN region, RECT* box) {
     return gdi::RegionComplexity(r->set);
 }
 
-int OffsetRgn(HRGN region, int dx, int dy) {
+int OffsetRgn(HRGN region, int dx, int dy)
+{
     Region* r = Lookup<Region>(region);
     if (!r)
         return ERROR;
@@ -318,13 +352,15 @@ int OffsetRgn(HRGN region, int dx, int dy) {
     return gdi::RegionComplexity(r->set);
 }
 
-BOOL EqualRgn(HRGN a, HRGN b) {
+BOOL EqualRgn(HRGN a, HRGN b)
+{
     Region* ra = Lookup<Region>(a);
     Region* rb = Lookup<Region>(b);
     return ra && rb && ra->set == rb->set;
 }
 
-DWORD GetRegionData(HRGN region, DWORD size, RGNDATA* data) {
+DWORD GetRegionData(HRGN region, DWORD size, RGNDATA* data)
+{
     Region* r = Lookup<Region>(region);
     if (!r)
         return 0;

@@ -12,7 +12,8 @@
 namespace gdi {
 
 namespace {
-Font* SystemFont() {
+Font* SystemFont()
+{
     static Font* font = [] {
         LOGFONTA lf;
         lf.lfHeight = BuiltinFace()->Metrics().tmHeight;
@@ -26,7 +27,8 @@ Font* SystemFont() {
 }
 
 // Made on first request only, so that DCs never wait for the machine's font list.
-Font* GuiFont() {
+Font* GuiFont()
+{
     static Font* font = [] {
         LOGFONTA lf;
         lf.lfHeight = -11;
@@ -43,7 +45,8 @@ Font* GuiFont() {
 
 Font* StockFont(int index) { return index == DEFAULT_GUI_FONT ? GuiFont() : SystemFont(); }
 
-std::string FontFileFor(HFONT font) {
+std::string FontFileFor(HFONT font)
+{
     Font* f = Lookup<Font>(font);
     return f ? f->face->File() : std::string();
 }
@@ -57,7 +60,8 @@ struct Layout {
     std::vector<int> advances;
 };
 
-Layout Measure(DeviceContext& dc, int x, int y, const BYTE* text, int length, const INT* dx) {
+Layout Measure(DeviceContext& dc, int x, int y, const BYTE* text, int length, const INT* dx)
+{
     FontFace& face = *dc.font->face;
     const TEXTMETRICA& m = face.Metrics();
     Layout layout;
@@ -85,7 +89,8 @@ Layout Measure(DeviceContext& dc, int x, int y, const BYTE* text, int length, co
 }
 
 // Fills a DC rectangle with one colour inside the canvas clip and, when given, inside `limit`.
-void FillSolid(const Canvas& canvas, RECT r, uint32_t value, const RECT* limit) {
+void FillSolid(const Canvas& canvas, RECT r, uint32_t value, const RECT* limit)
+{
     if (limit && !IntersectRect(&r, &r, limit))
         return;
     OffsetRect(&r, canvas.origin.x, canvas.origin.y);
@@ -102,7 +107,8 @@ void FillSolid(const Canvas& canvas, RECT r, uint32_t value, const RECT* limit) 
 constexpr int kLimit = 1 << 27;
 bool Sane(int v) { return v > -kLimit && v < kLimit; }
 
-BOOL Output(HDC handle, int x, int y, UINT options, const RECT* rect, LPCSTR text, int length, const INT* dx) {
+BOOL Output(HDC handle, int x, int y, UINT options, const RECT* rect, LPCSTR text, int length, const INT* dx)
+{
     DeviceContext* dc = Lookup<DeviceContext>(handle);
     if (!dc || length < 0 || (length > 0 && !text) || !Sane(x) || !Sane(y))
         return FALSE;
@@ -171,7 +177,8 @@ BOOL Output(HDC handle, int x, int y, UINT options, const RECT* rect, LPCSTR tex
 using gdi::DeviceContext;
 using gdi::Lookup;
 
-HFONT CreateFontIndirectA(const LOGFONTA* font) {
+HFONT CreateFontIndirectA(const LOGFONTA* font)
+{
     if (!font || faults::Fail("CreateFontIndirect"))
         return nullptr;
     LOGFONTA lf = *font;
@@ -191,17 +198,20 @@ HFONT CreateFontIndirectA(const LOGFONTA* font) {
     return gdi::HandleOf(gdi::MakeObject<gdi::Font>(lf, std::move(face)));
 }
 
-BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int length) {
+BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int length)
+{
     return gdi::Output(dc, x, y, 0, nullptr, text, length, nullptr);
 }
 
-BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT length, const INT* dx) {
+BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT length, const INT* dx)
+{
     if (length > 0x7FFFFFF)
         return FALSE;
     return gdi::Output(dc, x, y, options, rect, text, int(length), dx);
 }
 
-BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, SIZE* size) {
+BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, SIZE* size)
+{
     DeviceContext* d = Lookup<DeviceContext>(dc);
     if (!d || !size || length < 0 || (length > 0 && !text))
         return FALSE;
@@ -214,7 +224,8 @@ BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, SIZE* size) {
     return TRUE;
 }
 
-BOOL GetTextMetricsA(HDC dc, TEXTMETRICA* metrics) {
+BOOL GetTextMetricsA(HDC dc, TEXTMETRICA* metrics)
+{
     DeviceContext* d = Lookup<DeviceContext>(dc);
     if (!d || !metrics)
         return FALSE;
@@ -225,7 +236,8 @@ BOOL GetTextMetricsA(HDC dc, TEXTMETRICA* metrics) {
     return TRUE;
 }
 
-int EnumFontFamiliesA(HDC dc, LPCSTR family, FONTENUMPROCA callback, LPARAM data) {
+int EnumFontFamiliesA(HDC dc, LPCSTR family, FONTENUMPROCA callback, LPARAM data)
+{
     if (!Lookup<DeviceContext>(dc) || !callback)
         return 0;
     int result = 1;
@@ -250,7 +262,8 @@ int EnumFontFamiliesA(HDC dc, LPCSTR family, FONTENUMPROCA callback, LPARAM data
     return result;
 }
 
-int GetTextFaceA(HDC dc, int size, LPSTR face) {
+int GetTextFaceA(HDC dc, int size, LPSTR face)
+{
     DeviceContext* d = Lookup<DeviceContext>(dc);
     if (!d)
         return 0;

@@ -9,7 +9,8 @@ namespace {
 
 class Bitmaps : public GdiTest {};
 
-TEST_F(Bitmaps, DibSectionRowsArePaddedAndOrientedByHeightSign) {
+TEST_F(Bitmaps, DibSectionRowsArePaddedAndOrientedByHeightSign)
+{
     struct Case {
         int width, bpp;
         LONG stride;
@@ -35,7 +36,8 @@ TEST_F(Bitmaps, DibSectionRowsArePaddedAndOrientedByHeightSign) {
     }
 }
 
-TEST_F(Bitmaps, BitFieldsMasksAreReportedAndRgb565HasSixGreenBits) {
+TEST_F(Bitmaps, BitFieldsMasksAreReportedAndRgb565HasSixGreenBits)
+{
     DibDC d(2, 1, 16, false, {}, {0xF800, 0x07E0, 0x001F});
     DIBSECTION ds;
     ASSERT_EQ(GetObject(d.bitmap, sizeof ds, &ds), int(sizeof ds));
@@ -47,7 +49,8 @@ TEST_F(Bitmaps, BitFieldsMasksAreReportedAndRgb565HasSixGreenBits) {
     EXPECT_EQ(static_cast<WORD*>(d.bits)[0], 0x0020);
 }
 
-TEST_F(Bitmaps, RefusesWhatItCannotMake) {
+TEST_F(Bitmaps, RefusesWhatItCannotMake)
+{
     BITMAPINFO info{};
     info.bmiHeader.biWidth = 4;
     info.bmiHeader.biHeight = 4;
@@ -70,7 +73,8 @@ TEST_F(Bitmaps, RefusesWhatItCannotMake) {
     EXPECT_EQ(CreateDIBSection(nullptr, nullptr, DIB_RGB_COLORS, &bits, nullptr, 0), nullptr);
 }
 
-TEST_F(Bitmaps, OverlappingBitFieldMasksAreRefused) {
+TEST_F(Bitmaps, OverlappingBitFieldMasksAreRefused)
+{
     std::vector<BYTE> storage(sizeof(BITMAPINFOHEADER) + 12);
     auto* info = reinterpret_cast<BITMAPINFO*>(storage.data());
     info->bmiHeader = BITMAPINFOHEADER{};
@@ -78,7 +82,9 @@ TEST_F(Bitmaps, OverlappingBitFieldMasksAreRefused) {
     info->bmiHeader.biHeight = 1;
     info->bmiHeader.biBitCount = 16;
     info->bmiHeader.biCompression = BI_BITFIELDS;
-    for (std::vector<DWORD> masks : {std::vector<DWORD>{0xF800, 0x0FE0, 0x001F}, {0xF800, 0x07E0, 0}, {0xF0F0, 0x0F00, 0x000F},
+    for (std::vector<DWORD> masks : {std::vector<DWORD>{0xF800, 0x0FE0, 0x001F},
+                                     {0xF800, 0x07E0, 0},
+                                     {0xF0F0, 0x0F00, 0x000F},
                                      {0x1F0000, 0x07E0, 0x001F}}) {
         std::memcpy(storage.data() + sizeof(BITMAPINFOHEADER), masks.data(), 12);
         void* bits = nullptr;
@@ -86,7 +92,8 @@ TEST_F(Bitmaps, OverlappingBitFieldMasksAreRefused) {
     }
 }
 
-TEST_F(Bitmaps, CreateDibSectionFaultFailsCleanly) {
+TEST_F(Bitmaps, CreateDibSectionFaultFailsCleanly)
+{
     faults::Arm("CreateDIBSection");
     BITMAPINFO info{};
     info.bmiHeader.biWidth = 4;
@@ -99,7 +106,8 @@ TEST_F(Bitmaps, CreateDibSectionFaultFailsCleanly) {
     DeleteObject(again);
 }
 
-TEST_F(Bitmaps, ScreenDescribesTheVirtualScreen) {
+TEST_F(Bitmaps, ScreenDescribesTheVirtualScreen)
+{
     gdi::ScreenSettings saved = gdi::Screen();
     gdi::ScreenSettings s;
     s.width = 800;
@@ -132,7 +140,8 @@ TEST_F(Bitmaps, ScreenDescribesTheVirtualScreen) {
     EXPECT_EQ(GetDC(nullptr), nullptr);
 }
 
-TEST_F(Bitmaps, FreshMemoryDCMakesMonochromeCompatibleBitmaps) {
+TEST_F(Bitmaps, FreshMemoryDCMakesMonochromeCompatibleBitmaps)
+{
     HDC dc = CreateCompatibleDC(nullptr);
     HBITMAP mono = CreateCompatibleBitmap(dc, 8, 2);
     BITMAP bm;
@@ -142,7 +151,8 @@ TEST_F(Bitmaps, FreshMemoryDCMakesMonochromeCompatibleBitmaps) {
     DeleteDC(dc);
 }
 
-TEST_F(Bitmaps, SelectObjectReturnsThePreviousObjectOfItsKind) {
+TEST_F(Bitmaps, SelectObjectReturnsThePreviousObjectOfItsKind)
+{
     HDC dc = CreateCompatibleDC(nullptr);
     HBITMAP a = CreateBitmap(4, 4, 1, 1, nullptr);
     HBITMAP b = CreateBitmap(4, 4, 1, 32, nullptr);
@@ -169,7 +179,8 @@ TEST_F(Bitmaps, SelectObjectReturnsThePreviousObjectOfItsKind) {
     EXPECT_EQ(SetTextColor(dc, 0), CLR_INVALID);
 }
 
-TEST_F(Bitmaps, ABitmapIsSelectedIntoOneMemoryDCAtATime) {
+TEST_F(Bitmaps, ABitmapIsSelectedIntoOneMemoryDCAtATime)
+{
     HDC one = CreateCompatibleDC(nullptr);
     HDC two = CreateCompatibleDC(nullptr);
     HBITMAP b = CreateBitmap(2, 2, 1, 32, nullptr);
@@ -181,7 +192,8 @@ TEST_F(Bitmaps, ABitmapIsSelectedIntoOneMemoryDCAtATime) {
     DeleteDC(two);
 }
 
-TEST_F(Bitmaps, CreateCompatibleDCFaultGivesNoContext) {
+TEST_F(Bitmaps, CreateCompatibleDCFaultGivesNoContext)
+{
     faults::Arm("CreateCompatibleDC");
     EXPECT_EQ(CreateCompatibleDC(nullptr), nullptr);
     HDC dc = CreateCompatibleDC(nullptr);
@@ -189,7 +201,8 @@ TEST_F(Bitmaps, CreateCompatibleDCFaultGivesNoContext) {
     DeleteDC(dc);
 }
 
-TEST_F(Bitmaps, CreateBitmapTakesWordAlignedTopDownRows) {
+TEST_F(Bitmaps, CreateBitmapTakesWordAlignedTopDownRows)
+{
     const BYTE rows[] = {0xA0, 0x00, 0x50, 0x00}; // 4 x 2, two bytes a row
     HBITMAP b = CreateBitmap(4, 2, 1, 1, rows);
     EXPECT_EQ(gdi::BitmapPixel(b, 0, 0), RGB(255, 255, 255));
@@ -200,7 +213,8 @@ TEST_F(Bitmaps, CreateBitmapTakesWordAlignedTopDownRows) {
     EXPECT_EQ(CreateBitmap(4, 2, 2, 1, nullptr), nullptr);
 }
 
-TEST_F(Bitmaps, AttributesReturnTheirPreviousValues) {
+TEST_F(Bitmaps, AttributesReturnTheirPreviousValues)
+{
     HDC dc = CreateCompatibleDC(nullptr);
     EXPECT_EQ(SetTextColor(dc, RGB(1, 2, 3)), RGB(0, 0, 0));
     EXPECT_EQ(GetTextColor(dc), RGB(1, 2, 3));
@@ -216,7 +230,8 @@ TEST_F(Bitmaps, AttributesReturnTheirPreviousValues) {
     DeleteDC(dc);
 }
 
-TEST_F(Bitmaps, GetObjectDescribesPensBrushesAndFonts) {
+TEST_F(Bitmaps, GetObjectDescribesPensBrushesAndFonts)
+{
     HPEN pen = CreatePen(PS_SOLID, 3, RGB(9, 8, 7));
     LOGPEN lp;
     ASSERT_EQ(GetObject(pen, sizeof lp, &lp), int(sizeof lp));

@@ -11,7 +11,8 @@ namespace {
 class Blits : public GdiTest {};
 
 // Bit b of the result is bit (P_b * 4 + S_b * 2 + D_b) of the operation's truth table.
-BYTE Expected(BYTE code, BYTE p, BYTE s, BYTE d) {
+BYTE Expected(BYTE code, BYTE p, BYTE s, BYTE d)
+{
     BYTE out = 0;
     for (int b = 0; b < 8; ++b) {
         int index = (((p >> b) & 1) << 2) | (((s >> b) & 1) << 1) | ((d >> b) & 1);
@@ -20,14 +21,16 @@ BYTE Expected(BYTE code, BYTE p, BYTE s, BYTE d) {
     return out;
 }
 
-std::vector<RGBQUAD> GreyRamp() {
+std::vector<RGBQUAD> GreyRamp()
+{
     std::vector<RGBQUAD> palette;
     for (int i = 0; i < 256; ++i)
         palette.push_back(RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0});
     return palette;
 }
 
-TEST_F(Blits, EveryTernaryOperationFollowsItsTruthTable) {
+TEST_F(Blits, EveryTernaryOperationFollowsItsTruthTable)
+{
     // On 8-bit pictures with a grey ramp, pixel values are the indices, so results can be checked bit by bit.
     DibDC src(16, 4, 8, true, GreyRamp());
     DibDC dst(16, 4, 8, true, GreyRamp());
@@ -47,13 +50,15 @@ TEST_F(Blits, EveryTernaryOperationFollowsItsTruthTable) {
         ASSERT_TRUE(BitBlt(dst.dc, 0, 0, 16, 4, src.dc, 0, 0, rop));
         auto* d = static_cast<BYTE*>(dst.bits);
         for (int i = 0; i < 64; ++i)
-            ASSERT_EQ(d[i], Expected(BYTE(code), pattern, s[i], d0[i])) << "code " << std::hex << code << " pixel " << i;
+            ASSERT_EQ(d[i], Expected(BYTE(code), pattern, s[i], d0[i]))
+                << "code " << std::hex << code << " pixel " << i;
     }
     SelectObject(dst.dc, old);
     DeleteObject(brush);
 }
 
-TEST_F(Blits, NamedOperationsOnColourPixels) {
+TEST_F(Blits, NamedOperationsOnColourPixels)
+{
     const COLORREF S = RGB(0xF0, 0x0F, 0x33), D = RGB(0xAA, 0x55, 0x0F), P = RGB(0xCC, 0x99, 0x3C);
     auto op = [](COLORREF a) { return a & 0xFFFFFF; };
     struct Case {
@@ -92,7 +97,8 @@ TEST_F(Blits, NamedOperationsOnColourPixels) {
     DeleteObject(brush);
 }
 
-TEST_F(Blits, MonochromeSourceTakesTheDestinationTextAndBackgroundColours) {
+TEST_F(Blits, MonochromeSourceTakesTheDestinationTextAndBackgroundColours)
+{
     const BYTE rows[] = {0xA0, 0x00}; // white, black, white, black
     HBITMAP mono = CreateBitmap(4, 1, 1, 1, rows);
     HDC monoDC = CreateCompatibleDC(nullptr);
@@ -117,7 +123,8 @@ TEST_F(Blits, MonochromeSourceTakesTheDestinationTextAndBackgroundColours) {
     DeleteObject(mono);
 }
 
-TEST_F(Blits, ColourToMonochromeMarksTheSourceBackgroundColourWhite) {
+TEST_F(Blits, ColourToMonochromeMarksTheSourceBackgroundColourWhite)
+{
     DibDC src(3, 1, 32);
     SetPixel(src.dc, 0, 0, RGB(255, 0, 0));
     SetPixel(src.dc, 1, 0, RGB(0, 255, 0));
@@ -135,7 +142,8 @@ TEST_F(Blits, ColourToMonochromeMarksTheSourceBackgroundColourWhite) {
     DeleteDC(monoDC);
 }
 
-TEST_F(Blits, ClippedAtTheDestinationAndSourceEdges) {
+TEST_F(Blits, ClippedAtTheDestinationAndSourceEdges)
+{
     DibDC src(2, 2, 32);
     src.Fill(RGB(255, 255, 255));
     DibDC dst(4, 4, 32);
@@ -146,7 +154,8 @@ TEST_F(Blits, ClippedAtTheDestinationAndSourceEdges) {
     EXPECT_EQ(dst.Picture(), Rows({"#...", "....", "..#.", "...."}));
 }
 
-TEST_F(Blits, OverlappingCopyWithinOneBitmap) {
+TEST_F(Blits, OverlappingCopyWithinOneBitmap)
+{
     DibDC d(5, 1, 8, true, GreyRamp());
     auto* p = static_cast<BYTE*>(d.bits);
     for (int i = 0; i < 5; ++i)
@@ -157,7 +166,8 @@ TEST_F(Blits, OverlappingCopyWithinOneBitmap) {
     EXPECT_EQ(std::vector<BYTE>(p, p + 5), (std::vector<BYTE>{1, 2, 3, 4, 4}));
 }
 
-TEST_F(Blits, PatBltRefusesOperationsThatNeedASource) {
+TEST_F(Blits, PatBltRefusesOperationsThatNeedASource)
+{
     DibDC d(2, 2, 32);
     EXPECT_FALSE(PatBlt(d.dc, 0, 0, 2, 2, SRCCOPY));
     EXPECT_TRUE(PatBlt(d.dc, 0, 0, 2, 2, WHITENESS));
@@ -167,7 +177,8 @@ TEST_F(Blits, PatBltRefusesOperationsThatNeedASource) {
     EXPECT_EQ(d.Picture(), Rows({"..", ".."}));
 }
 
-TEST_F(Blits, DepthConversionOnCopy) {
+TEST_F(Blits, DepthConversionOnCopy)
+{
     DibDC src565(1, 1, 16, false, {}, {0xF800, 0x07E0, 0x001F});
     static_cast<WORD*>(src565.bits)[0] = 0xFC01; // r 31, g 32, b 1
     DibDC dst32(1, 1, 32);
@@ -178,7 +189,8 @@ TEST_F(Blits, DepthConversionOnCopy) {
     EXPECT_EQ(static_cast<WORD*>(src565.bits)[0], WORD((0x12 >> 3) << 11 | (0x34 >> 2) << 5 | (0x56 >> 3)));
 }
 
-TEST_F(Blits, LargeSixteenBitCopiesConvertLikeSinglePixels) {
+TEST_F(Blits, LargeSixteenBitCopiesConvertLikeSinglePixels)
+{
     // Large transfers convert 16-bit pixels through a table; it must agree with the pixel reading.
     DibDC src(300, 300, 16, false, {}, {0xF800, 0x07E0, 0x001F});
     auto* words = static_cast<WORD*>(src.bits);
@@ -191,7 +203,8 @@ TEST_F(Blits, LargeSixteenBitCopiesConvertLikeSinglePixels) {
             ASSERT_EQ(dst.At(x, y), src.At(x, y)) << x << "," << y;
 }
 
-TEST_F(Blits, StretchModes) {
+TEST_F(Blits, StretchModes)
+{
     // 4 x 1 source: white black black white, onto 2 x 1. Without merging, each destination pixel
     // takes the source pixel under its centre (source 1 and 3).
     DibDC src(4, 1, 32);
@@ -217,7 +230,8 @@ TEST_F(Blits, StretchModes) {
     EXPECT_EQ(wide.Picture(), Rows({"##..rr##", "##..rr##"}));
 }
 
-TEST_F(Blits, StretchDIBitsColourOnColourFromABottomUpPicture) {
+TEST_F(Blits, StretchDIBitsColourOnColourFromABottomUpPicture)
+{
     // 2 x 2, 24 bits, bottom-up: the first row in memory is the bottom row (red, green).
     std::vector<BYTE> pixels = {0, 0, 255, 0, 255, 0, 0, 0, /* bottom */ 255, 0, 0, 255, 255, 255, 0, 0 /* top */};
     BITMAPINFO info{};
@@ -231,7 +245,8 @@ TEST_F(Blits, StretchDIBitsColourOnColourFromABottomUpPicture) {
     EXPECT_EQ(StretchDIBits(dst.dc, 0, 0, 4, 4, 0, 0, 2, 2, nullptr, &info, DIB_RGB_COLORS, SRCCOPY), 0);
 }
 
-TEST_F(Blits, DrawingOnTheScreenDCSucceedsAndShowsNothing) {
+TEST_F(Blits, DrawingOnTheScreenDCSucceedsAndShowsNothing)
+{
     HDC screen = GetDC(nullptr);
     DibDC src(2, 2, 32);
     EXPECT_TRUE(BitBlt(screen, 0, 0, 2, 2, src.dc, 0, 0, SRCCOPY));

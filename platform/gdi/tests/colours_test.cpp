@@ -7,7 +7,8 @@ namespace {
 
 class Colours : public GdiTest {};
 
-TEST_F(Colours, EachDepthStoresAndReadsBack) {
+TEST_F(Colours, EachDepthStoresAndReadsBack)
+{
     const COLORREF c = RGB(0xFF, 0x80, 0x08);
     struct Case {
         const char* name;
@@ -35,7 +36,8 @@ TEST_F(Colours, EachDepthStoresAndReadsBack) {
     }
 }
 
-TEST_F(Colours, Rgb565ExtremesAndEveryFiveBitValueRoundTrip) {
+TEST_F(Colours, Rgb565ExtremesAndEveryFiveBitValueRoundTrip)
+{
     DibDC d(1, 1, 16, false, {}, {0xF800, 0x07E0, 0x001F});
     auto* w = static_cast<WORD*>(d.bits);
     for (int v = 0; v < 32; ++v) {
@@ -50,7 +52,8 @@ TEST_F(Colours, Rgb565ExtremesAndEveryFiveBitValueRoundTrip) {
     EXPECT_EQ(GetPixel(d.dc, 0, 0), RGB(0, 0, 0));
 }
 
-TEST_F(Colours, PaletteDepthsTakeTheNearestEntry) {
+TEST_F(Colours, PaletteDepthsTakeTheNearestEntry)
+{
     std::vector<RGBQUAD> palette = {{0, 0, 0, 0}, {0, 0, 255, 0}, {0, 255, 0, 0}, {255, 0, 0, 0}};
     for (int bpp : {4, 8}) {
         DibDC d(2, 1, bpp, true, palette);
@@ -71,7 +74,8 @@ TEST_F(Colours, PaletteDepthsTakeTheNearestEntry) {
     EXPECT_EQ(static_cast<const BYTE*>(mono.bits)[0], 0x40);
 }
 
-TEST_F(Colours, EightBitSourcesExpandThroughTheirPalette) {
+TEST_F(Colours, EightBitSourcesExpandThroughTheirPalette)
+{
     std::vector<RGBQUAD> palette = {{0, 0, 0, 0}, {0x33, 0x66, 0x99, 0}};
     DibDC src(1, 1, 8, true, palette);
     static_cast<BYTE*>(src.bits)[0] = 1;

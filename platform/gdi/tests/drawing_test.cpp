@@ -17,7 +17,8 @@ struct Pt {
     bool operator==(const Pt&) const = default;
 };
 
-std::set<Pt> WhitePixels(const DibDC& d) {
+std::set<Pt> WhitePixels(const DibDC& d)
+{
     std::set<Pt> out;
     for (int y = 0; y < d.height; ++y)
         for (int x = 0; x < d.width; ++x)
@@ -26,7 +27,8 @@ std::set<Pt> WhitePixels(const DibDC& d) {
     return out;
 }
 
-TEST_F(Drawing, CosmeticLinesInEveryOctantExcludeTheirEndPoint) {
+TEST_F(Drawing, CosmeticLinesInEveryOctantExcludeTheirEndPoint)
+{
     // From the centre of a 7 x 7 bitmap; the minor coordinate is rounded, halves toward the start.
     struct Case {
         int x, y;
@@ -50,7 +52,8 @@ TEST_F(Drawing, CosmeticLinesInEveryOctantExcludeTheirEndPoint) {
     }
 }
 
-TEST_F(Drawing, TiesRoundTowardTheStartSoDirectionMatters) {
+TEST_F(Drawing, TiesRoundTowardTheStartSoDirectionMatters)
+{
     DibDC d(5, 3, 32);
     SelectObject(d.dc, GetStockObject(WHITE_PEN));
     MoveToEx(d.dc, 0, 0, nullptr);
@@ -62,7 +65,8 @@ TEST_F(Drawing, TiesRoundTowardTheStartSoDirectionMatters) {
     EXPECT_EQ(d.Picture(), Rows({".....", ".##..", "...##"}));
 }
 
-TEST_F(Drawing, WidePensCoverTheirWidthWithRoundEnds) {
+TEST_F(Drawing, WidePensCoverTheirWidthWithRoundEnds)
+{
     struct Case {
         int width;
         std::string picture;
@@ -84,7 +88,8 @@ TEST_F(Drawing, WidePensCoverTheirWidthWithRoundEnds) {
     }
 }
 
-TEST_F(Drawing, OnePolylineInXorChangesEachPixelOnce) {
+TEST_F(Drawing, OnePolylineInXorChangesEachPixelOnce)
+{
     DibDC d(7, 3, 32);
     SelectObject(d.dc, GetStockObject(WHITE_PEN));
     SetROP2(d.dc, R2_XORPEN);
@@ -93,7 +98,8 @@ TEST_F(Drawing, OnePolylineInXorChangesEachPixelOnce) {
     EXPECT_EQ(d.Picture(), Rows({".......", "######.", "......."}));
 }
 
-TEST_F(Drawing, XorPolylinesDrawnTwiceRestoreEveryByte) {
+TEST_F(Drawing, XorPolylinesDrawnTwiceRestoreEveryByte)
+{
     std::mt19937 random(11);
     for (int width : {0, 1, 2, 3, 6}) {
         DibDC d(32, 24, 16, false, {}, {0xF800, 0x07E0, 0x001F});
@@ -116,7 +122,8 @@ TEST_F(Drawing, XorPolylinesDrawnTwiceRestoreEveryByte) {
     }
 }
 
-TEST_F(Drawing, EveryMixModeFollowsItsTruthTable) {
+TEST_F(Drawing, EveryMixModeFollowsItsTruthTable)
+{
     std::vector<RGBQUAD> grey;
     for (int i = 0; i < 256; ++i)
         grey.push_back(RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0});
@@ -141,7 +148,8 @@ TEST_F(Drawing, EveryMixModeFollowsItsTruthTable) {
     DeleteObject(pen);
 }
 
-TEST_F(Drawing, RectangleOutlinesWithThePenAndFillsWithTheBrush) {
+TEST_F(Drawing, RectangleOutlinesWithThePenAndFillsWithTheBrush)
+{
     DibDC d(6, 5, 32);
     HPEN red = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
     HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
@@ -160,7 +168,8 @@ TEST_F(Drawing, RectangleOutlinesWithThePenAndFillsWithTheBrush) {
     DeleteObject(blue);
 }
 
-TEST_F(Drawing, FillAndFrameIgnoreTheMixMode) {
+TEST_F(Drawing, FillAndFrameIgnoreTheMixMode)
+{
     DibDC d(5, 4, 32);
     HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
     SetROP2(d.dc, R2_XORPEN);
@@ -176,7 +185,8 @@ TEST_F(Drawing, FillAndFrameIgnoreTheMixMode) {
     DeleteObject(white);
 }
 
-TEST_F(Drawing, FocusRectangleIsADottedXorOutline) {
+TEST_F(Drawing, FocusRectangleIsADottedXorOutline)
+{
     DibDC d(6, 4, 32);
     RECT r{0, 0, 6, 4};
     DrawFocusRect(d.dc, &r);
@@ -185,7 +195,8 @@ TEST_F(Drawing, FocusRectangleIsADottedXorOutline) {
     EXPECT_EQ(d.Picture(), Rows({"......", "......", "......", "......"}));
 }
 
-TEST_F(Drawing, ClipRegionLimitsLines) {
+TEST_F(Drawing, ClipRegionLimitsLines)
+{
     DibDC d(6, 3, 32);
     HRGN clip = CreateRectRgn(2, 0, 4, 3);
     SelectClipRgn(d.dc, clip);
@@ -202,7 +213,8 @@ TEST_F(Drawing, ClipRegionLimitsLines) {
     EXPECT_EQ(d.Picture(), Rows({"......", ".#####", "......"}));
 }
 
-TEST_F(Drawing, FarAwayEndPointsAreCheapAndClipped) {
+TEST_F(Drawing, FarAwayEndPointsAreCheapAndClipped)
+{
     DibDC d(4, 4, 32);
     SelectObject(d.dc, GetStockObject(WHITE_PEN));
     MoveToEx(d.dc, -100000000, 1, nullptr);
@@ -211,7 +223,8 @@ TEST_F(Drawing, FarAwayEndPointsAreCheapAndClipped) {
     EXPECT_FALSE(LineTo(d.dc, 2000000000, 1));
 }
 
-TEST_F(Drawing, PenCreationCanBeMadeToFail) {
+TEST_F(Drawing, PenCreationCanBeMadeToFail)
+{
     faults::Arm("CreatePen");
     EXPECT_EQ(CreatePen(PS_SOLID, 1, 0), nullptr);
     HPEN pen = CreatePen(PS_SOLID, 1, 0);
@@ -225,7 +238,8 @@ TEST_F(Drawing, PenCreationCanBeMadeToFail) {
 namespace {
 
 // A deleted object's handle never names an object made later: every call on it fails.
-TEST(StaleHandles, FailAfterANewObjectWasMade) {
+TEST(StaleHandles, FailAfterANewObjectWasMade)
+{
     DibDC d(4, 4, 32);
     struct Kind {
         const char* what;

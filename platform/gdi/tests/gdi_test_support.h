@@ -19,7 +19,8 @@ namespace gdi_test {
 class DibDC {
 public:
     DibDC(int width, int height, int bpp, bool topDown = false, std::vector<RGBQUAD> palette = {},
-          std::vector<DWORD> masks = {}) {
+          std::vector<DWORD> masks = {})
+    {
         std::vector<BYTE> storage(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
         auto* info = reinterpret_cast<BITMAPINFO*>(storage.data());
         info->bmiHeader = BITMAPINFOHEADER{};
@@ -46,7 +47,8 @@ public:
         this->height = height;
         this->width = width;
     }
-    ~DibDC() {
+    ~DibDC()
+    {
         SelectObject(dc, previous);
         DeleteDC(dc);
         DeleteObject(bitmap);
@@ -55,17 +57,20 @@ public:
     DibDC& operator=(const DibDC&) = delete;
 
     COLORREF At(int x, int y) const { return gdi::BitmapPixel(bitmap, x, y); }
-    void Fill(COLORREF c) {
+    void Fill(COLORREF c)
+    {
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
                 SetPixel(dc, x, y, c);
     }
-    std::vector<BYTE> Bytes() const {
+    std::vector<BYTE> Bytes() const
+    {
         const BYTE* p = static_cast<const BYTE*>(bits);
         return std::vector<BYTE>(p, p + size_t(stride) * size_t(height));
     }
     // One character a pixel, rows separated by '\n': the colour's letter from `legend`, '?' otherwise.
-    std::string Picture(const std::map<COLORREF, char>& legend) const {
+    std::string Picture(const std::map<COLORREF, char>& legend) const
+    {
         std::string out;
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
@@ -77,9 +82,13 @@ public:
         return out;
     }
     // Black '.', white '#', red 'r', green 'g', blue 'b'.
-    std::string Picture() const {
-        return Picture({{RGB(0, 0, 0), '.'}, {RGB(255, 255, 255), '#'}, {RGB(255, 0, 0), 'r'},
-                        {RGB(0, 255, 0), 'g'}, {RGB(0, 0, 255), 'b'}});
+    std::string Picture() const
+    {
+        return Picture({{RGB(0, 0, 0), '.'},
+                        {RGB(255, 255, 255), '#'},
+                        {RGB(255, 0, 0), 'r'},
+                        {RGB(0, 255, 0), 'g'},
+                        {RGB(0, 0, 255), 'b'}});
     }
 
     HDC dc = nullptr;
@@ -92,7 +101,8 @@ public:
 };
 
 // Joins rows into the text Picture() gives.
-inline std::string Rows(std::initializer_list<const char*> rows) {
+inline std::string Rows(std::initializer_list<const char*> rows)
+{
     std::string out;
     for (const char* r : rows) {
         out += r;
@@ -104,11 +114,13 @@ inline std::string Rows(std::initializer_list<const char*> rows) {
 // Disarms every fault and checks that a test left no object behind.
 class GdiTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         faults::DisarmAll();
         live_ = gdi::LiveObjectCount();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         faults::DisarmAll();
         EXPECT_EQ(gdi::LiveObjectCount(), live_) << "graphics objects leaked";
     }

@@ -49,9 +49,10 @@ TEST_F(PicturesLoadImage, GivesADibSectionOfTheFilesDepth)
         DWORD green;
         BmpWriteOptions options;
     };
-    const Case cases[] = {{1, false, 0, {40, false}},  {4, false, 0, {40, true}},       {8, false, 0, {40, true}},
-                          {8, true, 0, {40, false}},   {16, false, 0x03E0, {40, false}}, {16, true, 0x07E0, {124, false}},
-                          {24, false, 0, {12, false}}, {32, true, 0, {108, false}}};
+    const Case cases[] = {{1, false, 0, {40, false}},       {4, false, 0, {40, true}},
+                          {8, false, 0, {40, true}},        {8, true, 0, {40, false}},
+                          {16, false, 0x03E0, {40, false}}, {16, true, 0x07E0, {124, false}},
+                          {24, false, 0, {12, false}},      {32, true, 0, {108, false}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.bits) + " bits");
         Dib dib = PatternDib(11, 5, c.bits, c.topDown, 5, c.green);
@@ -118,14 +119,17 @@ std::vector<COLORREF> ReadPngPixels(const std::vector<uint8_t>& png, int* width,
 {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return {};
+    if (!png_image_begin_read_from_memory(&image, png.data(), png.size()))
+        return {};
     image.format = PNG_FORMAT_RGB;
     std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr))
+        return {};
     *width = int(image.width);
     *height = int(image.height);
     std::vector<COLORREF> out;
-    for (size_t i = 0; i + 2 < rgb.size(); i += 3) out.push_back(RGB(rgb[i], rgb[i + 1], rgb[i + 2]));
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+        out.push_back(RGB(rgb[i], rgb[i + 1], rgb[i + 2]));
     return out;
 }
 
@@ -156,7 +160,8 @@ TEST(PicturesDump, PngOfABitmapAndOfADeviceContext)
             ASSERT_EQ(w, 7);
             ASSERT_EQ(h, 4);
             for (int y = 0; y < 4; ++y)
-                for (int x = 0; x < 7; ++x) ASSERT_EQ(pixels[size_t(y * 7 + x)], GetPixel(dc, x, y)) << x << "," << y;
+                for (int x = 0; x < 7; ++x)
+                    ASSERT_EQ(pixels[size_t(y * 7 + x)], GetPixel(dc, x, y)) << x << "," << y;
             EXPECT_EQ(pixels[1 * 7 + 2], RGB(255, 0, 0));
         }
         SelectObject(dc, old);
@@ -181,7 +186,8 @@ TEST(PicturesDump, DibSectionKeepsEveryDepth)
         EXPECT_EQ(copy->bits, dib.bits);
         EXPECT_EQ(copy->topDown, dib.topDown);
         for (int32_t y = 0; y < 3; ++y)
-            for (int32_t x = 0; x < 9; ++x) EXPECT_EQ(copy->Pixel(x, y), dib.Pixel(x, y));
+            for (int32_t x = 0; x < 9; ++x)
+                EXPECT_EQ(copy->Pixel(x, y), dib.Pixel(x, y));
         DeleteObject(bitmap);
     }
     EXPECT_EQ(CreateDibSection(Dib{}), nullptr);

@@ -38,13 +38,15 @@ std::vector<Variant> WritableVariants()
         int bits;
         DWORD green;
     };
-    for (Depth d : {Depth{1, 0}, Depth{4, 0}, Depth{8, 0}, Depth{16, 0x03E0}, Depth{16, 0x07E0}, Depth{24, 0},
-                    Depth{32, 0}})
+    for (Depth d :
+         {Depth{1, 0}, Depth{4, 0}, Depth{8, 0}, Depth{16, 0x03E0}, Depth{16, 0x07E0}, Depth{24, 0}, Depth{32, 0}})
         for (bool topDown : {false, true})
             for (int header : {12, 40, 52, 56, 108, 124})
                 for (bool rle : {false, true}) {
-                    if (header == 12 && (topDown || rle || d.bits == 16 || d.bits == 32)) continue;
-                    if (rle && (topDown || (d.bits != 4 && d.bits != 8))) continue;
+                    if (header == 12 && (topDown || rle || d.bits == 16 || d.bits == 32))
+                        continue;
+                    if (rle && (topDown || (d.bits != 4 && d.bits != 8)))
+                        continue;
                     out.push_back({d.bits, d.green, topDown, {header, rle}});
                 }
     return out;
@@ -155,7 +157,8 @@ TEST(PicturesBmp, WriterRefusesWhatTheFormatCannotHold)
 std::vector<uint8_t> Rle8File(int32_t width, int32_t height, std::vector<uint8_t> stream, int bits = 8)
 {
     Dib dib = *Dib::Create(width, height, bits);
-    for (size_t i = 0; i < dib.colors.size(); ++i) dib.colors[i] = RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0};
+    for (size_t i = 0; i < dib.colors.size(); ++i)
+        dib.colors[i] = RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0};
     std::vector<uint8_t> file = WriteBmp(dib);
     size_t offBits = file.size() - dib.bits.size();
     file.resize(offBits);
@@ -177,7 +180,11 @@ TEST(PicturesBmp, RunLengthEscapesAndEdgeCases)
         std::vector<std::vector<uint32_t>> rows;
     };
     const Case cases[] = {
-        {"move skips pixels, which stay index 0", 8, 4, 3, {1, 9, 0, 2, 2, 1, 1, 7, 0, 1},
+        {"move skips pixels, which stay index 0",
+         8,
+         4,
+         3,
+         {1, 9, 0, 2, 2, 1, 1, 7, 0, 1},
          {{0, 0, 0, 0}, {0, 0, 0, 7}, {9, 0, 0, 0}}},
         {"a run past the row end is cut there", 8, 3, 2, {5, 4, 0, 0, 2, 6, 0, 1}, {{6, 6, 0}, {4, 4, 4}}},
         {"literal stretch with padding", 8, 4, 1, {0, 3, 1, 2, 3, 0, 1, 8, 0, 1}, {{1, 2, 3, 8}}},

@@ -22,14 +22,12 @@ Dib BlockPicture(int32_t width, int32_t height)
 {
     Dib dib = *Dib::Create(width, height, 24, true);
     for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x) dib.SetPixel(x, y, kBlocks[((x / 8) + (y / 8)) % 4]);
+        for (int32_t x = 0; x < width; ++x)
+            dib.SetPixel(x, y, kBlocks[((x / 8) + (y / 8)) % 4]);
     return dib;
 }
 
-int Grey(COLORREF c)
-{
-    return (299 * GetRValue(c) + 587 * GetGValue(c) + 114 * GetBValue(c) + 500) / 1000;
-}
+int Grey(COLORREF c) { return (299 * GetRValue(c) + 587 * GetGValue(c) + 114 * GetBValue(c) + 500) / 1000; }
 
 void ExpectNear(COLORREF got, int r, int g, int b, int tolerance)
 {
@@ -116,7 +114,8 @@ std::vector<uint8_t> CmykJpeg()
     jpeg_start_compress(&info, TRUE);
     std::vector<uint8_t> row(8 * 4, 0x40);
     JSAMPROW p = row.data();
-    while (info.next_scanline < 8) jpeg_write_scanlines(&info, &p, 1);
+    while (info.next_scanline < 8)
+        jpeg_write_scanlines(&info, &p, 1);
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
     std::vector<uint8_t> bytes(out, out + size);
@@ -128,7 +127,8 @@ std::vector<uint8_t> CmykJpeg()
 size_t FrameSizeOffset(const std::vector<uint8_t>& jpeg)
 {
     for (size_t i = 0; i + 8 < jpeg.size(); ++i)
-        if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) return i + 5;
+        if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2))
+            return i + 5;
     return 0;
 }
 

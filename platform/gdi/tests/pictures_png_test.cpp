@@ -16,7 +16,8 @@ bool ReadPng(const std::vector<uint8_t>& png, png_uint_32* width, png_uint_32* h
 {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return false;
+    if (!png_image_begin_read_from_memory(&image, png.data(), png.size()))
+        return false;
     image.format = PNG_FORMAT_RGB;
     rgb->resize(PNG_IMAGE_SIZE(image));
     if (!png_image_finish_read(&image, nullptr, rgb->data(), 0, nullptr)) {
@@ -49,10 +50,7 @@ TEST(PicturesPng, DumpOfEveryDepthReadsBackPixelForPixel)
         }
 }
 
-TEST(PicturesPng, NothingForAnEmptyBitmap)
-{
-    EXPECT_TRUE(EncodePng(Dib{}).empty());
-}
+TEST(PicturesPng, NothingForAnEmptyBitmap) { EXPECT_TRUE(EncodePng(Dib{}).empty()); }
 
 } // namespace
 } // namespace pictures

@@ -34,7 +34,8 @@ inline Dib PatternDib(int32_t width, int32_t height, int bitCount, bool topDown,
     Dib dib = *Dib::Create(width, height, bitCount, topDown);
     Lcg rng(seed);
     if (bitCount <= 8)
-        for (RGBQUAD& c : dib.colors) c = RGBQUAD{BYTE(rng.Next()), BYTE(rng.Next()), BYTE(rng.Next()), 0};
+        for (RGBQUAD& c : dib.colors)
+            c = RGBQUAD{BYTE(rng.Next()), BYTE(rng.Next()), BYTE(rng.Next()), 0};
     if (bitCount == 16 && greenMask == 0x07E0) {
         dib.redMask = 0xF800;
         dib.greenMask = 0x07E0;
@@ -63,7 +64,8 @@ class ExactBuffer {
 public:
     explicit ExactBuffer(std::span<const uint8_t> bytes) : size_(bytes.size()), data_(new uint8_t[bytes.size()])
     {
-        if (size_) std::memcpy(data_.get(), bytes.data(), size_);
+        if (size_)
+            std::memcpy(data_.get(), bytes.data(), size_);
     }
     std::span<const uint8_t> Span() const { return {data_.get(), size_}; }
 
@@ -74,7 +76,8 @@ private:
 
 inline void Put32At(std::vector<uint8_t>& file, size_t offset, uint32_t value)
 {
-    for (int i = 0; i < 4; ++i) file[offset + i] = uint8_t(value >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        file[offset + i] = uint8_t(value >> (8 * i));
 }
 
 inline void Put16At(std::vector<uint8_t>& file, size_t offset, uint32_t value)
@@ -85,7 +88,8 @@ inline void Put16At(std::vector<uint8_t>& file, size_t offset, uint32_t value)
 
 inline bool SamePalette(const std::vector<RGBQUAD>& a, const std::vector<RGBQUAD>& b)
 {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (size_t i = 0; i < a.size(); ++i)
         if (a[i].rgbRed != b[i].rgbRed || a[i].rgbGreen != b[i].rgbGreen || a[i].rgbBlue != b[i].rgbBlue)
             return false;

@@ -10,7 +10,8 @@ namespace {
 
 class Regions : public GdiTest {};
 
-std::vector<BYTE> RegionBytes(const std::vector<RECT>& rects, DWORD headerSize = sizeof(RGNDATAHEADER)) {
+std::vector<BYTE> RegionBytes(const std::vector<RECT>& rects, DWORD headerSize = sizeof(RGNDATAHEADER))
+{
     std::vector<BYTE> data(headerSize + rects.size() * sizeof(RECT));
     RGNDATAHEADER h;
     h.dwSize = headerSize;
@@ -23,19 +24,22 @@ std::vector<BYTE> RegionBytes(const std::vector<RECT>& rects, DWORD headerSize =
     return data;
 }
 
-HRGN FromRects(const std::vector<RECT>& rects) {
+HRGN FromRects(const std::vector<RECT>& rects)
+{
     std::vector<BYTE> data = RegionBytes(rects);
     return ExtCreateRegion(nullptr, DWORD(data.size()), reinterpret_cast<const RGNDATA*>(data.data()));
 }
 
-bool InAny(const std::vector<RECT>& rects, int x, int y) {
+bool InAny(const std::vector<RECT>& rects, int x, int y)
+{
     for (const RECT& r : rects)
         if (x >= r.left && x < r.right && y >= r.top && y < r.bottom)
             return true;
     return false;
 }
 
-TEST_F(Regions, CombineAgreesWithPointMembershipAndKeepsRectanglesApart) {
+TEST_F(Regions, CombineAgreesWithPointMembershipAndKeepsRectanglesApart)
+{
     std::mt19937 random(5);
     auto randomRects = [&] {
         std::vector<RECT> rects;
@@ -56,8 +60,10 @@ TEST_F(Regions, CombineAgreesWithPointMembershipAndKeepsRectanglesApart) {
             for (int y = -1; y < 32; ++y)
                 for (int x = -1; x < 32; ++x) {
                     bool ia = InAny(a, x, y), ib = InAny(b, x, y);
-                    bool expected = mode == RGN_AND ? (ia && ib) : mode == RGN_OR ? (ia || ib)
-                                    : mode == RGN_XOR ? (ia != ib) : (ia && !ib);
+                    bool expected = mode == RGN_AND   ? (ia && ib)
+                                    : mode == RGN_OR  ? (ia || ib)
+                                    : mode == RGN_XOR ? (ia != ib)
+                                                      : (ia && !ib);
                     ASSERT_EQ(bool(PtInRegion(out, x, y)), expected) << "mode " << mode << " at " << x << "," << y;
                     any = any || expected;
                 }
@@ -87,7 +93,8 @@ TEST_F(Regions, CombineAgreesWithPointMembershipAndKeepsRectanglesApart) {
     }
 }
 
-TEST_F(Regions, BoxAndComplexity) {
+TEST_F(Regions, BoxAndComplexity)
+{
     HRGN a = CreateRectRgn(0, 0, 4, 4), b = CreateRectRgn(2, 2, 6, 6), out = CreateRectRgn(0, 0, 0, 0);
     RECT box;
     EXPECT_EQ(GetRgnBox(a, &box), SIMPLEREGION);
@@ -116,7 +123,8 @@ TEST_F(Regions, BoxAndComplexity) {
         DeleteObject(r);
 }
 
-TEST_F(Regions, BrokenRegionDataIsRefused) {
+TEST_F(Regions, BrokenRegionDataIsRefused)
+{
     std::vector<RECT> two = {{0, 0, 2, 2}, {4, 0, 6, 2}};
     std::vector<BYTE> good = RegionBytes(two);
     auto make = [](const std::vector<BYTE>& bytes, DWORD size) {
@@ -173,7 +181,8 @@ TEST_F(Regions, BrokenRegionDataIsRefused) {
 
 // A few kilobytes of rectangles may describe millions of bands times rectangles; such data is
 // refused like damaged data, and a combination past the bounds fails and keeps the destination.
-TEST_F(Regions, CostlyRegionsAreRefused) {
+TEST_F(Regions, CostlyRegionsAreRefused)
+{
     std::vector<RECT> staggered; // 2048 thin rectangles, each 2048 rows long, one row apart
     for (LONG i = 0; i < 2048; ++i)
         staggered.push_back({2 * i, i, 2 * i + 1, i + 2048});
@@ -213,7 +222,8 @@ TEST_F(Regions, CostlyRegionsAreRefused) {
         DeleteObject(r);
 }
 
-TEST_F(Regions, ClipToAComplexRegionLimitsBlits) {
+TEST_F(Regions, ClipToAComplexRegionLimitsBlits)
+{
     DibDC d(6, 2, 32);
     HRGN clip = FromRects({{0, 0, 2, 2}, {4, 0, 6, 1}});
     EXPECT_EQ(SelectClipRgn(d.dc, clip), COMPLEXREGION);

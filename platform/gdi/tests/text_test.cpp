@@ -13,7 +13,8 @@ namespace {
 
 class Text : public GdiTest {};
 
-HFONT MakeFont(const char* face, LONG height, LONG weight = FW_NORMAL, bool italic = false, bool underline = false) {
+HFONT MakeFont(const char* face, LONG height, LONG weight = FW_NORMAL, bool italic = false, bool underline = false)
+{
     LOGFONT lf;
     lf.lfHeight = height;
     lf.lfWeight = weight;
@@ -27,7 +28,8 @@ HFONT MakeFont(const char* face, LONG height, LONG weight = FW_NORMAL, bool ital
 class FontIn {
 public:
     FontIn(HDC dc, HFONT font) : dc_(dc), font_(font), old_(SelectObject(dc, font)) {}
-    ~FontIn() {
+    ~FontIn()
+    {
         SelectObject(dc_, old_);
         DeleteObject(font_);
     }
@@ -38,18 +40,22 @@ private:
     HGDIOBJ old_;
 };
 
-TEST_F(Text, BuiltinFontPixels) {
+TEST_F(Text, BuiltinFontPixels)
+{
     struct Case {
         const char* text;
         std::vector<const char*> rows;
     } cases[] = {
-        {"A", {"........", "....#...", "...#.#..", "...#.#..", "...#.#..", "..#...#.", "..#...#.", "..#####.", ".##...##",
-               ".#.....#", "........", "........", "........"}},
+        {"A",
+         {"........", "....#...", "...#.#..", "...#.#..", "...#.#..", "..#...#.", "..#...#.", "..#####.", ".##...##",
+          ".#.....#", "........", "........", "........"}},
         // The dots of "i" and "j" sit on the top row, a blank row or two above the stems.
-        {"i", {"...#....", "........", "........", ".###....", "...#....", "...#....", "...#....", "...#....", "...#....",
-               ".#####..", "........", "........", "........"}},
-        {"j", {"....#...", "........", "........", "..###...", "....#...", "....#...", "....#...", "....#...", "....#...",
-               "....#...", "....#...", "....#...", ".###...."}},
+        {"i",
+         {"...#....", "........", "........", ".###....", "...#....", "...#....", "...#....", "...#....", "...#....",
+          ".#####..", "........", "........", "........"}},
+        {"j",
+         {"....#...", "........", "........", "..###...", "....#...", "....#...", "....#...", "....#...", "....#...",
+          "....#...", "....#...", "....#...", ".###...."}},
     };
     for (const Case& c : cases) {
         DibDC d(8, 13, 32);
@@ -64,7 +70,8 @@ TEST_F(Text, BuiltinFontPixels) {
     }
 }
 
-TEST_F(Text, BuiltinFontMetricsAndExtents) {
+TEST_F(Text, BuiltinFontMetricsAndExtents)
+{
     DibDC d(1, 1, 32);
     FontIn font(d.dc, MakeFont(gdi::kBuiltinFontFace, -9));
     TEXTMETRIC tm;
@@ -84,7 +91,8 @@ TEST_F(Text, BuiltinFontMetricsAndExtents) {
     EXPECT_STREQ(face, gdi::kBuiltinFontFace);
 }
 
-TEST_F(Text, NewDCsStartWithTheBuiltinFont) {
+TEST_F(Text, NewDCsStartWithTheBuiltinFont)
+{
     DibDC d(1, 1, 32);
     TEXTMETRIC tm;
     GetTextMetrics(d.dc, &tm);
@@ -92,7 +100,8 @@ TEST_F(Text, NewDCsStartWithTheBuiltinFont) {
     EXPECT_EQ(tm.tmAveCharWidth, 8);
 }
 
-TEST_F(Text, StockGuiFontIsAnElevenPixelSansFace) {
+TEST_F(Text, StockGuiFontIsAnElevenPixelSansFace)
+{
     DibDC d(1, 1, 32);
     HGDIOBJ gui = GetStockObject(DEFAULT_GUI_FONT);
     ASSERT_EQ(GetObjectType(gui), OBJ_FONT);
@@ -105,7 +114,8 @@ TEST_F(Text, StockGuiFontIsAnElevenPixelSansFace) {
     EXPECT_EQ(GetObjectType(gui), OBJ_FONT); // a stock object survives
 }
 
-TEST_F(Text, BackgroundModesAlignmentAndClipping) {
+TEST_F(Text, BackgroundModesAlignmentAndClipping)
+{
     DibDC d(20, 15, 32);
     FontIn font(d.dc, MakeFont(gdi::kBuiltinFontFace, 13));
     SetTextColor(d.dc, RGB(255, 255, 255));
@@ -149,7 +159,8 @@ TEST_F(Text, BackgroundModesAlignmentAndClipping) {
     EXPECT_EQ(d.At(5, 5), RGB(0, 0, 0));
 }
 
-TEST_F(Text, UpdateCurrentPositionAdvancesThePen) {
+TEST_F(Text, UpdateCurrentPositionAdvancesThePen)
+{
     DibDC d(1, 1, 32);
     SetTextAlign(d.dc, TA_UPDATECP);
     MoveToEx(d.dc, 5, 0, nullptr);
@@ -162,11 +173,10 @@ TEST_F(Text, UpdateCurrentPositionAdvancesThePen) {
 // ---------------------------------------------------------------------------------------------
 // FreeType faces.
 
-bool Installed(const char* file) {
-    return std::filesystem::exists(std::string("/usr/share/fonts/truetype/") + file);
-}
+bool Installed(const char* file) { return std::filesystem::exists(std::string("/usr/share/fonts/truetype/") + file); }
 
-TEST_F(Text, FaceMapping) {
+TEST_F(Text, FaceMapping)
+{
     struct Case {
         const char* face;
         LONG weight;
@@ -195,7 +205,8 @@ TEST_F(Text, FaceMapping) {
         GTEST_SKIP() << "none of the stand-in fonts is installed";
 }
 
-TEST_F(Text, ExtentMatchesWhatIsDrawn) {
+TEST_F(Text, ExtentMatchesWhatIsDrawn)
+{
     if (!Installed("liberation2/LiberationSans-Regular.ttf"))
         GTEST_SKIP() << "Liberation Sans is not installed";
     DibDC d(200, 40, 32);
@@ -224,7 +235,8 @@ TEST_F(Text, ExtentMatchesWhatIsDrawn) {
     EXPECT_GT(ink, 50);
 }
 
-TEST_F(Text, HeightsInPixelsAndCells) {
+TEST_F(Text, HeightsInPixelsAndCells)
+{
     if (!Installed("liberation2/LiberationSans-Regular.ttf"))
         GTEST_SKIP() << "Liberation Sans is not installed";
     DibDC d(1, 1, 32);
@@ -256,7 +268,8 @@ TEST_F(Text, HeightsInPixelsAndCells) {
     EXPECT_GT(bold.cx, regular.cx);
 }
 
-TEST_F(Text, FontsOfOneFamilyKeepTheirOwnSizeAndStyle) {
+TEST_F(Text, FontsOfOneFamilyKeepTheirOwnSizeAndStyle)
+{
     if (!Installed("liberation2/LiberationSans-Regular.ttf"))
         GTEST_SKIP() << "Liberation Sans is not installed";
     DibDC d(1, 1, 32);
@@ -281,7 +294,8 @@ TEST_F(Text, FontsOfOneFamilyKeepTheirOwnSizeAndStyle) {
     DeleteObject(b);
 }
 
-TEST_F(Text, UnderlineDrawsBelowTheBaseline) {
+TEST_F(Text, UnderlineDrawsBelowTheBaseline)
+{
     DibDC plain(40, 20, 32), underlined(40, 20, 32);
     for (DibDC* d : {&plain, &underlined}) {
         FontIn font(d->dc, MakeFont(gdi::kBuiltinFontFace, 13, FW_NORMAL, false, d == &underlined));
@@ -299,13 +313,15 @@ TEST_F(Text, UnderlineDrawsBelowTheBaseline) {
     EXPECT_GE(extra, 16);
 }
 
-int Count(const LOGFONTA* lf, const TEXTMETRICA*, DWORD, LPARAM data) {
+int Count(const LOGFONTA* lf, const TEXTMETRICA*, DWORD, LPARAM data)
+{
     auto* names = reinterpret_cast<std::vector<std::string>*>(data);
     names->push_back(lf->lfFaceName);
     return 0; // stop at the first
 }
 
-TEST_F(Text, EnumFontFamiliesFindsFamiliesByName) {
+TEST_F(Text, EnumFontFamiliesFindsFamiliesByName)
+{
     DibDC d(1, 1, 32);
     std::vector<std::string> found;
     EnumFontFamilies(d.dc, gdi::kBuiltinFontFace, Count, reinterpret_cast<LPARAM>(&found));
@@ -322,7 +338,8 @@ TEST_F(Text, EnumFontFamiliesFindsFamiliesByName) {
     EXPECT_EQ(found.size(), 1u); // the callback stopped the enumeration
 }
 
-TEST_F(Text, TextInAMonochromeBitmapStampsTheBrushColour) {
+TEST_F(Text, TextInAMonochromeBitmapStampsTheBrushColour)
+{
     // Draw white text on a black monochrome bitmap, then paint the brush colour where it is white.
     HDC mem = CreateCompatibleDC(nullptr);
     HBITMAP mono = CreateBitmap(40, 13, 1, 1, nullptr);
@@ -353,7 +370,8 @@ TEST_F(Text, TextInAMonochromeBitmapStampsTheBrushColour) {
     DeleteDC(mem);
 }
 
-TEST_F(Text, ExtremeHeightsAreClampedBeforeUse) {
+TEST_F(Text, ExtremeHeightsAreClampedBeforeUse)
+{
     DibDC d(8, 8, 32);
     for (const char* face : {"Arial", gdi::kBuiltinFontFace}) {
         for (LONG height : {LONG(INT_MIN), LONG(INT_MAX), LONG(INT_MIN + 1)}) {
@@ -370,7 +388,8 @@ TEST_F(Text, ExtremeHeightsAreClampedBeforeUse) {
     }
 }
 
-TEST_F(Text, FontCreationFaultAndBadArguments) {
+TEST_F(Text, FontCreationFaultAndBadArguments)
+{
     faults::Arm("CreateFontIndirect");
     LOGFONT lf;
     EXPECT_EQ(CreateFontIndirect(&lf), nullptr);

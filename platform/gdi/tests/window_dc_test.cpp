@@ -21,7 +21,8 @@ public:
     std::vector<RECT> changed;
 };
 
-TEST_F(WindowDCs, DrawsAtTheOriginClippedToTheVisibleArea) {
+TEST_F(WindowDCs, DrawsAtTheOriginClippedToTheVisibleArea)
+{
     DibDC backing(8, 5, 32);
     FakeWindow window(backing.bitmap);
     HDC dc = gdi::CreateWindowDC(&window);
@@ -51,7 +52,8 @@ TEST_F(WindowDCs, DrawsAtTheOriginClippedToTheVisibleArea) {
     EXPECT_TRUE(DeleteDC(dc));
 }
 
-TEST_F(WindowDCs, WithoutABitmapDrawingDoesNothing) {
+TEST_F(WindowDCs, WithoutABitmapDrawingDoesNothing)
+{
     FakeWindow window(nullptr);
     HDC dc = gdi::CreateWindowDC(&window);
     EXPECT_TRUE(PatBlt(dc, 0, 0, 4, 4, WHITENESS));
@@ -61,7 +63,8 @@ TEST_F(WindowDCs, WithoutABitmapDrawingDoesNothing) {
 
 class FakeProvider : public gdi::WindowDCProvider {
 public:
-    HDC GetWindowDC(HWND window) override {
+    HDC GetWindowDC(HWND window) override
+    {
         asked = window;
         return gdi::CreateWindowDC(target);
     }
@@ -70,7 +73,8 @@ public:
     HWND asked = nullptr;
 };
 
-TEST_F(WindowDCs, GetDCOfAWindowGoesToTheWindowManager) {
+TEST_F(WindowDCs, GetDCOfAWindowGoesToTheWindowManager)
+{
     DibDC backing(4, 4, 32);
     FakeWindow window(backing.bitmap);
     FakeProvider provider;
@@ -92,7 +96,8 @@ namespace {
 
 class DeviceDCs : public GdiTest {};
 
-TEST_F(DeviceDCs, APageDCAnswersWithItsOwnCapabilitiesAndDrawsIntoThePage) {
+TEST_F(DeviceDCs, APageDCAnswersWithItsOwnCapabilitiesAndDrawsIntoThePage)
+{
     HDC screen = GetDC(nullptr);
     HBITMAP page = CreateCompatibleBitmap(screen, 80, 110);
     ReleaseDC(nullptr, screen);

@@ -58,13 +58,18 @@ HRESULT CallExternalMember(IDispatch* external, const std::string& name, std::ve
     char code[16];
     std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(hr));
     switch (hr) {
-    case DISP_E_TYPEMISMATCH: return fail(hr, name + ": type mismatch" + argument);
-    case DISP_E_OVERFLOW: return fail(hr, name + ": value out of range" + argument);
-    case DISP_E_BADPARAMCOUNT: return fail(hr, name + ": wrong number of arguments");
-    case DISP_E_PARAMNOTOPTIONAL: return fail(hr, name + ": argument not optional");
+    case DISP_E_TYPEMISMATCH:
+        return fail(hr, name + ": type mismatch" + argument);
+    case DISP_E_OVERFLOW:
+        return fail(hr, name + ": value out of range" + argument);
+    case DISP_E_BADPARAMCOUNT:
+        return fail(hr, name + ": wrong number of arguments");
+    case DISP_E_PARAMNOTOPTIONAL:
+        return fail(hr, name + ": argument not optional");
     case DISP_E_EXCEPTION:
         return fail(hr, name + ": " + (description.empty() ? std::string("failed ") + code : description));
-    default: return fail(hr, name + ": automation error " + code);
+    default:
+        return fail(hr, name + ": automation error " + code);
     }
 }
 

@@ -90,8 +90,8 @@ bool HtmlHost::CreateBrowserWindow(HWND parent, const RECT& rect, int id)
         if (!RegisterClass(&wc))
             return false;
     }
-    window_ = CreateWindowEx(0, kBrowserWindowClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, rect.left,
-                             rect.top, rect.right - rect.left, rect.bottom - rect.top, parent,
+    window_ = CreateWindowEx(0, kBrowserWindowClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, rect.left, rect.top,
+                             rect.right - rect.left, rect.bottom - rect.top, parent,
                              reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr);
     if (!window_)
         return false;

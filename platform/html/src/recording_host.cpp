@@ -132,8 +132,7 @@ void RecordingHost::DefinePageFunction(const std::string& name, PageFunction fun
 
 bool RecordingHost::HasPageFunction(const std::string& name) { return functions_.count(name) != 0; }
 
-HRESULT RecordingHost::CallPageFunction(const std::string& name, std::optional<double> argument,
-                                        com::Variant* result)
+HRESULT RecordingHost::CallPageFunction(const std::string& name, std::optional<double> argument, com::Variant* result)
 {
     auto it = functions_.find(name);
     if (it == functions_.end())
@@ -149,8 +148,8 @@ HRESULT RecordingHost::CallPageFunction(const std::string& name, std::optional<d
     return S_OK;
 }
 
-HRESULT RecordingHost::CallExternal(const std::string& member, std::vector<com::Variant> args,
-                                    com::Variant* result, std::string* error)
+HRESULT RecordingHost::CallExternal(const std::string& member, std::vector<com::Variant> args, com::Variant* result,
+                                    std::string* error)
 {
     if (DocumentOrigin() != Origin::Local) {
         if (error)

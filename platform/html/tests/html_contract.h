@@ -95,7 +95,9 @@ public:
     {
         static const com::DispatchTable<TestExternal> table = [] {
             com::DispatchTable<TestExternal> t;
-            t.Call(1, "Add", &TestExternal::Add).Call(2, "Echo", &TestExternal::Echo).Call(3, "Ping", &TestExternal::Ping);
+            t.Call(1, "Add", &TestExternal::Add)
+                .Call(2, "Echo", &TestExternal::Echo)
+                .Call(3, "Ping", &TestExternal::Ping);
             return t;
         }();
         return table;
@@ -137,8 +139,7 @@ struct Recorder : html::HtmlHostEvents {
     }
 };
 
-template <class Driver>
-class HostContract : public ::testing::Test {
+template <class Driver> class HostContract : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { Driver::Start(); }
     static void TearDownTestSuite() { Driver::Stop(); }
@@ -203,7 +204,9 @@ TYPED_TEST_P(HostContract, CancelledNavigationsLeaveTheDocumentAsItWas)
 {
     this->Load("Q:\\HTML\\index.htm");
     this->events_.complete.clear();
-    this->events_.onBefore = [](const html::BeforeNavigateInfo& i) { return i.request.url.find("other") != std::string::npos; };
+    this->events_.onBefore = [](const html::BeforeNavigateInfo& i) {
+        return i.request.url.find("other") != std::string::npos;
+    };
     EXPECT_FALSE(this->host_->Navigate("Q:\\HTML\\other.htm"));
     TypeParam::Settle(this->host_.get());
     EXPECT_EQ(this->host_->LocationUrl(), "Q:\\HTML\\index.htm");
@@ -375,7 +378,7 @@ TYPED_TEST_P(HostContract, AHostDestroyedInsideItsCallbacksGoesWhenTheyReturn)
 REGISTER_TYPED_TEST_SUITE_P(HostContract, CancelledNavigationsLeaveTheDocumentAsItWas,
                             ANavigationStartedInBeforeNavigatePassesItAgain, ReNavigationNestsAtMostEightDeep,
                             LinksReachBeforeNavigateInProgramForm, FramesCompleteFirstAndTheTopLevelDocumentLast,
-                            ANavigationForANamedFrameLoadsOnlyThatFrame,
-                            CallsGoBothWaysWithResults, AHostDestroyedInsideItsCallbacksGoesWhenTheyReturn);
+                            ANavigationForANamedFrameLoadsOnlyThatFrame, CallsGoBothWaysWithResults,
+                            AHostDestroyedInsideItsCallbacksGoesWhenTheyReturn);
 
 } // namespace htmltest

@@ -44,7 +44,8 @@ TEST(HtmlUrl, LinksArriveAsTheDocumentFolderABackslashAndWhatThePageWrote)
         const char* href;     // as the page wrote it
         const char* program;  // nullptr: refused
     } cases[] = {
-        {"file:///D:/DATA/HTML/index.htm", "_SP_(GLOBE=2,LAT=10,LON=20)", "D:\\DATA\\HTML\\_SP_(GLOBE=2,LAT=10,LON=20)"},
+        {"file:///D:/DATA/HTML/index.htm", "_SP_(GLOBE=2,LAT=10,LON=20)",
+         "D:\\DATA\\HTML\\_SP_(GLOBE=2,LAT=10,LON=20)"},
         {"file:///D:/DATA/HTML/index.htm", "_CM_(ID=ROTATE_LEFT)", "D:\\DATA\\HTML\\_CM_(ID=ROTATE_LEFT)"},
         {"file:///D:/DATA/HTML/index.htm", "sub/page%20two.htm", "D:\\DATA\\HTML\\sub/page two.htm"},
         {"file:///D:/DATA/HTML/index.htm", "a b.htm", "D:\\DATA\\HTML\\a b.htm"},

@@ -45,16 +45,21 @@ std::vector<com::Variant> ParseArgs(const std::string& text)
 std::string ScriptString(const com::Variant& v)
 {
     switch (v.vt) {
-    case VT_EMPTY: return "undefined";
-    case VT_I4: return std::to_string(v.lVal);
-    case VT_BOOL: return v.boolVal ? "true" : "false";
-    case VT_BSTR: return ansi::ToUtf8(com::AnsiFromBstr(v.bstrVal));
+    case VT_EMPTY:
+        return "undefined";
+    case VT_I4:
+        return std::to_string(v.lVal);
+    case VT_BOOL:
+        return v.boolVal ? "true" : "false";
+    case VT_BSTR:
+        return ansi::ToUtf8(com::AnsiFromBstr(v.bstrVal));
     case VT_R8: {
         char b[32];
         std::snprintf(b, sizeof b, "%.15g", v.dblVal);
         return b;
     }
-    default: return "?";
+    default:
+        return "?";
     }
 }
 

@@ -78,8 +78,7 @@ TEST_F(RecordingHostTest, CommandsAreRecordedAndPrintAsksTheHook)
     EXPECT_EQ(host->Exec(html::BrowserCommand::Print), S_FALSE);
     EXPECT_EQ(host->Exec(html::BrowserCommand::Copy), S_OK);
     EXPECT_EQ(host->Exec(html::BrowserCommand::SelectAll), S_OK);
-    EXPECT_EQ(r->Commands(), (std::vector<html::BrowserCommand>{html::BrowserCommand::Print,
-                                                                html::BrowserCommand::Copy,
+    EXPECT_EQ(r->Commands(), (std::vector<html::BrowserCommand>{html::BrowserCommand::Print, html::BrowserCommand::Copy,
                                                                 html::BrowserCommand::SelectAll}));
     ASSERT_EQ(r->Prints().size(), 1u);
     EXPECT_EQ(r->Prints()[0].pdfFile, "/tmp/out.pdf");

@@ -12,13 +12,10 @@
 IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
 
 BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
-    ON_COMMAND(ID_APP_EXIT, OnAppExit)
+ON_COMMAND(ID_APP_EXIT, OnAppExit)
 END_MESSAGE_MAP()
 
-CWinApp::CWinApp(LPCSTR appName) : m_pszAppName(appName)
-{
-    AfxState().app = this;
-}
+CWinApp::CWinApp(LPCSTR appName) : m_pszAppName(appName) { AfxState().app = this; }
 
 CWinApp::~CWinApp()
 {
@@ -27,15 +24,9 @@ CWinApp::~CWinApp()
         s.app = nullptr;
 }
 
-BOOL CWinApp::InitApplication()
-{
-    return TRUE;
-}
+BOOL CWinApp::InitApplication() { return TRUE; }
 
-BOOL CWinApp::InitInstance()
-{
-    return TRUE;
-}
+BOOL CWinApp::InitInstance() { return TRUE; }
 
 int CWinApp::ExitInstance()
 {
@@ -60,10 +51,7 @@ void CWinApp::SetRegistryKey(LPCSTR key)
     m_pszRegistryKey = registryKey_;
 }
 
-HICON CWinApp::LoadIcon(UINT id) const
-{
-    return mfc::HasIcon(id) ? ::LoadIcon(nullptr, IDI_APPLICATION) : nullptr;
-}
+HICON CWinApp::LoadIcon(UINT id) const { return mfc::HasIcon(id) ? ::LoadIcon(nullptr, IDI_APPLICATION) : nullptr; }
 
 void CWinApp::DoWaitCursor(int code)
 {
@@ -183,10 +171,7 @@ void CWinApp::OnAppExit()
         m_pMainWnd->SendMessage(WM_CLOSE);
 }
 
-CWinApp* AfxGetApp()
-{
-    return AfxState().app;
-}
+CWinApp* AfxGetApp() { return AfxState().app; }
 
 CWnd* AfxGetMainWnd()
 {
@@ -200,10 +185,7 @@ HINSTANCE AfxGetInstanceHandle()
     return app ? app->m_hInstance : nullptr;
 }
 
-HINSTANCE AfxGetResourceHandle()
-{
-    return AfxGetInstanceHandle();
-}
+HINSTANCE AfxGetResourceHandle() { return AfxGetInstanceHandle(); }
 
 int AfxMessageBox(LPCSTR text, UINT type, UINT helpId)
 {

@@ -87,10 +87,7 @@ CCmdTarget::~CCmdTarget()
     }
 }
 
-CCmdTarget::DispatchTarget CCmdTarget::GetDispatchMembers()
-{
-    return {};
-}
+CCmdTarget::DispatchTarget CCmdTarget::GetDispatchMembers() { return {}; }
 
 void CCmdTarget::EnableAutomation()
 {
@@ -109,10 +106,7 @@ IDispatch* CCmdTarget::GetIDispatch(BOOL addRef)
     return dispatch_;
 }
 
-DWORD CCmdTarget::ExternalAddRef()
-{
-    return DWORD(++m_dwRef);
-}
+DWORD CCmdTarget::ExternalAddRef() { return DWORD(++m_dwRef); }
 
 DWORD CCmdTarget::ExternalRelease()
 {
@@ -122,7 +116,4 @@ DWORD CCmdTarget::ExternalRelease()
     return DWORD(n < 0 ? 0 : n);
 }
 
-void CCmdTarget::OnFinalRelease()
-{
-    delete this;
-}
+void CCmdTarget::OnFinalRelease() { delete this; }

@@ -15,10 +15,7 @@ const AFX_MSGMAP* CCmdTarget::GetThisMessageMap()
     return &map;
 }
 
-const AFX_MSGMAP* CCmdTarget::GetMessageMap() const
-{
-    return GetThisMessageMap();
-}
+const AFX_MSGMAP* CCmdTarget::GetMessageMap() const { return GetThisMessageMap(); }
 
 CCmdTarget::CCmdTarget() = default;
 
@@ -112,10 +109,7 @@ void CCmdUI::SetCheck(int check)
     }
 }
 
-void CCmdUI::SetRadio(BOOL on)
-{
-    SetCheck(on ? 1 : 0);
-}
+void CCmdUI::SetRadio(BOOL on) { SetCheck(on ? 1 : 0); }
 
 void CCmdUI::SetText(LPCSTR text)
 {

@@ -13,8 +13,8 @@
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
 
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
-    ON_COMMAND(IDOK, OnOK)
-    ON_COMMAND(IDCANCEL, OnCancel)
+ON_COMMAND(IDOK, OnOK)
+ON_COMMAND(IDCANCEL, OnCancel)
 END_MESSAGE_MAP()
 
 INT_PTR AfxDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM lParam)
@@ -108,10 +108,7 @@ void CDialog::OnOK()
     EndDialog(IDOK);
 }
 
-void CDialog::OnCancel()
-{
-    EndDialog(IDCANCEL);
-}
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 
 BOOL CDialog::PreTranslateMessage(MSG* msg)
 {
@@ -127,15 +124,9 @@ void CDialog::GotoDlgCtrl(CWnd* control)
         SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control->m_hWnd), TRUE);
 }
 
-void CDialog::NextDlgCtrl() const
-{
-    SendMessage(WM_NEXTDLGCTL, 0, FALSE);
-}
+void CDialog::NextDlgCtrl() const { SendMessage(WM_NEXTDLGCTL, 0, FALSE); }
 
-void CDialog::PrevDlgCtrl() const
-{
-    SendMessage(WM_NEXTDLGCTL, 1, FALSE);
-}
+void CDialog::PrevDlgCtrl() const { SendMessage(WM_NEXTDLGCTL, 1, FALSE); }
 
 // ---------------------------------------------------------------------------------------------
 // Data exchange
@@ -167,8 +158,7 @@ void DDX_Text(CDataExchange* dx, int id, CString& value)
         ::SetWindowText(control, value);
 }
 
-template <class T>
-static void ExchangeNumber(CDataExchange* dx, int id, T& value, bool isSigned)
+template <class T> static void ExchangeNumber(CDataExchange* dx, int id, T& value, bool isSigned)
 {
     HWND control = dx->PrepareEditCtrl(id);
     if (!dx->m_bSaveAndValidate) {
@@ -201,15 +191,9 @@ static void ExchangeNumber(CDataExchange* dx, int id, T& value, bool isSigned)
     value = T(parsed);
 }
 
-void DDX_Text(CDataExchange* dx, int id, int& value)
-{
-    ExchangeNumber(dx, id, value, true);
-}
+void DDX_Text(CDataExchange* dx, int id, int& value) { ExchangeNumber(dx, id, value, true); }
 
-void DDX_Text(CDataExchange* dx, int id, UINT& value)
-{
-    ExchangeNumber(dx, id, value, false);
-}
+void DDX_Text(CDataExchange* dx, int id, UINT& value) { ExchangeNumber(dx, id, value, false); }
 
 void DDX_Control(CDataExchange* dx, int id, CWnd& control)
 {

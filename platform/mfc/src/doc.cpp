@@ -41,10 +41,7 @@ void CDocument::OnChangedViewList()
         OnCloseDocument();
 }
 
-void CDocument::OnCloseDocument()
-{
-    delete this;
-}
+void CDocument::OnCloseDocument() { delete this; }
 
 POSITION CDocument::GetFirstViewPosition() const
 {

@@ -53,13 +53,26 @@ BOOL CFileException::GetErrorMessage(LPSTR buffer, UINT size, UINT*) const
         return FALSE;
     const char* what = "An unexpected error occurred while accessing";
     switch (m_cause) {
-    case fileNotFound: what = "File not found:"; break;
-    case badPath: what = "The path is not valid:"; break;
-    case accessDenied: what = "Access denied:"; break;
-    case diskFull: what = "The disk is full while writing"; break;
-    case hardIO: what = "A hardware I/O error occurred while accessing"; break;
-    case endOfFile: what = "An attempt was made to access beyond the end of"; break;
-    default: break;
+    case fileNotFound:
+        what = "File not found:";
+        break;
+    case badPath:
+        what = "The path is not valid:";
+        break;
+    case accessDenied:
+        what = "Access denied:";
+        break;
+    case diskFull:
+        what = "The disk is full while writing";
+        break;
+    case hardIO:
+        what = "A hardware I/O error occurred while accessing";
+        break;
+    case endOfFile:
+        what = "An attempt was made to access beyond the end of";
+        break;
+    default:
+        break;
     }
     std::snprintf(buffer, size, "%s %s.", what, static_cast<LPCSTR>(m_strFileName));
     return TRUE;

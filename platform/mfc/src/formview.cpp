@@ -22,8 +22,7 @@ INT_PTR FormDialogProc(HWND hwnd, UINT message, WPARAM, LPARAM lParam)
 
 CFormView::CFormView(UINT templateId) : m_nIDHelp(templateId), templateId_(templateId) {}
 
-BOOL CFormView::Create(LPCSTR, LPCSTR, DWORD style, const RECT& rect, CWnd* parent, UINT id,
-                       CCreateContext* context)
+BOOL CFormView::Create(LPCSTR, LPCSTR, DWORD style, const RECT& rect, CWnd* parent, UINT id, CCreateContext* context)
 {
     const DialogTemplate* found = mfc::FindDialog(templateId_);
     if (!found || !parent || m_hWnd) {
@@ -42,8 +41,8 @@ BOOL CFormView::Create(LPCSTR, LPCSTR, DWORD style, const RECT& rect, CWnd* pare
     form.caption.clear();
     form.x = form.y = 0;
     m_pCreateContext = context;
-    HWND hwnd = ::CreateDialogIndirectParam(nullptr, &form, parent->m_hWnd, &FormDialogProc,
-                                            reinterpret_cast<LPARAM>(this));
+    HWND hwnd =
+        ::CreateDialogIndirectParam(nullptr, &form, parent->m_hWnd, &FormDialogProc, reinterpret_cast<LPARAM>(this));
     if (!hwnd || m_hWnd != hwnd) {
         if (hwnd)
             ::DestroyWindow(hwnd);

@@ -16,22 +16,22 @@
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 
 BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
-    ON_WM_CREATE()
-    ON_WM_DESTROY()
-    ON_WM_CLOSE()
-    ON_WM_SIZE()
-    ON_WM_SETFOCUS()
-    ON_WM_INITMENUPOPUP()
-    ON_WM_EXITMENULOOP()
-    ON_WM_NCACTIVATE()
-    ON_MESSAGE(WM_SETMESSAGESTRING, OnSetMessageString)
-    ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
-    ON_UPDATE_COMMAND_UI(ID_VIEW_STATUS_BAR, OnUpdateControlBarMenu)
-    ON_COMMAND_EX(ID_VIEW_STATUS_BAR, OnBarCheck)
-    ON_COMMAND(ID_NEXT_PANE, OnNextPane)
-    ON_COMMAND(ID_PREV_PANE, OnPrevPane)
-    ON_UPDATE_COMMAND_UI(ID_NEXT_PANE, OnUpdateNextPane)
-    ON_UPDATE_COMMAND_UI(ID_PREV_PANE, OnUpdateNextPane)
+ON_WM_CREATE()
+ON_WM_DESTROY()
+ON_WM_CLOSE()
+ON_WM_SIZE()
+ON_WM_SETFOCUS()
+ON_WM_INITMENUPOPUP()
+ON_WM_EXITMENULOOP()
+ON_WM_NCACTIVATE()
+ON_MESSAGE(WM_SETMESSAGESTRING, OnSetMessageString)
+ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
+ON_UPDATE_COMMAND_UI(ID_VIEW_STATUS_BAR, OnUpdateControlBarMenu)
+ON_COMMAND_EX(ID_VIEW_STATUS_BAR, OnBarCheck)
+ON_COMMAND(ID_NEXT_PANE, OnNextPane)
+ON_COMMAND(ID_PREV_PANE, OnPrevPane)
+ON_UPDATE_COMMAND_UI(ID_NEXT_PANE, OnUpdateNextPane)
+ON_UPDATE_COMMAND_UI(ID_PREV_PANE, OnUpdateNextPane)
 END_MESSAGE_MAP()
 
 const CRect CFrameWnd::rectDefault(CW_USEDEFAULT, CW_USEDEFAULT, 0, 0);
@@ -69,9 +69,7 @@ BOOL CFrameWnd::Create(LPCSTR className, LPCSTR windowName, DWORD style, const R
     if (CRect(rect) != rectDefault) {
         // Sides are worked out in 64 bits: a rectangle spanning more than the int range would
         // overflow, and no window is that large anyway.
-        auto side = [](LONG from, LONG to) {
-            return int(std::clamp<int64_t>(int64_t(to) - from, INT_MIN, INT_MAX));
-        };
+        auto side = [](LONG from, LONG to) { return int(std::clamp<int64_t>(int64_t(to) - from, INT_MIN, INT_MAX)); };
         x = rect.left;
         y = rect.top;
         w = side(rect.left, rect.right);
@@ -226,10 +224,7 @@ BOOL CFrameWnd::PreTranslateMessage(MSG* msg)
     return FALSE;
 }
 
-void CFrameWnd::PostNcDestroy()
-{
-    delete this;
-}
+void CFrameWnd::PostNcDestroy() { delete this; }
 
 void CFrameWnd::OnDestroy()
 {
@@ -238,10 +233,7 @@ void CFrameWnd::OnDestroy()
     CWnd::OnDestroy();
 }
 
-void CFrameWnd::OnClose()
-{
-    DestroyWindow();
-}
+void CFrameWnd::OnClose() { DestroyWindow(); }
 
 void CFrameWnd::OnSize(UINT type, int, int)
 {
@@ -277,10 +269,7 @@ void CFrameWnd::OnInitMenuPopup(CMenu* popup, UINT, BOOL sysMenu)
     }
 }
 
-void CFrameWnd::OnExitMenuLoop(BOOL)
-{
-    SetMessageText(AFX_IDS_IDLEMESSAGE);
-}
+void CFrameWnd::OnExitMenuLoop(BOOL) { SetMessageText(AFX_IDS_IDLEMESSAGE); }
 
 BOOL CFrameWnd::OnNcActivate(BOOL active)
 {
@@ -303,10 +292,7 @@ LRESULT CFrameWnd::OnSetMessageString(WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
-LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM)
-{
-    return 0;
-}
+LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM) { return 0; }
 
 void CFrameWnd::OnUpdateControlBarMenu(CCmdUI* ui)
 {
@@ -365,15 +351,9 @@ void CFrameWnd::ActivateNextView(BOOL previous)
         view->SetFocus();
 }
 
-void CFrameWnd::OnNextPane()
-{
-    ActivateNextView(FALSE);
-}
+void CFrameWnd::OnNextPane() { ActivateNextView(FALSE); }
 
-void CFrameWnd::OnPrevPane()
-{
-    ActivateNextView(TRUE);
-}
+void CFrameWnd::OnPrevPane() { ActivateNextView(TRUE); }
 
 void CFrameWnd::OnUpdateNextPane(CCmdUI* ui)
 {

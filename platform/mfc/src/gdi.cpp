@@ -18,8 +18,7 @@ IMPLEMENT_DYNAMIC(CWindowDC, CDC)
 
 namespace {
 
-template <class T>
-T* TempObject(HGDIOBJ handle)
+template <class T> T* TempObject(HGDIOBJ handle)
 {
     if (!handle)
         return nullptr;
@@ -35,10 +34,7 @@ T* TempObject(HGDIOBJ handle)
 
 } // namespace
 
-CGdiObject::~CGdiObject()
-{
-    DeleteObject();
-}
+CGdiObject::~CGdiObject() { DeleteObject(); }
 
 BOOL CGdiObject::Attach(HGDIOBJ object)
 {
@@ -62,15 +58,9 @@ BOOL CGdiObject::DeleteObject()
     return ::DeleteObject(Detach());
 }
 
-int CGdiObject::GetObject(int size, LPVOID out) const
-{
-    return ::GetObjectA(m_hObject, size, out);
-}
+int CGdiObject::GetObject(int size, LPVOID out) const { return ::GetObjectA(m_hObject, size, out); }
 
-BOOL CGdiObject::CreateStockObject(int index)
-{
-    return Attach(::GetStockObject(index));
-}
+BOOL CGdiObject::CreateStockObject(int index) { return Attach(::GetStockObject(index)); }
 
 CPen::CPen(int style, int width, COLORREF colour)
 {
@@ -78,15 +68,9 @@ CPen::CPen(int style, int width, COLORREF colour)
         AfxThrowResourceException();
 }
 
-BOOL CPen::CreatePen(int style, int width, COLORREF colour)
-{
-    return Attach(::CreatePen(style, width, colour));
-}
+BOOL CPen::CreatePen(int style, int width, COLORREF colour) { return Attach(::CreatePen(style, width, colour)); }
 
-CPen* CPen::FromHandle(HPEN pen)
-{
-    return TempObject<CPen>(pen);
-}
+CPen* CPen::FromHandle(HPEN pen) { return TempObject<CPen>(pen); }
 
 CBrush::CBrush(COLORREF colour)
 {
@@ -94,25 +78,13 @@ CBrush::CBrush(COLORREF colour)
         AfxThrowResourceException();
 }
 
-BOOL CBrush::CreateSolidBrush(COLORREF colour)
-{
-    return Attach(::CreateSolidBrush(colour));
-}
+BOOL CBrush::CreateSolidBrush(COLORREF colour) { return Attach(::CreateSolidBrush(colour)); }
 
-BOOL CBrush::CreateSysColorBrush(int index)
-{
-    return Attach(::CreateSolidBrush(::GetSysColor(index)));
-}
+BOOL CBrush::CreateSysColorBrush(int index) { return Attach(::CreateSolidBrush(::GetSysColor(index))); }
 
-CBrush* CBrush::FromHandle(HBRUSH brush)
-{
-    return TempObject<CBrush>(brush);
-}
+CBrush* CBrush::FromHandle(HBRUSH brush) { return TempObject<CBrush>(brush); }
 
-BOOL CFont::CreateFontIndirect(const LOGFONTA* font)
-{
-    return Attach(::CreateFontIndirectA(font));
-}
+BOOL CFont::CreateFontIndirect(const LOGFONTA* font) { return Attach(::CreateFontIndirectA(font)); }
 
 BOOL CFont::CreatePointFont(int tenthsOfPoint, LPCSTR face, CDC* dc)
 {
@@ -127,10 +99,7 @@ BOOL CFont::CreatePointFont(int tenthsOfPoint, LPCSTR face, CDC* dc)
     return CreateFontIndirect(&lf);
 }
 
-CFont* CFont::FromHandle(HFONT font)
-{
-    return TempObject<CFont>(font);
-}
+CFont* CFont::FromHandle(HFONT font) { return TempObject<CFont>(font); }
 
 BOOL CBitmap::CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits)
 {
@@ -142,45 +111,27 @@ BOOL CBitmap::CreateCompatibleBitmap(CDC* dc, int width, int height)
     return Attach(::CreateCompatibleBitmap(dc ? dc->m_hDC : nullptr, width, height));
 }
 
-CBitmap* CBitmap::FromHandle(HBITMAP bitmap)
-{
-    return TempObject<CBitmap>(bitmap);
-}
+CBitmap* CBitmap::FromHandle(HBITMAP bitmap) { return TempObject<CBitmap>(bitmap); }
 
 BOOL CRgn::CreateRectRgn(int left, int top, int right, int bottom)
 {
     return Attach(::CreateRectRgn(left, top, right, bottom));
 }
 
-BOOL CRgn::CreateRectRgnIndirect(const RECT* rect)
-{
-    return Attach(::CreateRectRgnIndirect(rect));
-}
+BOOL CRgn::CreateRectRgnIndirect(const RECT* rect) { return Attach(::CreateRectRgnIndirect(rect)); }
 
 int CRgn::CombineRgn(const CRgn* a, const CRgn* b, int mode)
 {
     return ::CombineRgn(*this, a ? HRGN(*a) : nullptr, b ? HRGN(*b) : nullptr, mode);
 }
 
-BOOL CRgn::PtInRegion(int x, int y) const
-{
-    return ::PtInRegion(*this, x, y);
-}
+BOOL CRgn::PtInRegion(int x, int y) const { return ::PtInRegion(*this, x, y); }
 
-int CRgn::GetRgnBox(RECT* box) const
-{
-    return ::GetRgnBox(*this, box);
-}
+int CRgn::GetRgnBox(RECT* box) const { return ::GetRgnBox(*this, box); }
 
-int CRgn::OffsetRgn(int dx, int dy)
-{
-    return ::OffsetRgn(*this, dx, dy);
-}
+int CRgn::OffsetRgn(int dx, int dy) { return ::OffsetRgn(*this, dx, dy); }
 
-CRgn* CRgn::FromHandle(HRGN region)
-{
-    return TempObject<CRgn>(region);
-}
+CRgn* CRgn::FromHandle(HRGN region) { return TempObject<CRgn>(region); }
 
 // ---------------------------------------------------------------------------------------------
 // CDC
@@ -256,25 +207,16 @@ CBitmap* CDC::SelectObject(CBitmap* bitmap)
     return CBitmap::FromHandle(static_cast<HBITMAP>(::SelectObject(m_hDC, bitmap ? bitmap->m_hObject : nullptr)));
 }
 
-HGDIOBJ CDC::SelectObject(HGDIOBJ object)
-{
-    return ::SelectObject(m_hDC, object);
-}
+HGDIOBJ CDC::SelectObject(HGDIOBJ object) { return ::SelectObject(m_hDC, object); }
 
 CGdiObject* CDC::SelectStockObject(int index)
 {
     return TempObject<CGdiObject>(::SelectObject(m_hDC, ::GetStockObject(index)));
 }
 
-int CDC::SelectClipRgn(CRgn* region)
-{
-    return ::SelectClipRgn(m_hDC, region ? HRGN(*region) : nullptr);
-}
+int CDC::SelectClipRgn(CRgn* region) { return ::SelectClipRgn(m_hDC, region ? HRGN(*region) : nullptr); }
 
-int CDC::GetClipBox(RECT* box) const
-{
-    return ::GetClipBox(m_hDC, box);
-}
+int CDC::GetClipBox(RECT* box) const { return ::GetClipBox(m_hDC, box); }
 
 COLORREF CDC::SetTextColor(COLORREF colour) { return ::SetTextColor(m_hDC, colour); }
 COLORREF CDC::GetTextColor() const { return ::GetTextColor(m_hDC); }
@@ -297,10 +239,7 @@ BOOL CDC::LineTo(int x, int y) { return ::LineTo(m_hDC, x, y); }
 BOOL CDC::Polyline(const POINT* points, int count) { return ::Polyline(m_hDC, points, count); }
 BOOL CDC::Rectangle(int left, int top, int right, int bottom) { return ::Rectangle(m_hDC, left, top, right, bottom); }
 
-void CDC::FillRect(const RECT* rect, CBrush* brush)
-{
-    ::FillRect(m_hDC, rect, brush ? HBRUSH(*brush) : nullptr);
-}
+void CDC::FillRect(const RECT* rect, CBrush* brush) { ::FillRect(m_hDC, rect, brush ? HBRUSH(*brush) : nullptr); }
 
 void CDC::FillSolidRect(const RECT* rect, COLORREF colour)
 {
@@ -315,10 +254,7 @@ void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF colour)
     FillSolidRect(&r, colour);
 }
 
-void CDC::FrameRect(const RECT* rect, CBrush* brush)
-{
-    ::FrameRect(m_hDC, rect, brush ? HBRUSH(*brush) : nullptr);
-}
+void CDC::FrameRect(const RECT* rect, CBrush* brush) { ::FrameRect(m_hDC, rect, brush ? HBRUSH(*brush) : nullptr); }
 
 void CDC::Draw3dRect(const RECT* rect, COLORREF topLeft, COLORREF bottomRight)
 {
@@ -384,10 +320,7 @@ CClientDC::CClientDC(CWnd* wnd) : hwnd_(wnd ? wnd->m_hWnd : nullptr)
         AfxThrowResourceException();
 }
 
-CClientDC::~CClientDC()
-{
-    ::ReleaseDC(hwnd_, Detach());
-}
+CClientDC::~CClientDC() { ::ReleaseDC(hwnd_, Detach()); }
 
 CWindowDC::CWindowDC(CWnd* wnd) : hwnd_(wnd ? wnd->m_hWnd : nullptr)
 {
@@ -395,7 +328,4 @@ CWindowDC::CWindowDC(CWnd* wnd) : hwnd_(wnd ? wnd->m_hWnd : nullptr)
         AfxThrowResourceException();
 }
 
-CWindowDC::~CWindowDC()
-{
-    ::ReleaseDC(hwnd_, Detach());
-}
+CWindowDC::~CWindowDC() { ::ReleaseDC(hwnd_, Detach()); }

@@ -22,8 +22,7 @@ UIHandlerProvider& Provider()
 }
 
 // IDispatch members for objects that have no named members of their own.
-template <class Base>
-class NoMembers : public Base {
+template <class Base> class NoMembers : public Base {
 public:
     HRESULT GetTypeInfoCount(UINT* count) override
     {
@@ -54,7 +53,8 @@ public:
 class PageFunctionObject final : public com::Object<NoMembers<IDispatch>> {
 public:
     PageFunctionObject(CHtmlView* view, std::string name) : view_(view), name_(std::move(name)) {}
-    HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*, UINT* argErr) override
+    HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
+                   UINT* argErr) override
     {
         if (id != DISPID_VALUE || !(flags & DISPATCH_METHOD))
             return DISP_E_MEMBERNOTFOUND;
@@ -249,9 +249,12 @@ public:
         if (!view_ || !view_->GetHost())
             return E_UNEXPECTED;
         switch (command) {
-        case OLECMDID_PRINT: return view_->GetHost()->Exec(html::BrowserCommand::Print);
-        case OLECMDID_COPY: return view_->GetHost()->Exec(html::BrowserCommand::Copy);
-        case OLECMDID_SELECTALL: return view_->GetHost()->Exec(html::BrowserCommand::SelectAll);
+        case OLECMDID_PRINT:
+            return view_->GetHost()->Exec(html::BrowserCommand::Print);
+        case OLECMDID_COPY:
+            return view_->GetHost()->Exec(html::BrowserCommand::Copy);
+        case OLECMDID_SELECTALL:
+            return view_->GetHost()->Exec(html::BrowserCommand::SelectAll);
         }
         return E_INVALIDARG; // OLECMDERR_E_NOTSUPPORTED in spirit
     }
@@ -271,8 +274,8 @@ void AfxSetHtmlUIHandlerProvider(HtmlUIHandlerProvider provider, void* context)
 IMPLEMENT_DYNCREATE(CHtmlView, CView)
 
 BEGIN_MESSAGE_MAP(CHtmlView, CView)
-    ON_WM_SIZE()
-    ON_WM_DESTROY()
+ON_WM_SIZE()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CHtmlView::CHtmlView() = default;

@@ -3,10 +3,7 @@
 
 IMPLEMENT_DYNAMIC(CImageList, CObject)
 
-CImageList::~CImageList()
-{
-    DeleteImageList();
-}
+CImageList::~CImageList() { DeleteImageList(); }
 
 BOOL CImageList::Create(int cx, int cy, UINT flags, int initial, int grow)
 {
@@ -25,10 +22,7 @@ BOOL CImageList::DeleteImageList()
     return ok;
 }
 
-int CImageList::GetImageCount() const
-{
-    return m_hImageList ? ImageList_GetImageCount(m_hImageList) : 0;
-}
+int CImageList::GetImageCount() const { return m_hImageList ? ImageList_GetImageCount(m_hImageList) : 0; }
 
 int CImageList::Add(CBitmap* bitmap, COLORREF mask)
 {

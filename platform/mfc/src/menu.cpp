@@ -9,10 +9,7 @@
 
 IMPLEMENT_DYNCREATE(CMenu, CObject)
 
-CMenu::~CMenu()
-{
-    DestroyMenu();
-}
+CMenu::~CMenu() { DestroyMenu(); }
 
 CMenu* CMenu::FromHandle(HMENU menu)
 {
@@ -52,15 +49,9 @@ HMENU CMenu::Detach()
     return menu;
 }
 
-BOOL CMenu::CreateMenu()
-{
-    return Attach(::CreateMenu());
-}
+BOOL CMenu::CreateMenu() { return Attach(::CreateMenu()); }
 
-BOOL CMenu::CreatePopupMenu()
-{
-    return Attach(::CreatePopupMenu());
-}
+BOOL CMenu::CreatePopupMenu() { return Attach(::CreatePopupMenu()); }
 
 BOOL CMenu::LoadMenu(UINT resourceId)
 {
@@ -86,20 +77,11 @@ BOOL CMenu::DestroyMenu()
     return permanent ? ::DestroyMenu(menu) : FALSE;
 }
 
-int CMenu::GetMenuItemCount() const
-{
-    return ::GetMenuItemCount(m_hMenu);
-}
+int CMenu::GetMenuItemCount() const { return ::GetMenuItemCount(m_hMenu); }
 
-UINT CMenu::GetMenuItemID(int position) const
-{
-    return ::GetMenuItemID(m_hMenu, position);
-}
+UINT CMenu::GetMenuItemID(int position) const { return ::GetMenuItemID(m_hMenu, position); }
 
-UINT CMenu::GetMenuState(UINT item, UINT flags) const
-{
-    return ::GetMenuState(m_hMenu, item, flags);
-}
+UINT CMenu::GetMenuState(UINT item, UINT flags) const { return ::GetMenuState(m_hMenu, item, flags); }
 
 int CMenu::GetMenuString(UINT item, CString& text, UINT flags) const
 {
@@ -120,10 +102,7 @@ int CMenu::GetMenuString(UINT item, LPSTR buffer, int size, UINT flags) const
     return ::GetMenuString(m_hMenu, item, buffer, size, flags);
 }
 
-CMenu* CMenu::GetSubMenu(int position) const
-{
-    return FromHandle(::GetSubMenu(m_hMenu, position));
-}
+CMenu* CMenu::GetSubMenu(int position) const { return FromHandle(::GetSubMenu(m_hMenu, position)); }
 
 BOOL CMenu::AppendMenu(UINT flags, UINT_PTR idOrPopup, LPCSTR text)
 {
@@ -140,25 +119,13 @@ BOOL CMenu::ModifyMenu(UINT position, UINT flags, UINT_PTR idOrPopup, LPCSTR tex
     return ::ModifyMenu(m_hMenu, position, flags, idOrPopup, text);
 }
 
-BOOL CMenu::DeleteMenu(UINT position, UINT flags)
-{
-    return ::DeleteMenu(m_hMenu, position, flags);
-}
+BOOL CMenu::DeleteMenu(UINT position, UINT flags) { return ::DeleteMenu(m_hMenu, position, flags); }
 
-BOOL CMenu::RemoveMenu(UINT position, UINT flags)
-{
-    return ::RemoveMenu(m_hMenu, position, flags);
-}
+BOOL CMenu::RemoveMenu(UINT position, UINT flags) { return ::RemoveMenu(m_hMenu, position, flags); }
 
-UINT CMenu::EnableMenuItem(UINT item, UINT flags)
-{
-    return UINT(::EnableMenuItem(m_hMenu, item, flags));
-}
+UINT CMenu::EnableMenuItem(UINT item, UINT flags) { return UINT(::EnableMenuItem(m_hMenu, item, flags)); }
 
-UINT CMenu::CheckMenuItem(UINT item, UINT flags)
-{
-    return UINT(::CheckMenuItem(m_hMenu, item, flags));
-}
+UINT CMenu::CheckMenuItem(UINT item, UINT flags) { return UINT(::CheckMenuItem(m_hMenu, item, flags)); }
 
 BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, const RECT* rect)
 {

@@ -8,7 +8,7 @@
 IMPLEMENT_DYNCREATE(CMiniFrameWnd, CFrameWnd)
 
 BEGIN_MESSAGE_MAP(CMiniFrameWnd, CFrameWnd)
-    ON_WM_NCACTIVATE()
+ON_WM_NCACTIVATE()
 END_MESSAGE_MAP()
 
 CMiniFrameWnd::CMiniFrameWnd() = default;
@@ -17,8 +17,8 @@ BOOL CMiniFrameWnd::Create(LPCSTR className, LPCSTR title, DWORD style, const RE
 {
     m_strTitle = title;
     return CreateEx(WS_EX_TOOLWINDOW, className, title, style, rect.left, rect.top, rect.right - rect.left,
-                    rect.bottom - rect.top, parent ? parent->m_hWnd : nullptr,
-                    reinterpret_cast<HMENU>(uintptr_t(id)), nullptr);
+                    rect.bottom - rect.top, parent ? parent->m_hWnd : nullptr, reinterpret_cast<HMENU>(uintptr_t(id)),
+                    nullptr);
 }
 
 BOOL CMiniFrameWnd::PreCreateWindow(CREATESTRUCT& cs)

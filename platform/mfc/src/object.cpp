@@ -19,20 +19,11 @@ std::map<std::string, CRuntimeClass*>& ClassesByName()
 
 CRuntimeClass CObject::classCObject{"CObject", int(sizeof(CObject)), 0xFFFF, nullptr, nullptr};
 
-CRuntimeClass* CObject::GetRuntimeClass() const
-{
-    return &classCObject;
-}
+CRuntimeClass* CObject::GetRuntimeClass() const { return &classCObject; }
 
-BOOL CObject::IsKindOf(const CRuntimeClass* cls) const
-{
-    return GetRuntimeClass()->IsDerivedFrom(cls);
-}
+BOOL CObject::IsKindOf(const CRuntimeClass* cls) const { return GetRuntimeClass()->IsDerivedFrom(cls); }
 
-CObject* CRuntimeClass::CreateObject() const
-{
-    return m_pfnCreateObject ? m_pfnCreateObject() : nullptr;
-}
+CObject* CRuntimeClass::CreateObject() const { return m_pfnCreateObject ? m_pfnCreateObject() : nullptr; }
 
 BOOL CRuntimeClass::IsDerivedFrom(const CRuntimeClass* base) const
 {
@@ -50,10 +41,7 @@ CRuntimeClass* CRuntimeClass::FromName(LPCSTR className)
     return it == ClassesByName().end() ? nullptr : it->second;
 }
 
-AFX_CLASSINIT::AFX_CLASSINIT(CRuntimeClass* cls)
-{
-    ClassesByName().emplace(cls->m_lpszClassName, cls);
-}
+AFX_CLASSINIT::AFX_CLASSINIT(CRuntimeClass* cls) { ClassesByName().emplace(cls->m_lpszClassName, cls); }
 
 IMPLEMENT_DYNAMIC(CException, CObject)
 IMPLEMENT_DYNAMIC(CResourceException, CException)
@@ -87,17 +75,8 @@ BOOL CMemoryException::GetErrorMessage(LPSTR buffer, UINT size, UINT*) const
     return CopyMessage("Out of memory.", buffer, size);
 }
 
-void AfxThrowResourceException()
-{
-    throw new CResourceException;
-}
+void AfxThrowResourceException() { throw new CResourceException; }
 
-void AfxThrowMemoryException()
-{
-    throw new CMemoryException;
-}
+void AfxThrowMemoryException() { throw new CMemoryException; }
 
-void AfxThrowUserException()
-{
-    throw new CUserException;
-}
+void AfxThrowUserException() { throw new CUserException; }

@@ -15,10 +15,7 @@ HRESULT COleControlSite::QuerySiteInterface(REFIID, void** out)
     return E_NOINTERFACE;
 }
 
-COleControlSite* COccManager::CreateSite(COleControlContainer* container)
-{
-    return new COleControlSite(container);
-}
+COleControlSite* COccManager::CreateSite(COleControlContainer* container) { return new COleControlSite(container); }
 
 namespace {
 std::unique_ptr<COccManager>& Installed()
@@ -37,7 +34,4 @@ void AfxEnableControlContainer(COccManager* manager)
     AfxState().occManager = manager;
 }
 
-COccManager* AfxGetOccManager()
-{
-    return AfxState().occManager;
-}
+COccManager* AfxGetOccManager() { return AfxState().occManager; }

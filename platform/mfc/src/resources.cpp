@@ -9,10 +9,7 @@ namespace mfc {
 
 namespace {
 
-ResourceTable& R()
-{
-    return AfxState().resources;
-}
+ResourceTable& R() { return AfxState().resources; }
 
 bool AppendItems(HMENU menu, const std::vector<MenuItem>& items)
 {
@@ -39,35 +36,17 @@ bool AppendItems(HMENU menu, const std::vector<MenuItem>& items)
 
 } // namespace
 
-void RegisterString(UINT id, std::string text)
-{
-    R().strings[id] = std::move(text);
-}
+void RegisterString(UINT id, std::string text) { R().strings[id] = std::move(text); }
 
-void RegisterMenu(UINT id, std::vector<MenuItem> items)
-{
-    R().menus[id] = std::move(items);
-}
+void RegisterMenu(UINT id, std::vector<MenuItem> items) { R().menus[id] = std::move(items); }
 
-void RegisterAccelerators(UINT id, std::vector<ACCEL> entries)
-{
-    R().accelerators[id] = std::move(entries);
-}
+void RegisterAccelerators(UINT id, std::vector<ACCEL> entries) { R().accelerators[id] = std::move(entries); }
 
-void RegisterDialog(UINT id, DialogTemplate dialog)
-{
-    R().dialogs[id] = std::move(dialog);
-}
+void RegisterDialog(UINT id, DialogTemplate dialog) { R().dialogs[id] = std::move(dialog); }
 
-void RegisterIcon(UINT id)
-{
-    R().icons.insert(id);
-}
+void RegisterIcon(UINT id) { R().icons.insert(id); }
 
-void ClearResources()
-{
-    R() = ResourceTable{};
-}
+void ClearResources() { R() = ResourceTable{}; }
 
 const std::string* FindString(UINT id)
 {
@@ -110,15 +89,9 @@ HACCEL LoadAcceleratorResource(UINT id)
     return CreateAcceleratorTable(it->second.data(), int(it->second.size()));
 }
 
-bool HasMenu(UINT id)
-{
-    return R().menus.count(id) != 0;
-}
+bool HasMenu(UINT id) { return R().menus.count(id) != 0; }
 
-bool HasIcon(UINT id)
-{
-    return R().icons.count(id) != 0;
-}
+bool HasIcon(UINT id) { return R().icons.count(id) != 0; }
 
 } // namespace mfc
 

@@ -8,13 +8,13 @@
 IMPLEMENT_DYNAMIC(CSplitterWnd, CWnd)
 
 BEGIN_MESSAGE_MAP(CSplitterWnd, CWnd)
-    ON_WM_SIZE()
-    ON_WM_PAINT()
-    ON_WM_ERASEBKGND()
-    ON_WM_SETCURSOR()
-    ON_WM_LBUTTONDOWN()
-    ON_WM_MOUSEMOVE()
-    ON_WM_LBUTTONUP()
+ON_WM_SIZE()
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
+ON_WM_SETCURSOR()
+ON_WM_LBUTTONDOWN()
+ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONUP()
 END_MESSAGE_MAP()
 
 CSplitterWnd::CSplitterWnd() = default;
@@ -32,12 +32,11 @@ BOOL CSplitterWnd::CreateStatic(CWnd* parent, int rows, int columns, DWORD style
         c = RowColInfo{};
     RECT pc{};
     parent->GetClientRect(&pc);
-    return CreateEx(0, nullptr, nullptr, style | WS_CHILD | WS_CLIPCHILDREN, 0, 0, pc.right, pc.bottom,
-                    parent->m_hWnd, reinterpret_cast<HMENU>(uintptr_t(id)), nullptr);
+    return CreateEx(0, nullptr, nullptr, style | WS_CHILD | WS_CLIPCHILDREN, 0, 0, pc.right, pc.bottom, parent->m_hWnd,
+                    reinterpret_cast<HMENU>(uintptr_t(id)), nullptr);
 }
 
-BOOL CSplitterWnd::CreateView(int row, int column, CRuntimeClass* viewClass, SIZE initialSize,
-                              CCreateContext* context)
+BOOL CSplitterWnd::CreateView(int row, int column, CRuntimeClass* viewClass, SIZE initialSize, CCreateContext* context)
 {
     if (row < 0 || row >= rows_ || column < 0 || column >= columns_ || !viewClass || GetPane(row, column))
         return FALSE;
@@ -168,8 +167,7 @@ void CSplitterWnd::RecalcLayout()
     GetClientRect(&client);
     LayoutLine(colInfo_, columns_, client.left + m_cxBorder, client.right - client.left - 2 * m_cxBorder,
                m_cxSplitterGap);
-    LayoutLine(rowInfo_, rows_, client.top + m_cyBorder, client.bottom - client.top - 2 * m_cyBorder,
-               m_cySplitterGap);
+    LayoutLine(rowInfo_, rows_, client.top + m_cyBorder, client.bottom - client.top - 2 * m_cyBorder, m_cySplitterGap);
     for (int r = 0; r < rows_; ++r) {
         for (int c = 0; c < columns_; ++c) {
             HWND pane = ::GetDlgItem(m_hWnd, IdFromRowCol(r, c));

@@ -11,8 +11,8 @@
 IMPLEMENT_DYNAMIC(CStatusBar, CWnd)
 
 BEGIN_MESSAGE_MAP(CStatusBar, CWnd)
-    ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
-    ON_WM_SIZE()
+ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
+ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 namespace {
@@ -154,10 +154,7 @@ int CStatusBar::CommandToIndex(UINT id) const
     return -1;
 }
 
-UINT CStatusBar::GetItemID(int index) const
-{
-    return index >= 0 && index < GetCount() ? panes_[size_t(index)].id : 0;
-}
+UINT CStatusBar::GetItemID(int index) const { return index >= 0 && index < GetCount() ? panes_[size_t(index)].id : 0; }
 
 void CStatusBar::GetItemRect(int index, RECT* rect) const
 {

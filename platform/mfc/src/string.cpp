@@ -19,10 +19,7 @@ int CString::CompareNoCase(LPCSTR other) const
     return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
 
-CString CString::Mid(int first) const
-{
-    return Mid(first, GetLength());
-}
+CString CString::Mid(int first) const { return Mid(first, GetLength()); }
 
 CString CString::Mid(int first, int count) const
 {
@@ -31,10 +28,7 @@ CString CString::Mid(int first, int count) const
     return CString(s_.substr(size_t(first), size_t(count)));
 }
 
-CString CString::Left(int count) const
-{
-    return Mid(0, count);
-}
+CString CString::Left(int count) const { return Mid(0, count); }
 
 CString CString::Right(int count) const
 {
@@ -90,10 +84,7 @@ CString& CString::MakeReverse()
     return *this;
 }
 
-static bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
+static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
 CString& CString::TrimLeft()
 {

@@ -233,16 +233,16 @@ BOOL CWnd::Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& 
                   CCreateContext* context)
 {
     return CreateEx(0, className, windowName, style | WS_CHILD, rect.left, rect.top, rect.right - rect.left,
-                    rect.bottom - rect.top, parent ? parent->m_hWnd : nullptr,
-                    reinterpret_cast<HMENU>(uintptr_t(id)), context);
+                    rect.bottom - rect.top, parent ? parent->m_hWnd : nullptr, reinterpret_cast<HMENU>(uintptr_t(id)),
+                    context);
 }
 
 BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
                     UINT id, LPVOID param)
 {
     return CreateEx(exStyle, className, windowName, style, rect.left, rect.top, rect.right - rect.left,
-                    rect.bottom - rect.top, parent ? parent->m_hWnd : nullptr,
-                    reinterpret_cast<HMENU>(uintptr_t(id)), param);
+                    rect.bottom - rect.top, parent ? parent->m_hWnd : nullptr, reinterpret_cast<HMENU>(uintptr_t(id)),
+                    param);
 }
 
 BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
@@ -356,10 +356,7 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
     return OnCmdMsg(id, code, nullptr, nullptr);
 }
 
-BOOL CWnd::PreTranslateMessage(MSG*)
-{
-    return FALSE;
-}
+BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
 
 BOOL CWnd::WalkPreTranslateTree(HWND stop, MSG* msg)
 {
@@ -420,10 +417,7 @@ BOOL CWnd::UpdateData(BOOL saveAndValidate)
 // ---------------------------------------------------------------------------------------------
 // Relations
 
-CWnd* CWnd::GetParent() const
-{
-    return FromHandle(::GetParent(m_hWnd));
-}
+CWnd* CWnd::GetParent() const { return FromHandle(::GetParent(m_hWnd)); }
 
 CWnd* CWnd::GetOwner() const
 {
@@ -449,103 +443,46 @@ CFrameWnd* CWnd::GetTopLevelFrame() const
     return top;
 }
 
-CWnd* CWnd::GetDlgItem(int id) const
-{
-    return FromHandle(::GetDlgItem(m_hWnd, id));
-}
+CWnd* CWnd::GetDlgItem(int id) const { return FromHandle(::GetDlgItem(m_hWnd, id)); }
 
-void CWnd::GetDlgItem(int id, HWND* out) const
-{
-    *out = ::GetDlgItem(m_hWnd, id);
-}
+void CWnd::GetDlgItem(int id, HWND* out) const { *out = ::GetDlgItem(m_hWnd, id); }
 
-int CWnd::GetDlgCtrlID() const
-{
-    return ::GetDlgCtrlID(m_hWnd);
-}
+int CWnd::GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
 
-int CWnd::SetDlgCtrlID(int id)
-{
-    return int(::SetWindowLongPtr(m_hWnd, GWLP_ID, id));
-}
+int CWnd::SetDlgCtrlID(int id) { return int(::SetWindowLongPtr(m_hWnd, GWLP_ID, id)); }
 
-CWnd* CWnd::GetWindow(UINT relation) const
-{
-    return FromHandle(::GetWindow(m_hWnd, relation));
-}
+CWnd* CWnd::GetWindow(UINT relation) const { return FromHandle(::GetWindow(m_hWnd, relation)); }
 
-CWnd* CWnd::GetTopWindow() const
-{
-    return FromHandle(::GetTopWindow(m_hWnd));
-}
+CWnd* CWnd::GetTopWindow() const { return FromHandle(::GetTopWindow(m_hWnd)); }
 
-BOOL CWnd::IsChild(const CWnd* other) const
-{
-    return other && ::IsChild(m_hWnd, other->m_hWnd);
-}
+BOOL CWnd::IsChild(const CWnd* other) const { return other && ::IsChild(m_hWnd, other->m_hWnd); }
 
-CWnd* CWnd::GetFocus()
-{
-    return FromHandle(::GetFocus());
-}
+CWnd* CWnd::GetFocus() { return FromHandle(::GetFocus()); }
 
-CWnd* CWnd::GetActiveWindow()
-{
-    return FromHandle(::GetActiveWindow());
-}
+CWnd* CWnd::GetActiveWindow() { return FromHandle(::GetActiveWindow()); }
 
-CWnd* CWnd::GetCapture()
-{
-    return FromHandle(::GetCapture());
-}
+CWnd* CWnd::GetCapture() { return FromHandle(::GetCapture()); }
 
-CWnd* CWnd::WindowFromPoint(POINT screen)
-{
-    return FromHandle(::WindowFromPoint(screen));
-}
+CWnd* CWnd::WindowFromPoint(POINT screen) { return FromHandle(::WindowFromPoint(screen)); }
 
 // ---------------------------------------------------------------------------------------------
 // State and place
 
-BOOL CWnd::ShowWindow(int command)
-{
-    return ::ShowWindow(m_hWnd, command);
-}
+BOOL CWnd::ShowWindow(int command) { return ::ShowWindow(m_hWnd, command); }
 
-BOOL CWnd::IsWindowVisible() const
-{
-    return ::IsWindowVisible(m_hWnd);
-}
+BOOL CWnd::IsWindowVisible() const { return ::IsWindowVisible(m_hWnd); }
 
-BOOL CWnd::IsWindowEnabled() const
-{
-    return ::IsWindowEnabled(m_hWnd);
-}
+BOOL CWnd::IsWindowEnabled() const { return ::IsWindowEnabled(m_hWnd); }
 
-BOOL CWnd::EnableWindow(BOOL enable)
-{
-    return ::EnableWindow(m_hWnd, enable);
-}
+BOOL CWnd::EnableWindow(BOOL enable) { return ::EnableWindow(m_hWnd, enable); }
 
-BOOL CWnd::IsIconic() const
-{
-    return ::IsIconic(m_hWnd);
-}
+BOOL CWnd::IsIconic() const { return ::IsIconic(m_hWnd); }
 
-BOOL CWnd::IsZoomed() const
-{
-    return ::IsZoomed(m_hWnd);
-}
+BOOL CWnd::IsZoomed() const { return ::IsZoomed(m_hWnd); }
 
-DWORD CWnd::GetStyle() const
-{
-    return DWORD(::GetWindowLong(m_hWnd, GWL_STYLE));
-}
+DWORD CWnd::GetStyle() const { return DWORD(::GetWindowLong(m_hWnd, GWL_STYLE)); }
 
-DWORD CWnd::GetExStyle() const
-{
-    return DWORD(::GetWindowLong(m_hWnd, GWL_EXSTYLE));
-}
+DWORD CWnd::GetExStyle() const { return DWORD(::GetWindowLong(m_hWnd, GWL_EXSTYLE)); }
 
 static BOOL ModifyLong(HWND hwnd, int index, DWORD remove, DWORD add, UINT swpFlags)
 {
@@ -569,30 +506,15 @@ BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT swpFlags)
     return ModifyLong(m_hWnd, GWL_EXSTYLE, remove, add, swpFlags);
 }
 
-CWnd* CWnd::SetFocus()
-{
-    return FromHandle(::SetFocus(m_hWnd));
-}
+CWnd* CWnd::SetFocus() { return FromHandle(::SetFocus(m_hWnd)); }
 
-CWnd* CWnd::SetCapture()
-{
-    return FromHandle(::SetCapture(m_hWnd));
-}
+CWnd* CWnd::SetCapture() { return FromHandle(::SetCapture(m_hWnd)); }
 
-CWnd* CWnd::SetActiveWindow()
-{
-    return FromHandle(::SetActiveWindow(m_hWnd));
-}
+CWnd* CWnd::SetActiveWindow() { return FromHandle(::SetActiveWindow(m_hWnd)); }
 
-BOOL CWnd::SetForegroundWindow()
-{
-    return ::SetForegroundWindow(m_hWnd);
-}
+BOOL CWnd::SetForegroundWindow() { return ::SetForegroundWindow(m_hWnd); }
 
-void CWnd::BringWindowToTop()
-{
-    ::BringWindowToTop(m_hWnd);
-}
+void CWnd::BringWindowToTop() { ::BringWindowToTop(m_hWnd); }
 
 void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint)
 {
@@ -614,35 +536,17 @@ BOOL CWnd::SetWindowPos(HWND insertAfter, int x, int y, int cx, int cy, UINT fla
     return ::SetWindowPos(m_hWnd, insertAfter, x, y, cx, cy, flags);
 }
 
-void CWnd::GetWindowRect(RECT* rect) const
-{
-    ::GetWindowRect(m_hWnd, rect);
-}
+void CWnd::GetWindowRect(RECT* rect) const { ::GetWindowRect(m_hWnd, rect); }
 
-void CWnd::GetClientRect(RECT* rect) const
-{
-    ::GetClientRect(m_hWnd, rect);
-}
+void CWnd::GetClientRect(RECT* rect) const { ::GetClientRect(m_hWnd, rect); }
 
-void CWnd::ClientToScreen(POINT* point) const
-{
-    ::ClientToScreen(m_hWnd, point);
-}
+void CWnd::ClientToScreen(POINT* point) const { ::ClientToScreen(m_hWnd, point); }
 
-void CWnd::ClientToScreen(RECT* rect) const
-{
-    ::MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<POINT*>(rect), 2);
-}
+void CWnd::ClientToScreen(RECT* rect) const { ::MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<POINT*>(rect), 2); }
 
-void CWnd::ScreenToClient(POINT* point) const
-{
-    ::ScreenToClient(m_hWnd, point);
-}
+void CWnd::ScreenToClient(POINT* point) const { ::ScreenToClient(m_hWnd, point); }
 
-void CWnd::ScreenToClient(RECT* rect) const
-{
-    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(rect), 2);
-}
+void CWnd::ScreenToClient(RECT* rect) const { ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(rect), 2); }
 
 void CWnd::MapWindowPoints(CWnd* to, RECT* rect) const
 {
@@ -671,40 +575,22 @@ void CWnd::CenterWindow(CWnd* alternate)
 // ---------------------------------------------------------------------------------------------
 // Painting and text
 
-void CWnd::Invalidate(BOOL erase)
-{
-    ::InvalidateRect(m_hWnd, nullptr, erase);
-}
+void CWnd::Invalidate(BOOL erase) { ::InvalidateRect(m_hWnd, nullptr, erase); }
 
-void CWnd::InvalidateRect(const RECT* rect, BOOL erase)
-{
-    ::InvalidateRect(m_hWnd, rect, erase);
-}
+void CWnd::InvalidateRect(const RECT* rect, BOOL erase) { ::InvalidateRect(m_hWnd, rect, erase); }
 
-void CWnd::ValidateRect(const RECT* rect)
-{
-    ::ValidateRect(m_hWnd, rect);
-}
+void CWnd::ValidateRect(const RECT* rect) { ::ValidateRect(m_hWnd, rect); }
 
-void CWnd::UpdateWindow()
-{
-    ::UpdateWindow(m_hWnd);
-}
+void CWnd::UpdateWindow() { ::UpdateWindow(m_hWnd); }
 
 BOOL CWnd::RedrawWindow(const RECT* rect, HRGN region, UINT flags)
 {
     return ::RedrawWindow(m_hWnd, rect, region, flags);
 }
 
-CDC* CWnd::GetDC()
-{
-    return CDC::FromHandle(::GetDC(m_hWnd));
-}
+CDC* CWnd::GetDC() { return CDC::FromHandle(::GetDC(m_hWnd)); }
 
-CDC* CWnd::GetWindowDC()
-{
-    return CDC::FromHandle(::GetWindowDC(m_hWnd));
-}
+CDC* CWnd::GetWindowDC() { return CDC::FromHandle(::GetWindowDC(m_hWnd)); }
 
 int CWnd::ReleaseDC(CDC* dc)
 {
@@ -725,20 +611,11 @@ void CWnd::SetFont(CFont* font, BOOL redraw)
     SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font ? font->m_hObject : nullptr), redraw);
 }
 
-CFont* CWnd::GetFont() const
-{
-    return CFont::FromHandle(reinterpret_cast<HFONT>(SendMessage(WM_GETFONT)));
-}
+CFont* CWnd::GetFont() const { return CFont::FromHandle(reinterpret_cast<HFONT>(SendMessage(WM_GETFONT))); }
 
-void CWnd::SetWindowText(LPCSTR text)
-{
-    ::SetWindowText(m_hWnd, text);
-}
+void CWnd::SetWindowText(LPCSTR text) { ::SetWindowText(m_hWnd, text); }
 
-int CWnd::GetWindowText(LPSTR buffer, int size) const
-{
-    return ::GetWindowText(m_hWnd, buffer, size);
-}
+int CWnd::GetWindowText(LPSTR buffer, int size) const { return ::GetWindowText(m_hWnd, buffer, size); }
 
 void CWnd::GetWindowText(CString& text) const
 {
@@ -748,15 +625,9 @@ void CWnd::GetWindowText(CString& text) const
     text = CString(buffer.data(), std::max(got, 0));
 }
 
-int CWnd::GetWindowTextLength() const
-{
-    return ::GetWindowTextLength(m_hWnd);
-}
+int CWnd::GetWindowTextLength() const { return ::GetWindowTextLength(m_hWnd); }
 
-void CWnd::SetDlgItemText(int id, LPCSTR text)
-{
-    ::SetDlgItemText(m_hWnd, id, text);
-}
+void CWnd::SetDlgItemText(int id, LPCSTR text) { ::SetDlgItemText(m_hWnd, id, text); }
 
 int CWnd::GetDlgItemText(int id, CString& text) const
 {
@@ -769,60 +640,33 @@ int CWnd::GetDlgItemText(int id, CString& text) const
     return text.GetLength();
 }
 
-void CWnd::SetDlgItemInt(int id, UINT value, BOOL isSigned)
-{
-    ::SetDlgItemInt(m_hWnd, id, value, isSigned);
-}
+void CWnd::SetDlgItemInt(int id, UINT value, BOOL isSigned) { ::SetDlgItemInt(m_hWnd, id, value, isSigned); }
 
 UINT CWnd::GetDlgItemInt(int id, BOOL* translated, BOOL isSigned) const
 {
     return ::GetDlgItemInt(m_hWnd, id, translated, isSigned);
 }
 
-void CWnd::CheckDlgButton(int id, UINT check)
-{
-    ::CheckDlgButton(m_hWnd, id, check);
-}
+void CWnd::CheckDlgButton(int id, UINT check) { ::CheckDlgButton(m_hWnd, id, check); }
 
-UINT CWnd::IsDlgButtonChecked(int id) const
-{
-    return ::IsDlgButtonChecked(m_hWnd, id);
-}
+UINT CWnd::IsDlgButtonChecked(int id) const { return ::IsDlgButtonChecked(m_hWnd, id); }
 
 LRESULT CWnd::SendDlgItemMessage(int id, UINT message, WPARAM wParam, LPARAM lParam) const
 {
     return ::SendDlgItemMessage(m_hWnd, id, message, wParam, lParam);
 }
 
-CMenu* CWnd::GetMenu() const
-{
-    return CMenu::FromHandle(::GetMenu(m_hWnd));
-}
+CMenu* CWnd::GetMenu() const { return CMenu::FromHandle(::GetMenu(m_hWnd)); }
 
-BOOL CWnd::SetMenu(CMenu* menu)
-{
-    return ::SetMenu(m_hWnd, menu ? menu->m_hMenu : nullptr);
-}
+BOOL CWnd::SetMenu(CMenu* menu) { return ::SetMenu(m_hWnd, menu ? menu->m_hMenu : nullptr); }
 
-void CWnd::DrawMenuBar()
-{
-    ::DrawMenuBar(m_hWnd);
-}
+void CWnd::DrawMenuBar() { ::DrawMenuBar(m_hWnd); }
 
-CMenu* CWnd::GetSystemMenu(BOOL revert) const
-{
-    return CMenu::FromHandle(::GetSystemMenu(m_hWnd, revert));
-}
+CMenu* CWnd::GetSystemMenu(BOOL revert) const { return CMenu::FromHandle(::GetSystemMenu(m_hWnd, revert)); }
 
-UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapseMs, TIMERPROC proc)
-{
-    return ::SetTimer(m_hWnd, id, elapseMs, proc);
-}
+UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapseMs, TIMERPROC proc) { return ::SetTimer(m_hWnd, id, elapseMs, proc); }
 
-BOOL CWnd::KillTimer(UINT_PTR id)
-{
-    return ::KillTimer(m_hWnd, id);
-}
+BOOL CWnd::KillTimer(UINT_PTR id) { return ::KillTimer(m_hWnd, id); }
 
 int CWnd::MessageBox(LPCSTR text, LPCSTR caption, UINT type)
 {

@@ -26,8 +26,8 @@ protected:
     std::string LogPath()
     {
         const char* tmp = std::getenv("TMPDIR");
-        logPath_ = std::string(tmp && *tmp ? tmp : "/tmp") + "/mfc_entry_dialogs_" + std::to_string(::getpid()) +
-                   ".log";
+        logPath_ =
+            std::string(tmp && *tmp ? tmp : "/tmp") + "/mfc_entry_dialogs_" + std::to_string(::getpid()) + ".log";
         std::filesystem::remove(logPath_);
         return logPath_;
     }

@@ -19,8 +19,7 @@ protected:
     void SetUp() override
     {
         const char* tmp = std::getenv("TMPDIR");
-        dir_ = std::filesystem::path(tmp && *tmp ? tmp : "/tmp") /
-               ("mfc_file_test_" + std::to_string(::getpid()));
+        dir_ = std::filesystem::path(tmp && *tmp ? tmp : "/tmp") / ("mfc_file_test_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir_ / "data");
         paths::SetDrive('Q', dir_.string());
     }

@@ -1,9 +1,9 @@
 // CHtmlView over the recording host: the object-model face a view class calls (the document's
 // stream loading and script object, ExecWB, Navigate2 from before-navigate, the browser as the
 // top-level document's dispatch) and window.external from the UI handler.
+#include "platform/mfc/htmlview.h"
 #include "platform/html_recording.h"
 #include "platform/mfc.h"
-#include "platform/mfc/htmlview.h"
 #include "platform/user_headless.h"
 
 #include <gtest/gtest.h>
@@ -201,7 +201,8 @@ TEST_F(HtmlViewTest, ScriptObjectsCallPageFunctionsWithOneNumber)
     EXPECT_EQ(com::InvokeById(multi.Get(), DISPID_VALUE, DISPATCH_METHOD, {}, &r), S_OK);
     EXPECT_EQ(r.As(VT_BOOL).boolVal, VARIANT_TRUE);
     EXPECT_EQ(view_->GetScriptObject("Missing"), nullptr);
-    EXPECT_EQ(com::InvokeById(set.Get(), DISPID_VALUE, DISPATCH_METHOD, {com::Variant::Ansi("x")}), DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(com::InvokeById(set.Get(), DISPID_VALUE, DISPATCH_METHOD, {com::Variant::Ansi("x")}),
+              DISP_E_TYPEMISMATCH);
 }
 
 TEST_F(HtmlViewTest, ExecWBRunsTheBrowserCommands)
@@ -211,9 +212,9 @@ TEST_F(HtmlViewTest, ExecWBRunsTheBrowserCommands)
     EXPECT_EQ(view_->ExecWB(OLECMDID_COPY, OLECMDEXECOPT_DODEFAULT, nullptr, nullptr), S_OK);
     EXPECT_EQ(view_->ExecWB(OLECMDID_SELECTALL, OLECMDEXECOPT_DODEFAULT, nullptr, nullptr), S_OK);
     html::SetPrintDialogHook(nullptr, nullptr);
-    EXPECT_EQ(host_->Commands(), (std::vector<html::BrowserCommand>{html::BrowserCommand::Print,
-                                                                    html::BrowserCommand::Copy,
-                                                                    html::BrowserCommand::SelectAll}));
+    EXPECT_EQ(host_->Commands(),
+              (std::vector<html::BrowserCommand>{html::BrowserCommand::Print, html::BrowserCommand::Copy,
+                                                 html::BrowserCommand::SelectAll}));
 }
 
 TEST_F(HtmlViewTest, AFilterThatCancelsAndReNavigatesKeepsFlagsTargetHeadersAndPostedData)

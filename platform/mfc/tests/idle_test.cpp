@@ -110,8 +110,8 @@ TEST_F(IdleTest, NeitherModalDialogsNorLoopsThatPumpThemselvesRunTheIdlePass)
     };
     frame->PostMessage(WM_TEST, 1);
     app.Run();
-    std::vector<std::string> expected = {"msg 1", "dialog open", "msg 10", "dialog closed 2", "msg 2",
-                                         "msg 20", "msg 21", "pump loop done", "idle 0", "idle 1"};
+    std::vector<std::string> expected = {"msg 1",  "dialog open", "msg 10",         "dialog closed 2", "msg 2",
+                                         "msg 20", "msg 21",      "pump loop done", "idle 0",          "idle 1"};
     EXPECT_EQ(Log(), expected);
 }
 

@@ -62,7 +62,7 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(NestedFrame, CFrameWnd)
-    ON_WM_CREATE()
+ON_WM_CREATE()
 END_MESSAGE_MAP()
 
 class LayoutTest : public MfcTest {
@@ -106,7 +106,7 @@ TEST_F(LayoutTest, NestedSplittersAndTheStatusBarGetExactRectangles)
     CWnd* left = frame->inner.GetPane(0, 0);
     CWnd* right = frame->inner.GetPane(0, 1);
     const int innerH = (h - 20) - 2 - 104; // below the 2-pixel bar, inside the outer border
-    const int innerClientW = (w - 4) - 2;   // the inner splitter's own 1-pixel border on each side
+    const int innerClientW = (w - 4) - 2;  // the inner splitter's own 1-pixel border on each side
     const Case cases[] = {
         {"status bar", &frame->status, CRect(0, h - 20, w, h)},
         {"outer splitter", &frame->outer, CRect(0, 0, w, h - 20)},

@@ -16,38 +16,23 @@ std::function<void(WPARAM)> g_onTestMessage;
 
 IMPLEMENT_DYNCREATE(TestDoc, CDocument)
 BEGIN_MESSAGE_MAP(TestDoc, CDocument)
-    ON_COMMAND(ID_DOC_CMD, OnDocCmd)
+ON_COMMAND(ID_DOC_CMD, OnDocCmd)
 END_MESSAGE_MAP()
 
-TestDoc::TestDoc()
-{
-    ++g_liveDocs;
-}
+TestDoc::TestDoc() { ++g_liveDocs; }
 
-TestDoc::~TestDoc()
-{
-    --g_liveDocs;
-}
+TestDoc::~TestDoc() { --g_liveDocs; }
 
-void TestDoc::OnDocCmd()
-{
-    Log().push_back("doc");
-}
+void TestDoc::OnDocCmd() { Log().push_back("doc"); }
 
 IMPLEMENT_DYNCREATE(TestView, CView)
 BEGIN_MESSAGE_MAP(TestView, CView)
-    ON_COMMAND(ID_VIEW_CMD, OnViewCmd)
+ON_COMMAND(ID_VIEW_CMD, OnViewCmd)
 END_MESSAGE_MAP()
 
-TestView::TestView()
-{
-    ++g_liveViews;
-}
+TestView::TestView() { ++g_liveViews; }
 
-TestView::~TestView()
-{
-    --g_liveViews;
-}
+TestView::~TestView() { --g_liveViews; }
 
 void TestView::OnViewCmd()
 {
@@ -66,26 +51,20 @@ ThinSplitter::ThinSplitter()
 
 IMPLEMENT_DYNCREATE(TestFrame, CFrameWnd)
 BEGIN_MESSAGE_MAP(TestFrame, CFrameWnd)
-    ON_WM_CREATE()
-    ON_COMMAND(ID_FRAME_CMD, OnFrameCmd)
-    ON_COMMAND(ID_LOCKED_CMD, OnLockedCmd)
-    ON_UPDATE_COMMAND_UI(ID_LOCKED_CMD, OnUpdateLockedCmd)
-    ON_COMMAND(ID_TOGGLE_CMD, OnToggleCmd)
-    ON_UPDATE_COMMAND_UI(ID_TOGGLE_CMD, OnUpdateToggleCmd)
-    ON_COMMAND_RANGE(ID_RANGE_FIRST, ID_RANGE_LAST, OnRange)
-    ON_UPDATE_COMMAND_UI(ID_INDICATOR_TEST, OnUpdateIndicator)
-    ON_MESSAGE(WM_TEST, OnTestMessage)
+ON_WM_CREATE()
+ON_COMMAND(ID_FRAME_CMD, OnFrameCmd)
+ON_COMMAND(ID_LOCKED_CMD, OnLockedCmd)
+ON_UPDATE_COMMAND_UI(ID_LOCKED_CMD, OnUpdateLockedCmd)
+ON_COMMAND(ID_TOGGLE_CMD, OnToggleCmd)
+ON_UPDATE_COMMAND_UI(ID_TOGGLE_CMD, OnUpdateToggleCmd)
+ON_COMMAND_RANGE(ID_RANGE_FIRST, ID_RANGE_LAST, OnRange)
+ON_UPDATE_COMMAND_UI(ID_INDICATOR_TEST, OnUpdateIndicator)
+ON_MESSAGE(WM_TEST, OnTestMessage)
 END_MESSAGE_MAP()
 
-TestFrame::TestFrame()
-{
-    ++g_liveFrames;
-}
+TestFrame::TestFrame() { ++g_liveFrames; }
 
-TestFrame::~TestFrame()
-{
-    --g_liveFrames;
-}
+TestFrame::~TestFrame() { --g_liveFrames; }
 
 BOOL TestFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext*)
 {
@@ -115,20 +94,11 @@ int TestFrame::OnCreate(LPCREATESTRUCT cs)
     return 0;
 }
 
-void TestFrame::OnFrameCmd()
-{
-    Log().push_back("frame");
-}
+void TestFrame::OnFrameCmd() { Log().push_back("frame"); }
 
-void TestFrame::OnLockedCmd()
-{
-    Log().push_back("locked ran");
-}
+void TestFrame::OnLockedCmd() { Log().push_back("locked ran"); }
 
-void TestFrame::OnUpdateLockedCmd(CCmdUI* ui)
-{
-    ui->Enable(FALSE);
-}
+void TestFrame::OnUpdateLockedCmd(CCmdUI* ui) { ui->Enable(FALSE); }
 
 void TestFrame::OnToggleCmd()
 {
@@ -142,15 +112,9 @@ void TestFrame::OnUpdateToggleCmd(CCmdUI* ui)
     ui->SetText(toggled ? "Hide Thing" : "Show Thing");
 }
 
-void TestFrame::OnRange(UINT id)
-{
-    Log().push_back("range " + std::to_string(id - ID_RANGE_FIRST));
-}
+void TestFrame::OnRange(UINT id) { Log().push_back("range " + std::to_string(id - ID_RANGE_FIRST)); }
 
-void TestFrame::OnUpdateIndicator(CCmdUI* ui)
-{
-    ui->SetText(("pane " + std::to_string(++paneCounter)).c_str());
-}
+void TestFrame::OnUpdateIndicator(CCmdUI* ui) { ui->SetText(("pane " + std::to_string(++paneCounter)).c_str()); }
 
 LRESULT TestFrame::OnTestMessage(WPARAM wParam, LPARAM)
 {
@@ -161,7 +125,7 @@ LRESULT TestFrame::OnTestMessage(WPARAM wParam, LPARAM)
 }
 
 BEGIN_MESSAGE_MAP(TestApp, CWinApp)
-    ON_COMMAND(ID_APP_CMD, OnAppCmd)
+ON_COMMAND(ID_APP_CMD, OnAppCmd)
 END_MESSAGE_MAP()
 
 BOOL TestApp::OnIdle(LONG count)
@@ -172,10 +136,7 @@ BOOL TestApp::OnIdle(LONG count)
     return CWinApp::OnIdle(count);
 }
 
-void TestApp::OnAppCmd()
-{
-    Log().push_back("app");
-}
+void TestApp::OnAppCmd() { Log().push_back("app"); }
 
 void MfcTest::SetUp()
 {
@@ -218,18 +179,17 @@ void MfcTest::RegisterFrameResources()
     mfc::RegisterString(kFrameResource, "Test Frame\nignored");
     mfc::RegisterString(ID_INDICATOR_TEST, "99c99c N  999c99c W");
     mfc::RegisterString(ID_INDICATOR_DEAD, "DEAD");
-    mfc::RegisterMenu(kFrameResource,
-                      {MenuItem::Popup("&Test", {{"View", ID_VIEW_CMD},
-                                                 {"Doc", ID_DOC_CMD},
-                                                 {"Frame", ID_FRAME_CMD},
-                                                 {"App", ID_APP_CMD},
-                                                 {"Orphan", ID_ORPHAN_CMD},
-                                                 {"Locked", ID_LOCKED_CMD},
-                                                 MenuItem::Separator(),
-                                                 {"Toggle", ID_TOGGLE_CMD},
-                                                 {"Range 3", ID_RANGE_FIRST + 3},
-                                                 {"&Status Bar", ID_VIEW_STATUS_BAR},
-                                                 {"E&xit", ID_APP_EXIT}})});
+    mfc::RegisterMenu(kFrameResource, {MenuItem::Popup("&Test", {{"View", ID_VIEW_CMD},
+                                                                 {"Doc", ID_DOC_CMD},
+                                                                 {"Frame", ID_FRAME_CMD},
+                                                                 {"App", ID_APP_CMD},
+                                                                 {"Orphan", ID_ORPHAN_CMD},
+                                                                 {"Locked", ID_LOCKED_CMD},
+                                                                 MenuItem::Separator(),
+                                                                 {"Toggle", ID_TOGGLE_CMD},
+                                                                 {"Range 3", ID_RANGE_FIRST + 3},
+                                                                 {"&Status Bar", ID_VIEW_STATUS_BAR},
+                                                                 {"E&xit", ID_APP_EXIT}})});
     mfc::RegisterAccelerators(kFrameResource, {{FVIRTKEY | FCONTROL, 'L', WORD(ID_LOCKED_CMD)},
                                                {FVIRTKEY | FCONTROL, 'F', WORD(ID_FRAME_CMD)},
                                                {FVIRTKEY, VK_F1 + 5, WORD(ID_NEXT_PANE)},

@@ -57,9 +57,9 @@ TEST_F(RoutingTest, PopupItemsTakeTheirStateFromUpdateHandlersAndItemsWithoutHan
         bool checked;
     };
     const Case cases[] = {
-        {ID_VIEW_CMD, false, false},   {ID_DOC_CMD, false, false},          {ID_FRAME_CMD, false, false},
-        {ID_APP_CMD, false, false},    {ID_ORPHAN_CMD, true, false},        {ID_LOCKED_CMD, true, false},
-        {ID_TOGGLE_CMD, false, true},  {ID_RANGE_FIRST + 3, false, false},  {ID_VIEW_STATUS_BAR, false, true},
+        {ID_VIEW_CMD, false, false},  {ID_DOC_CMD, false, false},         {ID_FRAME_CMD, false, false},
+        {ID_APP_CMD, false, false},   {ID_ORPHAN_CMD, true, false},       {ID_LOCKED_CMD, true, false},
+        {ID_TOGGLE_CMD, false, true}, {ID_RANGE_FIRST + 3, false, false}, {ID_VIEW_STATUS_BAR, false, true},
         {ID_APP_EXIT, false, false},
     };
     for (const Case& c : cases) {

@@ -23,8 +23,8 @@ struct Device {
     int height = 0;
     int dpi = kDefaultDpi;
     QPageSize pageSize;
-    std::string pdfFile;                // empty: a printer
-    std::unique_ptr<QPrinter> printer;  // the printer the Qt dialog chose
+    std::string pdfFile;               // empty: a printer
+    std::unique_ptr<QPrinter> printer; // the printer the Qt dialog chose
     ABORTPROC abort = nullptr;
 
     // The open job.

@@ -28,10 +28,7 @@ std::vector<DialogRequest>& Requests()
     return requests;
 }
 
-QPageSize PageSizeOf(Paper paper)
-{
-    return QPageSize(paper == Paper::A4 ? QPageSize::A4 : QPageSize::Letter);
-}
+QPageSize PageSizeOf(Paper paper) { return QPageSize(paper == Paper::A4 ? QPageSize::A4 : QPageSize::Letter); }
 
 // The printer DC for a scripted answer: a PDF covers the whole page.
 HDC FromScript(HWND owner, const ScriptedAnswer& answer)
@@ -115,10 +112,7 @@ bool ChooseHtmlPrinter(HWND owner, html::PrintTarget* target, void*)
 
 } // namespace
 
-void RouteHtmlPrinting()
-{
-    html::SetPrintDialogHook(&ChooseHtmlPrinter, nullptr);
-}
+void RouteHtmlPrinting() { html::SetPrintDialogHook(&ChooseHtmlPrinter, nullptr); }
 
 void SetScriptedAnswers(std::vector<ScriptedAnswer> answers)
 {
@@ -126,20 +120,11 @@ void SetScriptedAnswers(std::vector<ScriptedAnswer> answers)
     TheScript().answers.assign(answers.begin(), answers.end());
 }
 
-void ClearScript()
-{
-    TheScript() = Script{};
-}
+void ClearScript() { TheScript() = Script{}; }
 
-std::vector<DialogRequest> DialogRequests()
-{
-    return Requests();
-}
+std::vector<DialogRequest> DialogRequests() { return Requests(); }
 
-void ClearDialogRequests()
-{
-    Requests().clear();
-}
+void ClearDialogRequests() { Requests().clear(); }
 
 } // namespace print
 
@@ -148,8 +133,8 @@ BOOL PrintDlgA(PRINTDLGA* dialog)
     if (!dialog || dialog->lStructSize != sizeof(PRINTDLGA)) {
         return FALSE;
     }
-    print::Requests().push_back({dialog->hwndOwner, dialog->Flags, dialog->nCopies, dialog->nFromPage,
-                                 dialog->nToPage});
+    print::Requests().push_back(
+        {dialog->hwndOwner, dialog->Flags, dialog->nCopies, dialog->nFromPage, dialog->nToPage});
     dialog->hDC = nullptr;
     HDC dc = nullptr;
     print::Script& script = print::TheScript();

@@ -159,10 +159,7 @@ void AbandonJob(Device* device)
     device->jobOpen = false;
 }
 
-int LiveDeviceCount()
-{
-    return int(Devices().size());
-}
+int LiveDeviceCount() { return int(Devices().size()); }
 
 int OpenJobCount()
 {
@@ -173,10 +170,7 @@ int OpenJobCount()
     return count;
 }
 
-void SetBandHook(BandHook hook, void* context)
-{
-    TheBandHook() = {hook, context};
-}
+void SetBandHook(BandHook hook, void* context) { TheBandHook() = {hook, context}; }
 
 } // namespace print
 

@@ -102,7 +102,7 @@ TEST_F(PrintJobTest, ScriptedDialogGivesAPrinterDcOfThePage)
     };
     const Case cases[] = {
         {print::Paper::Letter, 100, false, 850, 1100, 100},
-        {print::Paper::A4, 300, false, 2479, 3508, 300}, // 595 x 842 points
+        {print::Paper::A4, 300, false, 2479, 3508, 300},      // 595 x 842 points
         {print::Paper::Letter, 1200, false, 5100, 6600, 600}, // limited to 600
         {print::Paper::Letter, 10, true, 612, 792, 72},       // limited to 72
     };
@@ -299,8 +299,8 @@ TEST_F(PrintJobTest, HtmlPagesPrintOnThePrinterThisDialogChose)
     print::RouteHtmlPrinting();
     HWND parent = CreateWindowEx(0, "STATIC", "", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
     html::HtmlHostEvents events;
-    html::HtmlHostPtr host = html::CreateHtmlHost(html::HostKind::Recording, parent, RECT{0, 0, 200, 100}, 0xE900,
-                                                  &events);
+    html::HtmlHostPtr host =
+        html::CreateHtmlHost(html::HostKind::Recording, parent, RECT{0, 0, 200, 100}, 0xE900, &events);
     auto* recording = html::RecordingHost::From(host.get());
     ASSERT_NE(recording, nullptr);
     const std::string pdf = (dir_ / "page.pdf").string();

@@ -20,25 +20,32 @@ public:
     AlsaPlayer() { snd_lib_error_set_handler(&Quiet); }
     ~AlsaPlayer() override { Stop(); }
 
-    void Play(const PcmSound& sound) override {
+    void Play(const PcmSound& sound) override
+    {
         Stop();
         stop_ = false;
         worker_ = std::thread([this, sound] { Run(sound); });
     }
 
-    void Stop() override {
+    void Stop() override
+    {
         stop_ = true;
-        if (worker_.joinable()) worker_.join();
+        if (worker_.joinable())
+            worker_.join();
     }
 
-    void Wait() override {
-        if (worker_.joinable()) worker_.join();
+    void Wait() override
+    {
+        if (worker_.joinable())
+            worker_.join();
     }
 
 private:
-    void Run(const PcmSound& sound) {
+    void Run(const PcmSound& sound)
+    {
         snd_pcm_t* pcm = nullptr;
-        if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0) return;
+        if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0)
+            return;
         const snd_pcm_format_t format = sound.format.bitsPerSample == 8 ? SND_PCM_FORMAT_U8 : SND_PCM_FORMAT_S16_LE;
         if (snd_pcm_set_params(pcm, format, SND_PCM_ACCESS_RW_INTERLEAVED, sound.format.channels,
                                sound.format.samplesPerSecond, 1, 200000) < 0) {
@@ -53,7 +60,8 @@ private:
             const size_t count = std::min(slice, frames - done);
             snd_pcm_sframes_t n = snd_pcm_writei(pcm, sound.samples.data() + done * frameBytes, count);
             if (n < 0) {
-                if (snd_pcm_recover(pcm, int(n), 1) < 0) break;
+                if (snd_pcm_recover(pcm, int(n), 1) < 0)
+                    break;
                 continue;
             }
             done += size_t(n);
@@ -61,7 +69,8 @@ private:
         // Let what is buffered play out unless told to stop.
         while (!stop_) {
             snd_pcm_sframes_t delay = 0;
-            if (snd_pcm_delay(pcm, &delay) < 0 || delay <= 0) break;
+            if (snd_pcm_delay(pcm, &delay) < 0 || delay <= 0)
+                break;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         snd_pcm_drop(pcm);

@@ -2,19 +2,23 @@
 
 namespace shell {
 
-std::vector<std::string> SplitCommandLine(std::string_view s) {
+std::vector<std::string> SplitCommandLine(std::string_view s)
+{
     std::vector<std::string> args;
     size_t i = 0;
     const size_t n = s.size();
     auto blank = [](char c) { return c == ' ' || c == '\t'; };
     for (;;) {
-        while (i < n && blank(s[i])) ++i;
-        if (i == n) break;
+        while (i < n && blank(s[i]))
+            ++i;
+        if (i == n)
+            break;
         std::string arg;
         bool quoted = false;
         while (i < n) {
             char c = s[i];
-            if (!quoted && blank(c)) break;
+            if (!quoted && blank(c))
+                break;
             if (c == '\\') {
                 size_t run = 0;
                 while (i < n && s[i] == '\\') {
@@ -23,7 +27,7 @@ std::vector<std::string> SplitCommandLine(std::string_view s) {
                 }
                 if (i < n && s[i] == '"') {
                     arg.append(run / 2, '\\');
-                    if (run % 2 == 1) {  // an escaped quote is an ordinary character
+                    if (run % 2 == 1) { // an escaped quote is an ordinary character
                         arg += '"';
                         ++i;
                     }
@@ -33,7 +37,7 @@ std::vector<std::string> SplitCommandLine(std::string_view s) {
                 }
             } else if (c == '"') {
                 if (quoted && i + 1 < n && s[i + 1] == '"') {
-                    arg += '"';  // a doubled quote inside quoted text stands for itself
+                    arg += '"'; // a doubled quote inside quoted text stands for itself
                     i += 2;
                 } else {
                     quoted = !quoted;
@@ -54,7 +58,8 @@ std::vector<std::string> SplitCommandLine(std::string_view s) {
 namespace shell {
 namespace {
 
-void AppendQuoted(std::string& out, std::string_view arg) {
+void AppendQuoted(std::string& out, std::string_view arg)
+{
     if (!arg.empty() && arg.find_first_of(" \t\"") == std::string_view::npos) {
         out += arg;
         return;
@@ -74,16 +79,18 @@ void AppendQuoted(std::string& out, std::string_view arg) {
         backslashes = 0;
         out += c;
     }
-    out.append(backslashes * 2, '\\');  // doubled, so the closing quote keeps its meaning
+    out.append(backslashes * 2, '\\'); // doubled, so the closing quote keeps its meaning
     out += '"';
 }
 
 } // namespace
 
-std::string JoinCommandLine(const std::vector<std::string>& arguments) {
+std::string JoinCommandLine(const std::vector<std::string>& arguments)
+{
     std::string out;
     for (const std::string& a : arguments) {
-        if (!out.empty()) out += ' ';
+        if (!out.empty())
+            out += ' ';
         AppendQuoted(out, a);
     }
     return out;

@@ -8,9 +8,11 @@
 #include <unistd.h>
 #include <vector>
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     const char* out = std::getenv("ARGV_ECHO_OUT");
-    if (!out) return 2;
+    if (!out)
+        return 2;
     std::string data;
     auto record = [&](const std::string& r) {
         data += r;
@@ -24,18 +26,23 @@ int main(int argc, char** argv) {
         const int own = dirfd(dir);
         std::vector<int> list;
         while (dirent* e = readdir(dir)) {
-            if (e->d_name[0] == '.') continue;
+            if (e->d_name[0] == '.')
+                continue;
             int fd = std::atoi(e->d_name);
-            if (fd != own) list.push_back(fd);
+            if (fd != own)
+                list.push_back(fd);
         }
         closedir(dir);
-        for (size_t i = 0; i < list.size(); ++i) fds += (i ? "," : "") + std::to_string(list[i]);
+        for (size_t i = 0; i < list.size(); ++i)
+            fds += (i ? "," : "") + std::to_string(list[i]);
     }
     record("fds=" + fds);
-    for (int i = 1; i < argc; ++i) record(std::string("arg=") + argv[i]);
+    for (int i = 1; i < argc; ++i)
+        record(std::string("arg=") + argv[i]);
     std::string tmp = std::string(out) + ".tmp";
     FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) return 3;
+    if (!f)
+        return 3;
     std::fwrite(data.data(), 1, data.size(), f);
     std::fclose(f);
     return std::rename(tmp.c_str(), out) == 0 ? 0 : 4;

@@ -11,7 +11,8 @@ struct SplitCase {
     Args expected;
 };
 
-TEST(SplitCommandLine, FollowsTheCRuntimeQuotingRules) {
+TEST(SplitCommandLine, FollowsTheCRuntimeQuotingRules)
+{
     const SplitCase cases[] = {
         {"", {}},
         {"   \t ", {}},
@@ -23,8 +24,8 @@ TEST(SplitCommandLine, FollowsTheCRuntimeQuotingRules) {
         {R"(a "" b)", {"a", "", "b"}},
         {R"("unterminated rest)", {"unterminated rest"}},
         {R"(C:\Program Files\x)", {R"(C:\Program)", R"(Files\x)"}},
-        {R"("C:\Program Files\")", {R"(C:\Program Files")"}},   // \" is a literal quote
-        {R"("C:\Program Files\\")", {R"(C:\Program Files\)"}},  // \\" is one backslash, then the quote
+        {R"("C:\Program Files\")", {R"(C:\Program Files")"}},  // \" is a literal quote
+        {R"("C:\Program Files\\")", {R"(C:\Program Files\)"}}, // \\" is one backslash, then the quote
         {R"(a\\\"b)", {R"(a\"b)"}},
         {R"(a\\\\"b c")", {R"(a\\b c)"}},
         {R"(\\server\share)", {R"(\\server\share)"}},
@@ -32,10 +33,12 @@ TEST(SplitCommandLine, FollowsTheCRuntimeQuotingRules) {
         {R"(x""y)", {"xy"}},
         {R"(semi;colon $(id) `id` a|b &c)", {"semi;colon", "$(id)", "`id`", "a|b", "&c"}},
     };
-    for (const SplitCase& c : cases) EXPECT_EQ(shell::SplitCommandLine(c.text), c.expected) << c.text;
+    for (const SplitCase& c : cases)
+        EXPECT_EQ(shell::SplitCommandLine(c.text), c.expected) << c.text;
 }
 
-TEST(JoinCommandLine, RoundTripsThroughTheSplitter) {
+TEST(JoinCommandLine, RoundTripsThroughTheSplitter)
+{
     const Args vectors[] = {
         {},
         {"plain"},
@@ -44,7 +47,8 @@ TEST(JoinCommandLine, RoundTripsThroughTheSplitter) {
         {R"(ends in backslash\)", R"(quote"inside)", R"(\\server\share)"},
         {R"(both \" kinds\\)", "\t", "$(id);`id`"},
     };
-    for (const Args& v : vectors) EXPECT_EQ(shell::SplitCommandLine(shell::JoinCommandLine(v)), v);
+    for (const Args& v : vectors)
+        EXPECT_EQ(shell::SplitCommandLine(shell::JoinCommandLine(v)), v);
 }
 
 } // namespace

@@ -7,31 +7,36 @@
 
 namespace {
 
-using shelltest::ScratchDir;
 using shelltest::ScopedEnv;
+using shelltest::ScratchDir;
 
 // A stand-in for the desktop's opener: records its operands and folder and does nothing else.
 class FakeOpener : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         std::filesystem::create_directory(bin);
         const std::string script = bin + "/xdg-open";
-        shelltest::WriteFile(script,
-                             "#!/bin/sh\n"
-                             "{ printf 'cwd=%s\\0' \"$(pwd -P)\"; for a in \"$@\"; do printf 'arg=%s\\0' \"$a\"; done; } "
-                             "> \"$FAKE_OPEN_OUT.tmp\" && mv \"$FAKE_OPEN_OUT.tmp\" \"$FAKE_OPEN_OUT\"\n");
+        shelltest::WriteFile(
+            script, "#!/bin/sh\n"
+                    "{ printf 'cwd=%s\\0' \"$(pwd -P)\"; for a in \"$@\"; do printf 'arg=%s\\0' \"$a\"; done; } "
+                    "> \"$FAKE_OPEN_OUT.tmp\" && mv \"$FAKE_OPEN_OUT.tmp\" \"$FAKE_OPEN_OUT\"\n");
         chmod(script.c_str(), 0755);
     }
 
     // The operands the opener received, or nullopt when it did not run.
-    std::optional<std::vector<std::string>> Received() {
+    std::optional<std::vector<std::string>> Received()
+    {
         std::optional<std::string> data = shelltest::WaitForFile(out);
-        if (!data) return std::nullopt;
+        if (!data)
+            return std::nullopt;
         std::filesystem::remove(out);
         std::vector<std::string> args;
         for (const std::string& r : shelltest::SplitNul(*data)) {
-            if (r.rfind("arg=", 0) == 0) args.push_back(r.substr(4));
-            if (r.rfind("cwd=", 0) == 0) lastCwd = r.substr(4);
+            if (r.rfind("arg=", 0) == 0)
+                args.push_back(r.substr(4));
+            if (r.rfind("cwd=", 0) == 0)
+                lastCwd = r.substr(4);
         }
         return args;
     }
@@ -48,11 +53,11 @@ protected:
 
 using Operands = std::vector<std::string>;
 
-TEST_F(FakeOpener, DocumentsGoToTheOpenerAsAbsolutePaths) {
+TEST_F(FakeOpener, DocumentsGoToTheOpenerAsAbsolutePaths)
+{
     const std::string doc = scratch / "report.txt";
     shelltest::WriteFile(doc, "text");
-    ASSERT_GT(ShellExecuteA(nullptr, "Open", doc.c_str(), "ignored params", scratch.path().c_str(), SW_SHOWNORMAL),
-              32);
+    ASSERT_GT(ShellExecuteA(nullptr, "Open", doc.c_str(), "ignored params", scratch.path().c_str(), SW_SHOWNORMAL), 32);
     EXPECT_EQ(Received(), Operands{doc});
     EXPECT_EQ(lastCwd, scratch.path());
 
@@ -72,7 +77,8 @@ TEST_F(FakeOpener, DocumentsGoToTheOpenerAsAbsolutePaths) {
 // A read-only disc shows every file with the execute bit, and a text file may begin with "#!":
 // opening them as documents hands them to the opener. Only an ELF program, or a file started as a
 // named program, runs.
-TEST_F(FakeOpener, OnlyProgramsRunWhenOpened) {
+TEST_F(FakeOpener, OnlyProgramsRunWhenOpened)
+{
     const std::string readme = scratch / "readme.txt";
     const std::string notes = scratch / "notes.txt";
     const std::string marker = scratch / "ran";
@@ -102,7 +108,8 @@ TEST_F(FakeOpener, OnlyProgramsRunWhenOpened) {
     EXPECT_FALSE(OpenerRan());
 }
 
-TEST_F(FakeOpener, WebAddressesArePassedWhole) {
+TEST_F(FakeOpener, WebAddressesArePassedWhole)
+{
     const char* addresses[] = {
         "http://example.org/",
         "HTTP://EXAMPLE.ORG/Page.HTML",
@@ -119,20 +126,19 @@ TEST_F(FakeOpener, WebAddressesArePassedWhole) {
     EXPECT_EQ(Received(), Operands{addresses[0]});
 }
 
-TEST_F(FakeOpener, OtherSchemesAndVerbsAreRefused) {
+TEST_F(FakeOpener, OtherSchemesAndVerbsAreRefused)
+{
     struct Case {
         const char* verb;
         const char* file;
         intptr_t expected;
     } cases[] = {
-        {"open", "file:///etc/passwd", SE_ERR_NOASSOC},
-        {"open", "javascript://alert(1)", SE_ERR_NOASSOC},
-        {"open", "smb://server/share", SE_ERR_NOASSOC},
-        {"open", "ms-settings://x", SE_ERR_NOASSOC},
-        {"print", "http://example.org/", SE_ERR_NOASSOC},
-        {"open", "", SE_ERR_FNF},
+        {"open", "file:///etc/passwd", SE_ERR_NOASSOC},   {"open", "javascript://alert(1)", SE_ERR_NOASSOC},
+        {"open", "smb://server/share", SE_ERR_NOASSOC},   {"open", "ms-settings://x", SE_ERR_NOASSOC},
+        {"print", "http://example.org/", SE_ERR_NOASSOC}, {"open", "", SE_ERR_FNF},
     };
-    for (const Case& c : cases) EXPECT_EQ(ShellExecuteA(nullptr, c.verb, c.file, nullptr, nullptr, 1), c.expected) << c.file;
+    for (const Case& c : cases)
+        EXPECT_EQ(ShellExecuteA(nullptr, c.verb, c.file, nullptr, nullptr, 1), c.expected) << c.file;
     const std::string missing = scratch / "missing.txt";
     EXPECT_EQ(ShellExecuteA(nullptr, "open", missing.c_str(), nullptr, nullptr, 1), SE_ERR_FNF);
     const std::string doc = scratch / "doc.txt";
@@ -143,7 +149,8 @@ TEST_F(FakeOpener, OtherSchemesAndVerbsAreRefused) {
     EXPECT_FALSE(OpenerRan());
 }
 
-TEST_F(FakeOpener, NoOpenerMeansNoAssociation) {
+TEST_F(FakeOpener, NoOpenerMeansNoAssociation)
+{
     ScopedEnv noOpener{"PATH", scratch / "empty"};
     const std::string doc = scratch / "doc.txt";
     shelltest::WriteFile(doc, "x");
@@ -151,11 +158,12 @@ TEST_F(FakeOpener, NoOpenerMeansNoAssociation) {
     EXPECT_EQ(ShellExecuteA(nullptr, "open", "http://example.org/", nullptr, nullptr, 1), SE_ERR_NOASSOC);
 }
 
-TEST(AddressScheme, RecognisesSchemesButNotDrivesOrArchives) {
+TEST(AddressScheme, RecognisesSchemesButNotDrivesOrArchives)
+{
     EXPECT_TRUE(shell::HasAddressScheme("http://x"));
     EXPECT_TRUE(shell::HasAddressScheme("svn+ssh://x"));
-    EXPECT_FALSE(shell::HasAddressScheme("C://x"));           // a drive letter
-    EXPECT_FALSE(shell::HasAddressScheme("pics.dat:a.bmp"));  // an archive member
+    EXPECT_FALSE(shell::HasAddressScheme("C://x"));          // a drive letter
+    EXPECT_FALSE(shell::HasAddressScheme("pics.dat:a.bmp")); // an archive member
     EXPECT_FALSE(shell::HasAddressScheme("mailto:a@b"));
     EXPECT_FALSE(shell::HasAddressScheme("1http://x"));
     EXPECT_TRUE(shell::IsWebAddress("HTTPS://x"));
@@ -165,14 +173,16 @@ TEST(AddressScheme, RecognisesSchemesButNotDrivesOrArchives) {
 
 class RecordingExecutor final : public shell::Executor {
 public:
-    intptr_t Execute(const shell::ExecuteRequest& r) override {
+    intptr_t Execute(const shell::ExecuteRequest& r) override
+    {
         requests.push_back(r);
         return 33;
     }
     std::vector<shell::ExecuteRequest> requests;
 };
 
-TEST(Executor, ShellExecuteSplitsParametersAndRoutesToTheInstalledExecutor) {
+TEST(Executor, ShellExecuteSplitsParametersAndRoutesToTheInstalledExecutor)
+{
     RecordingExecutor recorder;
     shell::SetExecutor(&recorder);
     EXPECT_EQ(ShellExecuteA(nullptr, "Open", "D:\\SETUP.EXE", R"(/s "C:\My Folder\\")", "D:\\", SW_SHOWMAXIMIZED), 33);

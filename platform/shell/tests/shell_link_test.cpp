@@ -1,5 +1,5 @@
-#include "platform/shell_command_line.h"
 #include "platform/shell_link.h"
+#include "platform/shell_command_line.h"
 #include "test_support.h"
 
 #include <filesystem>
@@ -13,21 +13,25 @@ using shell::Shortcut;
 using shelltest::ScratchDir;
 using Bytes = std::vector<uint8_t>;
 
-void Put16(Bytes& b, uint32_t v) {
+void Put16(Bytes& b, uint32_t v)
+{
     b.push_back(uint8_t(v));
     b.push_back(uint8_t(v >> 8));
 }
-void Put32(Bytes& b, uint32_t v) {
+void Put32(Bytes& b, uint32_t v)
+{
     Put16(b, v & 0xFFFF);
     Put16(b, v >> 16);
 }
-void PutAnsiZ(Bytes& b, const std::string& s) {
+void PutAnsiZ(Bytes& b, const std::string& s)
+{
     b.insert(b.end(), s.begin(), s.end());
     b.push_back(0);
 }
 
 // Items of a target list: the computer, a volume, then folder and file entries by short name.
-Bytes ComputerItem() {
+Bytes ComputerItem()
+{
     Bytes b;
     Put16(b, 20);
     b.push_back(0x1F);
@@ -35,7 +39,8 @@ Bytes ComputerItem() {
     b.resize(b.size() + 16, 0xAB);
     return b;
 }
-Bytes VolumeItem(const std::string& root) {
+Bytes VolumeItem(const std::string& root)
+{
     Bytes body{0x2F};
     PutAnsiZ(body, root);
     body.resize(23, 0);
@@ -44,13 +49,15 @@ Bytes VolumeItem(const std::string& root) {
     b.insert(b.end(), body.begin(), body.end());
     return b;
 }
-Bytes EntryItem(uint8_t type, const std::string& shortName) {
+Bytes EntryItem(uint8_t type, const std::string& shortName)
+{
     Bytes body{type, 0};
-    Put32(body, 1234);  // size
-    Put32(body, 0);     // modified
-    Put16(body, 0x20);  // attributes
+    Put32(body, 1234); // size
+    Put32(body, 0);    // modified
+    Put16(body, 0x20); // attributes
     PutAnsiZ(body, shortName);
-    if (body.size() % 2) body.push_back(0);
+    if (body.size() % 2)
+        body.push_back(0);
     Bytes b;
     Put16(b, uint32_t(body.size() + 2));
     b.insert(b.end(), body.begin(), body.end());
@@ -58,7 +65,7 @@ Bytes EntryItem(uint8_t type, const std::string& shortName) {
 }
 
 struct LinkSpec {
-    std::optional<Bytes> items;  // the target list's items, without its terminator
+    std::optional<Bytes> items; // the target list's items, without its terminator
     std::optional<std::string> localBase;
     std::string suffix;
     std::optional<std::string> share;
@@ -66,21 +73,29 @@ struct LinkSpec {
     bool unicode = false;
 };
 
-Bytes BuildLink(const LinkSpec& spec) {
+Bytes BuildLink(const LinkSpec& spec)
+{
     Bytes b;
     Put32(b, 0x4C);
     const uint8_t clsid[16] = {0x01, 0x14, 0x02, 0, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46};
     b.insert(b.end(), clsid, clsid + 16);
     uint32_t flags = 0;
-    if (spec.items) flags |= 0x01;
-    if (spec.localBase || spec.share) flags |= 0x02;
-    if (spec.name) flags |= 0x04;
-    if (spec.relative) flags |= 0x08;
-    if (spec.workingDir) flags |= 0x10;
-    if (spec.arguments) flags |= 0x20;
-    if (spec.unicode) flags |= 0x80;
+    if (spec.items)
+        flags |= 0x01;
+    if (spec.localBase || spec.share)
+        flags |= 0x02;
+    if (spec.name)
+        flags |= 0x04;
+    if (spec.relative)
+        flags |= 0x08;
+    if (spec.workingDir)
+        flags |= 0x10;
+    if (spec.arguments)
+        flags |= 0x20;
+    if (spec.unicode)
+        flags |= 0x80;
     Put32(b, flags);
-    b.resize(0x4C, 0);  // attributes, times, size, icon, show, hot key, reserved
+    b.resize(0x4C, 0); // attributes, times, size, icon, show, hot key, reserved
     if (spec.items) {
         Bytes list = *spec.items;
         Put16(list, 0);
@@ -88,11 +103,11 @@ Bytes BuildLink(const LinkSpec& spec) {
         b.insert(b.end(), list.begin(), list.end());
     }
     if (spec.localBase || spec.share) {
-        Bytes tail;  // everything after the 0x1C-byte header
+        Bytes tail; // everything after the 0x1C-byte header
         uint32_t volumeAt = 0, baseAt = 0, shareAt = 0, suffixAt = 0;
         if (spec.localBase) {
             volumeAt = 0x1C;
-            Put32(tail, 0x11);  // volume id: size, drive type, serial, label offset, empty label
+            Put32(tail, 0x11); // volume id: size, drive type, serial, label offset, empty label
             Put32(tail, 3);
             Put32(tail, 0x1234);
             Put32(tail, 0x10);
@@ -125,11 +140,13 @@ Bytes BuildLink(const LinkSpec& spec) {
         b.insert(b.end(), tail.begin(), tail.end());
     }
     auto counted = [&](const std::optional<std::string>& s) {
-        if (!s) return;
+        if (!s)
+            return;
         if (spec.unicode) {
             // test texts are Latin-1, which these code points equal
             Put16(b, uint32_t(s->size()));
-            for (unsigned char c : *s) Put16(b, c);
+            for (unsigned char c : *s)
+                Put16(b, c);
         } else {
             Put16(b, uint32_t(s->size()));
             b.insert(b.end(), s->begin(), s->end());
@@ -142,7 +159,8 @@ Bytes BuildLink(const LinkSpec& spec) {
     return b;
 }
 
-LinkSpec ProgramLink() {
+LinkSpec ProgramLink()
+{
     LinkSpec s;
     s.localBase = "C:\\PROGRA~1\\ATLAS\\ATLAS.EXE";
     s.name = "The atlas";
@@ -152,7 +170,8 @@ LinkSpec ProgramLink() {
     return s;
 }
 
-TEST(ShellLink, ReadsTargetArgumentsAndFolder) {
+TEST(ShellLink, ReadsTargetArgumentsAndFolder)
+{
     struct Case {
         const char* what;
         LinkSpec spec;
@@ -160,7 +179,8 @@ TEST(ShellLink, ReadsTargetArgumentsAndFolder) {
     };
     LinkSpec unicode = ProgramLink();
     unicode.unicode = true;
-    unicode.workingDir = "C:\\Donn\xE9" "es";
+    unicode.workingDir = "C:\\Donn\xE9"
+                         "es";
     LinkSpec items;
     Bytes list = ComputerItem();
     for (const Bytes& item : {VolumeItem("C:\\"), EntryItem(0x31, "PROGRA~1"), EntryItem(0x32, "ATLAS.EXE")})
@@ -177,12 +197,17 @@ TEST(ShellLink, ReadsTargetArgumentsAndFolder) {
     suffix.suffix = "ATLAS.EXE";
 
     const Case cases[] = {
-        {"local path", ProgramLink(),
+        {"local path",
+         ProgramLink(),
          {"C:\\PROGRA~1\\ATLAS\\ATLAS.EXE", "/data \"D:\\My Data\"", "C:\\Program Files\\Atlas"}},
-        {"unicode texts", unicode,
-         {"C:\\PROGRA~1\\ATLAS\\ATLAS.EXE", "/data \"D:\\My Data\"", "C:\\Donn\xE9" "es"}},
+        {"unicode texts",
+         unicode,
+         {"C:\\PROGRA~1\\ATLAS\\ATLAS.EXE", "/data \"D:\\My Data\"",
+          "C:\\Donn\xE9"
+          "es"}},
         {"item list only", items, {"C:\\PROGRA~1\\ATLAS.EXE", "", ""}},
-        {"link info wins over the item list", both,
+        {"link info wins over the item list",
+         both,
          {"C:\\PROGRA~1\\ATLAS\\ATLAS.EXE", "/data \"D:\\My Data\"", "C:\\Program Files\\Atlas"}},
         {"network share", share, {"\\\\SERVER\\SHARE\\ATLAS\\ATLAS.EXE", "", ""}},
         {"base and suffix", suffix, {"C:\\PROGRA~1\\ATLAS.EXE", "", ""}},
@@ -194,14 +219,15 @@ TEST(ShellLink, ReadsTargetArgumentsAndFolder) {
     }
 }
 
-TEST(ShellLink, BrokenFilesGiveNothing) {
+TEST(ShellLink, BrokenFilesGiveNothing)
+{
     const Bytes good = BuildLink(ProgramLink());
     ASSERT_TRUE(shell::ParseShellLink(good));
     // Every cut of a good file fails cleanly (the sanitizers watch the reads).
     for (size_t n = 0; n < good.size(); ++n)
         EXPECT_FALSE(shell::ParseShellLink(std::span(good).first(n))) << "cut at " << n;
 
-    const size_t linkInfo = 0x4C;  // ProgramLink has no item list
+    const size_t linkInfo = 0x4C; // ProgramLink has no item list
     struct Case {
         const char* what;
         std::function<void(Bytes&)> damage;
@@ -212,14 +238,17 @@ TEST(ShellLink, BrokenFilesGiveNothing) {
         {"link info smaller than its header", [&](Bytes& b) { b[linkInfo] = 0x10; }},
         {"local path offset outside", [&](Bytes& b) { b[linkInfo + 16] = 0xF0; }},
         {"suffix offset outside", [&](Bytes& b) { b[linkInfo + 25] = 0x40; }},
-        {"local path without its end", [&](Bytes& b) {
+        {"local path without its end",
+         [&](Bytes& b) {
              // overwrite the terminators of the base path and the suffix inside the link info
              uint32_t size = b[linkInfo] | (b[linkInfo + 1] << 8);
              for (size_t i = linkInfo + 0x2D; i < linkInfo + size; ++i)
-                 if (b[i] == 0) b[i] = 'X';
+                 if (b[i] == 0)
+                     b[i] = 'X';
          }},
         {"counted string past the end", [](Bytes& b) { b[b.size() - 19] = 0xFF; }},
-        {"item list flag with a list past the end", [](Bytes& b) {
+        {"item list flag with a list past the end",
+         [](Bytes& b) {
              b[20] |= 0x01;
              b.insert(b.begin() + 0x4C, {0xFF, 0x7F});
          }},
@@ -242,7 +271,8 @@ TEST(ShellLink, BrokenFilesGiveNothing) {
     }
 }
 
-TEST(DesktopEntry, ExecAndPathBecomeTargetArgumentsAndFolder) {
+TEST(DesktopEntry, ExecAndPathBecomeTargetArgumentsAndFolder)
+{
     ScratchDir scratch;
     std::filesystem::create_directory(scratch / "bin");
     shelltest::WriteFile(scratch / "bin/atlasprog", "#!/bin/sh\n");
@@ -253,7 +283,8 @@ TEST(DesktopEntry, ExecAndPathBecomeTargetArgumentsAndFolder) {
         const char* text;
         std::optional<Shortcut> expected;
     } cases[] = {
-        {"[Desktop Entry]\nType=Application\nExec=\"/opt/atlas/bin/atlas\" --data \"/srv/my data\" %U\nPath=/opt/atlas\n",
+        {"[Desktop Entry]\nType=Application\nExec=\"/opt/atlas/bin/atlas\" --data \"/srv/my data\" "
+         "%U\nPath=/opt/atlas\n",
          Shortcut{"/opt/atlas/bin/atlas", "--data \"/srv/my data\"", "/opt/atlas"}},
         {"# comment\r\n[Desktop Entry]\r\nExec=atlasprog %f\r\n", Shortcut{scratch / "bin/atlasprog", "", ""}},
         {"[Desktop Entry]\nExec=/bin/prog \"a \\\\\"q\\\\\" b\" 100%% x\\sy\n",
@@ -266,10 +297,12 @@ TEST(DesktopEntry, ExecAndPathBecomeTargetArgumentsAndFolder) {
         {"[Desktop Entry]\nExec=%U\n", std::nullopt},
         {"", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(shell::ParseDesktopEntry(c.text, pathList), c.expected) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(shell::ParseDesktopEntry(c.text, pathList), c.expected) << c.text;
 }
 
-TEST(ReadShortcut, ReadsEachFormByContentOrLink) {
+TEST(ReadShortcut, ReadsEachFormByContentOrLink)
+{
     ScratchDir scratch;
     const std::string lnk = scratch / "Atlas.lnk";
     const Bytes link = BuildLink(ProgramLink());

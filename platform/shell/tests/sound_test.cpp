@@ -16,7 +16,8 @@ protected:
     sound::RecordingPlayer player;
 };
 
-TEST_F(SoundTest, RecordsPlaysAndStopsInOrder) {
+TEST_F(SoundTest, RecordsPlaysAndStopsInOrder)
+{
     const Bytes mono = Wav(1, 11025, 8, 100);
     const Bytes stereo = Wav(2, 44100, 16, 400);
     const Bytes broken = Riff({Chunk("fmt ", FormatBody(1, 1, 8000, 24)), Chunk("data", Bytes(6))});
@@ -25,8 +26,8 @@ TEST_F(SoundTest, RecordsPlaysAndStopsInOrder) {
     EXPECT_TRUE(PlaySoundMemory(mono.data(), mono.size(), flags));
     EXPECT_TRUE(PlaySoundMemory(stereo.data(), stereo.size(), flags));
     EXPECT_TRUE(PlaySoundA(nullptr, nullptr, SND_PURGE));
-    EXPECT_FALSE(PlaySoundMemory(broken.data(), broken.size(), flags));  // ends what played, plays nothing
-    EXPECT_FALSE(PlaySoundMemory(mono.data(), mono.size(), SND_ASYNC));  // not marked as memory
+    EXPECT_FALSE(PlaySoundMemory(broken.data(), broken.size(), flags)); // ends what played, plays nothing
+    EXPECT_FALSE(PlaySoundMemory(mono.data(), mono.size(), SND_ASYNC)); // not marked as memory
     EXPECT_FALSE(PlaySoundA("C:\\WINDOWS\\MEDIA\\DING.WAV", nullptr, SND_ASYNC));
 
     const std::vector<Event> expected = {
@@ -39,7 +40,8 @@ TEST_F(SoundTest, RecordsPlaysAndStopsInOrder) {
     EXPECT_EQ(player.Events(), expected);
 }
 
-TEST_F(SoundTest, TheImageMayBeFreedOnceThePlayHasStarted) {
+TEST_F(SoundTest, TheImageMayBeFreedOnceThePlayHasStarted)
+{
     auto image = std::make_unique<Bytes>(Wav(1, 8000, 16, 64));
     ASSERT_TRUE(PlaySoundMemory(image->data(), image->size(), SND_ASYNC | SND_MEMORY));
     image.reset();

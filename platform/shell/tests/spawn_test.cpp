@@ -8,8 +8,8 @@
 
 namespace {
 
-using shelltest::ScratchDir;
 using shelltest::ScopedEnv;
+using shelltest::ScratchDir;
 
 struct Echo {
     std::string cwd;
@@ -18,20 +18,27 @@ struct Echo {
     std::vector<std::string> args;
 };
 
-Echo ParseEcho(const std::string& data) {
+Echo ParseEcho(const std::string& data)
+{
     Echo e;
     for (const std::string& r : shelltest::SplitNul(data)) {
-        if (r.rfind("cwd=", 0) == 0) e.cwd = r.substr(4);
-        else if (r.rfind("session=", 0) == 0) e.session = r.substr(8);
-        else if (r.rfind("fds=", 0) == 0) e.fds = r.substr(4);
-        else if (r.rfind("arg=", 0) == 0) e.args.push_back(r.substr(4));
+        if (r.rfind("cwd=", 0) == 0)
+            e.cwd = r.substr(4);
+        else if (r.rfind("session=", 0) == 0)
+            e.session = r.substr(8);
+        else if (r.rfind("fds=", 0) == 0)
+            e.fds = r.substr(4);
+        else if (r.rfind("arg=", 0) == 0)
+            e.args.push_back(r.substr(4));
     }
     return e;
 }
 
-bool ProcessGone(pid_t pid) {
+bool ProcessGone(pid_t pid)
+{
     for (int i = 0; i < 500; ++i) {
-        if (!std::filesystem::exists("/proc/" + std::to_string(pid))) return true;
+        if (!std::filesystem::exists("/proc/" + std::to_string(pid)))
+            return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
@@ -44,7 +51,8 @@ protected:
     ScopedEnv echoOut{"ARGV_ECHO_OUT", out};
 };
 
-TEST_F(SpawnTest, HostileParametersArriveAsExactArgumentsWithoutAShell) {
+TEST_F(SpawnTest, HostileParametersArriveAsExactArgumentsWithoutAShell)
+{
     const std::string work = scratch / "work folder; $(x)";
     std::filesystem::create_directory(work);
     const std::string before = std::filesystem::current_path();
@@ -53,10 +61,26 @@ TEST_F(SpawnTest, HostileParametersArriveAsExactArgumentsWithoutAShell) {
     const std::string parameters =
         R"x("two words" semi;colon "$(touch pwned)" `touch pwned2` 'single' C:\dir\file )x"
         R"x("C:\Program Files\\" \"quoted\" "a ""b"" c" > redirect | pipe && and * ~ %PATH% "")x";
-    const std::vector<std::string> expected = {
-        "two words", "semi;colon", "$(touch pwned)", "`touch", "pwned2`", "'single'", R"(C:\dir\file)",
-        R"(C:\Program Files\)", R"("quoted")", R"(a "b" c)", ">", "redirect", "|", "pipe", "&&", "and", "*",
-        "~", "%PATH%", ""};
+    const std::vector<std::string> expected = {"two words",
+                                               "semi;colon",
+                                               "$(touch pwned)",
+                                               "`touch",
+                                               "pwned2`",
+                                               "'single'",
+                                               R"(C:\dir\file)",
+                                               R"(C:\Program Files\)",
+                                               R"("quoted")",
+                                               R"(a "b" c)",
+                                               ">",
+                                               "redirect",
+                                               "|",
+                                               "pipe",
+                                               "&&",
+                                               "and",
+                                               "*",
+                                               "~",
+                                               "%PATH%",
+                                               ""};
 
     intptr_t r = ShellExecuteA(nullptr, "open", ARGV_ECHO_PATH, parameters.c_str(), work.c_str(), SW_SHOWNORMAL);
     ASSERT_GT(r, 32);
@@ -73,7 +97,8 @@ TEST_F(SpawnTest, HostileParametersArriveAsExactArgumentsWithoutAShell) {
     EXPECT_FALSE(std::filesystem::exists(work + "/redirect"));
 }
 
-TEST_F(SpawnTest, ChildIsReapedAndInheritsNoDescriptors) {
+TEST_F(SpawnTest, ChildIsReapedAndInheritsNoDescriptors)
+{
     // A descriptor opened without close-on-exec, as other code in the process might leave one.
     int leaky = open("/dev/null", O_RDONLY);
     ASSERT_GE(leaky, 3);
@@ -89,7 +114,8 @@ TEST_F(SpawnTest, ChildIsReapedAndInheritsNoDescriptors) {
     EXPECT_TRUE(ProcessGone(r.pid)) << "child " << r.pid << " left behind";
 }
 
-TEST_F(SpawnTest, FailuresAreReportedNotStarted) {
+TEST_F(SpawnTest, FailuresAreReportedNotStarted)
+{
     EXPECT_FALSE(shell::Spawn({scratch / "missing", {}, {}}));
     EXPECT_FALSE(shell::Spawn({ARGV_ECHO_PATH, {}, scratch / "no such folder"}));
     EXPECT_FALSE(shell::Spawn({"", {}, {}}));

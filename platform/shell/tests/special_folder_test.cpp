@@ -8,7 +8,8 @@ namespace {
 
 using shelltest::ScopedEnv;
 
-TEST(SpecialFolder, StartMenuIsTheUsersApplicationsFolder) {
+TEST(SpecialFolder, StartMenuIsTheUsersApplicationsFolder)
+{
     shelltest::ScratchDir scratch;
     char path[MAX_PATH + 1];
     {
@@ -32,7 +33,7 @@ TEST(SpecialFolder, StartMenuIsTheUsersApplicationsFolder) {
         EXPECT_FALSE(SHGetSpecialFolderPathA(nullptr, path, CSIDL_STARTMENU, FALSE));
         EXPECT_EQ(path[0], '\0');
     }
-    EXPECT_FALSE(SHGetSpecialFolderPathA(nullptr, path, 2, FALSE));  // only the Start menu is known
+    EXPECT_FALSE(SHGetSpecialFolderPathA(nullptr, path, 2, FALSE)); // only the Start menu is known
 }
 
 } // namespace

@@ -15,13 +15,15 @@ namespace shelltest {
 
 class ScratchDir {
 public:
-    ScratchDir() {
+    ScratchDir()
+    {
         std::string pattern = (std::filesystem::temp_directory_path() / "shelltest.XXXXXX").string();
         std::vector<char> buffer(pattern.begin(), pattern.end());
         buffer.push_back('\0');
         path_ = mkdtemp(buffer.data());
     }
-    ~ScratchDir() {
+    ~ScratchDir()
+    {
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);
     }
@@ -34,31 +36,38 @@ private:
     std::string path_;
 };
 
-inline void WriteFile(const std::string& path, const std::string& content) {
+inline void WriteFile(const std::string& path, const std::string& content)
+{
     std::ofstream(path, std::ios::binary) << content;
 }
 
-inline std::optional<std::string> ReadFile(const std::string& path) {
+inline std::optional<std::string> ReadFile(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
+    if (!in)
+        return std::nullopt;
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // Waits up to five seconds for a file that a child writes.
-inline std::optional<std::string> WaitForFile(const std::string& path) {
+inline std::optional<std::string> WaitForFile(const std::string& path)
+{
     for (int i = 0; i < 500; ++i) {
-        if (auto content = ReadFile(path)) return content;
+        if (auto content = ReadFile(path))
+            return content;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return std::nullopt;
 }
 
-inline std::vector<std::string> SplitNul(const std::string& data) {
+inline std::vector<std::string> SplitNul(const std::string& data)
+{
     std::vector<std::string> out;
     size_t start = 0;
     while (start < data.size()) {
         size_t end = data.find('\0', start);
-        if (end == std::string::npos) end = data.size();
+        if (end == std::string::npos)
+            end = data.size();
         out.push_back(data.substr(start, end - start));
         start = end + 1;
     }
@@ -68,13 +77,18 @@ inline std::vector<std::string> SplitNul(const std::string& data) {
 // Sets an environment variable for the scope and restores the old value after.
 class ScopedEnv {
 public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
+    ScopedEnv(const char* name, const std::string& value) : name_(name)
+    {
+        if (const char* old = std::getenv(name))
+            old_ = old;
         setenv(name, value.c_str(), 1);
     }
-    ~ScopedEnv() {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
+    ~ScopedEnv()
+    {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
     }
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
@@ -87,7 +101,8 @@ private:
 // Changes the current folder for the scope.
 class ScopedCwd {
 public:
-    explicit ScopedCwd(const std::string& folder) : old_(std::filesystem::current_path()) {
+    explicit ScopedCwd(const std::string& folder) : old_(std::filesystem::current_path())
+    {
         std::filesystem::current_path(folder);
     }
     ~ScopedCwd() { std::filesystem::current_path(old_); }

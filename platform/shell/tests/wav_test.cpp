@@ -8,7 +8,8 @@ namespace {
 using namespace shelltest;
 using sound::WavError;
 
-TEST(ReadWav, AcceptsPcmOfEightAndSixteenBitsInOneOrTwoChannels) {
+TEST(ReadWav, AcceptsPcmOfEightAndSixteenBitsInOneOrTwoChannels)
+{
     struct Case {
         uint16_t channels;
         uint32_t rate;
@@ -21,17 +22,19 @@ TEST(ReadWav, AcceptsPcmOfEightAndSixteenBitsInOneOrTwoChannels) {
         ASSERT_TRUE(r) << sound::ToString(r.error);
         EXPECT_EQ(r.sound.format, (sound::PcmFormat{c.channels, c.rate, c.bits}));
         ASSERT_EQ(r.sound.samples.size(), c.bytes);
-        EXPECT_TRUE(std::equal(r.sound.samples.begin(), r.sound.samples.end(), image.end() - long(c.bytes) - long(c.bytes % 2)));
+        EXPECT_TRUE(std::equal(r.sound.samples.begin(), r.sound.samples.end(),
+                               image.end() - long(c.bytes) - long(c.bytes % 2)));
     }
 }
 
-TEST(ReadWav, SkipsOtherChunksAndKeepsWholeFramesOfAShortDataChunk) {
+TEST(ReadWav, SkipsOtherChunksAndKeepsWholeFramesOfAShortDataChunk)
+{
     Bytes data{1, 2, 3, 4, 5, 6, 7};
     Bytes image = Riff({Chunk("LIST", Bytes{'o', 'd', 'd'}), Chunk("fmt ", FormatBody(1, 1, 8000, 16)),
                         Chunk("fact", Bytes(4, 0)), Chunk("data", data)});
     sound::WavResult r = sound::ReadWav(image);
     ASSERT_TRUE(r) << sound::ToString(r.error);
-    EXPECT_EQ(r.sound.samples, (Bytes{1, 2, 3, 4, 5, 6}));  // the odd last byte is half a frame
+    EXPECT_EQ(r.sound.samples, (Bytes{1, 2, 3, 4, 5, 6})); // the odd last byte is half a frame
 
     // A data chunk that claims more than the file holds plays what is there.
     Bytes cut = Wav(2, 8000, 16, 40);
@@ -45,7 +48,8 @@ TEST(ReadWav, SkipsOtherChunksAndKeepsWholeFramesOfAShortDataChunk) {
     EXPECT_TRUE(sound::ReadWav(Riff({Chunk("fmt ", format), Chunk("data", Bytes(4))})));
 }
 
-TEST(ReadWav, BrokenAndUnsupportedFilesPlayNothing) {
+TEST(ReadWav, BrokenAndUnsupportedFilesPlayNothing)
+{
     const Bytes pcm = FormatBody(1, 1, 8000, 8);
     Bytes shortFormat = pcm;
     shortFormat.resize(14);
@@ -73,13 +77,19 @@ TEST(ReadWav, BrokenAndUnsupportedFilesPlayNothing) {
         {"format too short", Riff({Chunk("fmt ", shortFormat), Chunk("data", Bytes(4))}), WavError::FormatTooShort},
         {"ADPCM", Riff({Chunk("fmt ", FormatBody(2, 1, 8000, 4, 256)), Chunk("data", Bytes(4))}), WavError::NotPcm},
         {"float", Riff({Chunk("fmt ", FormatBody(3, 1, 8000, 32)), Chunk("data", Bytes(8))}), WavError::NotPcm},
-        {"extensible", Riff({Chunk("fmt ", FormatBody(0xFFFE, 2, 8000, 16)), Chunk("data", Bytes(4))}), WavError::NotPcm},
-        {"no channels", Riff({Chunk("fmt ", FormatBody(1, 0, 8000, 8)), Chunk("data", Bytes(4))}), WavError::UnsupportedChannels},
-        {"six channels", Riff({Chunk("fmt ", FormatBody(1, 6, 8000, 16)), Chunk("data", Bytes(12))}), WavError::UnsupportedChannels},
-        {"24 bits", Riff({Chunk("fmt ", FormatBody(1, 1, 8000, 24)), Chunk("data", Bytes(6))}), WavError::UnsupportedBits},
-        {"4 bits", Riff({Chunk("fmt ", FormatBody(1, 1, 8000, 4, 1)), Chunk("data", Bytes(6))}), WavError::UnsupportedBits},
+        {"extensible", Riff({Chunk("fmt ", FormatBody(0xFFFE, 2, 8000, 16)), Chunk("data", Bytes(4))}),
+         WavError::NotPcm},
+        {"no channels", Riff({Chunk("fmt ", FormatBody(1, 0, 8000, 8)), Chunk("data", Bytes(4))}),
+         WavError::UnsupportedChannels},
+        {"six channels", Riff({Chunk("fmt ", FormatBody(1, 6, 8000, 16)), Chunk("data", Bytes(12))}),
+         WavError::UnsupportedChannels},
+        {"24 bits", Riff({Chunk("fmt ", FormatBody(1, 1, 8000, 24)), Chunk("data", Bytes(6))}),
+         WavError::UnsupportedBits},
+        {"4 bits", Riff({Chunk("fmt ", FormatBody(1, 1, 8000, 4, 1)), Chunk("data", Bytes(6))}),
+         WavError::UnsupportedBits},
         {"no rate", Riff({Chunk("fmt ", FormatBody(1, 1, 0, 8)), Chunk("data", Bytes(4))}), WavError::BadRate},
-        {"block align", Riff({Chunk("fmt ", FormatBody(1, 1, 8000, 16, 3)), Chunk("data", Bytes(6))}), WavError::BadBlockAlign},
+        {"block align", Riff({Chunk("fmt ", FormatBody(1, 1, 8000, 16, 3)), Chunk("data", Bytes(6))}),
+         WavError::BadBlockAlign},
         {"no data", Riff({Chunk("fmt ", pcm), Chunk("LIST", Bytes(4))}), WavError::NoData},
     };
     for (const Case& c : cases) {

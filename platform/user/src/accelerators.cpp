@@ -34,7 +34,8 @@ int TranslateAccelerator(HWND hwnd, HACCEL table, const MSG* msg)
     bool chr = msg->message == WM_CHAR || msg->message == WM_SYSCHAR;
     if (!keyDown && !chr)
         return 0;
-    bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0, ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0, alt = (GetKeyState(VK_MENU) & 0x8000) != 0;
+    bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0, ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0,
+         alt = (GetKeyState(VK_MENU) & 0x8000) != 0;
     for (const ACCEL& a : it->second->entries) {
         if (a.fVirt & FVIRTKEY) {
             if (!keyDown || msg->wParam != a.key)

@@ -111,4 +111,3 @@ BOOL IsClipboardFormatAvailable(UINT format)
         s.backend->ClipboardRefresh();
     return (format == CF_TEXT && s.clipText) || (format == CF_BITMAP && s.clipBitmap);
 }
-

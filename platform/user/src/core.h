@@ -23,8 +23,8 @@
 namespace user {
 
 struct WindowClass {
-    std::string name;  // as registered
-    std::string key;   // upper case, for lookups
+    std::string name; // as registered
+    std::string key;  // upper case, for lookups
     WNDCLASS wc{};
     ATOM atom = 0;
     int liveWindows = 0;
@@ -47,32 +47,32 @@ struct Window {
     WNDPROC proc = nullptr;
     DWORD style = 0;
     DWORD exStyle = 0;
-    Window* parent = nullptr;          // the desktop for top-level windows
+    Window* parent = nullptr; // the desktop for top-level windows
     Window* owner = nullptr;
-    std::vector<Window*> children;     // z order: front is the top
-    RECT rect{};                       // window rectangle in the parent's client coordinates
-    RECT client{};                     // client rectangle in window coordinates
+    std::vector<Window*> children; // z order: front is the top
+    RECT rect{};                   // window rectangle in the parent's client coordinates
+    RECT client{};                 // client rectangle in window coordinates
     std::string text;
-    LONG_PTR id = 0;                   // control id of a child window
+    LONG_PTR id = 0; // control id of a child window
     LONG_PTR userData = 0;
     HINSTANCE instance = nullptr;
-    std::vector<LONG_PTR> extra;       // cbWndExtra, pointer-sized slots
-    HRGN region = nullptr;             // window coordinates; owned
+    std::vector<LONG_PTR> extra; // cbWndExtra, pointer-sized slots
+    HRGN region = nullptr;       // window coordinates; owned
     ScrollBar hbar, vbar;
     bool maximized = false;
-    RECT restore{};                    // where a maximized window goes back to
+    RECT restore{}; // where a maximized window goes back to
     bool minimized = false;
-    HMENU menu = nullptr;              // the menu bar of a top-level window
+    HMENU menu = nullptr; // the menu bar of a top-level window
 
     // Painting.
-    RectSet update;                    // client coordinates
-    bool erase = false;                // the update region wants its background erased
-    bool ncPaint = false;              // the frame needs drawing
-    bool redraw = true;                // WM_SETREDRAW
+    RectSet update;       // client coordinates
+    bool erase = false;   // the update region wants its background erased
+    bool ncPaint = false; // the frame needs drawing
+    bool redraw = true;   // WM_SETREDRAW
     bool inPaint = false;
 
     // Lifetime.
-    bool created = false;              // WM_NCCREATE answered and the window entered the tree
+    bool created = false; // WM_NCCREATE answered and the window entered the tree
     bool destroying = false;
     bool nccreateDone = false;
 
@@ -100,18 +100,18 @@ struct AccelTable {
 
 struct RawInput {
     enum Kind { MouseMove, MouseButton, Wheel, Key, Char, Close, AppActivation } kind = MouseMove;
-    uint64_t atMs = 0;                 // not delivered before
+    uint64_t atMs = 0; // not delivered before
     POINT pt{};
     user::MouseButton button = user::MouseButton::Left;
     bool down = false;
     int delta = 0;
     int vk = 0;
     std::string text;
-    HWND hwnd = nullptr;               // Close
-    BYTE keysAfter[256]{};             // key state once this input is taken
-    std::optional<MSG> routed;         // the message it became, once routed
-    uint64_t serial = 0;               // identity while handlers run during routing
-    bool dropped = false;              // routed to nothing (or eaten by activation)
+    HWND hwnd = nullptr;       // Close
+    BYTE keysAfter[256]{};     // key state once this input is taken
+    std::optional<MSG> routed; // the message it became, once routed
+    uint64_t serial = 0;       // identity while handlers run during routing
+    bool dropped = false;      // routed to nothing (or eaten by activation)
 };
 
 struct Timer {
@@ -120,12 +120,12 @@ struct Timer {
     UINT interval = 0;
     uint64_t due = 0;
     TIMERPROC proc = nullptr;
-    uint64_t serial = 0;               // creation order, ties broken by it
+    uint64_t serial = 0; // creation order, ties broken by it
 };
 
 struct ClickMemory {
     HWND hwnd = nullptr;
-    UINT message = 0;                  // the button-down message
+    UINT message = 0; // the button-down message
     uint64_t time = 0;
     POINT pt{};
     bool valid = false;
@@ -155,18 +155,18 @@ struct State {
     HWND capture = nullptr;
     HWND focus = nullptr;
     HWND active = nullptr;
-    BYTE keys[256]{};                  // as of the last message taken from the queue
-    BYTE asyncKeys[256]{};             // as of the last input queued
+    BYTE keys[256]{};      // as of the last message taken from the queue
+    BYTE asyncKeys[256]{}; // as of the last input queued
     POINT cursor{};
     HCURSOR currentCursor = nullptr;
     int cursorCount = 0;
     UINT doubleClickTime = 500;
     ClickMemory lastClick;
-    std::string lastKeyText;           // typed text of the last key-down taken
+    std::string lastKeyText; // typed text of the last key-down taken
     DWORD lastKeyTime = 0;
     WPARAM lastKeyVk = 0;
 
-    MSG lastMsg{};                     // for GetMessagePos and GetMessageTime
+    MSG lastMsg{}; // for GetMessagePos and GetMessageTime
     int sendDepth = 0;
 
     IdleHook idleHook = nullptr;
@@ -174,14 +174,14 @@ struct State {
 
     std::unique_ptr<Backend> backend;
 
-    int defaultPlacement = 0;          // cascade step of the next top-level window placed by default
+    int defaultPlacement = 0; // cascade step of the next top-level window placed by default
     // Window DCs handed out and not yet released, with what each draws into.
     std::map<HDC, std::unique_ptr<gdi::WindowTarget>> dcs;
 
     // Menus and accelerator tables.
     std::unordered_map<HMENU, std::unique_ptr<Menu>> menus;
     std::unordered_map<HWND, HMENU> systemMenus;
-    int openBarItem = -1;              // the menu bar item whose popup is being tracked
+    int openBarItem = -1; // the menu bar item whose popup is being tracked
     std::unordered_map<HACCEL, std::unique_ptr<AccelTable>> accelTables;
 
     // What the class provider keeps (the controls' image lists, the modal dialog hook).
@@ -199,25 +199,24 @@ State& S();
 void RebuildState();
 
 // Windows ------------------------------------------------------------------------------------
-Window* W(HWND hwnd); // null for an unknown or destroyed handle
+Window* W(HWND hwnd);                      // null for an unknown or destroyed handle
 WindowClass* FindWindowClass(LPCSTR name); // by name or atom; null when not registered
 inline HWND H(const Window* w) { return w ? w->handle : nullptr; }
-bool IsTopLevel(const Window* w);      // parent is the desktop
+bool IsTopLevel(const Window* w); // parent is the desktop
 Window* TopLevelOf(Window* w);
-bool IsVisibleChain(const Window* w);  // w and every ancestor has WS_VISIBLE
+bool IsVisibleChain(const Window* w); // w and every ancestor has WS_VISIBLE
 // Window rectangle / client rectangle in screen coordinates.
 RECT ScreenWindowRect(const Window* w);
 RECT ScreenClientRect(const Window* w);
 // Offset of w's window origin inside its top-level window.
 POINT OriginInTopLevel(const Window* w);
 void EnsureBacking(Window* top);
-void NotifyChanged(Window* w);          // tells the backend when w is a top-level window
+void NotifyChanged(Window* w);                // tells the backend when w is a top-level window
 void RecalcClient(Window* w, WINDOWPOS* pos); // WM_NCCALCSIZE
 
 // The frame (frame.cpp, scroll_bars.cpp, sys_colors.cpp) ----------------------------------------
 // The client rectangle that the default frame leaves inside window rectangle `r`.
-RECT DefaultClientRect(DWORD style, DWORD exStyle, const RECT& r, const ScrollBar& h, const ScrollBar& v,
-                       bool isChild);
+RECT DefaultClientRect(DWORD style, DWORD exStyle, const RECT& r, const ScrollBar& h, const ScrollBar& v, bool isChild);
 bool HasVScroll(const Window* w);
 bool HasHScroll(const Window* w);
 // Scroll bar rectangles in window coordinates (empty when the bar is not shown).
@@ -230,7 +229,7 @@ void DrawCaptionText(HDC dc, const Window* w, const RECT& caption, bool active);
 
 // Painting (paint.cpp) --------------------------------------------------------------------------
 void InvalidateClient(Window* w, const RECT* clientRect, bool erase, bool children);
-void InvalidateWhole(Window* w);        // frame, client and all descendants
+void InvalidateWhole(Window* w); // frame, client and all descendants
 // Parts of the parent (and the siblings under it) that w covered at window rectangle `old`.
 void ExposeParent(Window* w, const RECT& oldInParent);
 // Visible part of w's client area (or whole window) in top-level window coordinates.
@@ -254,10 +253,10 @@ uint64_t NowMs();
 int MenuBarHeight(const Window* w);
 void DrawMenuBarItems(Window* w, HDC dc, const RECT& bar);
 void TrackMenuBar(Window* w, POINT screen);
-bool MenuBarKey(Window* top, WPARAM vk); // F10 and Alt+letter; true when a menu was opened
+bool MenuBarKey(Window* top, WPARAM vk);  // F10 and Alt+letter; true when a menu was opened
 void ForgetMenusOf(Window* w);            // a window going destroys its menu bar and system menu
 bool SystemCloseAllowed(const Window* w); // false when SC_CLOSE is greyed in its system menu
-RECT MenuBarRect(const Window* w); // window coordinates; empty without a menu bar (frame.cpp)
+RECT MenuBarRect(const Window* w);        // window coordinates; empty without a menu bar (frame.cpp)
 
 // The popup menu window class, one of the window manager's own system classes.
 inline LPCSTR const kMenuClass = "#32768";

@@ -197,7 +197,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (!(pos->flags & SWP_NOMOVE))
             Send(w, WM_MOVE, 0, MAKELPARAM(WORD(w->rect.left + w->client.left), WORD(w->rect.top + w->client.top)));
         if ((w = W(hwnd)) && (!(pos->flags & SWP_NOSIZE) || (pos->flags & SWP_FRAMECHANGED)))
-            Send(w, WM_SIZE, w->maximized ? SIZE_MAXIMIZED : w->minimized ? SIZE_MINIMIZED : SIZE_RESTORED,
+            Send(w, WM_SIZE,
+                 w->maximized   ? SIZE_MAXIMIZED
+                 : w->minimized ? SIZE_MINIMIZED
+                                : SIZE_RESTORED,
                  MAKELPARAM(WORD(w->client.right - w->client.left), WORD(w->client.bottom - w->client.top)));
         return 0;
     }

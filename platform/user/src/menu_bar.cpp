@@ -79,8 +79,8 @@ void DrawMenuBarItems(Window* w, HDC dc, const RECT& bar)
         if (open)
             FillSysColor(dc, rects[i], COLOR_HIGHLIGHT);
         SetTextColor(dc, GetSysColor((it.flags & (MF_GRAYED | MF_DISABLED)) ? COLOR_GRAYTEXT
-                                     : open                                  ? COLOR_HIGHLIGHTTEXT
-                                                                             : COLOR_MENUTEXT));
+                                     : open                                 ? COLOR_HIGHLIGHTTEXT
+                                                                            : COLOR_MENUTEXT));
         std::string label = it.text;
         label.erase(std::remove(label.begin(), label.end(), '&'), label.end());
         DrawTextAligned(dc, label, rects[i], Align::Centre);
@@ -112,7 +112,8 @@ void OpenBarItems(Window* w, int i, bool byKey)
         GetWindowRect(h, &wr);
         std::vector<RECT> rects = BarItems(m, MenuBarRect(again));
         S().openBarItem = i;
-        SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(h, nullptr, 0, 0, 0, 0,
+                     SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         UpdateWindow(h);
         BarContext ctx;
         ctx.index = i;
@@ -120,11 +121,12 @@ void OpenBarItems(Window* w, int i, bool byKey)
             OffsetRect(&r, wr.left, wr.top);
             ctx.rects.push_back(r);
         }
-        TrackPopup(item.sub, TPM_LEFTALIGN | TPM_TOPALIGN, wr.left + rects[size_t(i)].left, wr.top + rects[size_t(i)].bottom,
-                   h, &ctx, byKey);
+        TrackPopup(item.sub, TPM_LEFTALIGN | TPM_TOPALIGN, wr.left + rects[size_t(i)].left,
+                   wr.top + rects[size_t(i)].bottom, h, &ctx, byKey);
         S().openBarItem = -1;
         if (IsWindow(h))
-            SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            SetWindowPos(h, nullptr, 0, 0, 0, 0,
+                         SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         int n = int(m->items.size());
         if (ctx.jump >= 0) {
             i = ctx.jump;
@@ -220,5 +222,6 @@ BOOL DrawMenuBar(HWND hwnd)
 {
     if (!GetMenu(hwnd))
         return FALSE;
-    return SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+                        SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

@@ -27,10 +27,7 @@ MenuItem MakeItem(UINT flags, UINT_PTR item, LPCSTR data)
 
 } // namespace
 
-Menu* M(HMENU h)
-{
-    return handles::FindAs<Menu>(h, handles::Kind::Menu);
-}
+Menu* M(HMENU h) { return handles::FindAs<Menu>(h, handles::Kind::Menu); }
 
 // Menu handles come from the one handle table and are never given out twice, so a destroyed menu's
 // handle fails every call instead of naming a menu made later. Null when the table is full.
@@ -291,4 +288,3 @@ BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags)
     f = (f & ~(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));
     return previous;
 }
-

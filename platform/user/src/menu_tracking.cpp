@@ -17,18 +17,18 @@ struct Tracker {
     bool done = false;
     UINT_PTR chosen = 0;
     bool chose = false;
-    bool fromBar = false;  // opened from a menu bar: Left/Right past the edge go to the next bar item
+    bool fromBar = false; // opened from a menu bar: Left/Right past the edge go to the next bar item
     int barMove = 0;
     std::vector<RECT> barRects; // the bar's items on screen, when opened from a bar
     int barIndex = -1;
-    int barJump = -1;      // the bar item the mouse moved onto
+    int barJump = -1; // the bar item the mouse moved onto
     // Submenus: the item whose submenu the loop should open next, and for a submenu its parent's
     // window and item on screen and why it closed (0 a key, 1 a click elsewhere, 2 back to the parent).
     int openSub = -1;
     bool isSub = false;
     RECT parentWindow{}, parentItem{};
     int closeReason = 0;
-    bool byKey = false;    // the last action was a key: a submenu then opens with its first item lit
+    bool byKey = false; // the last action was a key: a submenu then opens with its first item lit
 };
 
 namespace {
@@ -155,7 +155,9 @@ void PaintMenu(HWND h, Tracker& t)
             int cy = (it.rect.top + it.rect.bottom) / 2;
             for (int k = 0; k < 4; ++k)
                 FillRect(dc, &(const RECT&)RECT{it.rect.right - 10 + k, cy - 3 + k, it.rect.right - 9 + k, cy + 4 - k},
-                         GetSysColorBrush(grey ? COLOR_GRAYTEXT : hot ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
+                         GetSysColorBrush(grey  ? COLOR_GRAYTEXT
+                                          : hot ? COLOR_HIGHLIGHTTEXT
+                                                : COLOR_MENUTEXT));
         }
         if (it.flags & MF_CHECKED) {
             RECT mark{it.rect.left + 4, (it.rect.top + it.rect.bottom) / 2 - 2, it.rect.left + 9,
@@ -179,7 +181,8 @@ void SetHot(Tracker& t, int i)
 void Choose(Tracker& t, int i)
 {
     Menu* m = M(t.menu);
-    if (i >= 0 && m && i < int(m->items.size()) && Hoverable(m->items[size_t(i)]) && (m->items[size_t(i)].flags & MF_POPUP)) {
+    if (i >= 0 && m && i < int(m->items.size()) && Hoverable(m->items[size_t(i)]) &&
+        (m->items[size_t(i)].flags & MF_POPUP)) {
         t.openSub = i;
         return;
     }
@@ -238,7 +241,6 @@ void StepHot(Tracker& t, int delta, bool acrossColumns)
         }
     }
 }
-
 
 } // namespace
 
@@ -302,12 +304,24 @@ LRESULT MenuWindowProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     case WM_SYSKEYDOWN:
         t->byKey = true;
         switch (wp) {
-        case VK_ESCAPE: t->done = true; break;
-        case VK_MENU: t->done = true; break;
-        case VK_RETURN: Choose(*t, t->hot); break;
-        case VK_UP: StepHot(*t, -1, false); break;
-        case VK_DOWN: StepHot(*t, 1, false); break;
-        case VK_LEFT: StepHot(*t, -1, true); break;
+        case VK_ESCAPE:
+            t->done = true;
+            break;
+        case VK_MENU:
+            t->done = true;
+            break;
+        case VK_RETURN:
+            Choose(*t, t->hot);
+            break;
+        case VK_UP:
+            StepHot(*t, -1, false);
+            break;
+        case VK_DOWN:
+            StepHot(*t, 1, false);
+            break;
+        case VK_LEFT:
+            StepHot(*t, -1, true);
+            break;
         case VK_RIGHT: {
             Menu* menu = M(t->menu);
             if (t->hot >= 0 && menu && (menu->items[size_t(t->hot)].flags & MF_POPUP))
@@ -339,8 +353,7 @@ LRESULT MenuWindowProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
 
 // The popup loop shared by TrackPopupMenu and the menu bar. `barMove` tells the bar to open the
 // next (+1) or previous (-1) of its items instead.
-BOOL TrackPopup(HMENU menu, UINT flags, int x, int y, HWND owner, BarContext* bar, bool selectFirst,
-                Tracker* parent)
+BOOL TrackPopup(HMENU menu, UINT flags, int x, int y, HWND owner, BarContext* bar, bool selectFirst, Tracker* parent)
 {
     Menu* m = M(menu);
     if (!m || !IsWindow(owner))
@@ -388,8 +401,8 @@ BOOL TrackPopup(HMENU menu, UINT flags, int x, int y, HWND owner, BarContext* ba
     x = std::clamp(x, 0, std::max(0, sw - w));
     y = std::clamp(y, 0, std::max(0, sh - h));
     user::RegisterSystemClass(user::kMenuClass);
-    HWND window = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, "#32768", "", WS_POPUP | WS_BORDER,
-                                 x, y, w, h, owner, nullptr, nullptr, nullptr);
+    HWND window = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, "#32768", "",
+                                 WS_POPUP | WS_BORDER, x, y, w, h, owner, nullptr, nullptr, nullptr);
     if (!window)
         return FALSE;
     t.window = window;

@@ -474,7 +474,8 @@ BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cli
         // Copy into a scratch picture first, so that overlapping moves read the old pixels.
         std::vector<uint32_t> old(size_t(bi.width) * size_t(bi.height));
         for (int y = 0; y < bi.height; ++y)
-            std::memcpy(&old[size_t(y) * size_t(bi.width)], bi.bits + size_t(y) * size_t(bi.stride), size_t(bi.width) * 4);
+            std::memcpy(&old[size_t(y) * size_t(bi.width)], bi.bits + size_t(y) * size_t(bi.stride),
+                        size_t(bi.width) * 4);
         for (const RECT& v : vis.Rects()) {
             for (int y = v.top; y < v.bottom; ++y) {
                 for (int x = v.left; x < v.right; ++x) {

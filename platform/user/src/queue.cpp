@@ -56,7 +56,10 @@ WPARAM KeyFlags(const BYTE* keys)
     return f;
 }
 
-int ButtonVk(MouseButton b) { return b == MouseButton::Left ? VK_LBUTTON : b == MouseButton::Right ? VK_RBUTTON : VK_MBUTTON; }
+int ButtonVk(MouseButton b)
+{
+    return b == MouseButton::Left ? VK_LBUTTON : b == MouseButton::Right ? VK_RBUTTON : VK_MBUTTON;
+}
 
 UINT ButtonMessage(MouseButton b, bool down)
 {
@@ -221,8 +224,8 @@ bool Route(RawInput& in)
 
     // Mouse input: the capture window takes everything in client coordinates.
     UINT clientMsg = in.kind == RawInput::MouseMove ? WM_MOUSEMOVE
-                     : in.kind == RawInput::Wheel    ? WM_MOUSEWHEEL
-                                                     : ButtonMessage(in.button, in.down);
+                     : in.kind == RawInput::Wheel   ? WM_MOUSEWHEEL
+                                                    : ButtonMessage(in.button, in.down);
     WPARAM flags = KeyFlags(in.keysAfter);
     if (Window* cap = W(s.capture)) {
         m.hwnd = cap->handle;
@@ -259,7 +262,8 @@ bool Route(RawInput& in)
         // A press activates the window's top-level window unless it declines.
         Window* top = TopLevelOf(hit.w);
         if (top && top->handle != s.active && !(top->exStyle & WS_EX_NOACTIVATE)) {
-            LRESULT ma = Send(hit.w, WM_MOUSEACTIVATE, WPARAM(top->handle), MAKELPARAM(WORD(hit.code), WORD(clientMsg)));
+            LRESULT ma =
+                Send(hit.w, WM_MOUSEACTIVATE, WPARAM(top->handle), MAKELPARAM(WORD(hit.code), WORD(clientMsg)));
             if (ma == MA_ACTIVATE || ma == MA_ACTIVATEANDEAT || ma == 0)
                 if (W(top->handle))
                     ActivateWindow(top, WA_CLICKACTIVE);
@@ -289,8 +293,9 @@ bool Route(RawInput& in)
     if (down) {
         ClickMemory& last = s.lastClick;
         int cx = GetSystemMetrics(SM_CXDOUBLECLK) / 2, cy = GetSystemMetrics(SM_CYDOUBLECLK) / 2;
-        bool dbl = last.valid && last.hwnd == h && last.message == m.message && m.time - DWORD(last.time) <= s.doubleClickTime &&
-                   std::abs(last.pt.x - in.pt.x) <= cx && std::abs(last.pt.y - in.pt.y) <= cy;
+        bool dbl = last.valid && last.hwnd == h && last.message == m.message &&
+                   m.time - DWORD(last.time) <= s.doubleClickTime && std::abs(last.pt.x - in.pt.x) <= cx &&
+                   std::abs(last.pt.y - in.pt.y) <= cy;
         bool isClient = hit.code == HTCLIENT;
         if (dbl && (!isClient || (w->cls->wc.style & CS_DBLCLKS))) {
             m.message += 2; // WM_xBUTTONDBLCLK follows WM_xBUTTONDOWN by two
@@ -313,13 +318,15 @@ RawInput* DueInput()
         if (front.atMs > now)
             return nullptr;
         if (!front.routed && !front.dropped) {
-            if (front.kind == RawInput::MouseMove || front.kind == RawInput::MouseButton || front.kind == RawInput::Wheel)
+            if (front.kind == RawInput::MouseMove || front.kind == RawInput::MouseButton ||
+                front.kind == RawInput::Wheel)
                 s.cursor = front.pt;
             // Routing runs window procedures, which may queue input: work on a copy and put the
             // result back into the entry if it is still there.
             RawInput copy = front;
             bool routed = Route(copy);
-            auto it = std::find_if(s.input.begin(), s.input.end(), [&](const RawInput& x) { return x.serial == copy.serial; });
+            auto it = std::find_if(s.input.begin(), s.input.end(),
+                                   [&](const RawInput& x) { return x.serial == copy.serial; });
             if (it == s.input.end())
                 continue;
             it->routed = copy.routed;
@@ -531,7 +538,10 @@ RawInput& NewInput(RawInput::Kind kind, uint64_t atMs)
     return *it;
 }
 
-void SnapshotKeys(RawInput& in) { std::copy(std::begin(S().asyncKeys), std::end(S().asyncKeys), std::begin(in.keysAfter)); }
+void SnapshotKeys(RawInput& in)
+{
+    std::copy(std::begin(S().asyncKeys), std::end(S().asyncKeys), std::begin(in.keysAfter));
+}
 } // namespace
 
 void QueueMouseMove(POINT screen) { QueueMouseMoveAt(0, screen); }
@@ -809,11 +819,13 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc)
     elapseMs = std::clamp<UINT>(elapseMs, 10, 0x7FFFFFFF); // the system's own bounds
     if (!hwnd) {
         // Without a window, the id is chosen here unless it names an existing thread timer.
-        bool exists = std::any_of(s.timers.begin(), s.timers.end(), [&](const Timer& t) { return !t.hwnd && t.id == id && id; });
+        bool exists =
+            std::any_of(s.timers.begin(), s.timers.end(), [&](const Timer& t) { return !t.hwnd && t.id == id && id; });
         if (!exists) {
             do {
                 id = ++s.nextTimerId;
-            } while (std::any_of(s.timers.begin(), s.timers.end(), [&](const Timer& t) { return !t.hwnd && t.id == id; }));
+            } while (
+                std::any_of(s.timers.begin(), s.timers.end(), [&](const Timer& t) { return !t.hwnd && t.id == id; }));
         }
     }
     for (Timer& t : s.timers)

@@ -17,7 +17,7 @@ public:
     RECT Bounds() const;
     void Clear() { rects_.clear(); }
 
-    void Add(const RECT& r);              // union
+    void Add(const RECT& r); // union
     void Subtract(const RECT& r);
     void Intersect(const RECT& r);
     void Intersect(const RectSet& other);

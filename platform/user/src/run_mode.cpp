@@ -61,8 +61,7 @@ void DrainWake()
     if (g_wake[0] < 0)
         return;
     char buffer[64];
-    while (read(g_wake[0], buffer, sizeof buffer) > 0) {
-    }
+    while (read(g_wake[0], buffer, sizeof buffer) > 0) {}
 }
 
 bool ParseScreen(const std::string& text, Settings* s)
@@ -71,8 +70,7 @@ bool ParseScreen(const std::string& text, Settings* s)
     char x1 = 0, x2 = 0;
     char tail = 0;
     int n = std::sscanf(text.c_str(), "%d%c%d%c%d%c", &w, &x1, &h, &x2, &bpp, &tail);
-    bool ok = (n == 3 && (x1 == 'x' || x1 == 'X')) ||
-              (n == 5 && (x1 == 'x' || x1 == 'X') && (x2 == 'x' || x2 == 'X'));
+    bool ok = (n == 3 && (x1 == 'x' || x1 == 'X')) || (n == 5 && (x1 == 'x' || x1 == 'X') && (x2 == 'x' || x2 == 'X'));
     if (!ok || w < 64 || h < 64 || w > 16384 || h > 16384)
         return false;
     if (bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
@@ -146,12 +144,18 @@ std::string KeyText(const ScriptEvent& e)
     if (vk >= '0' && vk <= '9' && !e.shift)
         return std::string(1, char(vk));
     switch (vk) {
-    case VK_RETURN: return "\r";
-    case VK_TAB: return "\t";
-    case VK_ESCAPE: return "\x1b";
-    case VK_BACK: return "\b";
-    case VK_SPACE: return " ";
-    default: return {};
+    case VK_RETURN:
+        return "\r";
+    case VK_TAB:
+        return "\t";
+    case VK_ESCAPE:
+        return "\x1b";
+    case VK_BACK:
+        return "\b";
+    case VK_SPACE:
+        return " ";
+    default:
+        return {};
     }
 }
 
@@ -159,9 +163,15 @@ void Inject(const ScriptEvent& e)
 {
     POINT p{e.x, e.y};
     switch (e.kind) {
-    case ScriptEvent::Kind::Move: QueueMouseMove(p); break;
-    case ScriptEvent::Kind::Down: QueueMouseButton(MouseButton::Left, true, p); break;
-    case ScriptEvent::Kind::Up: QueueMouseButton(MouseButton::Left, false, p); break;
+    case ScriptEvent::Kind::Move:
+        QueueMouseMove(p);
+        break;
+    case ScriptEvent::Kind::Down:
+        QueueMouseButton(MouseButton::Left, true, p);
+        break;
+    case ScriptEvent::Kind::Up:
+        QueueMouseButton(MouseButton::Left, false, p);
+        break;
     case ScriptEvent::Kind::Click:
     case ScriptEvent::Kind::RightClick: {
         MouseButton b = e.kind == ScriptEvent::Kind::Click ? MouseButton::Left : MouseButton::Right;
@@ -186,8 +196,12 @@ void Inject(const ScriptEvent& e)
         for (char c : e.text)
             QueueChar(static_cast<unsigned char>(c));
         break;
-    case ScriptEvent::Kind::Close: Close(); break;
-    case ScriptEvent::Kind::Screenshot: WriteScreenshot(e.text); break;
+    case ScriptEvent::Kind::Close:
+        Close();
+        break;
+    case ScriptEvent::Kind::Screenshot:
+        WriteScreenshot(e.text);
+        break;
     }
 }
 

@@ -17,13 +17,27 @@ void AppendJsonString(std::string& out, const std::string& cp1252)
     for (char c : ansi::ToUtf8(cp1252)) {
         auto u = static_cast<unsigned char>(c);
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
         default:
             if (u < 0x20) {
                 out += "\\u00";
@@ -48,13 +62,20 @@ bool AnswersDialogs()
 const char* KindName(DialogKind kind)
 {
     switch (kind) {
-    case DialogKind::Message: return "message";
-    case DialogKind::Error: return "error";
-    case DialogKind::Warning: return "warning";
-    case DialogKind::Information: return "information";
-    case DialogKind::Question: return "question";
-    case DialogKind::Exception: return "exception";
-    case DialogKind::Dialog: return "dialog";
+    case DialogKind::Message:
+        return "message";
+    case DialogKind::Error:
+        return "error";
+    case DialogKind::Warning:
+        return "warning";
+    case DialogKind::Information:
+        return "information";
+    case DialogKind::Question:
+        return "question";
+    case DialogKind::Exception:
+        return "exception";
+    case DialogKind::Dialog:
+        return "dialog";
     }
     return "dialog";
 }
@@ -62,11 +83,16 @@ const char* KindName(DialogKind kind)
 DialogKind MessageBoxKind(UINT type)
 {
     switch (type & 0xF0u) {
-    case MB_ICONHAND: return DialogKind::Error;
-    case MB_ICONQUESTION: return DialogKind::Question;
-    case MB_ICONEXCLAMATION: return DialogKind::Warning;
-    case MB_ICONASTERISK: return DialogKind::Information;
-    default: return DialogKind::Message;
+    case MB_ICONHAND:
+        return DialogKind::Error;
+    case MB_ICONQUESTION:
+        return DialogKind::Question;
+    case MB_ICONEXCLAMATION:
+        return DialogKind::Warning;
+    case MB_ICONASTERISK:
+        return DialogKind::Information;
+    default:
+        return DialogKind::Message;
     }
 }
 

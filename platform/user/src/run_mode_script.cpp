@@ -156,13 +156,13 @@ int VirtualKeyByName(std::string_view name)
         const char* name;
         int vk;
     } kNames[] = {
-        {"BACK", VK_BACK},     {"BACKSPACE", VK_BACK}, {"TAB", VK_TAB},        {"RETURN", VK_RETURN},
-        {"ENTER", VK_RETURN},  {"SHIFT", VK_SHIFT},    {"CONTROL", VK_CONTROL}, {"CTRL", VK_CONTROL},
-        {"MENU", VK_MENU},     {"ALT", VK_MENU},       {"PAUSE", VK_PAUSE},    {"ESCAPE", VK_ESCAPE},
-        {"ESC", VK_ESCAPE},    {"SPACE", VK_SPACE},    {"PRIOR", VK_PRIOR},    {"PAGEUP", VK_PRIOR},
-        {"NEXT", VK_NEXT},     {"PAGEDOWN", VK_NEXT},  {"END", VK_END},        {"HOME", VK_HOME},
-        {"LEFT", VK_LEFT},     {"UP", VK_UP},          {"RIGHT", VK_RIGHT},    {"DOWN", VK_DOWN},
-        {"INSERT", VK_INSERT}, {"DELETE", VK_DELETE},  {"ADD", VK_ADD},        {"SUBTRACT", VK_SUBTRACT},
+        {"BACK", VK_BACK},         {"BACKSPACE", VK_BACK}, {"TAB", VK_TAB},         {"RETURN", VK_RETURN},
+        {"ENTER", VK_RETURN},      {"SHIFT", VK_SHIFT},    {"CONTROL", VK_CONTROL}, {"CTRL", VK_CONTROL},
+        {"MENU", VK_MENU},         {"ALT", VK_MENU},       {"PAUSE", VK_PAUSE},     {"ESCAPE", VK_ESCAPE},
+        {"ESC", VK_ESCAPE},        {"SPACE", VK_SPACE},    {"PRIOR", VK_PRIOR},     {"PAGEUP", VK_PRIOR},
+        {"NEXT", VK_NEXT},         {"PAGEDOWN", VK_NEXT},  {"END", VK_END},         {"HOME", VK_HOME},
+        {"LEFT", VK_LEFT},         {"UP", VK_UP},          {"RIGHT", VK_RIGHT},     {"DOWN", VK_DOWN},
+        {"INSERT", VK_INSERT},     {"DELETE", VK_DELETE},  {"ADD", VK_ADD},         {"SUBTRACT", VK_SUBTRACT},
         {"MULTIPLY", VK_MULTIPLY}, {"DIVIDE", VK_DIVIDE},
     };
     for (const auto& k : kNames)

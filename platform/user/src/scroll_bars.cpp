@@ -10,11 +10,11 @@ namespace {
 
 // Scroll bar geometry along its axis.
 struct ScrollGeometry {
-    RECT bar{};       // window coordinates
+    RECT bar{}; // window coordinates
     bool vertical = true;
-    int length = 0;   // along the axis
+    int length = 0; // along the axis
     int arrow = 0;
-    int track = 0;    // length between the arrows
+    int track = 0;      // length between the arrows
     int thumbStart = 0; // from the bar's start
     int thumbLen = 0;
     bool hasThumb = false;
@@ -209,10 +209,13 @@ void TrackScrollBar(Window* w, int bar, POINT screen)
                 ScrollGeometry now = Geometry(cur, bar);
                 ScrollBar& sb = bar == SB_VERT ? cur->vbar : cur->hbar;
                 int along = g.vertical ? last.y : last.x;
-                int start = std::clamp(thumbAtPress + along - pressAlong, now.arrow, now.arrow + now.track - now.thumbLen);
+                int start =
+                    std::clamp(thumbAtPress + along - pressAlong, now.arrow, now.arrow + now.track - now.thumbLen);
                 int free = now.track - now.thumbLen;
                 int maxPos = MaxPos(sb);
-                int pos = free > 0 ? sb.min + int(((long long)(start - now.arrow) * (maxPos - sb.min) + free / 2) / free) : sb.min;
+                int pos = free > 0
+                              ? sb.min + int(((long long)(start - now.arrow) * (maxPos - sb.min) + free / 2) / free)
+                              : sb.min;
                 if (pos != sb.trackPos) {
                     sb.trackPos = pos;
                     cur->ncPaint = true;
@@ -244,7 +247,6 @@ void TrackScrollBar(Window* w, int bar, POINT screen)
         SendScroll(h, bar, SB_ENDSCROLL, 0);
     }
 }
-
 
 } // namespace user
 
@@ -371,6 +373,7 @@ BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show)
     if (bar == SB_VERT || bar == SB_BOTH)
         apply(w->vbar, WS_VSCROLL);
     if (changed)
-        SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+                     SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     return TRUE;
 }

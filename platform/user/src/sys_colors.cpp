@@ -48,13 +48,13 @@ HBRUSH& SysBrush(int index)
 void InitSystemMetrics()
 {
     const std::pair<int, int> metrics[] = {
-        {SM_CXVSCROLL, kScroll},   {SM_CYHSCROLL, kScroll},      {SM_CYVSCROLL, kScroll},  {SM_CXHSCROLL, kScroll},
-        {SM_CYVTHUMB, kScroll},    {SM_CXHTHUMB, kScroll},       {SM_CYCAPTION, kCaption}, {SM_CYSMCAPTION, kSmallCaption},
-        {SM_CXBORDER, kBorder},    {SM_CYBORDER, kBorder},       {SM_CXDLGFRAME, kDlgFrame}, {SM_CYDLGFRAME, kDlgFrame},
-        {SM_CXFRAME, kSizeFrame},  {SM_CYFRAME, kSizeFrame},     {SM_CXEDGE, kEdge},       {SM_CYEDGE, kEdge},
-        {SM_CXICON, 32},           {SM_CYICON, 32},              {SM_CXCURSOR, 32},        {SM_CYCURSOR, 32},
-        {SM_CYMENU, 19},           {SM_CXSIZE, kCaption},        {SM_CYSIZE, kCaption},    {SM_CXMIN, 112},
-        {SM_CYMIN, 27},            {SM_CXDOUBLECLK, 4},          {SM_CYDOUBLECLK, 4},      {SM_MOUSEWHEELPRESENT, 1},
+        {SM_CXVSCROLL, kScroll},  {SM_CYHSCROLL, kScroll},  {SM_CYVSCROLL, kScroll},    {SM_CXHSCROLL, kScroll},
+        {SM_CYVTHUMB, kScroll},   {SM_CXHTHUMB, kScroll},   {SM_CYCAPTION, kCaption},   {SM_CYSMCAPTION, kSmallCaption},
+        {SM_CXBORDER, kBorder},   {SM_CYBORDER, kBorder},   {SM_CXDLGFRAME, kDlgFrame}, {SM_CYDLGFRAME, kDlgFrame},
+        {SM_CXFRAME, kSizeFrame}, {SM_CYFRAME, kSizeFrame}, {SM_CXEDGE, kEdge},         {SM_CYEDGE, kEdge},
+        {SM_CXICON, 32},          {SM_CYICON, 32},          {SM_CXCURSOR, 32},          {SM_CYCURSOR, 32},
+        {SM_CYMENU, 19},          {SM_CXSIZE, kCaption},    {SM_CYSIZE, kCaption},      {SM_CXMIN, 112},
+        {SM_CYMIN, 27},           {SM_CXDOUBLECLK, 4},      {SM_CYDOUBLECLK, 4},        {SM_MOUSEWHEELPRESENT, 1},
     };
     for (auto [index, value] : metrics)
         gdi::SetSystemMetric(index, value);

@@ -11,10 +11,7 @@ namespace user {
 namespace {
 
 // Class names compare without regard to case, by the code page's rules (accented letters too).
-std::string Upper(const char* s)
-{
-    return ansi::ToUpper(s ? s : "");
-}
+std::string Upper(const char* s) { return ansi::ToUpper(s ? s : ""); }
 
 bool IsAtom(LPCSTR name) { return reinterpret_cast<uintptr_t>(name) < 0x10000; }
 
@@ -151,10 +148,7 @@ void RebuildState()
     s.nextTimerId = old->nextTimerId;
 }
 
-Window* W(HWND hwnd)
-{
-    return handles::FindAs<Window>(hwnd, handles::Kind::Window);
-}
+Window* W(HWND hwnd) { return handles::FindAs<Window>(hwnd, handles::Kind::Window); }
 
 bool IsTopLevel(const Window* w) { return w && w->parent == &S().desktop; }
 
@@ -745,7 +739,8 @@ BOOL ShowWindow(HWND hwnd, int command)
         Send(w, WM_SHOWWINDOW, FALSE, 0);
         if (!W(hwnd))
             return TRUE;
-        SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+                     SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         if (!(w = W(hwnd)))
             return TRUE;
         State& s = S();
@@ -882,8 +877,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
             InvalidateWhole(w);
     }
     NotifyChanged(w);
-    if (top && nowVisible && !(wp.flags & SWP_NOACTIVATE) && (wp.flags & SWP_SHOWWINDOW || !(wp.flags & SWP_NOZORDER)) &&
-        !(w->exStyle & WS_EX_NOACTIVATE)) {
+    if (top && nowVisible && !(wp.flags & SWP_NOACTIVATE) &&
+        (wp.flags & SWP_SHOWWINDOW || !(wp.flags & SWP_NOZORDER)) && !(w->exStyle & WS_EX_NOACTIVATE)) {
         ActivateWindow(w, WA_ACTIVE);
         if (!(w = W(hwnd)))
             return TRUE;

@@ -107,9 +107,13 @@ TEST_F(ComboTest, DropDownListSelectsByKeysAndMouseAndReportsOnlyTheUser)
         const char* text;
         LRESULT answer;
     } cases[] = {
-        {CB_GETCOUNT, 0, nullptr, 3}, {CB_GETCURSEL, 0, nullptr, CB_ERR}, {CB_SETCURSEL, 2, nullptr, 2},
-        {CB_FINDSTRINGEXACT, WPARAM(-1), "cities", 1}, {CB_SELECTSTRING, WPARAM(-1), "ci", 1},
-        {CB_GETLBTEXTLEN, 1, nullptr, 6}, {CB_GETDROPPEDSTATE, 0, nullptr, FALSE},
+        {CB_GETCOUNT, 0, nullptr, 3},
+        {CB_GETCURSEL, 0, nullptr, CB_ERR},
+        {CB_SETCURSEL, 2, nullptr, 2},
+        {CB_FINDSTRINGEXACT, WPARAM(-1), "cities", 1},
+        {CB_SELECTSTRING, WPARAM(-1), "ci", 1},
+        {CB_GETLBTEXTLEN, 1, nullptr, 6},
+        {CB_GETDROPPEDSTATE, 0, nullptr, FALSE},
     };
     for (const Case& k : cases)
         EXPECT_EQ(SendMessage(c, k.msg, k.wp, reinterpret_cast<LPARAM>(k.text)), k.answer) << k.msg;

@@ -55,7 +55,8 @@ DialogTemplate Form()
         {WC_STATIC, "Name", -1, WS_CHILD | WS_VISIBLE, 14, 22, 20, 8},
         {WC_EDIT, "", 1009, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 41, 19, 121, 14},
         {WC_COMBOBOX, "", 1016, WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST, 41, 40, 122, 73},
-        {WC_LISTBOX, "", 1003, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY, 41, 60, 122, 60},
+        {WC_LISTBOX, "", 1003, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY, 41, 60, 122,
+         60},
         {WC_BUTTON, "Cancel", IDCANCEL, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 22, 139, 50, 14},
         {WC_BUTTON, "OK", IDOK, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 115, 139, 50, 14},
     };
@@ -182,13 +183,14 @@ TEST_F(DialogTest, ModelessDialogItemsAndColours)
         {WC_BUTTON, "Miles", 10, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 4, 4, 60, 10},
         {WC_EDIT, "12", 11, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, 4, 20, 40, 12},
     };
-    HWND dlg = CreateDialogIndirectParam(nullptr, &t, parent,
-                                         [](HWND, UINT m, WPARAM, LPARAM) -> INT_PTR {
-                                             if (m == WM_CTLCOLORDLG)
-                                                 return reinterpret_cast<INT_PTR>(s_brush);
-                                             return m == WM_INITDIALOG;
-                                         },
-                                         0);
+    HWND dlg = CreateDialogIndirectParam(
+        nullptr, &t, parent,
+        [](HWND, UINT m, WPARAM, LPARAM) -> INT_PTR {
+            if (m == WM_CTLCOLORDLG)
+                return reinterpret_cast<INT_PTR>(s_brush);
+            return m == WM_INITDIALOG;
+        },
+        0);
     ASSERT_TRUE(dlg);
     RECT unit{4, 8, 8, 16};
     ASSERT_TRUE(MapDialogRect(dlg, &unit));

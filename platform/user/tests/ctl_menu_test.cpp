@@ -20,7 +20,8 @@ protected:
         handlers[WM_DRAWITEM] = [this](HWND, UINT, WPARAM, LPARAM lp) -> std::optional<LRESULT> {
             auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(lp);
             drawn[d->itemData] = {d->rcItem, d->itemState};
-            FillRect(d->hDC, &d->rcItem, GetSysColorBrush((d->itemState & ODS_SELECTED) ? COLOR_HIGHLIGHT : COLOR_MENU));
+            FillRect(d->hDC, &d->rcItem,
+                     GetSysColorBrush((d->itemState & ODS_SELECTED) ? COLOR_HIGHLIGHT : COLOR_MENU));
             return TRUE;
         };
     }
@@ -287,7 +288,9 @@ TEST_F(MenuTest, KeysOpenTheMenuBarAndWalkAcrossIt)
     } cases[] = {
         {"F10, Enter: the first item of the first menu", {{VK_F1 + 9, false}, {VK_RETURN, false}}, 57607},
         {"Alt+F, X: the marked item", {{'F', true}, {'X', false}}, 57665},
-        {"F10, Right, Enter: the grey item is passed over", {{VK_F1 + 9, false}, {VK_RIGHT, false}, {VK_RETURN, false}}, 32775},
+        {"F10, Right, Enter: the grey item is passed over",
+         {{VK_F1 + 9, false}, {VK_RIGHT, false}, {VK_RETURN, false}},
+         32775},
         {"Alt+V, Right wraps to File", {{'V', true}, {VK_RIGHT, false}, {VK_DOWN, false}, {VK_RETURN, false}}, 57665},
         {"Escape closes without a command", {{VK_F1 + 9, false}, {VK_ESCAPE, false}}, 0},
     };
@@ -368,7 +371,10 @@ TEST_F(MenuTest, SubmenusOpenToTheRightAndAnswerForTheWholeMenu)
     } cases[] = {
         {"Right opens the submenu with its first item lit", {VK_DOWN, VK_DOWN, VK_RIGHT, VK_DOWN, VK_RETURN}, 102, 2},
         {"Left goes back; the parent goes on", {VK_DOWN, VK_DOWN, VK_RIGHT, VK_LEFT, VK_UP, VK_RETURN}, 100, 2},
-        {"Enter on the submenu's item opens it; Escape closes it alone", {VK_DOWN, VK_DOWN, VK_RETURN, VK_ESCAPE, VK_DOWN, VK_RETURN}, 103, 2},
+        {"Enter on the submenu's item opens it; Escape closes it alone",
+         {VK_DOWN, VK_DOWN, VK_RETURN, VK_ESCAPE, VK_DOWN, VK_RETURN},
+         103,
+         2},
         {"a letter opens it too", {'S', 'P'}, 101, 2},
     };
     for (const Case& c : cases) {

@@ -41,7 +41,8 @@ TEST_F(DialogMessageBoxTest, ButtonsDefaultsAndEscapeFollowTheType)
             for (int k : c.keys)
                 Press(k);
         });
-        EXPECT_EQ(user::RunDialogMessageBox(parent, "Printer cannot display bitmaps.", "Device Error", c.type), c.answer)
+        EXPECT_EQ(user::RunDialogMessageBox(parent, "Printer cannot display bitmaps.", "Device Error", c.type),
+                  c.answer)
             << c.what;
         EXPECT_EQ(caption, "Device Error") << c.what;
         EXPECT_TRUE(IsWindowEnabled(parent)) << c.what;

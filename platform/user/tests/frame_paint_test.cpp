@@ -68,9 +68,9 @@ TEST_F(Frame, HitTestCodesFollowTheFrame)
         LRESULT code;
     };
     const Case cases[] = {
-        {{100, 1}, HTTOP},          {{1, 1}, HTTOPLEFT},      {{198, 148}, HTBOTTOMRIGHT}, {{1, 80}, HTLEFT},
-        {{60, 12}, HTCAPTION},      {{185, 12}, HTCLOSE},     {{5, 80}, HTBORDER},         {{100, 80}, HTCLIENT},
-        {{190, 80}, HTVSCROLL},     {{100, 140}, HTHSCROLL},  {{190, 140}, HTNOWHERE},     {{300, 80}, HTNOWHERE},
+        {{100, 1}, HTTOP},      {{1, 1}, HTTOPLEFT},     {{198, 148}, HTBOTTOMRIGHT}, {{1, 80}, HTLEFT},
+        {{60, 12}, HTCAPTION},  {{185, 12}, HTCLOSE},    {{5, 80}, HTBORDER},         {{100, 80}, HTCLIENT},
+        {{190, 80}, HTVSCROLL}, {{100, 140}, HTHSCROLL}, {{190, 140}, HTNOWHERE},     {{300, 80}, HTNOWHERE},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SendMessage(h, WM_NCHITTEST, 0, MAKELPARAM(WORD(c.p.x), WORD(c.p.y))), c.code)
@@ -131,12 +131,23 @@ protected:
             codes.push_back({code, code == SB_THUMBTRACK ? info.nTrackPos : HIWORD(w), platform_clock::NowMs() - t0});
             int pos = info.nPos;
             switch (code) {
-            case SB_LINEUP: pos -= 1; break;
-            case SB_LINEDOWN: pos += 1; break;
-            case SB_PAGEUP: pos -= 10; break;
-            case SB_PAGEDOWN: pos += 10; break;
-            case SB_THUMBPOSITION: pos = HIWORD(w); break;
-            default: break;
+            case SB_LINEUP:
+                pos -= 1;
+                break;
+            case SB_LINEDOWN:
+                pos += 1;
+                break;
+            case SB_PAGEUP:
+                pos -= 10;
+                break;
+            case SB_PAGEDOWN:
+                pos += 10;
+                break;
+            case SB_THUMBPOSITION:
+                pos = HIWORD(w);
+                break;
+            default:
+                break;
             }
             SetScrollPos(hwnd, SB_VERT, pos, TRUE);
             return 0;
@@ -161,8 +172,11 @@ TEST_F(ScrollByMouse, ArrowsRepeatWhileHeldAndPagesStepFromTheTrack)
     hl::MouseDown(MouseButton::Left, 92, 108);
     hl::MouseUpAfter(650, MouseButton::Left, 92, 108);
     hl::Advance(1000);
-    EXPECT_EQ(codes, (std::vector<Code>{{SB_LINEDOWN, 0, 0}, {SB_LINEDOWN, 0, 400}, {SB_LINEDOWN, 0, 500},
-                                        {SB_LINEDOWN, 0, 600}, {SB_ENDSCROLL, 0, 650}}));
+    EXPECT_EQ(codes, (std::vector<Code>{{SB_LINEDOWN, 0, 0},
+                                        {SB_LINEDOWN, 0, 400},
+                                        {SB_LINEDOWN, 0, 500},
+                                        {SB_LINEDOWN, 0, 600},
+                                        {SB_ENDSCROLL, 0, 650}}));
     EXPECT_EQ(GetScrollPos(h, SB_VERT), 4);
     EXPECT_EQ(GetCapture(), nullptr);
 
@@ -184,8 +198,9 @@ TEST_F(ScrollByMouse, DraggingTheThumbTracksThenSetsThePosition)
     hl::MouseMove(140, 300); // far below and beside the bar: the end
     hl::MouseUp(MouseButton::Left, 140, 300);
     hl::Pump();
-    EXPECT_EQ(codes, (std::vector<Code>{{SB_THUMBTRACK, 45, 0}, {SB_THUMBTRACK, 90, 0}, {SB_THUMBPOSITION, 90, 0},
-                                        {SB_ENDSCROLL, 0, 0}}));
+    EXPECT_EQ(codes,
+              (std::vector<Code>{
+                  {SB_THUMBTRACK, 45, 0}, {SB_THUMBTRACK, 90, 0}, {SB_THUMBPOSITION, 90, 0}, {SB_ENDSCROLL, 0, 0}}));
     EXPECT_EQ(GetScrollPos(h, SB_VERT), 90);
     SCROLLINFO si;
     si.fMask = SIF_TRACKPOS;
@@ -218,8 +233,12 @@ TEST_F(Frame, TheHorizontalBarWorksAlongItsOwnAxis)
     user::headless::Click(MouseButton::Left, 110, 92); // the right arrow
     user::headless::Click(MouseButton::Left, 5, 92);   // the left arrow
     user::headless::Pump();
-    EXPECT_EQ(codes, (std::vector<std::pair<WORD, int>>{{SB_PAGERIGHT, 0}, {SB_ENDSCROLL, 0}, {SB_LINERIGHT, 0},
-                                                        {SB_ENDSCROLL, 0}, {SB_LINELEFT, 0}, {SB_ENDSCROLL, 0}}));
+    EXPECT_EQ(codes, (std::vector<std::pair<WORD, int>>{{SB_PAGERIGHT, 0},
+                                                        {SB_ENDSCROLL, 0},
+                                                        {SB_LINERIGHT, 0},
+                                                        {SB_ENDSCROLL, 0},
+                                                        {SB_LINELEFT, 0},
+                                                        {SB_ENDSCROLL, 0}}));
     EXPECT_EQ(GetScrollPos(h, SB_HORZ), 5);
 }
 
@@ -418,18 +437,18 @@ TEST_F(Paint, TheComposedScreenStacksWindowsShapesThemAndDrawsTheirFrames)
     HBITMAP s = hl::ComposeScreen();
     const COLORREF desk = GetSysColor(COLOR_BACKGROUND);
     EXPECT_EQ(Pixel(s, 5, 5), desk);
-    EXPECT_EQ(Pixel(s, 20, 20), GetSysColor(COLOR_3DLIGHT));           // back's outer frame line
+    EXPECT_EQ(Pixel(s, 20, 20), GetSysColor(COLOR_3DLIGHT));       // back's outer frame line
     EXPECT_EQ(Pixel(s, 60, 30), GetSysColor(COLOR_ACTIVECAPTION)); // caption of the active window
-    EXPECT_EQ(Pixel(s, 60, 80), RGB(255, 0, 0));                    // back's client area
-    EXPECT_EQ(Pixel(s, 110, 70), RGB(255, 0, 0));  // shaped's corner is cut away: back shows
-    EXPECT_EQ(Pixel(s, 140, 70), RGB(0, 255, 0));  // shaped's cross
+    EXPECT_EQ(Pixel(s, 60, 80), RGB(255, 0, 0));                   // back's client area
+    EXPECT_EQ(Pixel(s, 110, 70), RGB(255, 0, 0));                  // shaped's corner is cut away: back shows
+    EXPECT_EQ(Pixel(s, 140, 70), RGB(0, 255, 0));                  // shaped's cross
     EXPECT_EQ(Pixel(s, 140, 100), RGB(0, 255, 0));
-    EXPECT_EQ(Pixel(s, 150, 40), RGB(0, 0, 0));    // the tip's border
-    EXPECT_EQ(Pixel(s, 160, 50), RGB(255, 255, 0)); // topmost above everything
-    EXPECT_EQ(Pixel(s, 200, 120), GetSysColor(COLOR_BTNSHADOW));  // the list's sunken edge
+    EXPECT_EQ(Pixel(s, 150, 40), RGB(0, 0, 0));                  // the tip's border
+    EXPECT_EQ(Pixel(s, 160, 50), RGB(255, 255, 0));              // topmost above everything
+    EXPECT_EQ(Pixel(s, 200, 120), GetSysColor(COLOR_BTNSHADOW)); // the list's sunken edge
     EXPECT_EQ(Pixel(s, 250, 170), RGB(0, 0, 255));
-    EXPECT_EQ(Pixel(s, 290, 170), GetSysColor(COLOR_SCROLLBAR));  // the track below the thumb
-    EXPECT_EQ(Pixel(s, 290, 125), GetSysColor(COLOR_BTNFACE));    // the up arrow's face
+    EXPECT_EQ(Pixel(s, 290, 170), GetSysColor(COLOR_SCROLLBAR)); // the track below the thumb
+    EXPECT_EQ(Pixel(s, 290, 125), GetSysColor(COLOR_BTNFACE));   // the up arrow's face
     EXPECT_EQ(Pixel(s, 310, 170), desk);
     // The file is written where tests may write, read back as a PNG and removed.
     std::string png = ::testing::TempDir() + "composed_" + std::to_string(getpid()) + ".png";

@@ -81,16 +81,16 @@ TEST_F(HandleTest, ResetFreesEverythingTheLayerKept)
     EXPECT_FALSE(IsMenu(menu));
     EXPECT_FALSE(DestroyAcceleratorTable(table));
     EXPECT_FALSE(ImageList_Destroy(list));
-    for (auto kind : {handles::Kind::Window, handles::Kind::Menu, handles::Kind::AcceleratorTable,
-                      handles::Kind::ImageList})
+    for (auto kind :
+         {handles::Kind::Window, handles::Kind::Menu, handles::Kind::AcceleratorTable, handles::Kind::ImageList})
         EXPECT_TRUE(handles::Live(kind).empty()) << "handles of kind " << int(kind) << " left in the table";
 }
 
 TEST_F(HandleTest, ResetStartsTheDefaultCascadeAfresh)
 {
     auto placed = [] {
-        HWND w = CreateWindowEx(0, "Rec", "cascade", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                                CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+        HWND w = CreateWindowEx(0, "Rec", "cascade", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
         RECT r{};
         GetWindowRect(w, &r);
         return r.left;

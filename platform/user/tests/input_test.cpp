@@ -74,16 +74,15 @@ TEST_F(Input, DoubleClicksOnlyForClassesThatAskForThem)
     struct Case {
         HWND h;
         int x;
-        int secondDx;   // distance of the second click
-        int waitMs;     // between the clicks
-        UINT second;    // what the second press becomes
+        int secondDx; // distance of the second click
+        int waitMs;   // between the clicks
+        UINT second;  // what the second press becomes
     };
     const Case cases[] = {
-        {dbl, 10, 0, 100, WM_LBUTTONDBLCLK},
-        {dbl, 10, 2, 500, WM_LBUTTONDBLCLK},  // within time and distance
-        {dbl, 10, 0, 501, WM_LBUTTONDOWN},    // too late
-        {dbl, 10, 3, 100, WM_LBUTTONDOWN},    // too far
-        {plain, 110, 0, 100, WM_LBUTTONDOWN}, // the class did not ask
+        {dbl, 10, 0, 100, WM_LBUTTONDBLCLK},  {dbl, 10, 2, 500, WM_LBUTTONDBLCLK}, // within time and distance
+        {dbl, 10, 0, 501, WM_LBUTTONDOWN},                                         // too late
+        {dbl, 10, 3, 100, WM_LBUTTONDOWN},                                         // too far
+        {plain, 110, 0, 100, WM_LBUTTONDOWN},                                      // the class did not ask
     };
     for (const Case& c : cases) {
         log.clear();
@@ -130,8 +129,8 @@ TEST_F(Input, HitTestingPassesThroughTransparentWindowsAndRegionHoles)
     DeleteObject(hole);
     SetWindowRgn(parent, shape, TRUE);
 
-    EXPECT_EQ(WindowFromPoint({30, 30}), below);  // through the transparent child to its sibling
-    EXPECT_EQ(WindowFromPoint({95, 95}), back);   // through the hole to the window behind
+    EXPECT_EQ(WindowFromPoint({30, 30}), below); // through the transparent child to its sibling
+    EXPECT_EQ(WindowFromPoint({95, 95}), back);  // through the hole to the window behind
     EXPECT_EQ(WindowFromPoint({85, 50}), parent);
     EXPECT_EQ(WindowFromPoint({160, 160}), back); // through the transparent topmost tool window
     EXPECT_EQ(WindowFromPoint({250, 50}), nullptr);
@@ -203,7 +202,9 @@ TEST_F(Input, ClickingActivatesUnlessTheWindowDeclines)
     EXPECT_EQ(GetFocus(), a);
     HWND top = GetTopWindow(nullptr);
     EXPECT_EQ(top, a);
-    handlers[WM_MOUSEACTIVATE] = [](HWND, UINT, WPARAM, LPARAM) -> std::optional<LRESULT> { return MA_NOACTIVATEANDEAT; };
+    handlers[WM_MOUSEACTIVATE] = [](HWND, UINT, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        return MA_NOACTIVATEANDEAT;
+    };
     log.clear();
     hl::Click(MouseButton::Left, 110, 10);
     hl::Pump();
@@ -240,9 +241,15 @@ TEST_F(Input, KeysGoToTheFocusAndTranslateIntoCharacters)
         EXPECT_EQ(e.hwnd, edit);
         got.push_back({e.message, e.wParam});
     }
-    EXPECT_EQ(got, (std::vector<std::pair<UINT, WPARAM>>{{WM_KEYDOWN, 'A'}, {WM_CHAR, 'a'}, {WM_KEYUP, 'A'},
-                                                         {WM_KEYDOWN, VK_SHIFT}, {WM_KEYDOWN, 'B'}, {WM_CHAR, 'B'},
-                                                         {WM_KEYUP, 'B'}, {WM_KEYUP, VK_SHIFT}, {WM_KEYDOWN, 'C'},
+    EXPECT_EQ(got, (std::vector<std::pair<UINT, WPARAM>>{{WM_KEYDOWN, 'A'},
+                                                         {WM_CHAR, 'a'},
+                                                         {WM_KEYUP, 'A'},
+                                                         {WM_KEYDOWN, VK_SHIFT},
+                                                         {WM_KEYDOWN, 'B'},
+                                                         {WM_CHAR, 'B'},
+                                                         {WM_KEYUP, 'B'},
+                                                         {WM_KEYUP, VK_SHIFT},
+                                                         {WM_KEYDOWN, 'C'},
                                                          {WM_CHAR, 0xE7}}));
     EXPECT_TRUE(shiftSeen & 0x8000);
     EXPECT_FALSE(GetKeyState(VK_SHIFT) & 0x8000);

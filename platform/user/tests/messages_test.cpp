@@ -12,13 +12,14 @@ class Queue : public WmTest {};
 
 TEST_F(Queue, CreateShowSizeAndDestroyArriveInOrder)
 {
-    watch = {WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE, WM_SHOWWINDOW, WM_WINDOWPOSCHANGING,
-             WM_WINDOWPOSCHANGED, WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS, WM_KILLFOCUS, WM_DESTROY, WM_NCDESTROY};
+    watch = {WM_NCCREATE,   WM_NCCALCSIZE,        WM_CREATE,           WM_SIZE,       WM_MOVE,
+             WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_NCACTIVATE, WM_ACTIVATE,
+             WM_SETFOCUS,   WM_KILLFOCUS,         WM_DESTROY,          WM_NCDESTROY};
     HWND h = Top(10, 20, 100, 80, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
     ASSERT_TRUE(h);
-    EXPECT_EQ(Messages(), (std::vector<UINT>{WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE, WM_SHOWWINDOW,
-                                             WM_WINDOWPOSCHANGING, WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS,
-                                             WM_WINDOWPOSCHANGED}));
+    EXPECT_EQ(Messages(),
+              (std::vector<UINT>{WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE, WM_SHOWWINDOW,
+                                 WM_WINDOWPOSCHANGING, WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS, WM_WINDOWPOSCHANGED}));
     EXPECT_EQ(GetActiveWindow(), h);
     EXPECT_EQ(GetFocus(), h);
 
@@ -40,8 +41,14 @@ TEST_F(Queue, CreateShowSizeAndDestroyArriveInOrder)
     watch = {WM_DESTROY, WM_NCDESTROY};
     log.clear();
     EXPECT_TRUE(DestroyWindow(h));
-    EXPECT_EQ(log, (std::vector<Entry>{{h, WM_DESTROY}, {a, WM_DESTROY}, {b, WM_DESTROY}, {g, WM_DESTROY},
-                                       {a, WM_NCDESTROY}, {g, WM_NCDESTROY}, {b, WM_NCDESTROY}, {h, WM_NCDESTROY}}));
+    EXPECT_EQ(log, (std::vector<Entry>{{h, WM_DESTROY},
+                                       {a, WM_DESTROY},
+                                       {b, WM_DESTROY},
+                                       {g, WM_DESTROY},
+                                       {a, WM_NCDESTROY},
+                                       {g, WM_NCDESTROY},
+                                       {b, WM_NCDESTROY},
+                                       {h, WM_NCDESTROY}}));
     for (HWND gone : {h, a, b, g})
         EXPECT_FALSE(IsWindow(gone));
     EXPECT_EQ(GetActiveWindow(), nullptr);
@@ -251,7 +258,8 @@ TEST_F(Queue, TimersFireOnTheFakeClockAndCanBeReplacedOrKilledInTheirHandler)
     EXPECT_EQ(SetTimer(h, 1, 100, nullptr), 1u);
     EXPECT_EQ(SetTimer(h, 2, 150, nullptr), 2u);
     user::headless::Advance(1000);
-    EXPECT_EQ(ticks, (std::vector<std::pair<UINT_PTR, DWORD>>{{1, 100}, {2, 150}, {2, 300}, {1, 350}, {1, 600}, {1, 850}}));
+    EXPECT_EQ(ticks,
+              (std::vector<std::pair<UINT_PTR, DWORD>>{{1, 100}, {2, 150}, {2, 300}, {1, 350}, {1, 600}, {1, 850}}));
     EXPECT_FALSE(KillTimer(h, 2));
     EXPECT_TRUE(KillTimer(h, 1));
 
@@ -312,11 +320,13 @@ TEST_F(Queue, GetMessageCallsTheIdleHookThenEndsWhenNothingCanArrive)
     struct Idle {
         int calls = 0;
     } idle;
-    user::SetIdleHook([](long count, void* ctx) {
-        auto* i = static_cast<Idle*>(ctx);
-        ++i->calls;
-        return count < 2; // three calls, then it is done
-    }, &idle);
+    user::SetIdleHook(
+        [](long count, void* ctx) {
+            auto* i = static_cast<Idle*>(ctx);
+            ++i->calls;
+            return count < 2; // three calls, then it is done
+        },
+        &idle);
     MSG m;
     EXPECT_EQ(GetMessage(&m, nullptr, 0, 0), 0);
     EXPECT_EQ(idle.calls, 3);

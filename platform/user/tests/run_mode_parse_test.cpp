@@ -62,24 +62,24 @@ TEST(InputScript, EachEventReadsItsFields)
 TEST(InputScript, AMalformedLineIsNamedAndNothingIsKept)
 {
     const char* bad[] = {
-        "move 1 2",            // no time
-        "-5 move 1 2",         // negative time
-        "10 jump 1 2",         // unknown event
-        "10",                  // no event
-        "10 move 1",           // one coordinate
-        "10 move 1 2 3",       // three
-        "10 click x 2",        // not a number
+        "move 1 2",               // no time
+        "-5 move 1 2",            // negative time
+        "10 jump 1 2",            // unknown event
+        "10",                     // no event
+        "10 move 1",              // one coordinate
+        "10 move 1 2 3",          // three
+        "10 click x 2",           // not a number
         "10 click 99999999999 2", // out of range
-        "10 key",              // no key
-        "10 key NOSUCHKEY",    // unknown key
-        "10 key HYPER+A",      // unknown modifier
-        "10 key A B",          // two keys
-        "10 key F13",          // beyond F12
-        "10 text",             // nothing to type
-        "10 text   ",          // only blanks
-        "10 close now",        // close takes nothing
-        "10 screenshot",       // no file
-        "10MOVE 1 2",          // time and event run together
+        "10 key",                 // no key
+        "10 key NOSUCHKEY",       // unknown key
+        "10 key HYPER+A",         // unknown modifier
+        "10 key A B",             // two keys
+        "10 key F13",             // beyond F12
+        "10 text",                // nothing to type
+        "10 text   ",             // only blanks
+        "10 close now",           // close takes nothing
+        "10 screenshot",          // no file
+        "10MOVE 1 2",             // time and event run together
     };
     for (const char* line : bad) {
         SCOPED_TRACE(line);
@@ -105,8 +105,8 @@ TEST(DialogLog, LinesAreJsonInUtf8)
     using user::runmode::DialogKind;
     // Windows-1252 in: e-acute, the euro sign (0x80), a quote, a backslash, a line break, a tab and
     // a control character that JSON must escape.
-    std::string line = user::runmode::DialogLogLine("atlas", DialogKind::Question, "Caf\xE9 \x80",
-                                                    "say \"hi\"\\\r\n\tend\x01", "Yes");
+    std::string line =
+        user::runmode::DialogLogLine("atlas", DialogKind::Question, "Caf\xE9 \x80", "say \"hi\"\\\r\n\tend\x01", "Yes");
     EXPECT_EQ(line, "{\"program\":\"atlas\",\"kind\":\"question\",\"caption\":\"Caf\xC3\xA9 \xE2\x82\xAC\","
                     "\"text\":\"say \\\"hi\\\"\\\\\\r\\n\\tend\\u0001\",\"answer\":\"Yes\"}");
 }
@@ -211,7 +211,8 @@ TEST_F(Settings, OwnOptionsLeaveArgvAndTheCommandLineWinsOverTheEnvironment)
     setenv("ATLAS_INPUT_SCRIPT", "/script", 1);
     user::runmode::Settings s;
     std::string error;
-    std::vector<std::string> args = {"prog", "--data", "/x", "--display", "headless", "--screenshot", "shot.png", "last"};
+    std::vector<std::string> args = {"prog",     "--data",       "/x",       "--display",
+                                     "headless", "--screenshot", "shot.png", "last"};
     ASSERT_EQ(Read(args, &s, &error), 0) << error;
     EXPECT_EQ(s.display, user::runmode::Display::Headless);
     EXPECT_EQ(s.screenshot, "shot.png");

@@ -117,9 +117,8 @@ protected:
     void SetUp() override
     {
         const char* tmp = std::getenv("TMPDIR");
-        dir = fs::path(tmp && *tmp ? tmp : "/tmp") /
-              ("run_mode_test_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::path(tmp && *tmp ? tmp : "/tmp") / ("run_mode_test_" + std::to_string(::getpid()) + "_" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);
         user::headless::Start(640, 480);
         WNDCLASS wc{};
@@ -143,8 +142,8 @@ protected:
         program.main = CreateWindowEx(0, "RunModeMain", "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 30, 300, 200,
                                       nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(program.main, nullptr);
-        program.edit = CreateWindowEx(0, WC_EDIT, "", WS_CHILD | WS_VISIBLE | WS_BORDER, 40, 40, 200, 20,
-                                      program.main, reinterpret_cast<HMENU>(uintptr_t(5)), nullptr, nullptr);
+        program.edit = CreateWindowEx(0, WC_EDIT, "", WS_CHILD | WS_VISIBLE | WS_BORDER, 40, 40, 200, 20, program.main,
+                                      reinterpret_cast<HMENU>(uintptr_t(5)), nullptr, nullptr);
         SetFocus(program.main); // keys go to the main window until the edit is clicked
     }
 
@@ -194,10 +193,10 @@ TEST_F(RunMode, AScriptDrivesTheProgramAndItsDialogsAreLoggedAndAnswered)
     settings.answers = {"no", "nonesuch", "apply"};
     std::string shot = (dir / "mid.png").string();
     std::ostringstream script;
-    script << "100 click " << origin.x + 5 << ' ' << origin.y + 5 << "\n"     // question: answered No
-           << "150 click " << origin.x + 5 << ' ' << origin.y + 5 << "\n"     // "nonesuch": default Yes
-           << "200 key F2\n"                                                // dialog: Apply
-           << "250 key F2\n"                                                // dialog: no answers left, OK
+    script << "100 click " << origin.x + 5 << ' ' << origin.y + 5 << "\n" // question: answered No
+           << "150 click " << origin.x + 5 << ' ' << origin.y + 5 << "\n" // "nonesuch": default Yes
+           << "200 key F2\n"                                              // dialog: Apply
+           << "250 key F2\n"                                              // dialog: no answers left, OK
            << "300 click " << editAt.x + 5 << ' ' << editAt.y + 5 << "\n"
            << "310 text Caf\xC3\xA9 ok\n"
            << "320 key SHIFT+X\n"
@@ -213,15 +212,16 @@ TEST_F(RunMode, AScriptDrivesTheProgramAndItsDialogsAreLoggedAndAnswered)
     EXPECT_EQ(program.boxAnswers, (std::vector<int>{IDNO, IDYES}));
     EXPECT_EQ(program.dialogResults, (std::vector<INT_PTR>{kApplyId, IDOK}));
     EXPECT_EQ(program.dialogEditOnEnd, "Earth");
-    const std::string question = R"({"program":"tester","kind":"question","caption":"Atlas","text":"Save the \"place\"?",)";
-    const std::string dialog = R"({"program":"tester","kind":"dialog","caption":"Name the place","text":"Name:\nEarth",)";
-    EXPECT_EQ(Lines(ReadFile(settings.dialogLog)),
-              (std::vector<std::string>{
-                  question + R"("answer":"No"})",
-                  question + R"("answer":"Yes"})",
-                  dialog + R"("answer":"Apply"})",
-                  dialog + R"("answer":"OK"})",
-              }));
+    const std::string question =
+        R"({"program":"tester","kind":"question","caption":"Atlas","text":"Save the \"place\"?",)";
+    const std::string dialog =
+        R"({"program":"tester","kind":"dialog","caption":"Name the place","text":"Name:\nEarth",)";
+    EXPECT_EQ(Lines(ReadFile(settings.dialogLog)), (std::vector<std::string>{
+                                                       question + R"("answer":"No"})",
+                                                       question + R"("answer":"Yes"})",
+                                                       dialog + R"("answer":"Apply"})",
+                                                       dialog + R"("answer":"OK"})",
+                                                   }));
     // The screenshot was taken while the program ran: a PNG of the whole screen.
     std::string png = ReadFile(shot);
     ASSERT_GT(png.size(), 24u);

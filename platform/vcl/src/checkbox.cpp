@@ -11,7 +11,8 @@ void TCheckBox::Click()
 {
     Checked = !Checked;
     Invalidate();
-    if (OnClick) OnClick(*this);
+    if (OnClick)
+        OnClick(*this);
 }
 
 void TCheckBox::Paint(TCanvas& canvas)
@@ -30,14 +31,13 @@ void TCheckBox::Paint(TCanvas& canvas)
     canvas.TextOut(textLeft, std::max(0, (Height() - 13) / 2), Caption);
 }
 
-void TCheckBox::MouseDown(TMouseButton button, TShiftState, int, int)
-{
-    pressed_ = button == mbLeft;
-}
+void TCheckBox::MouseDown(TMouseButton button, TShiftState, int, int) { pressed_ = button == mbLeft; }
 
 void TCheckBox::MouseUp(TMouseButton button, TShiftState, int x, int y)
 {
     const bool inside = x >= 0 && y >= 0 && x < Width() && y < Height();
-    if (button == mbLeft && pressed_ && inside) Click();
-    if (button == mbLeft) pressed_ = false;
+    if (button == mbLeft && pressed_ && inside)
+        Click();
+    if (button == mbLeft)
+        pressed_ = false;
 }

@@ -6,12 +6,14 @@
 
 TComponent::TComponent(TComponent* owner) : owner_(owner)
 {
-    if (owner_) owner_->components_.push_back(this);
+    if (owner_)
+        owner_->components_.push_back(this);
 }
 
 TComponent::~TComponent()
 {
-    while (!components_.empty()) delete components_.back(); // each removes itself
+    while (!components_.empty())
+        delete components_.back(); // each removes itself
     if (owner_) {
         auto& list = owner_->components_;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
@@ -21,7 +23,8 @@ TComponent::~TComponent()
 TForm* TComponent::OwningForm()
 {
     for (TComponent* c = this; c; c = c->owner_)
-        if (auto* form = dynamic_cast<TForm*>(c)) return form;
+        if (auto* form = dynamic_cast<TForm*>(c))
+            return form;
     return nullptr;
 }
 
@@ -38,11 +41,16 @@ void TComponent::ForEachOwned(const std::function<void(TComponent&)>& fn)
 HCURSOR CursorHandle(TCursor cursor)
 {
     switch (cursor) {
-    case crCross: return LoadCursor(nullptr, IDC_CROSS);
-    case crIBeam: return LoadCursor(nullptr, IDC_IBEAM);
-    case crHourGlass: return LoadCursor(nullptr, IDC_WAIT);
-    case crHandPoint: return LoadCursor(nullptr, IDC_HAND);
-    default: return LoadCursor(nullptr, IDC_ARROW);
+    case crCross:
+        return LoadCursor(nullptr, IDC_CROSS);
+    case crIBeam:
+        return LoadCursor(nullptr, IDC_IBEAM);
+    case crHourGlass:
+        return LoadCursor(nullptr, IDC_WAIT);
+    case crHandPoint:
+        return LoadCursor(nullptr, IDC_HAND);
+    default:
+        return LoadCursor(nullptr, IDC_ARROW);
     }
 }
 
@@ -52,12 +60,14 @@ TControl::~TControl() { SetParent(nullptr); }
 
 void TControl::SetParent(TForm* parent)
 {
-    if (parent == parent_) return;
+    if (parent == parent_)
+        return;
     if (parent_) {
         Invalidate();
         auto& list = parent_->controls_;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
-        if (parent_->captureControl_ == this) parent_->captureControl_ = nullptr;
+        if (parent_->captureControl_ == this)
+            parent_->captureControl_ = nullptr;
     }
     parent_ = parent;
     if (parent_) {
@@ -71,7 +81,8 @@ void TControl::SetBounds(int left, int top, int width, int height)
 {
     width = std::max(width, 0);
     height = std::max(height, 0);
-    if (left == left_ && top == top_ && width == width_ && height == height_) return;
+    if (left == left_ && top == top_ && width == width_ && height == height_)
+        return;
     Invalidate();
     left_ = left;
     top_ = top;
@@ -83,23 +94,27 @@ void TControl::SetBounds(int left, int top, int width, int height)
 
 void TControl::SetVisible(bool value)
 {
-    if (value == visible_) return;
+    if (value == visible_)
+        return;
     visible_ = value;
     Invalidate();
 }
 
 void TControl::Invalidate()
 {
-    if (!parent_ || !parent_->Handle()) return;
+    if (!parent_ || !parent_->Handle())
+        return;
     RECT r = BoundsRect();
     InvalidateRect(parent_->Handle(), &r, FALSE);
 }
 
 void TControl::Repaint()
 {
-    if (!parent_ || !parent_->Handle() || !visible_) return;
+    if (!parent_ || !parent_->Handle() || !visible_)
+        return;
     HDC dc = GetDC(parent_->Handle());
-    if (!dc) return;
+    if (!dc)
+        return;
     RECT clip = BoundsRect();
     TCanvas canvas(dc, POINT{left_, top_}, &clip);
     canvas.Font = parent_->Font.Handle();

@@ -39,7 +39,8 @@ public:
     {
         static const UINT kinds[] = {MB_ICONEXCLAMATION, MB_ICONHAND, MB_ICONASTERISK, MB_ICONQUESTION, 0};
         HBITMAP picture = CreateMessageIconBitmap(kinds[type]);
-        if (!picture) return;
+        if (!picture)
+            return;
         BITMAP info{};
         GetObject(picture, sizeof info, &info);
         picture_.SetSize(info.bmWidth, info.bmHeight);
@@ -53,7 +54,8 @@ public:
     }
     void Paint(TCanvas& canvas) override
     {
-        if (picture_.Width() > 0) canvas.Draw(0, 0, picture_);
+        if (picture_.Width() > 0)
+            canvas.Draw(0, 0, picture_);
     }
 
 private:
@@ -81,10 +83,11 @@ int RunModeAnswer(const TModalDialogInfo& info)
 {
     namespace rm = user::runmode;
     int chosen = ChooseAnswer(info, rm::NextAnswer());
-    static const rm::DialogKind kinds[] = {rm::DialogKind::Message, rm::DialogKind::Error, rm::DialogKind::Warning,
-                                           rm::DialogKind::Information, rm::DialogKind::Question,
-                                           rm::DialogKind::Exception, rm::DialogKind::Dialog};
-    std::string answer = chosen >= 0 && chosen < int(info.buttons.size()) ? ButtonName(info.buttons[size_t(chosen)]) : "";
+    static const rm::DialogKind kinds[] = {
+        rm::DialogKind::Message,  rm::DialogKind::Error,     rm::DialogKind::Warning, rm::DialogKind::Information,
+        rm::DialogKind::Question, rm::DialogKind::Exception, rm::DialogKind::Dialog};
+    std::string answer =
+        chosen >= 0 && chosen < int(info.buttons.size()) ? ButtonName(info.buttons[size_t(chosen)]) : "";
     rm::LogDialog(kinds[int(info.kind)], info.caption, info.text, answer);
     return chosen;
 }
@@ -103,7 +106,8 @@ int AnswerModalDialog(TModalDialogInfo info)
     info.repeatCount = r.count;
     // A copy: the answerer may replace itself.
     TModalAnswerer answerer = Answerer();
-    if (answerer) return answerer(info);
+    if (answerer)
+        return answerer(info);
     return RunModeAnswers() ? RunModeAnswer(info) : info.defaultButton;
 }
 
@@ -112,7 +116,8 @@ std::string ButtonName(const std::string& caption)
     std::string name;
     for (size_t i = 0; i < caption.size(); ++i) {
         if (caption[i] == '&') {
-            if (i + 1 < caption.size() && caption[i + 1] == '&') name += caption[++i];
+            if (i + 1 < caption.size() && caption[i + 1] == '&')
+                name += caption[++i];
             continue;
         }
         name += caption[i];
@@ -124,14 +129,18 @@ std::string ButtonName(const std::string& caption)
 
 int ChooseAnswer(const TModalDialogInfo& info, const std::optional<std::string>& scripted)
 {
-    if (info.repeatCount >= kRepeatedDialogLimit && info.cancelButton >= 0) return info.cancelButton;
+    if (info.repeatCount >= kRepeatedDialogLimit && info.cancelButton >= 0)
+        return info.cancelButton;
     if (scripted) {
         std::string wanted = ansi::ToLower(ButtonName(*scripted));
         for (size_t i = 0; i < info.buttons.size(); ++i)
-            if (ansi::ToLower(ButtonName(info.buttons[i])) == wanted) return int(i);
+            if (ansi::ToLower(ButtonName(info.buttons[i])) == wanted)
+                return int(i);
     }
-    if (info.defaultButton >= 0) return info.defaultButton;
-    if (info.cancelButton >= 0) return info.cancelButton;
+    if (info.defaultButton >= 0)
+        return info.defaultButton;
+    if (info.cancelButton >= 0)
+        return info.cancelButton;
     return info.buttons.empty() ? -1 : 0;
 }
 
@@ -173,8 +182,10 @@ TForm* CreateMessageDialog(const std::string& text, TMsgDlgType type, TMsgDlgBut
 
     std::vector<TMsgDlgBtn> present;
     for (int b = mbYes; b <= mbAll; ++b)
-        if (buttons & (1u << b)) present.push_back(TMsgDlgBtn(b));
-    if (present.empty()) present.push_back(mbOK);
+        if (buttons & (1u << b))
+            present.push_back(TMsgDlgBtn(b));
+    if (present.empty())
+        present.push_back(mbOK);
     auto has = [&](TMsgDlgBtn b) { return std::find(present.begin(), present.end(), b) != present.end(); };
     TMsgDlgBtn def = has(mbOK) ? mbOK : has(mbYes) ? mbYes : has(mbRetry) ? mbRetry : present.front();
     TMsgDlgBtn cancel = has(mbCancel) ? mbCancel : has(mbNo) ? mbNo : has(mbOK) ? mbOK : TMsgDlgBtn(-1);
@@ -193,7 +204,8 @@ TForm* CreateMessageDialog(const std::string& text, TMsgDlgType type, TMsgDlgBut
         button->Cancel = b == cancel;
         button->SetBounds(x, top, bw, bh);
         button->SetParent(form.get());
-        if (b == def) form->ActiveControl = button;
+        if (b == def)
+            form->ActiveControl = button;
         x += bw + gap;
     }
     form->SetBounds((Screen->Width() - form->Width()) / 2, (Screen->Height() - form->Height()) / 2, form->Width(),

@@ -45,16 +45,20 @@ void TTimer::Update()
         RunningTimers().erase(id_);
         id_ = 0;
     }
-    if (!enabled_ || interval_ == 0 || !onTimer_) return;
-    if (TForm* form = OwningForm(); form && form->Released()) return;
+    if (!enabled_ || interval_ == 0 || !onTimer_)
+        return;
+    if (TForm* form = OwningForm(); form && form->Released())
+        return;
     id_ = SetTimer(nullptr, 0, interval_, &TTimer::TimerProc);
-    if (id_) RunningTimers()[id_] = this;
+    if (id_)
+        RunningTimers()[id_] = this;
 }
 
 void TTimer::TimerProc(HWND, UINT, UINT_PTR id, DWORD)
 {
     auto it = RunningTimers().find(id);
-    if (it == RunningTimers().end()) return; // freed or switched off since the tick was queued
+    if (it == RunningTimers().end())
+        return; // freed or switched off since the tick was queued
     TTimer* timer = it->second;
     TForm::HandlerScope scope(timer->OwningForm());
     // A copy: the handler may free its own timer.

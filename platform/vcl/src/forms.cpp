@@ -1,10 +1,10 @@
 #include "platform/vcl/forms.h"
 
+#include "platform/run_mode.h"
+#include "platform/user_backend.h"
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/extctrls.h"
 #include "platform/vcl/stdctrls.h"
-#include "platform/run_mode.h"
-#include "platform/user_backend.h"
 
 #include <algorithm>
 #include <climits>
@@ -39,31 +39,44 @@ void RegisterClasses()
 DWORD StyleOf(TBorderStyle style)
 {
     switch (style) {
-    case bsNone: return WS_POPUP;
-    case bsSingle: return WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-    case bsDialog: return WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-    case bsToolWindow: return WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    default: return WS_OVERLAPPEDWINDOW;
+    case bsNone:
+        return WS_POPUP;
+    case bsSingle:
+        return WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+    case bsDialog:
+        return WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    case bsToolWindow:
+        return WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    default:
+        return WS_OVERLAPPEDWINDOW;
     }
 }
 
 DWORD ExStyleOf(TBorderStyle style, TFormStyle formStyle)
 {
     DWORD ex = (style == bsToolWindow || style == bsSizeToolWin) ? WS_EX_TOOLWINDOW : 0;
-    if (style == bsDialog) ex |= WS_EX_DLGMODALFRAME;
-    if (formStyle == fsStayOnTop) ex |= WS_EX_TOPMOST;
+    if (style == bsDialog)
+        ex |= WS_EX_DLGMODALFRAME;
+    if (formStyle == fsStayOnTop)
+        ex |= WS_EX_TOPMOST;
     return ex;
 }
 
 TShiftState ShiftOf(WPARAM wParam)
 {
     TShiftState s = 0;
-    if (wParam & MK_SHIFT) s |= ssShift;
-    if (wParam & MK_CONTROL) s |= ssCtrl;
-    if (wParam & MK_LBUTTON) s |= ssLeft;
-    if (wParam & MK_RBUTTON) s |= ssRight;
-    if (wParam & MK_MBUTTON) s |= ssMiddle;
-    if (GetKeyState(VK_MENU) < 0) s |= ssAlt;
+    if (wParam & MK_SHIFT)
+        s |= ssShift;
+    if (wParam & MK_CONTROL)
+        s |= ssCtrl;
+    if (wParam & MK_LBUTTON)
+        s |= ssLeft;
+    if (wParam & MK_RBUTTON)
+        s |= ssRight;
+    if (wParam & MK_MBUTTON)
+        s |= ssMiddle;
+    if (GetKeyState(VK_MENU) < 0)
+        s |= ssAlt;
     return s;
 }
 
@@ -79,7 +92,8 @@ TForm::TForm(TComponent* owner) : TComponent(owner)
     RegisterClasses();
     handle_ = CreateWindowEx(ExStyleOf(borderStyle_, formStyle_), kFormClass, "", StyleOf(borderStyle_), 0, 0, 320, 240,
                              nullptr, nullptr, nullptr, nullptr);
-    if (!handle_) throw EOutOfResources();
+    if (!handle_)
+        throw EOutOfResources();
     SetWindowLongPtr(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtr(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TForm::WindowProc));
     LiveForms().insert(this);
@@ -91,10 +105,12 @@ TForm::~TForm()
     LiveForms().erase(this);
     DoDestroy();
     // Owned components go while the form's own members still exist.
-    while (!Components().empty()) delete Components().back();
+    while (!Components().empty())
+        delete Components().back();
     auto& forms = Application->forms_;
     forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
-    if (Application->mainForm_ == this) Application->mainForm_ = nullptr;
+    if (Application->mainForm_ == this)
+        Application->mainForm_ = nullptr;
     if (handle_) {
         SetWindowLongPtr(handle_, GWLP_USERDATA, 0);
         DestroyWindow(handle_);
@@ -158,7 +174,8 @@ void TForm::ApplyStyle()
     DWORD disabled = GetWindowLong(handle_, GWL_STYLE) & WS_DISABLED;
     SetWindowLong(handle_, GWL_STYLE, LONG(StyleOf(borderStyle_) | visible | disabled));
     SetWindowLong(handle_, GWL_EXSTYLE, LONG(ExStyleOf(borderStyle_, formStyle_)));
-    SetWindowPos(handle_, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    SetWindowPos(handle_, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
 void TForm::ApplyTopMost()
@@ -169,21 +186,24 @@ void TForm::ApplyTopMost()
 
 void TForm::SetBorderStyle(TBorderStyle style)
 {
-    if (style == borderStyle_) return;
+    if (style == borderStyle_)
+        return;
     borderStyle_ = style;
     ApplyStyle();
 }
 
 void TForm::SetFormStyle(TFormStyle style)
 {
-    if (style == formStyle_) return;
+    if (style == formStyle_)
+        return;
     formStyle_ = style;
     ApplyTopMost();
 }
 
 void TForm::SetColor(TColor colour)
 {
-    if (colour == color_) return;
+    if (colour == color_)
+        return;
     color_ = colour;
     InvalidateRect(handle_, nullptr, TRUE);
 }
@@ -198,19 +218,23 @@ void TForm::SetCursor(TCursor cursor)
 {
     cursor_ = cursor;
     POINT p{};
-    if (GetCursorPos(&p) && WindowFromPoint(p) == handle_) ::SetCursor(CursorHandle(cursor_));
+    if (GetCursorPos(&p) && WindowFromPoint(p) == handle_)
+        ::SetCursor(CursorHandle(cursor_));
 }
 
 void TForm::DoCreate()
 {
-    if (OnCreate) OnCreate(*this);
+    if (OnCreate)
+        OnCreate(*this);
 }
 
 void TForm::DoDestroy()
 {
-    if (destroyed_) return;
+    if (destroyed_)
+        return;
     destroyed_ = true;
-    if (!OnDestroy) return;
+    if (!OnDestroy)
+        return;
     try {
         OnDestroy(*this);
     } catch (const std::exception& e) {
@@ -220,17 +244,23 @@ void TForm::DoDestroy()
 
 void TForm::SetVisible(bool value)
 {
-    if (value == visible_) return;
+    if (value == visible_)
+        return;
     if (value) {
         released_ = false;
         visible_ = true;
-        if (TitleFromApplication) SetCaption(Application->Title());
-        if (OnShow) OnShow(*this);
-        if (!visible_) return; // the handler hid it again
+        if (TitleFromApplication)
+            SetCaption(Application->Title());
+        if (OnShow)
+            OnShow(*this);
+        if (!visible_)
+            return; // the handler hid it again
         ShowWindow(handle_, SW_SHOW);
-        if (formStyle_ == fsStayOnTop) ApplyTopMost();
+        if (formStyle_ == fsStayOnTop)
+            ApplyTopMost();
     } else {
-        if (OnHide) OnHide(*this);
+        if (OnHide)
+            OnHide(*this);
         visible_ = false;
         ShowWindow(handle_, SW_HIDE);
     }
@@ -241,7 +271,8 @@ void TForm::Show()
     SetVisible(true);
     if (visible_) {
         BringWindowToTop(handle_);
-        if (formStyle_ == fsStayOnTop) ApplyTopMost();
+        if (formStyle_ == fsStayOnTop)
+            ApplyTopMost();
     }
 }
 
@@ -250,20 +281,25 @@ void TForm::Hide() { SetVisible(false); }
 bool TForm::CloseQuery()
 {
     bool canClose = true;
-    if (OnCloseQuery) OnCloseQuery(*this, canClose);
+    if (OnCloseQuery)
+        OnCloseQuery(*this, canClose);
     return canClose;
 }
 
 void TForm::Close()
 {
     if (modal_) {
-        if (CloseQuery()) ModalResult = mrCancel;
+        if (CloseQuery())
+            ModalResult = mrCancel;
         return;
     }
-    if (!CloseQuery()) return;
+    if (!CloseQuery())
+        return;
     TCloseAction action = Application->MainForm() == this ? caFree : caHide;
-    if (OnClose) OnClose(*this, action);
-    if (action == caNone) return;
+    if (OnClose)
+        OnClose(*this, action);
+    if (action == caNone)
+        return;
     if (Application->MainForm() == this) {
         Application->Terminate();
     } else if (action == caHide) {
@@ -281,25 +317,30 @@ void TForm::Release()
     visible_ = false;
     ShowWindow(handle_, SW_HIDE);
     ForEachOwned([](TComponent& c) {
-        if (auto* timer = dynamic_cast<TTimer*>(&c)) timer->SetEnabled(false);
+        if (auto* timer = dynamic_cast<TTimer*>(&c))
+            timer->SetEnabled(false);
     });
     EndCapture();
-    if (handlerDepth_ == 0) Application->ScheduleDestroy(this);
+    if (handlerDepth_ == 0)
+        Application->ScheduleDestroy(this);
 }
 
 TForm::HandlerScope::HandlerScope(TForm* form) : form_(form)
 {
-    if (form_) ++form_->handlerDepth_;
+    if (form_)
+        ++form_->handlerDepth_;
 }
 
 TForm::HandlerScope::~HandlerScope()
 {
-    if (form_ && --form_->handlerDepth_ == 0 && form_->released_) Application->ScheduleDestroy(form_);
+    if (form_ && --form_->handlerDepth_ == 0 && form_->released_)
+        Application->ScheduleDestroy(form_);
 }
 
 TModalResult TForm::ShowModal()
 {
-    if (visible_ || modal_) throw EInvalidOperation("Cannot make a visible window modal");
+    if (visible_ || modal_)
+        throw EInvalidOperation("Cannot make a visible window modal");
     // The other forms are disabled for as long as this one is modal; a press in progress ends.
     std::vector<HWND> disabled;
     for (TForm* f : Application->Forms())
@@ -307,7 +348,8 @@ TModalResult TForm::ShowModal()
             disabled.push_back(f->handle_);
             EnableWindow(f->handle_, FALSE);
         }
-    if (GetCapture()) ReleaseCapture();
+    if (GetCapture())
+        ReleaseCapture();
     modal_ = true;
     ModalResult = mrNone;
     struct Restore {
@@ -317,7 +359,8 @@ TModalResult TForm::ShowModal()
         {
             form->modal_ = false;
             for (HWND h : windows)
-                if (IsWindow(h)) EnableWindow(h, TRUE);
+                if (IsWindow(h))
+                    EnableWindow(h, TRUE);
         }
     } restore{this, disabled};
 
@@ -328,12 +371,15 @@ TModalResult TForm::ShowModal()
         std::vector<TButton*> buttons;
         for (TControl* c : controls_) {
             if (auto* label = dynamic_cast<TLabel*>(c)) {
-                if (!info.text.empty()) info.text += "\n";
+                if (!info.text.empty())
+                    info.text += "\n";
                 info.text += label->Caption;
             }
             if (auto* button = dynamic_cast<TButton*>(c)) {
-                if (button->Default || (info.defaultButton < 0 && button == ActiveControl)) info.defaultButton = int(buttons.size());
-                if (button->Cancel) info.cancelButton = int(buttons.size());
+                if (button->Default || (info.defaultButton < 0 && button == ActiveControl))
+                    info.defaultButton = int(buttons.size());
+                if (button->Cancel)
+                    info.cancelButton = int(buttons.size());
                 info.buttons.push_back(button->Caption());
                 buttons.push_back(button);
             }
@@ -341,15 +387,19 @@ TModalResult TForm::ShowModal()
         int chosen = AnswerModalDialog(info);
         if (chosen >= 0 && chosen < int(buttons.size())) {
             ModalResult = buttons[size_t(chosen)]->ModalResult;
-            if (buttons[size_t(chosen)]->OnClick) buttons[size_t(chosen)]->OnClick(*buttons[size_t(chosen)]);
+            if (buttons[size_t(chosen)]->OnClick)
+                buttons[size_t(chosen)]->OnClick(*buttons[size_t(chosen)]);
         }
-        if (ModalResult == mrNone) ModalResult = mrCancel;
+        if (ModalResult == mrNone)
+            ModalResult = mrCancel;
         return ModalResult;
     }
 
     Show();
-    if (ActiveControl && ActiveControl->Handle()) SetFocus(ActiveControl->Handle());
-    while (ModalResult == mrNone && !Application->Terminated()) Application->HandleMessage();
+    if (ActiveControl && ActiveControl->Handle())
+        SetFocus(ActiveControl->Handle());
+    while (ModalResult == mrNone && !Application->Terminated())
+        Application->HandleMessage();
     Hide();
     return ModalResult;
 }
@@ -358,9 +408,11 @@ TControl* TForm::ControlAt(int x, int y) const
 {
     for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
         TControl* c = *it;
-        if (!c->Visible() || !c->Enabled() || dynamic_cast<TButton*>(c)) continue;
+        if (!c->Visible() || !c->Enabled() || dynamic_cast<TButton*>(c))
+            continue;
         RECT r = c->BoundsRect();
-        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return c;
+        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom)
+            return c;
     }
     return nullptr;
 }
@@ -372,7 +424,8 @@ void TForm::EndCapture()
     buttonsDown_ = 0;
     if (TControl* c = captureControl_) {
         captureControl_ = nullptr;
-        if (GetCapture() == handle_) ReleaseCapture();
+        if (GetCapture() == handle_)
+            ReleaseCapture();
         c->MouseCaptureLost();
     }
 }
@@ -387,11 +440,13 @@ void TForm::MouseButton(TMouseButton button, bool down, WPARAM wParam, LPARAM lP
         buttonsDown_ |= bit;
         lostButtons_ &= ~bit;
         if (!c) {
-            if (button == mbLeft) formPressed_ = true;
+            if (button == mbLeft)
+                formPressed_ = true;
             return;
         }
         captureControl_ = c;
-        if (GetCapture() != handle_) SetCapture(handle_);
+        if (GetCapture() != handle_)
+            SetCapture(handle_);
         c->MouseDown(button, shift, x - c->Left(), y - c->Top());
         return;
     }
@@ -404,7 +459,8 @@ void TForm::MouseButton(TMouseButton button, bool down, WPARAM wParam, LPARAM lP
     if (captureControl_ && buttonsDown_ == 0) {
         // Forget the capture first: its release must not count as losing it.
         captureControl_ = nullptr;
-        if (GetCapture() == handle_) ReleaseCapture();
+        if (GetCapture() == handle_)
+            ReleaseCapture();
     }
     if (c) {
         c->MouseUp(button, shift, x - c->Left(), y - c->Top());
@@ -412,7 +468,8 @@ void TForm::MouseButton(TMouseButton button, bool down, WPARAM wParam, LPARAM lP
     }
     if (button == mbLeft && formPressed_) {
         formPressed_ = false;
-        if (OnClick) OnClick(*this);
+        if (OnClick)
+            OnClick(*this);
     }
 }
 
@@ -425,26 +482,31 @@ void TForm::Paint(HDC dc, const RECT& area)
     }
     std::vector<TControl*> controls = controls_;
     for (TControl* c : controls) {
-        if (!c->Visible() || dynamic_cast<TButton*>(c)) continue;
+        if (!c->Visible() || dynamic_cast<TButton*>(c))
+            continue;
         RECT r = c->BoundsRect(), clip;
-        if (!IntersectRect(&clip, &r, &area)) continue;
+        if (!IntersectRect(&clip, &r, &area))
+            continue;
         TCanvas canvas(dc, POINT{c->Left(), c->Top()}, &clip);
         canvas.Font = Font.Handle();
         c->Paint(canvas);
         SelectClipRgn(dc, nullptr);
     }
-    if (OnPaint) OnPaint(*this);
+    if (OnPaint)
+        OnPaint(*this);
 }
 
 void TForm::ClickButton(TButton* button)
 {
-    if (button && IsWindowEnabled(button->Handle())) button->Click();
+    if (button && IsWindowEnabled(button->Handle()))
+        button->Click();
 }
 
 LRESULT TForm::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto* form = reinterpret_cast<TForm*>(GetWindowLongPtr(hwnd, GWLP_USERDATA));
-    if (!form) return DefWindowProc(hwnd, message, wParam, lParam);
+    if (!form)
+        return DefWindowProc(hwnd, message, wParam, lParam);
     HandlerScope scope(form);
     try {
         return form->HandleMessage(message, wParam, lParam);
@@ -460,14 +522,16 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_PAINT: {
         PAINTSTRUCT ps{};
         HDC dc = BeginPaint(handle_, &ps);
-        if (dc) Paint(dc, ps.rcPaint);
+        if (dc)
+            Paint(dc, ps.rcPaint);
         EndPaint(handle_, &ps);
         return 0;
     }
     case WM_ERASEBKGND:
         return 1;
     case WM_SIZE:
-        if (OnResize) OnResize(*this);
+        if (OnResize)
+            OnResize(*this);
         return 0;
     case WM_CLOSE:
         Close();
@@ -493,17 +557,31 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_CHAR: {
         char key = char(wParam);
-        if (OnKeyPress) OnKeyPress(*this, key);
+        if (OnKeyPress)
+            OnKeyPress(*this, key);
         return 0;
     }
-    case WM_LBUTTONDOWN: MouseButton(mbLeft, true, wParam, lParam); return 0;
-    case WM_LBUTTONUP: MouseButton(mbLeft, false, wParam, lParam); return 0;
-    case WM_RBUTTONDOWN: MouseButton(mbRight, true, wParam, lParam); return 0;
-    case WM_RBUTTONUP: MouseButton(mbRight, false, wParam, lParam); return 0;
-    case WM_MBUTTONDOWN: MouseButton(mbMiddle, true, wParam, lParam); return 0;
-    case WM_MBUTTONUP: MouseButton(mbMiddle, false, wParam, lParam); return 0;
+    case WM_LBUTTONDOWN:
+        MouseButton(mbLeft, true, wParam, lParam);
+        return 0;
+    case WM_LBUTTONUP:
+        MouseButton(mbLeft, false, wParam, lParam);
+        return 0;
+    case WM_RBUTTONDOWN:
+        MouseButton(mbRight, true, wParam, lParam);
+        return 0;
+    case WM_RBUTTONUP:
+        MouseButton(mbRight, false, wParam, lParam);
+        return 0;
+    case WM_MBUTTONDOWN:
+        MouseButton(mbMiddle, true, wParam, lParam);
+        return 0;
+    case WM_MBUTTONUP:
+        MouseButton(mbMiddle, false, wParam, lParam);
+        return 0;
     case WM_CAPTURECHANGED:
-        if (reinterpret_cast<HWND>(lParam) != handle_ && captureControl_) EndCapture();
+        if (reinterpret_cast<HWND>(lParam) != handle_ && captureControl_)
+            EndCapture();
         return 0;
     case WM_COMMAND:
         if (HIWORD(wParam) == BN_CLICKED)
@@ -520,7 +598,8 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
                     ClickButton(b);
                     return 0;
                 }
-            if (wParam == VK_ESCAPE && modal_) ModalResult = mrCancel;
+            if (wParam == VK_ESCAPE && modal_)
+                ModalResult = mrCancel;
         }
         return 0;
     default:
@@ -536,15 +615,18 @@ TApplication::TApplication() : TComponent(nullptr) {}
 TApplication::~TApplication()
 {
     for (TForm* form : std::vector<TForm*>(forms_))
-        if (TForm::Alive(form)) form->DoDestroy();
-    while (!Components().empty()) delete Components().back();
-    while (!forms_.empty()) delete forms_.back();
-    if (utility_) DestroyWindow(utility_);
+        if (TForm::Alive(form))
+            form->DoDestroy();
+    while (!Components().empty())
+        delete Components().back();
+    while (!forms_.empty())
+        delete forms_.back();
+    if (utility_)
+        DestroyWindow(utility_);
     // The quit that ended this application must not end the next one.
     if (terminated_) {
         MSG msg{};
-        while (PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-        }
+        while (PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {}
     }
 }
 
@@ -565,7 +647,8 @@ void TApplication::Initialize(int argc, char** argv)
 
 std::string TApplication::ParamStr(int i) const
 {
-    if (i == 0) return exeName_;
+    if (i == 0)
+        return exeName_;
     return i > 0 && i < int(params_.size()) ? params_[size_t(i)] : std::string();
 }
 
@@ -573,18 +656,22 @@ void TApplication::SetTitle(const std::string& title)
 {
     title_ = title;
     for (TForm* f : forms_)
-        if (f->TitleFromApplication) f->SetCaption(title_);
+        if (f->TitleFromApplication)
+            f->SetCaption(title_);
 }
 
 void TApplication::Run()
 {
-    if (mainForm_ && !terminated_) mainForm_->Show();
-    while (!terminated_) HandleMessage();
+    if (mainForm_ && !terminated_)
+        mainForm_->Show();
+    while (!terminated_)
+        HandleMessage();
 }
 
 void TApplication::Terminate()
 {
-    if (terminated_) return;
+    if (terminated_)
+        return;
     terminated_ = true;
     PostQuitMessage(0);
 }
@@ -594,7 +681,8 @@ void TApplication::Dispatch(const MSG& msg)
     // Enter and Escape go to the form of the focused button, as a dialog's keys do.
     if (msg.message == WM_KEYDOWN && (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE) && msg.hwnd) {
         HWND top = msg.hwnd;
-        while (GetWindowLong(top, GWL_STYLE) & WS_CHILD) top = GetParent(top);
+        while (GetWindowLong(top, GWL_STYLE) & WS_CHILD)
+            top = GetParent(top);
         if (top != msg.hwnd) {
             SendMessage(top, WM_KEYDOWN, msg.wParam, msg.lParam);
             return;

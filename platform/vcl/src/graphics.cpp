@@ -6,8 +6,10 @@
 
 COLORREF ColorToRGB(TColor colour)
 {
-    if (colour == clNone) return 0;
-    if (colour & 0x80000000u) return GetSysColor(int(colour & 0xFF));
+    if (colour == clNone)
+        return 0;
+    if (colour & 0x80000000u)
+        return GetSysColor(int(colour & 0xFF));
     return colour & 0xFFFFFF;
 }
 
@@ -22,7 +24,8 @@ TCanvas::TCanvas(HDC dc, POINT origin, const RECT* clip) : dc_(dc), origin_(orig
 
 void TCanvas::FillRect(const RECT& rect)
 {
-    if (!dc_) return;
+    if (!dc_)
+        return;
     RECT r{rect.left + origin_.x, rect.top + origin_.y, rect.right + origin_.x, rect.bottom + origin_.y};
     HBRUSH brush = CreateSolidBrush(ColorToRGB(BrushColor));
     ::FillRect(dc_, &r, brush);
@@ -31,13 +34,15 @@ void TCanvas::FillRect(const RECT& rect)
 
 void TCanvas::Draw(int x, int y, TBitmap& bitmap)
 {
-    if (!dc_ || !bitmap.DC()) return;
+    if (!dc_ || !bitmap.DC())
+        return;
     BitBlt(dc_, x + origin_.x, y + origin_.y, bitmap.Width(), bitmap.Height(), bitmap.DC(), 0, 0, SRCCOPY);
 }
 
 void TCanvas::TextOut(int x, int y, const std::string& text)
 {
-    if (!dc_) return;
+    if (!dc_)
+        return;
     SetBkMode(dc_, TRANSPARENT);
     SetTextColor(dc_, ColorToRGB(FontColor));
     HGDIOBJ old = SelectObject(dc_, Font ? static_cast<HGDIOBJ>(Font) : GetStockObject(DEFAULT_GUI_FONT));
@@ -53,7 +58,8 @@ void TBitmap::Free()
         SelectObject(dc_, oldBitmap_);
         DeleteDC(dc_);
     }
-    if (bitmap_) DeleteObject(bitmap_);
+    if (bitmap_)
+        DeleteObject(bitmap_);
     dc_ = nullptr;
     oldBitmap_ = nullptr;
     bitmap_ = nullptr;
@@ -64,12 +70,14 @@ void TBitmap::SetSize(int width, int height)
 {
     width = std::max(width, 0);
     height = std::max(height, 0);
-    if (width == width_ && height == height_) return;
+    if (width == width_ && height == height_)
+        return;
     HBITMAP bitmap = nullptr;
     void* bits = nullptr;
     if (width > 0 && height > 0) {
         // 2^28 pixels is 1 GiB; larger asks are refused rather than tried.
-        if (int64_t(width) * height > (int64_t(1) << 28)) throw EOutOfResources();
+        if (int64_t(width) * height > (int64_t(1) << 28))
+            throw EOutOfResources();
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
         info.bmiHeader.biWidth = width;
@@ -78,7 +86,8 @@ void TBitmap::SetSize(int width, int height)
         info.bmiHeader.biBitCount = 32;
         info.bmiHeader.biCompression = BI_RGB;
         bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        if (!bitmap || !bits) throw EOutOfResources();
+        if (!bitmap || !bits)
+            throw EOutOfResources();
     }
     Free();
     bitmap_ = bitmap;
@@ -89,13 +98,15 @@ void TBitmap::SetSize(int width, int height)
 
 uint32_t* TBitmap::ScanLine(int y)
 {
-    if (!bits_ || y < 0 || y >= height_) return nullptr;
+    if (!bits_ || y < 0 || y >= height_)
+        return nullptr;
     return bits_ + size_t(y) * size_t(width_);
 }
 
 HDC TBitmap::DC()
 {
-    if (!bitmap_) return nullptr;
+    if (!bitmap_)
+        return nullptr;
     if (!dc_) {
         dc_ = CreateCompatibleDC(nullptr);
         oldBitmap_ = SelectObject(dc_, bitmap_);

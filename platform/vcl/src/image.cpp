@@ -14,7 +14,8 @@ void TImage::Assign(const TJPEGImage& picture)
             row[x] = (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
         }
     }
-    if (AutoSize) SetBounds(Left(), Top(), dib.width, dib.height);
+    if (AutoSize)
+        SetBounds(Left(), Top(), dib.width, dib.height);
     Invalidate();
 }
 
@@ -27,10 +28,12 @@ void TImage::LoadFromFile(const std::string& fileName)
 
 void TImage::Paint(TCanvas& canvas)
 {
-    if (bitmap_.Width() > 0) canvas.Draw(0, 0, bitmap_);
+    if (bitmap_.Width() > 0)
+        canvas.Draw(0, 0, bitmap_);
 }
 
 void TImage::MouseMove(TShiftState shift, int x, int y)
 {
-    if (OnMouseMove) OnMouseMove(*this, shift, x, y);
+    if (OnMouseMove)
+        OnMouseMove(*this, shift, x, y);
 }

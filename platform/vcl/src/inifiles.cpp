@@ -22,7 +22,8 @@ std::string TIniFile::ReadString(const std::string& section, const std::string& 
 int32_t TIniFile::ReadInteger(const std::string& section, const std::string& key, int32_t defaultValue) const
 {
     std::string text = ReadString(section, key, "");
-    if (text.empty()) return defaultValue;
+    if (text.empty())
+        return defaultValue;
     return StrToIntDef(text, defaultValue);
 }
 

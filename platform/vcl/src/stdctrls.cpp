@@ -9,7 +9,8 @@ namespace {
 // The parent form's font, else the system's dialog font.
 HGDIOBJ LabelFont(const TControl& control)
 {
-    if (TForm* form = control.Parent()) return form->Font.Handle();
+    if (TForm* form = control.Parent())
+        return form->Font.Handle();
     return GetStockObject(DEFAULT_GUI_FONT);
 }
 int LineHeight(const TControl& control)
@@ -25,7 +26,8 @@ std::vector<std::string> TLabel::Lines(HDC dc) const
     size_t start = 0;
     while (start <= Caption.size()) {
         size_t end = Caption.find('\n', start);
-        if (end == std::string::npos) end = Caption.size();
+        if (end == std::string::npos)
+            end = Caption.size();
         std::string paragraph = Caption.substr(start, end - start);
         start = end + 1;
         if (!WordWrap || !dc) {
@@ -37,7 +39,8 @@ std::vector<std::string> TLabel::Lines(HDC dc) const
         size_t pos = 0;
         while (pos <= paragraph.size()) {
             size_t blank = paragraph.find(' ', pos);
-            if (blank == std::string::npos) blank = paragraph.size();
+            if (blank == std::string::npos)
+                blank = paragraph.size();
             std::string word = paragraph.substr(pos, blank - pos);
             pos = blank + 1;
             std::string candidate = line.empty() ? word : line + " " + word;
@@ -73,19 +76,23 @@ TButton::TButton(TComponent* owner) : TControl(owner) {}
 
 TButton::~TButton()
 {
-    if (handle_) DestroyWindow(handle_);
+    if (handle_)
+        DestroyWindow(handle_);
 }
 
 void TButton::SetCaption(const std::string& text)
 {
     caption_ = text;
-    if (handle_) SetWindowText(handle_, caption_.c_str());
+    if (handle_)
+        SetWindowText(handle_, caption_.c_str());
 }
 
 void TButton::Click()
 {
-    if (TForm* form = Parent(); form && ModalResult != mrNone) form->ModalResult = ModalResult;
-    if (OnClick) OnClick(*this);
+    if (TForm* form = Parent(); form && ModalResult != mrNone)
+        form->ModalResult = ModalResult;
+    if (OnClick)
+        OnClick(*this);
 }
 
 void TButton::UpdateWindow()
@@ -95,11 +102,12 @@ void TButton::UpdateWindow()
         handle_ = nullptr;
     }
     windowParent_ = Parent();
-    if (!windowParent_) return;
+    if (!windowParent_)
+        return;
     if (!handle_) {
         handle_ = CreateWindowEx(0, WC_BUTTON, caption_.c_str(),
-                                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | (Default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), Left(), Top(),
-                                 Width(), Height(), windowParent_->Handle(), nullptr, nullptr, nullptr);
+                                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | (Default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON),
+                                 Left(), Top(), Width(), Height(), windowParent_->Handle(), nullptr, nullptr, nullptr);
         if (handle_ && !windowParent_->Font.Name().empty())
             SendMessage(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(windowParent_->Font.Handle()), FALSE);
         return;

@@ -12,16 +12,21 @@ std::optional<int32_t> ParseInt32(const std::string& text)
         negative = text[p] == '-';
         ++p;
     }
-    if (p == text.size()) return std::nullopt;
+    if (p == text.size())
+        return std::nullopt;
     int64_t value = 0;
     for (; p < text.size(); ++p) {
         char c = text[p];
-        if (c < '0' || c > '9') return std::nullopt;
+        if (c < '0' || c > '9')
+            return std::nullopt;
         value = value * 10 + (c - '0');
-        if (value > int64_t(INT32_MAX) + 1) return std::nullopt;
+        if (value > int64_t(INT32_MAX) + 1)
+            return std::nullopt;
     }
-    if (negative) value = -value;
-    if (value > INT32_MAX || value < INT32_MIN) return std::nullopt;
+    if (negative)
+        value = -value;
+    if (value > INT32_MAX || value < INT32_MIN)
+        return std::nullopt;
     return int32_t(value);
 }
 
@@ -29,13 +34,11 @@ std::optional<int32_t> ParseInt32(const std::string& text)
 
 int32_t StrToInt(const std::string& text)
 {
-    if (auto v = ParseInt32(text)) return *v;
+    if (auto v = ParseInt32(text))
+        return *v;
     throw EConvertError("'" + text + "' is not a valid integer value");
 }
 
-int32_t StrToIntDef(const std::string& text, int32_t defaultValue)
-{
-    return ParseInt32(text).value_or(defaultValue);
-}
+int32_t StrToIntDef(const std::string& text, int32_t defaultValue) { return ParseInt32(text).value_or(defaultValue); }
 
 std::string IntToStr(int64_t value) { return std::to_string(value); }

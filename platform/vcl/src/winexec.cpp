@@ -8,7 +8,8 @@
 UINT WinExec(LPCSTR path, UINT)
 {
     constexpr UINT kFileNotFound = 2;
-    if (!path || !*path) return kFileNotFound;
+    if (!path || !*path)
+        return kFileNotFound;
     std::string native = paths::MapPath(path);
     if (native.empty() || native.find('/') == std::string::npos || !files::Exists(native) || files::IsDirectory(native))
         return kFileNotFound;

@@ -23,11 +23,11 @@ TEST(StrToFloat, TheSeparatorDecidesAndConversionRoundsCorrectly)
         double value;
     };
     const Case cases[] = {
-        {"4,0700", ',', true, 4.07},   {"4.0700", '.', true, 4.07},   {"4.0700", ',', false, 0},
-        {"4,07", '.', false, 0},       {" -1,5 ", ',', true, -1.5},   {"+2", ',', true, 2},
-        {"1,5e2", ',', true, 150},     {"1,2,3", ',', false, 0},      {"", ',', false, 0},
-        {"inf", '.', false, 0},        {"nan", '.', false, 0},        {"0x10", '.', false, 0},
-        {"1e999", '.', false, 0},      {"4,723110", ',', true, 4.72311}, {"abc", ',', false, 0},
+        {"4,0700", ',', true, 4.07}, {"4.0700", '.', true, 4.07},      {"4.0700", ',', false, 0},
+        {"4,07", '.', false, 0},     {" -1,5 ", ',', true, -1.5},      {"+2", ',', true, 2},
+        {"1,5e2", ',', true, 150},   {"1,2,3", ',', false, 0},         {"", ',', false, 0},
+        {"inf", '.', false, 0},      {"nan", '.', false, 0},           {"0x10", '.', false, 0},
+        {"1e999", '.', false, 0},    {"4,723110", ',', true, 4.72311}, {"abc", ',', false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " with '" + c.separator + "'");
@@ -64,7 +64,8 @@ std::vector<std::string> EchoRecords(const std::string& file)
     std::string all = s.str();
     for (size_t start = 0; start < all.size();) {
         size_t end = all.find('\0', start);
-        if (end == std::string::npos) end = all.size();
+        if (end == std::string::npos)
+            end = all.size();
         records.push_back(all.substr(start, end - start));
         start = end + 1;
     }
@@ -88,7 +89,8 @@ TEST(WinExec, APathWithBlanksAndQuotesIsOneProgramStartedInOurFolder)
     char cwd[4096];
     ASSERT_TRUE(getcwd(cwd, sizeof cwd));
     EXPECT_EQ(records[0], std::string("cwd=") + cwd);
-    for (const std::string& r : records) EXPECT_NE(r.rfind("arg=", 0), 0u) << "no argument expected: " << r;
+    for (const std::string& r : records)
+        EXPECT_NE(r.rfind("arg=", 0), 0u) << "no argument expected: " << r;
 
     EXPECT_EQ(WinExec((machine.dataDir() + "/missing").c_str(), SW_SHOWNORMAL), 2u);
     EXPECT_EQ(WinExec(machine.dataDir().c_str(), SW_SHOWNORMAL), 2u);

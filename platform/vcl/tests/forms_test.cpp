@@ -1,6 +1,6 @@
+#include "platform/vcl/forms.h"
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/extctrls.h"
-#include "platform/vcl/forms.h"
 #include "platform/vcl/stdctrls.h"
 
 #include "platform/clock.h"
@@ -46,7 +46,8 @@ public:
 private:
     void Add(const char* what, TMouseButton b, int x, int y)
     {
-        events.push_back(std::string(what) + (b == mbRight ? "R" : "") + " " + std::to_string(x) + "," + std::to_string(y));
+        events.push_back(std::string(what) + (b == mbRight ? "R" : "") + " " + std::to_string(x) + "," +
+                         std::to_string(y));
     }
 };
 
@@ -122,7 +123,8 @@ TEST_F(Forms, TimerRestartsItsPeriodAndSurvivesBeingSwitchedOrFreedInItsHandler)
 
     int count = 0;
     timer->SetOnTimer([&] {
-        if (++count == 2) timer->SetEnabled(false);
+        if (++count == 2)
+            timer->SetEnabled(false);
     });
     user::headless::Advance(1000);
     EXPECT_EQ(count, 2);
@@ -162,7 +164,7 @@ TEST_F(Forms, GraphicControlPaintsOnItsFormAndKeepsTheMouseFromPressToRelease)
     user::headless::Click(user::MouseButton::Right, 121, 131);
     user::headless::Pump();
     EXPECT_EQ(probe->events, (std::vector<std::string>{"move 10,10", "down 10,10", "move 130,-40", "up 130,-40",
-                                                        "downR 1,1", "upR 1,1"}));
+                                                       "downR 1,1", "upR 1,1"}));
 }
 
 TEST_F(Forms, AModalDialogTakesAPressAwayWithoutARelease)
@@ -209,11 +211,30 @@ TEST_F(Forms, MessageDialogsNameTheirKindCaptionAndButtons)
     } cases[] = {
         {mtWarning, MsgDlgButtons({mbOK}), TDialogKind::Warning, "Warning", {"OK"}, 0, 0, mrOk},
         {mtError, MsgDlgButtons({mbRetry, mbCancel}), TDialogKind::Error, "Error", {"Cancel", "Retry"}, 1, 0, mrRetry},
-        {mtInformation, MsgDlgButtons({mbOK, mbCancel, mbIgnore}), TDialogKind::Information, "Information",
-         {"OK", "Cancel", "Ignore"}, 0, 1, mrOk},
-        {mtConfirmation, MsgDlgButtons({mbYes, mbNo, mbCancel}), TDialogKind::Question, "Confirm", {"Yes", "No", "Cancel"},
-         0, 2, mrYes},
-        {mtCustom, MsgDlgButtons({mbAbort, mbIgnore}), TDialogKind::Message, "Atlas CD", {"Abort", "Ignore"}, 0, -1, mrAbort},
+        {mtInformation,
+         MsgDlgButtons({mbOK, mbCancel, mbIgnore}),
+         TDialogKind::Information,
+         "Information",
+         {"OK", "Cancel", "Ignore"},
+         0,
+         1,
+         mrOk},
+        {mtConfirmation,
+         MsgDlgButtons({mbYes, mbNo, mbCancel}),
+         TDialogKind::Question,
+         "Confirm",
+         {"Yes", "No", "Cancel"},
+         0,
+         2,
+         mrYes},
+        {mtCustom,
+         MsgDlgButtons({mbAbort, mbIgnore}),
+         TDialogKind::Message,
+         "Atlas CD",
+         {"Abort", "Ignore"},
+         0,
+         -1,
+         mrAbort},
     };
     for (const Case& c : cases) {
         seen.clear();
@@ -223,7 +244,8 @@ TEST_F(Forms, MessageDialogsNameTheirKindCaptionAndButtons)
         EXPECT_EQ(seen[0].caption, c.caption);
         EXPECT_EQ(seen[0].text, "Line one\nline two");
         std::vector<std::string> names;
-        for (const auto& b : seen[0].buttons) names.push_back(ButtonName(b));
+        for (const auto& b : seen[0].buttons)
+            names.push_back(ButtonName(b));
         EXPECT_EQ(names, c.names) << c.caption;
         EXPECT_EQ(seen[0].defaultButton, c.defaultButton) << c.caption;
         EXPECT_EQ(seen[0].cancelButton, c.cancelButton) << c.caption;
@@ -252,11 +274,8 @@ TEST_F(Forms, MessageDialogsShowTheIconOfTheirType)
         TMsgDlgType type;
         COLORREF face;
     } cases[] = {
-        {mtError, RGB(200, 0, 0)},
-        {mtWarning, RGB(240, 200, 0)},
-        {mtInformation, RGB(0, 0, 200)},
-        {mtConfirmation, RGB(0, 128, 0)},
-        {mtCustom, GetSysColor(COLOR_BTNFACE)},
+        {mtError, RGB(200, 0, 0)},        {mtWarning, RGB(240, 200, 0)},          {mtInformation, RGB(0, 0, 200)},
+        {mtConfirmation, RGB(0, 128, 0)}, {mtCustom, GetSysColor(COLOR_BTNFACE)},
     };
     for (const Case& c : cases) {
         std::unique_ptr<TForm> dialog(CreateMessageDialog("Text", c.type, MsgDlgButtons({mbOK})));
@@ -267,22 +286,26 @@ TEST_F(Forms, MessageDialogsShowTheIconOfTheirType)
         // The warning's mark is black on its face; the others' marks are white.
         POINT mark{12 + 16, 16 + 14};
         ClientToScreen(dialog->Handle(), &mark);
-        if (c.type == mtWarning) EXPECT_EQ(user::headless::ScreenPixel(mark.x, mark.y), RGB(0, 0, 0));
-        if (c.type == mtInformation) EXPECT_EQ(user::headless::ScreenPixel(mark.x, mark.y), RGB(255, 255, 255));
+        if (c.type == mtWarning)
+            EXPECT_EQ(user::headless::ScreenPixel(mark.x, mark.y), RGB(0, 0, 0));
+        if (c.type == mtInformation)
+            EXPECT_EQ(user::headless::ScreenPixel(mark.x, mark.y), RGB(255, 255, 255));
     }
 }
 
 TEST_F(Forms, LongMessagesWrapToFitTheScreenAndShortOnesDoNot)
 {
     std::string text;
-    while (text.size() < 200) text += "Please ensure the display is set up ";
+    while (text.size() < 200)
+        text += "Please ensure the display is set up ";
     for (const std::string& t : {text, std::string("Short")}) {
         std::unique_ptr<TForm> dialog(CreateMessageDialog(t, mtWarning, MsgDlgButtons({mbOK})));
         EXPECT_GE(dialog->Left(), 0) << t.size();
         EXPECT_LE(dialog->Left() + dialog->Width(), Screen->Width()) << t.size();
         TLabel* label = nullptr;
         for (TComponent* c : dialog->Components())
-            if (auto* l = dynamic_cast<TLabel*>(c)) label = l;
+            if (auto* l = dynamic_cast<TLabel*>(c))
+                label = l;
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->Caption, t); // the dialog log keeps the text as given
         HDC dc = CreateCompatibleDC(nullptr);
@@ -311,7 +334,8 @@ TEST_F(Forms, LabelsAndButtonsTakeTheirFormsFont)
         size_t lines = label->Lines(dc).size();
         DeleteDC(dc);
         EXPECT_EQ(*buttonFont == nullptr, fontName.empty()) << fontName; // the dialog font is the button's own
-        if (!fontName.empty()) EXPECT_EQ(*buttonFont, form->Font.Handle());
+        if (!fontName.empty())
+            EXPECT_EQ(*buttonFont, form->Font.Handle());
         return lines;
     };
     HFONT font = nullptr;
@@ -333,8 +357,8 @@ TEST_F(Forms, UnattendedAnswersAndTheRepeatLimit)
         int repeat;
         int expected;
     } cases[] = {
-        {std::nullopt, 1, 0}, {"cancel", 1, 1}, {"RETRY", 1, 0}, {"&Cancel ", 1, 1}, {"Ignore", 1, 0},
-        {std::nullopt, 19, 0}, {std::nullopt, 20, 1}, {"Retry", 25, 1},
+        {std::nullopt, 1, 0}, {"cancel", 1, 1},      {"RETRY", 1, 0},       {"&Cancel ", 1, 1},
+        {"Ignore", 1, 0},     {std::nullopt, 19, 0}, {std::nullopt, 20, 1}, {"Retry", 25, 1},
     };
     for (const Case& c : cases) {
         info.repeatCount = c.repeat;
@@ -352,7 +376,8 @@ TEST_F(Forms, UnattendedAnswersAndTheRepeatLimit)
     // The 20th identical dialog in a row is answered with its cancel button.
     SetModalAnswerer([](const TModalDialogInfo& i) { return ChooseAnswer(i, std::nullopt); });
     int retries = 0;
-    while (MessageDlg("Insert the CD", mtError, MsgDlgButtons({mbRetry, mbCancel})) == mrRetry && retries < 100) ++retries;
+    while (MessageDlg("Insert the CD", mtError, MsgDlgButtons({mbRetry, mbCancel})) == mrRetry && retries < 100)
+        ++retries;
     EXPECT_EQ(retries, kRepeatedDialogLimit - 1);
 }
 
@@ -366,7 +391,8 @@ TEST_F(Forms, ModalLoopRunsTimersAndEndsOnAButtonClick)
     std::unique_ptr<TForm> dialog(CreateMessageDialog("Question", mtConfirmation, MsgDlgButtons({mbYes, mbNo})));
     TButton* no = nullptr;
     for (TControl* c : dialog->Controls())
-        if (auto* b = dynamic_cast<TButton*>(c); b && b->ModalResult == mrNo) no = b;
+        if (auto* b = dynamic_cast<TButton*>(c); b && b->ModalResult == mrNo)
+            no = b;
     ASSERT_NE(no, nullptr);
     RECT r{};
     GetWindowRect(no->Handle(), &r);
@@ -461,13 +487,19 @@ TEST_F(Forms, RunModeLogsEachModalDialogWithItsKindAndAnswersFromTheList)
     ASSERT_NE(f, nullptr);
     std::string text;
     char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+        text.append(buffer, n);
     std::fclose(f);
     std::remove(log.c_str());
-    EXPECT_EQ(text,
-              "{\"program\":\"launcher\",\"kind\":\"question\",\"caption\":\"Confirm\",\"text\":\"Install it?\",\"answer\":\"No\"}\n"
-              "{\"program\":\"launcher\",\"kind\":\"warning\",\"caption\":\"Warning\",\"text\":\"Disk \\\"D:\\\" is full\",\"answer\":\"OK\"}\n"
-              "{\"program\":\"launcher\",\"kind\":\"message\",\"caption\":\" \",\"text\":\"Welcome\",\"answer\":\"OK\"}\n"
-              "{\"program\":\"launcher\",\"kind\":\"exception\",\"caption\":\" \",\"text\":\"Stream read error\",\"answer\":\"OK\"}\n"
-              "{\"program\":\"launcher\",\"kind\":\"dialog\",\"caption\":\"Setup\",\"text\":\"First\\nSecond\",\"answer\":\"Continue\"}\n");
+    EXPECT_EQ(
+        text,
+        "{\"program\":\"launcher\",\"kind\":\"question\",\"caption\":\"Confirm\",\"text\":\"Install "
+        "it?\",\"answer\":\"No\"}\n"
+        "{\"program\":\"launcher\",\"kind\":\"warning\",\"caption\":\"Warning\",\"text\":\"Disk \\\"D:\\\" is "
+        "full\",\"answer\":\"OK\"}\n"
+        "{\"program\":\"launcher\",\"kind\":\"message\",\"caption\":\" \",\"text\":\"Welcome\",\"answer\":\"OK\"}\n"
+        "{\"program\":\"launcher\",\"kind\":\"exception\",\"caption\":\" \",\"text\":\"Stream read "
+        "error\",\"answer\":\"OK\"}\n"
+        "{\"program\":\"launcher\",\"kind\":\"dialog\",\"caption\":\"Setup\",\"text\":\"First\\nSecond\",\"answer\":"
+        "\"Continue\"}\n");
 }

@@ -38,7 +38,8 @@ std::string Jpeg(int width, int height, COLORREF colour)
 {
     auto dib = pictures::Dib::Create(width, height, 24);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) dib->SetPixel(x, y, colour);
+        for (int x = 0; x < width; ++x)
+            dib->SetPixel(x, y, colour);
     auto bytes = pictures::EncodeJpeg(*dib);
     return std::string(bytes.begin(), bytes.end());
 }
@@ -137,6 +138,7 @@ TEST_F(Controls, AWrappedLabelBreaksAtBlanksWithinItsWidth)
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines.back(), "last");
     std::string joined;
-    for (size_t i = 0; i + 1 < lines.size(); ++i) joined += (i ? " " : "") + lines[i];
+    for (size_t i = 0; i + 1 < lines.size(); ++i)
+        joined += (i ? " " : "") + lines[i];
     EXPECT_EQ(joined, "one two three four five six seven eight nine ten");
 }

@@ -20,7 +20,7 @@ TEST(IniFile, BooleansAreNumbersOtherThanZeroAndTextThatIsNoNumberGivesTheDefaul
         const char* key;
         bool withFalse, withTrue;
     };
-    const Case cases[] = {{"One", true, true},   {"Two", true, true},    {"Zero", false, false}, {"Word", false, true},
+    const Case cases[] = {{"One", true, true},    {"Two", true, true},   {"Zero", false, false},  {"Word", false, true},
                           {"Empty", false, true}, {"Minus", true, true}, {"Missing", false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);

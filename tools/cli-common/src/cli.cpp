@@ -19,10 +19,7 @@ namespace cli {
 
 namespace {
 
-void PrintUsage(const Tool& tool, std::FILE* to)
-{
-    std::fprintf(to, "usage: %s\n", tool.usage);
-}
+void PrintUsage(const Tool& tool, std::FILE* to) { std::fprintf(to, "usage: %s\n", tool.usage); }
 
 // Reads everything from an open descriptor; false with errno set on a read error.
 bool ReadAllFrom(int fd, std::vector<uint8_t>& bytes)
@@ -57,10 +54,7 @@ bool WriteAllTo(int fd, const void* data, size_t size)
 
 } // namespace
 
-const char* Version()
-{
-    return ATLAS_VERSION;
-}
+const char* Version() { return ATLAS_VERSION; }
 
 bool HandleStandardOptions(const Tool& tool, int argc, char** argv)
 {
@@ -100,10 +94,7 @@ int Fail(const Tool& tool, const std::string& reason)
     return 1;
 }
 
-bool IsOption(const std::string& argument)
-{
-    return argument.size() > 1 && argument[0] == '-';
-}
+bool IsOption(const std::string& argument) { return argument.size() > 1 && argument[0] == '-'; }
 
 std::string ReadableReason(const std::string& path)
 {

@@ -26,8 +26,7 @@ int g_argc = 1;
 char g_name[] = "html_demo_tests";
 char* g_argv[] = {g_name, nullptr};
 
-template <class Done>
-bool PumpUntil(Done done, int ms = 5000)
+template <class Done> bool PumpUntil(Done done, int ms = 5000)
 {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end) {
@@ -69,10 +68,7 @@ protected:
         std::filesystem::remove_all(folder_, ec);
     }
     QWebFrame* Main() { return html::webkit::PageOf(htmldemo::Host(demo_))->mainFrame(); }
-    std::string Text(const char* id)
-    {
-        return Main()->findFirstElement(QString("#") + id).toPlainText().toStdString();
-    }
+    std::string Text(const char* id) { return Main()->findFirstElement(QString("#") + id).toPlainText().toStdString(); }
     // The screen point at the middle of an element of the page.
     POINT Centre(const char* id)
     {

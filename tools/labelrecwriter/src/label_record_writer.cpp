@@ -6,8 +6,7 @@ namespace labelrecwriter {
 
 namespace {
 
-template <typename T>
-void Put(std::vector<uint8_t>& out, size_t at, T value)
+template <typename T> void Put(std::vector<uint8_t>& out, size_t at, T value)
 {
     std::memcpy(out.data() + at, &value, sizeof value);
 }

@@ -102,8 +102,7 @@ vornik::Label LanderLabel(const Place& p, bool tiny)
 {
     vornik::Label l = GazetteerLabel(p, tiny);
     l.placement = 1;
-    l.strings = {"info_tmpl_user.htm", "UserString1", "UserString2", "UserString3",
-                 "Landing site: " + p.name};
+    l.strings = {"info_tmpl_user.htm", "UserString1", "UserString2", "UserString3", "Landing site: " + p.name};
     l.floats.clear();
     l.longs = {kLanderStyle, l.icon};
     return l;
@@ -359,10 +358,7 @@ private:
 
 } // namespace
 
-std::string DefaultSampleDir()
-{
-    return SAMPLE_ATLAS_SOURCE_DIR;
-}
+std::string DefaultSampleDir() { return SAMPLE_ATLAS_SOURCE_DIR; }
 
 Result MakeAtlas(const Options& options)
 {

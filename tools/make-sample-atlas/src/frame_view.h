@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "zeq/camera.h"
 #include "vornik/vornik.h"
+#include "zeq/camera.h"
 
 namespace sample {
 

@@ -42,16 +42,11 @@ std::vector<Feature> NovaFeatures(bool tiny)
         };
     }
     return {
-        {"Rubrivo Planitia", PlaceType::Plain, 0, -10, 140},
-        {"Planum Sëverin", PlaceType::Plain, 0, 2, 120},
-        {"Vallis Ōmura", PlaceType::Plain, 0, -24, 126},
-        {"Mons Ardënt", PlaceType::Mountain, 1, -2, 128},
-        {"Mons Çelik", PlaceType::Mountain, 1, -20, 162},
-        {"Tholus Ærø", PlaceType::Mountain, 1, 5, 155},
-        {"Cráter Hélix", PlaceType::Crater, 2, -18, 150},
-        {"Cráter Núñez", PlaceType::Crater, 2, -8, 133},
-        {"Cráter Żuraw", PlaceType::Crater, 2, -27, 141},
-        {"Cráter Øster", PlaceType::Crater, 2, 7, 137},
+        {"Rubrivo Planitia", PlaceType::Plain, 0, -10, 140}, {"Planum Sëverin", PlaceType::Plain, 0, 2, 120},
+        {"Vallis Ōmura", PlaceType::Plain, 0, -24, 126},     {"Mons Ardënt", PlaceType::Mountain, 1, -2, 128},
+        {"Mons Çelik", PlaceType::Mountain, 1, -20, 162},    {"Tholus Ærø", PlaceType::Mountain, 1, 5, 155},
+        {"Cráter Hélix", PlaceType::Crater, 2, -18, 150},    {"Cráter Núñez", PlaceType::Crater, 2, -8, 133},
+        {"Cráter Żuraw", PlaceType::Crater, 2, -27, 141},    {"Cráter Øster", PlaceType::Crater, 2, 7, 137},
     };
 }
 
@@ -96,16 +91,15 @@ std::vector<std::pair<std::string, std::string>> ZoneTableSeeds()
     const std::string nul(1, '\0');
     return {
         {"tiny.seed", TinyZoneTab() + nul + TinyCountryTab()},
-        {"seconds-and-shared.seed",
-         "AQ\t-720041+0023206\tAntarctica/Troll\tTroll\n"
-         "AE,OM,RE\t+2518+05518\tAsia/Dubai\tCrozet\n" +
-             nul + "AE\tUnited Arab Emirates\nAQ\tAntarctica\nOM\tOman\nRE\tR\xC3\xA9union\n"},
-        {"bad-lines.seed",
-         "FR\t+4852+00220\n"
-         "FR\t+4860+00220\tEurope/Paris\n"
-         "QQ\t+0000+00000\tEtc/Unknown\n"
-         "fr\t+4852+00220\tEurope/Paris\tc\textra\r\n" +
-             nul + "FR\tFrance\nXX\nUM\t\xE6\x9D\xB1\n"},
+        {"seconds-and-shared.seed", "AQ\t-720041+0023206\tAntarctica/Troll\tTroll\n"
+                                    "AE,OM,RE\t+2518+05518\tAsia/Dubai\tCrozet\n" +
+                                        nul +
+                                        "AE\tUnited Arab Emirates\nAQ\tAntarctica\nOM\tOman\nRE\tR\xC3\xA9union\n"},
+        {"bad-lines.seed", "FR\t+4852+00220\n"
+                           "FR\t+4860+00220\tEurope/Paris\n"
+                           "QQ\t+0000+00000\tEtc/Unknown\n"
+                           "fr\t+4852+00220\tEurope/Paris\tc\textra\r\n" +
+                               nul + "FR\tFrance\nXX\nUM\t\xE6\x9D\xB1\n"},
         {"date-line.seed", "FJ\t-1808+17925\tPacific/Fiji\nFJ\t-1630-17900\tPacific/East_Fiji\n" + nul + "FJ\tFiji\n"},
     };
 }

@@ -158,10 +158,7 @@ std::vector<IconSpec> Specs()
     return specs;
 }
 
-bool InTiny(int32_t number)
-{
-    return number == 1 || number == 2 || number == 3 || number == 20;
-}
+bool InTiny(int32_t number) { return number == 1 || number == 2 || number == 3 || number == 20; }
 
 } // namespace
 
@@ -217,8 +214,8 @@ std::optional<pictures::Dib> DrawLegend(const std::vector<std::pair<std::string,
 {
     // The code of each type as the gazetteer writes it, to find its icon.
     const std::map<std::string, PlaceType> byCode = {
-        {"CONT", PlaceType::Continent}, {"SEA", PlaceType::Sea},     {"CNTR", PlaceType::Country},
-        {"CAPT", PlaceType::Capital},   {"CITY", PlaceType::City},   {"REGN", PlaceType::Region},
+        {"CONT", PlaceType::Continent}, {"SEA", PlaceType::Sea},       {"CNTR", PlaceType::Country},
+        {"CAPT", PlaceType::Capital},   {"CITY", PlaceType::City},     {"REGN", PlaceType::Region},
         {"PLNA", PlaceType::Plain},     {"MONS", PlaceType::Mountain}, {"CRTR", PlaceType::Crater},
         {"LAND", PlaceType::Lander},
     };

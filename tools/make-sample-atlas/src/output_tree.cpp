@@ -34,10 +34,7 @@ OutputTree::~OutputTree()
     }
 }
 
-std::string OutputTree::Path(std::string_view relative) const
-{
-    return root_ + "/" + std::string(relative);
-}
+std::string OutputTree::Path(std::string_view relative) const { return root_ + "/" + std::string(relative); }
 
 bool OutputTree::Write(std::string_view relative, const void* data, size_t size)
 {

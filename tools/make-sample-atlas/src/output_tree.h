@@ -38,11 +38,8 @@ public:
     static void Count(const std::string& folder, size_t& files, uint64_t& bytes);
 
 private:
-    OutputTree(std::string destination, std::string root)
-        : destination_(std::move(destination))
-        , root_(std::move(root))
-    {
-    }
+    OutputTree(std::string destination, std::string root) : destination_(std::move(destination)), root_(std::move(root))
+    {}
     std::string destination_;
     std::string root_;
     bool committed_ = false;

@@ -63,10 +63,7 @@ std::optional<double> Angle(std::string_view text, size_t degreeDigits, double l
     return text[0] == '-' ? -value : value;
 }
 
-std::string Where(const std::string& fileName, int line)
-{
-    return fileName + ":" + std::to_string(line) + ": ";
-}
+std::string Where(const std::string& fileName, int line) { return fileName + ":" + std::to_string(line) + ": "; }
 
 // Calls `row` with each line that is neither empty nor a comment, without its line end.
 template <class F> void ForEachLine(std::string_view text, F&& row)

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 #include <map>
 #include <set>
 #include <sstream>
+#include <unistd.h>
 
 #include "bookmarkwriter/bookmark_writer.h"
 #include "infopages/html_template.h"
@@ -22,8 +22,8 @@
 #include "sample/data_folder.h"
 #include "sample/text1252.h"
 #include "styles.h"
-#include "vornik/vornik.h"
 #include "volume_handles.h"
+#include "vornik/vornik.h"
 
 namespace sample_test {
 namespace {
@@ -98,30 +98,90 @@ struct Globe {
 };
 
 constexpr const char* kExternalMethods[42] = {
-    "Quit",         "RotateLeft",     "RotateRight",  "DisplayLabels",   "LabelsVisible",   "LoadURLMainWindow",
-    "DisplayGrid",  "GridVisible",    "DisplayShadow", "ShadowVisible",  "GetSliderPos",    "SetSliderPos",
-    "RotateUp",     "RotateDown",     "ZoomIn",       "ZoomOut",         "MoveLeft",        "MoveRight",
-    "Orbital",      "CenterOn",       "ShowWindow",   "HideWindow",      "IsWindowVisible", "NavigateWindow",
-    "PaneNavigate", "PaneLoadGlobe",  "RotateStop",   "ShowLayerSet",    "ShowCross",       "ToggleLayerSet",
-    "LayerSetOn",   "PositionGlobe",  "PositionGlobeByLayer", "GetLabelNumber", "OpenLabelInfo", "GetLat",
-    "GetLon",       "GetDistance",    "GetGlobeNum",  "ResetMeasureTool", "MoveUp",         "MoveDown",
+    "Quit",
+    "RotateLeft",
+    "RotateRight",
+    "DisplayLabels",
+    "LabelsVisible",
+    "LoadURLMainWindow",
+    "DisplayGrid",
+    "GridVisible",
+    "DisplayShadow",
+    "ShadowVisible",
+    "GetSliderPos",
+    "SetSliderPos",
+    "RotateUp",
+    "RotateDown",
+    "ZoomIn",
+    "ZoomOut",
+    "MoveLeft",
+    "MoveRight",
+    "Orbital",
+    "CenterOn",
+    "ShowWindow",
+    "HideWindow",
+    "IsWindowVisible",
+    "NavigateWindow",
+    "PaneNavigate",
+    "PaneLoadGlobe",
+    "RotateStop",
+    "ShowLayerSet",
+    "ShowCross",
+    "ToggleLayerSet",
+    "LayerSetOn",
+    "PositionGlobe",
+    "PositionGlobeByLayer",
+    "GetLabelNumber",
+    "OpenLabelInfo",
+    "GetLat",
+    "GetLon",
+    "GetDistance",
+    "GetGlobeNum",
+    "ResetMeasureTool",
+    "MoveUp",
+    "MoveDown",
 };
 
 // Every key of a globe project; each must be set by at least one of the sample's projects.
 constexpr std::pair<const char*, const char*> kProjectKeys[] = {
-    {"SPEED", "MAX_SLOWDOWN"},   {"SPEED", "MIN_SLOWDOWN"},      {"FRAGMENT", "CENTER_LAT"},
-    {"FRAGMENT", "CENTER_LON"},  {"FRAGMENT", "ARC_WIDTH"},      {"FRAGMENT", "ARC_HEIGHT"},
-    {"FRAGMENT", "CLEAR_COLOR"}, {"GLOBE", "RADIUS"},            {"GLOBE", "LAT"},
-    {"GLOBE", "LON"},            {"GLOBE", "DIST"},              {"GLOBE", "DIST_MIN"},
-    {"GLOBE", "DIST_MAX"},       {"GLOBE", "LABEL_VANISH_DIST"}, {"GLOBE", "GRID"},
-    {"GLOBE", "LABELS"},         {"GLOBE", "SHADOW"},            {"GLOBE", "SHADOW_RELATIVE_SCREEN"},
-    {"GLOBE", "FREE_MOTION"},    {"GLOBE", "STATUS"},            {"FILES", "SCALES"},
-    {"FILES", "LB_SET"},         {"FILES", "USER1"},             {"FILES", "USER2"},
-    {"FILES", "LABEL_STYLE"},    {"FILES", "ICON_STYLE"},        {"FILES", "USER_ICON_STYLE"},
-    {"FILES", "LINE_STYLE"},     {"FILES", "AREA_FILL_STYLE"},   {"FILES", "GAZETTER"},
-    {"FILES", "PREFERENCES"},    {"GRID", "BASE_COLOR"},         {"GRID", "SPEC_COLOR"},
-    {"GRID", "SPEC_COLOR_1"},    {"GRID", "LAT_BELTS"},          {"GRID", "LON_QUAD_BELTS"},
-    {"GRID", "IS_TROPIC"},       {"LAYERSET", "ON"},
+    {"SPEED", "MAX_SLOWDOWN"},
+    {"SPEED", "MIN_SLOWDOWN"},
+    {"FRAGMENT", "CENTER_LAT"},
+    {"FRAGMENT", "CENTER_LON"},
+    {"FRAGMENT", "ARC_WIDTH"},
+    {"FRAGMENT", "ARC_HEIGHT"},
+    {"FRAGMENT", "CLEAR_COLOR"},
+    {"GLOBE", "RADIUS"},
+    {"GLOBE", "LAT"},
+    {"GLOBE", "LON"},
+    {"GLOBE", "DIST"},
+    {"GLOBE", "DIST_MIN"},
+    {"GLOBE", "DIST_MAX"},
+    {"GLOBE", "LABEL_VANISH_DIST"},
+    {"GLOBE", "GRID"},
+    {"GLOBE", "LABELS"},
+    {"GLOBE", "SHADOW"},
+    {"GLOBE", "SHADOW_RELATIVE_SCREEN"},
+    {"GLOBE", "FREE_MOTION"},
+    {"GLOBE", "STATUS"},
+    {"FILES", "SCALES"},
+    {"FILES", "LB_SET"},
+    {"FILES", "USER1"},
+    {"FILES", "USER2"},
+    {"FILES", "LABEL_STYLE"},
+    {"FILES", "ICON_STYLE"},
+    {"FILES", "USER_ICON_STYLE"},
+    {"FILES", "LINE_STYLE"},
+    {"FILES", "AREA_FILL_STYLE"},
+    {"FILES", "GAZETTER"},
+    {"FILES", "PREFERENCES"},
+    {"GRID", "BASE_COLOR"},
+    {"GRID", "SPEC_COLOR"},
+    {"GRID", "SPEC_COLOR_1"},
+    {"GRID", "LAT_BELTS"},
+    {"GRID", "LON_QUAD_BELTS"},
+    {"GRID", "IS_TROPIC"},
+    {"LAYERSET", "ON"},
 };
 
 // Targets of href="..." and src="..." attributes.
@@ -377,8 +437,8 @@ private:
             fontCodes.insert(0x55 + (0x30 + styles++) * 256);
         EXPECT_EQ(styles, 5);
         EXPECT_TRUE(iconNumbers.count(start)) << "the first user icon exists";
-        const size_t userIcons = size_t(std::count_if(iconNumbers.begin(), iconNumbers.end(),
-                                                      [&](int32_t n) { return n >= start; }));
+        const size_t userIcons =
+            size_t(std::count_if(iconNumbers.begin(), iconNumbers.end(), [&](int32_t n) { return n >= start; }));
         EXPECT_EQ(userIcons, variant_ == Variant::Tiny ? 1u : 20u);
     }
 
@@ -444,7 +504,7 @@ private:
             catalogs_[globe][catalog] = q.Count();
             if (variant_ == Variant::Full && globe == 1 && catalog == "CNTR") {
                 for (auto [typed, expected] :
-                     {std::pair {"cote d'ivoire", "C\xF4te d'Ivoire"}, {"REUNION", "R\xE9union"}}) {
+                     {std::pair{"cote d'ivoire", "C\xF4te d'Ivoire"}, {"REUNION", "R\xE9union"}}) {
                     const int at = q.LowerBound(typed);
                     q.GetText(text, sizeof text, at);
                     EXPECT_STREQ(text, expected) << typed;
@@ -483,8 +543,8 @@ private:
         ASSERT_TRUE(label) << catalog << ": " << keyword;
         EXPECT_EQ(label->name, keyword);
         EXPECT_EQ(label->layer, v[1]) << keyword;
-        EXPECT_TRUE(catalog == "**" || (label->strings.size() > 2 && (label->strings[2] == catalog ||
-                                                                      label->strings[2][0] == '&')))
+        EXPECT_TRUE(catalog == "**" ||
+                    (label->strings.size() > 2 && (label->strings[2] == catalog || label->strings[2][0] == '&')))
             << keyword << " in " << catalog;
         const double latCode = double(uint32_t(v[0]) & 0xFFFF), lonCode = double(uint32_t(v[0]) >> 16);
         const double lat = (latCode - 32400) * M_PI / 64800, lon = (lonCode - 32400) * M_PI / 32400;
@@ -575,8 +635,12 @@ private:
         EXPECT_NE(about.find("tzdata"), std::string::npos);
 
         // A template fills with the pairs a label page uses.
-        const HtmlTemplatePair pairs[] = {{"%%NAME%%", "R\xE9union"}, {"%%LAT%%", "21\xB0" "07' S"},
-                                          {"%%LON%%", " 55\xB0" "32' E"},  {"%%TYPE%%", "Country"}};
+        const HtmlTemplatePair pairs[] = {{"%%NAME%%", "R\xE9union"},
+                                          {"%%LAT%%", "21\xB0"
+                                                      "07' S"},
+                                          {"%%LON%%", " 55\xB0"
+                                                      "32' E"},
+                                          {"%%TYPE%%", "Country"}};
         const std::string tmpl = ReadText(Need("HTML\\info_tmpl_cntr.htm", "country labels"));
         const auto filled = CHtmlTemplate::FillText(tmpl, pairs, 4);
         ASSERT_TRUE(filled);
@@ -648,10 +712,7 @@ private:
 
 } // namespace
 
-void CheckAtlas(const std::string& root, Variant variant)
-{
-    Checker(root, variant).Run();
-}
+void CheckAtlas(const std::string& root, Variant variant) { Checker(root, variant).Run(); }
 
 std::string CompareTrees(const std::string& a, const std::string& b)
 {

@@ -43,7 +43,8 @@ TEST(DataFolder, FindsWindowsNamesWithoutRegardToCase)
 
 TEST(DataFolder, IniValuesComeFromTheirSectionFirstMatchTrimmed)
 {
-    const std::string ini = "; comment\r\n[Globe]\r\nRADIUS = 6378 \r\nradius=1\r\n[FILES]\r\nSCALES=EARTH\\SCALES.TXT\r\n";
+    const std::string ini =
+        "; comment\r\n[Globe]\r\nRADIUS = 6378 \r\nradius=1\r\n[FILES]\r\nSCALES=EARTH\\SCALES.TXT\r\n";
     EXPECT_EQ(sample::IniValue(ini, "GLOBE", "radius"), "6378");
     EXPECT_EQ(sample::IniValue(ini, "files", "SCALES"), "EARTH\\SCALES.TXT");
     EXPECT_FALSE(sample::IniValue(ini, "GLOBE", "SCALES"));

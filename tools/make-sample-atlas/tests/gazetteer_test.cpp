@@ -29,12 +29,12 @@ struct Fixture {
     {
         const auto countries = sample::ParseCountryTab("AQ\tAntarctica\nFJ\tFiji\nAR\tArgentina\nUM\t\xE6\x9D\xB1\n",
                                                        "iso3166.tab", warnings);
-        const auto zones = sample::ParseZoneTab("AR\t-3436-05827\tAmerica/Argentina/Buenos_Aires\n"  // 0
+        const auto zones = sample::ParseZoneTab("AR\t-3436-05827\tAmerica/Argentina/Buenos_Aires\n"                 // 0
                                                 "AR\t-2649-06513\tAmerica/Argentina/Tucuman\tTucum\xC3\xA1n (TM)\n" // 1
-                                                "ZZ\t+0000+00000\tEtc/Nowhere\n"                    // 2: unknown
-                                                "FJ\t-1808+17925\tPacific/Fiji\n"                   // 3
-                                                "FJ\t-1630-17900\tPacific/East_Fiji\tH\xC4\xB2\n"   // 4: bad comment
-                                                "AR,AQ\t-5448-06818\tAmerica/Argentina/Ushuaia\n",  // 5
+                                                "ZZ\t+0000+00000\tEtc/Nowhere\n"                   // 2: unknown
+                                                "FJ\t-1808+17925\tPacific/Fiji\n"                  // 3
+                                                "FJ\t-1630-17900\tPacific/East_Fiji\tH\xC4\xB2\n"  // 4: bad comment
+                                                "AR,AQ\t-5448-06818\tAmerica/Argentina/Ushuaia\n", // 5
                                                 "zone1970.tab", warnings);
         g = sample::BuildEarthGazetteer({{"R\xC3\xADo de la Plata", PlaceType::Sea, 0, -35, -57}}, countries, zones,
                                         "zone1970.tab", warnings);

@@ -159,8 +159,7 @@ TEST(FullAtlas, ReadsBackWholeAndTwoRunsAreIdentical)
     // Two countries of iso3166.tab (Bouvet Island, Heard Island) have no time zone of their own.
     for (const std::string& w : result.warnings)
         EXPECT_NE(w.find("has no zone"), std::string::npos) << w;
-    std::cout << "full sample atlas: " << result.files << " files, " << result.bytes << " bytes, " << seconds
-              << " s\n";
+    std::cout << "full sample atlas: " << result.files << " files, " << result.bytes << " bytes, " << seconds << " s\n";
     CheckAtlas(a, Variant::Full);
     ASSERT_TRUE(sample::MakeAtlas(FullInto(b)).ok);
     EXPECT_EQ(CompareTrees(a, b), "");

@@ -48,14 +48,14 @@ TEST_F(DemoControlsOnQt, TheDialogTakesTypedValuesAndOkReadsThemBack)
 {
     user::SetModalDialogHook([](HWND) {
         Key(VK_END);
-        Type("s");        // "Harbours" in the edit
-        Key(VK_TAB);      // the kind combo box
-        Key(VK_DOWN);     // Mountain
-        Key(VK_TAB);      // the sea list
-        Key(VK_HOME);     // Adriatic (sorted)
-        Key(VK_TAB);      // the check box
-        Key(VK_SPACE);    // unmarked
-        Key(VK_RETURN);   // OK, the default button
+        Type("s");      // "Harbours" in the edit
+        Key(VK_TAB);    // the kind combo box
+        Key(VK_DOWN);   // Mountain
+        Key(VK_TAB);    // the sea list
+        Key(VK_HOME);   // Adriatic (sorted)
+        Key(VK_TAB);    // the check box
+        Key(VK_SPACE);  // unmarked
+        Key(VK_RETURN); // OK, the default button
     });
     wmdemo::Place place;
     EXPECT_EQ(wmdemo::RunPlaceDialog(state->frame, &place), IDOK);
@@ -68,7 +68,7 @@ TEST_F(DemoControlsOnQt, TheDialogTakesTypedValuesAndOkReadsThemBack)
 
 TEST_F(DemoControlsOnQt, TheSwatchPopupAnswersByKeysAcrossItsTwoColumns)
 {
-    Key(VK_DOWN);  // the first swatch
+    Key(VK_DOWN); // the first swatch
     Key(VK_DOWN);
     Key(VK_RIGHT); // the second column, same row
     Key(VK_RETURN);

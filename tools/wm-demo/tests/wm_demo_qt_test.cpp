@@ -4,11 +4,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QKeyEvent>
-#include <QWheelEvent>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include "platform/gdi.h"
@@ -116,7 +116,8 @@ TEST_F(DemoOnQt, ADragFollowsTheMouseOutsideTheWindowAndIsDrawn)
     RECT wr;
     GetWindowRect(state->frame, &wr);
     POINT mid = CanvasToScreen(55, 50); // on the line from a to b
-    EXPECT_EQ(gdi::BitmapPixel(user::BackingBitmap(state->frame), mid.x - wr.left, mid.y - wr.top), wmdemo::kTrailColour);
+    EXPECT_EQ(gdi::BitmapPixel(user::BackingBitmap(state->frame), mid.x - wr.left, mid.y - wr.top),
+              wmdemo::kTrailColour);
     QImage shown = widget->grab().toImage();
     QRgb px = shown.pixel(mid.x - wr.left, mid.y - wr.top);
     EXPECT_EQ(RGB(qRed(px), qGreen(px), qBlue(px)), wmdemo::kTrailColour);
@@ -144,7 +145,8 @@ TEST_F(DemoOnQt, KeysAndTheWheelReachTheFocusWindow)
 {
     ASSERT_EQ(GetFocus(), state->frame);
     g_seen.clear();
-    g_frameProc = reinterpret_cast<WNDPROC>(SetWindowLongPtr(state->frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Recorder)));
+    g_frameProc =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtr(state->frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Recorder)));
     QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, "a");
     QKeyEvent eacute(QEvent::KeyPress, Qt::Key_Eacute, Qt::NoModifier, QString::fromUtf8("\xC3\xA9"));
@@ -157,8 +159,9 @@ TEST_F(DemoOnQt, KeysAndTheWheelReachTheFocusWindow)
     QApplication::sendEvent(widget, &wheel);
     PumpFor(std::chrono::milliseconds(30));
     SetWindowLongPtr(state->frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_frameProc));
-    EXPECT_EQ(g_seen, (std::vector<std::pair<UINT, WPARAM>>{
-                          {WM_KEYDOWN, 'A'}, {WM_CHAR, 'a'}, {WM_KEYUP, 'A'}, {WM_CHAR, 0xE9}, {WM_MOUSEWHEEL, WPARAM(-120)}}));
+    EXPECT_EQ(g_seen,
+              (std::vector<std::pair<UINT, WPARAM>>{
+                  {WM_KEYDOWN, 'A'}, {WM_CHAR, 'a'}, {WM_KEYUP, 'A'}, {WM_CHAR, 0xE9}, {WM_MOUSEWHEEL, WPARAM(-120)}}));
 }
 
 TEST_F(DemoOnQt, ClosingTheWidgetClosesTheWindowAndEndsTheLoop)
@@ -225,8 +228,8 @@ using QtWindows = DemoOnQt;
 
 TEST_F(QtWindows, RegionsBecomeMasksAndExtendedStylesBecomeFlags)
 {
-    HWND tip = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "WmDemoCanvas", "", WS_POPUP | WS_VISIBLE, 300, 200, 60, 40,
-                              nullptr, nullptr, nullptr, nullptr);
+    HWND tip = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "WmDemoCanvas", "", WS_POPUP | WS_VISIBLE, 300, 200, 60,
+                              40, nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(tip);
     HRGN shape = CreateRectRgn(0, 0, 30, 40);
     SetWindowRgn(tip, shape, TRUE);

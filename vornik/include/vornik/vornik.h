@@ -60,10 +60,9 @@ VORNIK_API int zeqlibDrawArc(const LabelCanvas* canvas, int penWidth, double lon
                              double lat2, const ViewTransform* view, int perspective, double nearValue);
 VORNIK_API int zeqlibDrawLabels(const LabelCanvas* canvas, const double* modelView, const double* projection,
                                 const double* viewport, LabelVolume* gazetteer, LabelVolume* const* userVolumes,
-                                int userVolumeCount, FontStyleVolume* fonts, IconVolume* icons,
-                                FillingVolume* fillings, LineStyleVolume* lines, const int* highlightIds,
-                                int highlightCount, int layerCount, const RowExtents* rowExtents, double radius,
-                                AnimationList* animations);
+                                int userVolumeCount, FontStyleVolume* fonts, IconVolume* icons, FillingVolume* fillings,
+                                LineStyleVolume* lines, const int* highlightIds, int highlightCount, int layerCount,
+                                const RowExtents* rowExtents, double radius, AnimationList* animations);
 VORNIK_API AnimationList* zeqlibAnimationListCreate();
 VORNIK_API int zeqlibAnimationListRedraw(AnimationList* list, HDC dc, IconVolume* icons);
 VORNIK_API int zeqlibAnimationListUpdatePointerPosition(AnimationList* list, const POINT* point);
@@ -71,8 +70,7 @@ VORNIK_API int zeqlibAnimationListUpdatePointerPosition(AnimationList* list, con
 VORNIK_API FontStyleVolume* zeqlibFontStyleVolumeCreateFromTextFile(const char* path);
 VORNIK_API int zeqlibFontStyleVolumeAddFontStyle(FontStyleVolume* volume, const char* face, int size, int styleFlags,
                                                  COLORREF colour, int extra, int code);
-VORNIK_API int zeqlibFontStyleVolumeGetFontStyleParameters(FontStyleVolume* volume, int code,
-                                                           FontStyleParams* params);
+VORNIK_API int zeqlibFontStyleVolumeGetFontStyleParameters(FontStyleVolume* volume, int code, FontStyleParams* params);
 VORNIK_API int zeqlibFontStyleVolumeRemoveFontStyle(FontStyleVolume* volume, int code);
 VORNIK_API void zeqlibFontStyleVolumeDestroy(FontStyleVolume* volume);
 VORNIK_API IconVolume* zeqlibIconVolumeCreateFromTextFile(const char* path);
@@ -92,10 +90,10 @@ VORNIK_API int zeqlibLabelVolumeLocateLabel(LabelVolume* volume, double lat, dou
 // user values with their counts (arrays may be null when the count is 0). 0 on success; 1 for a
 // handle that is not a live volume, 2 for values the file cannot hold, 3 when no label can be added
 // (the numbers or the memory ran out).
-VORNIK_API int zeqlibLabelVolumeAddLabel(LabelVolume* volume, double lat, double lon, double size, int layer,
-                                         int icon, int placement, int fontStyleCode, const char* name,
-                                         int stringCount, const char* const* strings, int longCount,
-                                         const long* longs, int floatCount, const double* floats);
+VORNIK_API int zeqlibLabelVolumeAddLabel(LabelVolume* volume, double lat, double lon, double size, int layer, int icon,
+                                         int placement, int fontStyleCode, const char* name, int stringCount,
+                                         const char* const* strings, int longCount, const long* longs, int floatCount,
+                                         const double* floats);
 VORNIK_API int zeqlibLabelVolumeRemoveLabel(LabelVolume* volume, int number);
 VORNIK_API int zeqlibLabelVolumeSave(LabelVolume* volume, const char* path);
 VORNIK_API int zeqlibLabelVolumeGetLabelsNumber(LabelVolume* volume);

@@ -18,13 +18,13 @@ struct BookmarkRecord {
     std::string data; // globe-request text or page address
 };
 
-constexpr int kMaxBookmarks = 50;          // the Add command is disabled at this many
-constexpr int kBookmarkTitleField = 128;   // bytes per stored title, NUL included
+constexpr int kMaxBookmarks = 50;        // the Add command is disabled at this many
+constexpr int kBookmarkTitleField = 128; // bytes per stored title, NUL included
 constexpr int kMaxBookmarkTitle = 127;
-constexpr int kMaxBookmarkData = 1023;     // what the reader's 1024-byte area holds
-constexpr int kFirstBookmarkId = 3584;     // ID_BOOKMARK_FIRST
+constexpr int kMaxBookmarkData = 1023; // what the reader's 1024-byte area holds
+constexpr int kFirstBookmarkId = 3584; // ID_BOOKMARK_FIRST
 constexpr int kLastBookmarkId = 4095;
-constexpr int kFixedBookmarkItems = 3;     // Add, Delete, separator
+constexpr int kFixedBookmarkItems = 3; // Add, Delete, separator
 // What the command range can list after the fixed items: a file claiming more is damaged.
 constexpr int kMaxStoredBookmarks = kLastBookmarkId - kFirstBookmarkId + 1 - kFixedBookmarkItems;
 

@@ -22,13 +22,11 @@ void ReadPathSettings(DataPaths& paths, const std::string& iniName);
 // Reads and parses the layout file, found through the data paths. False with the message to show:
 // "Layout file \"<name>\" not found" for a missing or empty file, "<message> at row <row>\n" for a
 // parse error. The tree is filled with the file's top-level blocks on success.
-bool LoadLayoutFile(const DataPaths& paths, const std::string& name, std::vector<PGObject>& tree,
-                    std::string& message);
+bool LoadLayoutFile(const DataPaths& paths, const std::string& name, std::vector<PGObject>& tree, std::string& message);
 
 // Company ("oklamo"), application ("orvisto") and the common flag from the COMPANY and APPLICATION
 // blocks; later blocks override earlier ones, and a missing or non-string value changes nothing.
-void ReadAppSettings(const std::vector<PGObject>& tree, std::string& company, std::string& application,
-                     BOOL& common);
+void ReadAppSettings(const std::vector<PGObject>& tree, std::string& company, std::string& application, BOOL& common);
 
 // The registry value HKLM "SOFTWARE\Marlowby Software\Farwander" "savepath" with a backslash
 // appended unless it ends with one (or "/"); empty when missing, empty or not a text value.

@@ -14,7 +14,7 @@ struct FrameGeometry {
     // First half: model to clip. Second half: clip to the unit globe in its own (unturned) frame.
     ViewTransform viewBlock{};
     double nearValue = 0;
-    double modelView[16] = {};  // includes the globe's turn, so labels and grid stay on the texture
+    double modelView[16] = {}; // includes the globe's turn, so labels and grid stay on the texture
     double projection[16] = {};
     double viewport[4] = {};
 };

@@ -34,7 +34,7 @@ public:
     double distMax = 40000000;
     double projDistance = 0.05;
     double screenSpan = 0.035;
-    int lightElevation = 35;    // hundredths of pi
+    int lightElevation = 35;     // hundredths of pi
     double lightAzimuth = 129.0; // degrees
 
     // The view's smaller client side and the screen height, for keeping the globe in view.

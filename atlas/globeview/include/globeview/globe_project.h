@@ -25,9 +25,8 @@ struct GlobeProject {
     bool freeMotion = false;
     std::string status = "Planet status string";
     // [FILES]
-    std::string scales, labelSet, user1, user2, labelStyle, iconStyle, userIconStyle = "Labels\\user.txt",
-                                                                         lineStyle, fillStyle, gazetteer,
-                                                                         preferences;
+    std::string scales, labelSet, user1, user2, labelStyle, iconStyle, userIconStyle = "Labels\\user.txt", lineStyle,
+                                                                       fillStyle, gazetteer, preferences;
     // [GRID]
     COLORREF gridColor = 0xE7E7E7, gridSpecColor = 0xE7FFE7, gridSpecColor1 = 0xE7FFE7;
     int32_t latBelts = 5, lonQuadBelts = 5;

@@ -12,16 +12,16 @@ struct GlobeRequest {
     static constexpr double kNotGiven = -999999.0;
     static constexpr int32_t kFullCamera = 511;
 
-    int32_t globe = -1;          // -1 when not given
-    double lat = kNotGiven;      // degrees
-    double lon = kNotGiven;      // degrees
-    double dist = kNotGiven;     // kilometres above the surface
-    int32_t currentPos = 0;      // 1: keep the current position when switching globes
-    int32_t cameraMask = 0;      // bit per camera component given (RPX..UPZ)
-    double eye[3] = {0, 0, 0};   // metres, the globe's model frame
+    int32_t globe = -1;        // -1 when not given
+    double lat = kNotGiven;    // degrees
+    double lon = kNotGiven;    // degrees
+    double dist = kNotGiven;   // kilometres above the surface
+    int32_t currentPos = 0;    // 1: keep the current position when switching globes
+    int32_t cameraMask = 0;    // bit per camera component given (RPX..UPZ)
+    double eye[3] = {0, 0, 0}; // metres, the globe's model frame
     double viewDir[3] = {0, 0, 0};
     double up[3] = {0, 0, 0};
-    double rot = 0;              // radians
+    double rot = 0; // radians
 
     bool HasFullCamera() const { return cameraMask == kFullCamera; }
     bool HasPosition() const { return lat != kNotGiven && lon != kNotGiven; }

@@ -30,8 +30,7 @@ struct MeasurePoint {
 
 // The style code of a highlighted twin of a gazetteer label's style (code + 0x10000, added to
 // `styles`), or -1 when the label has no style or its style is unknown.
-int MakeHighlightFontStyle(LabelVolume* volume, FontStyleVolume* styles, int number, int extraFlags,
-                           COLORREF colour);
+int MakeHighlightFontStyle(LabelVolume* volume, FontStyleVolume* styles, int number, int extraFlags, COLORREF colour);
 
 class GlobeViewCore {
 public:
@@ -231,13 +230,13 @@ private:
     // USER1 from the project's file: read, or an empty volume for a file that is missing or damaged.
     void LoadUserLabelVolume(const std::string& path);
     // Adds to USER1 without saving; false when there is no volume or it refuses the label.
-    bool AddUserLabelToVolume(int icon, int styleIndex, const std::string& name, const std::string& comment,
-                              double lon, double lat);
+    bool AddUserLabelToVolume(int icon, int styleIndex, const std::string& name, const std::string& comment, double lon,
+                              double lat);
     // Registers the user-label styles in the font style volume.
     void RegisterUserLabelStyles();
 
     bool waitCursorShown_ = false;
-    std::string user1Path_;    // where USER1 is read from and written to
+    std::string user1Path_;     // where USER1 is read from and written to
     bool user1Unsaved_ = false; // a save failed: the file is behind the volume
     bool user1Damaged_ = false; // the file did not read: it is moved aside before the first save
 };

@@ -32,7 +32,7 @@ std::string EscapeUserText(std::string_view text);
 struct LabelPageContext {
     // A template or page name to the file it is read from (plain names are looked up under HTML\).
     std::function<std::string(const std::string&)> resolveHtml;
-    bool decimal = false;                           // decimal degrees rather than degrees and minutes
+    bool decimal = false;                              // decimal degrees rather than degrees and minutes
     const std::vector<LabelTypeName>* types = nullptr; // for %%TYPE%%; null: the code itself
 };
 

@@ -8,8 +8,8 @@
 // behind the eye.
 void LookAtMatrix4(double* out, const Vec3* eye, const Vec3* look, const Vec3* up, double offset);
 // Projection of a window `width` x `height` at `distance`, depths `nearDepth` and `farDepth`.
-void ProjectionMatrix4(double* out, double width, double height, double distance, double nearDepth,
-                       double farDepth, int perspective);
+void ProjectionMatrix4(double* out, double width, double height, double distance, double nearDepth, double farDepth,
+                       int perspective);
 // out = a * b; `out` must be neither input.
 void Mat4Multiply(double* out, const double* a, const double* b);
 // A turn by `angle` about z.

@@ -9,10 +9,10 @@
 #include <vector>
 
 struct ScaleLevel {
-    std::string modelFile;        // SDATA "file"
-    std::string gazetteerFile;    // SDATA "gaz"
-    double scale = 0;             // SDATA "scale", kilometres
-    uint32_t layerMask[32] = {};  // bit j of mask i: logical layer j belongs to layer set i
+    std::string modelFile;       // SDATA "file"
+    std::string gazetteerFile;   // SDATA "gaz"
+    double scale = 0;            // SDATA "scale", kilometres
+    uint32_t layerMask[32] = {}; // bit j of mask i: logical layer j belongs to layer set i
 };
 
 // Logical layer to the viewing distance (kilometres) for going to one of its labels.

@@ -42,8 +42,8 @@ private:
     // The record at a row, its size, and where its member list is; false when it has none.
     bool MemberList(int row, const BYTE*& list, DWORD& count) const;
 
-    BYTE* block_ = nullptr;         // the pointer area, then the record bytes
-    const BYTE** index_ = nullptr;  // count record pointers, sorted by id
+    BYTE* block_ = nullptr;        // the pointer area, then the record bytes
+    const BYTE** index_ = nullptr; // count record pointers, sorted by id
     size_t recordBytes_ = 0;
     int count_ = 0;
 };

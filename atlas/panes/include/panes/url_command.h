@@ -14,7 +14,7 @@ enum class UrlCommandKind {
 
 struct UrlCommand {
     UrlCommandKind kind = UrlCommandKind::None;
-    std::string text;   // LoadGlobe: the argument text, trimmed
+    std::string text;  // LoadGlobe: the argument text, trimmed
     int commandId = 0; // Command: 1..65535
 };
 

@@ -57,10 +57,7 @@ struct Classes {
 
 inline constexpr Classes kClasses{};
 
-inline uint8_t ClassOf(char c)
-{
-    return kClasses.of[static_cast<unsigned char>(c)];
-}
+inline uint8_t ClassOf(char c) { return kClasses.of[static_cast<unsigned char>(c)]; }
 
 // Where an identifier starting at p ends: the first whitespace or punctuation, or `end`.
 inline const char* IdentEnd(const char* p, const char* end)
@@ -72,20 +69,11 @@ inline const char* IdentEnd(const char* p, const char* end)
 
 } // namespace pgchar
 
-inline bool IsPGWhitespace(unsigned char c)
-{
-    return pgchar::kClasses.of[c] & pgchar::kSpace;
-}
+inline bool IsPGWhitespace(unsigned char c) { return pgchar::kClasses.of[c] & pgchar::kSpace; }
 
-inline bool IsPGPunct(unsigned char c)
-{
-    return pgchar::kClasses.of[c] & pgchar::kPunct;
-}
+inline bool IsPGPunct(unsigned char c) { return pgchar::kClasses.of[c] & pgchar::kPunct; }
 
-inline bool IsPGNumberChar(unsigned char c)
-{
-    return pgchar::kClasses.of[c] & pgchar::kNumber;
-}
+inline bool IsPGNumberChar(unsigned char c) { return pgchar::kClasses.of[c] & pgchar::kNumber; }
 
 // The parser's input: the row, the unread rest of the text and at most one token put back, which
 // the next read returns as it was (no text is written back).
@@ -241,16 +229,10 @@ private:
     bool hasPending_ = false;
 };
 
-inline PGToken NextPGToken(PGReader& reader)
-{
-    return reader.Next();
-}
+inline PGToken NextPGToken(PGReader& reader) { return reader.Next(); }
 
 // At most one token is put back before the next is read; the row does not change.
-inline void UngetPGToken(PGReader& reader, const PGToken& token)
-{
-    reader.Unget(token);
-}
+inline void UngetPGToken(PGReader& reader, const PGToken& token) { reader.Unget(token); }
 
 inline PGNumberScan ScanPGNumber(PGReader& reader, int& intValue, float& floatValue)
 {

@@ -53,8 +53,7 @@ public:
     std::string_view Text(const Param& p) const { return text_.substr(p.text, p.textSize); }
 
     // Fixed-size chunks, so growing never copies nor holds two generations at once.
-    template <class T>
-    struct Chunks {
+    template <class T> struct Chunks {
         static constexpr size_t kShift = 12;
         static constexpr size_t kSize = size_t(1) << kShift;
         std::vector<std::unique_ptr<T[]>> chunks;

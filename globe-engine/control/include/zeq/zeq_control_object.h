@@ -2,8 +2,8 @@
 // button, with an optional crosshair; navigation_event tells the container where the view rests.
 #pragma once
 
-#include "zeq/zeq_control.h"
 #include "zeq/camera.h"
+#include "zeq/zeq_control.h"
 #include "zeq/zeqlib.h"
 
 #include "platform/atl/control_window.h"
@@ -63,8 +63,7 @@ public:
     HRESULT GetTypeInfoCount(UINT* n) override;
     HRESULT GetTypeInfo(UINT i, LCID l, ITypeInfo** t) override;
     HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID, DISPID* ids) override;
-    HRESULT Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS* p, VARIANT* r, EXCEPINFO* e,
-                   UINT* a) override;
+    HRESULT Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS* p, VARIANT* r, EXCEPINFO* e, UINT* a) override;
 
     // IPersistStreamInit (and IPersist, IsDirty for IPersistStorage): the extent alone.
     HRESULT GetClassID(CLSID* clsid) override;

@@ -19,9 +19,9 @@ namespace bytes {
 template <class T> T DecodeLe(const uint8_t* p) noexcept
 {
     static_assert(std::is_arithmetic_v<T> || std::is_enum_v<T>, "numbers only");
-    using Bits = std::conditional_t<sizeof(T) == 1, uint8_t,
-                                    std::conditional_t<sizeof(T) == 2, uint16_t,
-                                                       std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>>;
+    using Bits = std::conditional_t<
+        sizeof(T) == 1, uint8_t,
+        std::conditional_t<sizeof(T) == 2, uint16_t, std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>>;
     static_assert(sizeof(Bits) == sizeof(T), "1, 2, 4 or 8 bytes");
     Bits bits = 0;
     for (size_t i = 0; i < sizeof(T); ++i)

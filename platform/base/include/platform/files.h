@@ -22,12 +22,12 @@ constexpr int FILE_BEGIN = 0;
 constexpr int FILE_CURRENT = 1;
 constexpr int FILE_END = 2;
 
-HFILE _lopen(LPCSTR path, int mode);           // HFILE_ERROR on failure, last error set
-HFILE _lcreat(LPCSTR path, int attributes);    // creates or truncates
-LONG _llseek(HFILE file, LONG offset, int origin); // new position or -1
-UINT _lread(HFILE file, LPVOID buffer, UINT count);    // bytes read, or UINT(HFILE_ERROR)
-UINT _lwrite(HFILE file, LPCSTR buffer, UINT count);   // bytes written, or UINT(HFILE_ERROR)
-HFILE _lclose(HFILE file);                     // 0, or HFILE_ERROR for a bad handle
+HFILE _lopen(LPCSTR path, int mode);                 // HFILE_ERROR on failure, last error set
+HFILE _lcreat(LPCSTR path, int attributes);          // creates or truncates
+LONG _llseek(HFILE file, LONG offset, int origin);   // new position or -1
+UINT _lread(HFILE file, LPVOID buffer, UINT count);  // bytes read, or UINT(HFILE_ERROR)
+UINT _lwrite(HFILE file, LPCSTR buffer, UINT count); // bytes written, or UINT(HFILE_ERROR)
+HFILE _lclose(HFILE file);                           // 0, or HFILE_ERROR for a bad handle
 
 constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
 constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x01;

@@ -59,20 +59,11 @@ uint32_t Serial(const void* handle) noexcept;
 void* FromSerial(uint32_t serial) noexcept;
 
 // Typed forms: handles are typed as the interface declares them (HPEN, HKEY, Surface*...).
-template <class H, class T> H AddAs(Kind kind, T* object) noexcept
-{
-    return static_cast<H>(Add(kind, object));
-}
+template <class H, class T> H AddAs(Kind kind, T* object) noexcept { return static_cast<H>(Add(kind, object)); }
 
-template <class T> T* FindAs(const void* handle, Kind kind) noexcept
-{
-    return static_cast<T*>(Find(handle, kind));
-}
+template <class T> T* FindAs(const void* handle, Kind kind) noexcept { return static_cast<T*>(Find(handle, kind)); }
 
-template <class T> T* RemoveAs(const void* handle, Kind kind) noexcept
-{
-    return static_cast<T*>(Remove(handle, kind));
-}
+template <class T> T* RemoveAs(const void* handle, Kind kind) noexcept { return static_cast<T*>(Remove(handle, kind)); }
 
 // Tests only: the serial the counter gives next (0 stands for the wrap back to 1), so that the
 // wrap can be exercised without four billion calls.

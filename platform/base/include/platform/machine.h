@@ -20,9 +20,9 @@ bool CreateFolders();
 // folder (without either, a private folder made for this process).
 std::string HomeFolder();
 // Native paths of its parts.
-std::string RegistryFile();   // registry.txt
-std::string WindowsFolder();  // windows/  (INI files named without a folder live here)
-std::string DriveMapFile();   // drives.ini, section [Drives], one letter=native folder a line
+std::string RegistryFile();  // registry.txt
+std::string WindowsFolder(); // windows/  (INI files named without a folder live here)
+std::string DriveMapFile();  // drives.ini, section [Drives], one letter=native folder a line
 
 // Forget cached locations and drive maps, so a changed environment variable takes effect (tests).
 void Reset();

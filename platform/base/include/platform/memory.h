@@ -20,7 +20,7 @@ void GlobalMemoryStatus(MEMORYSTATUS* status);
 namespace memory_status {
 // Tests: report this total (and available) physical memory instead of the machine's; 0 restores.
 void OverrideTotalPhysical(SIZE_T bytes);
-}
+} // namespace memory_status
 
 using HGLOBAL = void*;
 using HLOCAL = void*;
@@ -44,7 +44,7 @@ HGLOBAL GlobalFree(HGLOBAL block);
 // block (a live block of 0 bytes gives 0 and leaves the last error alone).
 SIZE_T GlobalSize(HGLOBAL block);
 HLOCAL LocalAlloc(UINT flags, SIZE_T bytes);
-HLOCAL LocalFree(HLOCAL block);     // null on success
+HLOCAL LocalFree(HLOCAL block); // null on success
 
 // Fault injection: platform calls that can fail ask `faults::Fail(site)`; tests arm a site so that
 // it fails once after `skip` successful calls (or every time from then on when `sticky`).

@@ -26,4 +26,4 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
 namespace profile {
 // Native path of an INI file name as the profile functions resolve it.
 std::string ResolveFile(std::string_view fileName);
-}
+} // namespace profile

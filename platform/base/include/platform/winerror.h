@@ -56,8 +56,8 @@ constexpr DWORD FORMAT_MESSAGE_FROM_SYSTEM = 0x00001000;
 // the system's texts do. With FORMAT_MESSAGE_ALLOCATE_BUFFER, `buffer` is really a char** that
 // receives a LocalAlloc'ed text the caller frees with LocalFree. Returns the length, 0 on failure
 // (unknown code, no room) with the last error set.
-DWORD FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPSTR buffer,
-                     DWORD size, void* arguments);
+DWORD FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPSTR buffer, DWORD size,
+                     void* arguments);
 
 // The system text of an error code without its line ending; empty for an unknown code.
 std::string SystemErrorText(DWORD code);

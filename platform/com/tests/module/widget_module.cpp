@@ -70,7 +70,8 @@ public:
     // ITestWidget
     HRESULT get_Caption(BSTR* caption) override
     {
-        if (!caption) return E_POINTER;
+        if (!caption)
+            return E_POINTER;
         *caption = caption_.CopyOut();
         return S_OK;
     }
@@ -82,7 +83,8 @@ public:
     }
     HRESULT get_Level(LONG* level) override
     {
-        if (!level) return E_POINTER;
+        if (!level)
+            return E_POINTER;
         *level = level_;
         return S_OK;
     }
@@ -100,7 +102,8 @@ public:
     }
     HRESULT Describe(SHORT count, double factor, VARIANT_BOOL upper, VARIANT suffix, BSTR* text) override
     {
-        if (!text) return E_POINTER;
+        if (!text)
+            return E_POINTER;
         char number[64];
         std::snprintf(number, sizeof number, " %d %g", int(count), factor);
         std::string s = caption_.ToAnsi() + number;
@@ -128,8 +131,7 @@ public:
     {
         return com::DispatchMembers<Widget>::GetIDsOfNames(Table(), riid, names, count, ids);
     }
-    HRESULT Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS* p, VARIANT* r, EXCEPINFO* e,
-                   UINT* a) override
+    HRESULT Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS* p, VARIANT* r, EXCEPINFO* e, UINT* a) override
     {
         return com::DispatchMembers<Widget>::Invoke(Table(), this, id, riid, flags, p, r, e, a);
     }
@@ -147,7 +149,8 @@ public:
     // IPersistStreamInit and IPersistPropertyBag
     HRESULT GetClassID(CLSID* clsid) override
     {
-        if (!clsid) return E_POINTER;
+        if (!clsid)
+            return E_POINTER;
         *clsid = CLSID_TestWidget;
         return S_OK;
     }
@@ -162,7 +165,8 @@ public:
     {
         com::Variant caption, level;
         HRESULT hr = com::ReadVariant(stream, &caption);
-        if (SUCCEEDED(hr)) hr = com::ReadVariant(stream, &level);
+        if (SUCCEEDED(hr))
+            hr = com::ReadVariant(stream, &level);
         if (SUCCEEDED(hr) && (caption.vt != VT_BSTR || level.vt != VT_I4))
             hr = E_FAIL;
         if (FAILED(hr))
@@ -178,25 +182,29 @@ public:
         caption.vt = VT_BSTR;
         caption.bstrVal = caption_.CopyOut();
         HRESULT hr = com::WriteVariant(stream, caption);
-        if (SUCCEEDED(hr)) hr = com::WriteVariant(stream, com::Variant::I4(level_));
+        if (SUCCEEDED(hr))
+            hr = com::WriteVariant(stream, com::Variant::I4(level_));
         if (SUCCEEDED(hr) && clearDirty)
             dirty_ = false;
         return hr;
     }
     HRESULT GetSizeMax(ULARGE_INTEGER* size) override
     {
-        if (!size) return E_POINTER;
+        if (!size)
+            return E_POINTER;
         size->QuadPart = 2 + 4 + caption_.Length() * 2 + 2 + 4;
         return S_OK;
     }
     HRESULT Load(IPropertyBag* bag, IErrorLog* log) override
     {
-        if (!bag) return E_POINTER;
+        if (!bag)
+            return E_POINTER;
         com::Variant caption, level;
         caption.vt = VT_BSTR;
         level.vt = VT_I4;
         HRESULT hr = bag->Read(u"Caption", &caption, log);
-        if (SUCCEEDED(hr)) hr = bag->Read(u"Level", &level, log);
+        if (SUCCEEDED(hr))
+            hr = bag->Read(u"Level", &level, log);
         if (FAILED(hr))
             return hr;
         caption_ = com::Bstr::Copy(caption.bstrVal);
@@ -205,13 +213,15 @@ public:
     }
     HRESULT Save(IPropertyBag* bag, BOOL clearDirty, BOOL) override
     {
-        if (!bag) return E_POINTER;
+        if (!bag)
+            return E_POINTER;
         com::Variant caption;
         caption.vt = VT_BSTR;
         caption.bstrVal = caption_.CopyOut();
         com::Variant level = com::Variant::I4(level_);
         HRESULT hr = bag->Write(u"Caption", &caption);
-        if (SUCCEEDED(hr)) hr = bag->Write(u"Level", &level);
+        if (SUCCEEDED(hr))
+            hr = bag->Write(u"Level", &level);
         if (SUCCEEDED(hr) && clearDirty)
             dirty_ = false;
         return hr;

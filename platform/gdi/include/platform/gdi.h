@@ -86,9 +86,9 @@ struct BitmapInfo {
     int width = 0;
     int height = 0;
     int bitsPerPixel = 0;
-    bool topDown = false;    // first row in memory is the top row
-    bool dibSection = false; // made by CreateDIBSection
-    LONG stride = 0;         // bytes per row (padded to 4)
+    bool topDown = false;                           // first row in memory is the top row
+    bool dibSection = false;                        // made by CreateDIBSection
+    LONG stride = 0;                                // bytes per row (padded to 4)
     DWORD redMask = 0, greenMask = 0, blueMask = 0; // 16 and 32 bits per pixel
     std::vector<RGBQUAD> palette;                   // 1, 4 and 8 bits per pixel
     BYTE* bits = nullptr;                           // first row in memory

@@ -56,10 +56,7 @@ struct Dib {
                                      size_t maxPixelBytes = kDefaultMaxPixelBytes);
 
     size_t Stride() const { return StrideFor(width, bitCount); }
-    static size_t StrideFor(int32_t width, int bitCount)
-    {
-        return ((size_t(width) * size_t(bitCount) + 31) / 32) * 4;
-    }
+    static size_t StrideFor(int32_t width, int bitCount) { return ((size_t(width) * size_t(bitCount) + 31) / 32) * 4; }
     // Row y counted from the top of the picture.
     uint8_t* Row(int32_t y) { return bits.data() + RowOffset(y); }
     const uint8_t* Row(int32_t y) const { return bits.data() + RowOffset(y); }
@@ -115,8 +112,8 @@ std::optional<Dib> LoadJpegFile(std::string_view path, PictureError* error = nul
                                 size_t maxPixelBytes = kDefaultMaxPixelBytes);
 
 struct JpegWriteOptions {
-    int quality = 90;       // 1 to 100
-    bool grey = false;      // one grey channel in place of three colour channels
+    int quality = 90;  // 1 to 100
+    bool grey = false; // one grey channel in place of three colour channels
     bool progressive = false;
 };
 // Baseline (or progressive) JPEG of any bitmap; empty on failure. For tools and tests.
@@ -160,4 +157,3 @@ inline HANDLE LoadImage(HINSTANCE instance, LPCSTR name, UINT type, int cx, int 
 {
     return LoadImageA(instance, name, type, cx, cy, flags);
 }
-

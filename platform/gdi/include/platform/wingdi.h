@@ -151,7 +151,8 @@ constexpr UINT DIB_RGB_COLORS = 0;
 constexpr UINT DIB_PAL_COLORS = 1;
 
 // Bytes in one row of a bitmap: rows are padded to 4 bytes.
-constexpr LONG DibRowBytes(LONG width, int bitsPerPixel) {
+constexpr LONG DibRowBytes(LONG width, int bitsPerPixel)
+{
     return LONG(((int64_t(width) * bitsPerPixel + 31) / 32) * 4);
 }
 
@@ -491,8 +492,8 @@ int FrameRect(HDC dc, const RECT* rect, HBRUSH brush);
 BOOL DrawFocusRect(HDC dc, const RECT* rect);
 BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, DWORD rop);
-BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int srcWidth,
-                int srcHeight, DWORD rop);
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int srcWidth, int srcHeight,
+                DWORD rop);
 
 // Regions and clipping.
 HRGN CreateRectRgn(int left, int top, int right, int bottom);
@@ -513,18 +514,20 @@ inline HFONT CreateFontIndirect(const LOGFONTA* font) { return CreateFontIndirec
 BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int length);
 inline BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int length) { return TextOutA(dc, x, y, text, length); }
 BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT length, const INT* dx);
-inline BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT length,
-                       const INT* dx) {
+inline BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT length, const INT* dx)
+{
     return ExtTextOutA(dc, x, y, options, rect, text, length, dx);
 }
 BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, SIZE* size);
-inline BOOL GetTextExtentPoint32(HDC dc, LPCSTR text, int length, SIZE* size) {
+inline BOOL GetTextExtentPoint32(HDC dc, LPCSTR text, int length, SIZE* size)
+{
     return GetTextExtentPoint32A(dc, text, length, size);
 }
 BOOL GetTextMetricsA(HDC dc, TEXTMETRICA* metrics);
 inline BOOL GetTextMetrics(HDC dc, TEXTMETRICA* metrics) { return GetTextMetricsA(dc, metrics); }
 int EnumFontFamiliesA(HDC dc, LPCSTR family, FONTENUMPROCA callback, LPARAM data);
-inline int EnumFontFamilies(HDC dc, LPCSTR family, FONTENUMPROCA callback, LPARAM data) {
+inline int EnumFontFamilies(HDC dc, LPCSTR family, FONTENUMPROCA callback, LPARAM data)
+{
     return EnumFontFamiliesA(dc, family, callback, data);
 }
 int GetTextFaceA(HDC dc, int size, LPSTR face);

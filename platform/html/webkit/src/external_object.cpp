@@ -10,7 +10,8 @@ namespace html::webkit {
 com::Variant ToVariant(const QVariant& value)
 {
     switch (value.userType()) {
-    case QMetaType::Bool: return com::Variant::Bool(value.toBool());
+    case QMetaType::Bool:
+        return com::Variant::Bool(value.toBool());
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::Double: {
@@ -24,17 +25,22 @@ com::Variant ToVariant(const QVariant& value)
         QString s = value.toString();
         return com::Variant::Text(std::u16string_view(reinterpret_cast<const char16_t*>(s.utf16()), size_t(s.size())));
     }
-    case QMetaType::UnknownType: return com::Variant(); // undefined
-    default: return com::Variant::Null();               // objects and arrays have no automation form here
+    case QMetaType::UnknownType:
+        return com::Variant(); // undefined
+    default:
+        return com::Variant::Null(); // objects and arrays have no automation form here
     }
 }
 
 QVariant FromVariant(const VARIANT& value)
 {
     switch (value.vt) {
-    case VT_EMPTY: return QVariant();
-    case VT_NULL: return QVariant::fromValue(nullptr);
-    case VT_BOOL: return QVariant(value.boolVal != 0);
+    case VT_EMPTY:
+        return QVariant();
+    case VT_NULL:
+        return QVariant::fromValue(nullptr);
+    case VT_BOOL:
+        return QVariant(value.boolVal != 0);
     case VT_BSTR: {
         auto view = com::BstrView(value.bstrVal);
         return QString::fromUtf16(view.data(), int(view.size()));

@@ -9,10 +9,10 @@ class FileReply final : public QNetworkReply {
     Q_OBJECT
 public:
     // A reply with `content` (ok) or with `error`; its signals are delivered from the event loop.
-    FileReply(QObject* parent, const QNetworkRequest& request, QNetworkAccessManager::Operation op,
-              QByteArray content, const QByteArray& mimeType);
-    FileReply(QObject* parent, const QNetworkRequest& request, QNetworkAccessManager::Operation op,
-              NetworkError error, const QString& text);
+    FileReply(QObject* parent, const QNetworkRequest& request, QNetworkAccessManager::Operation op, QByteArray content,
+              const QByteArray& mimeType);
+    FileReply(QObject* parent, const QNetworkRequest& request, QNetworkAccessManager::Operation op, NetworkError error,
+              const QString& text);
 
     void abort() override {}
     qint64 bytesAvailable() const override;

@@ -62,25 +62,44 @@ int QtKey(int vk)
     if (vk >= '0' && vk <= '9')
         return Qt::Key_0 + (vk - '0');
     switch (vk) {
-    case VK_BACK: return Qt::Key_Backspace;
-    case VK_TAB: return Qt::Key_Tab;
-    case VK_RETURN: return Qt::Key_Return;
-    case VK_ESCAPE: return Qt::Key_Escape;
-    case VK_SPACE: return Qt::Key_Space;
-    case VK_PRIOR: return Qt::Key_PageUp;
-    case VK_NEXT: return Qt::Key_PageDown;
-    case VK_END: return Qt::Key_End;
-    case VK_HOME: return Qt::Key_Home;
-    case VK_LEFT: return Qt::Key_Left;
-    case VK_UP: return Qt::Key_Up;
-    case VK_RIGHT: return Qt::Key_Right;
-    case VK_DOWN: return Qt::Key_Down;
-    case VK_DELETE: return Qt::Key_Delete;
-    case VK_INSERT: return Qt::Key_Insert;
-    case VK_SHIFT: return Qt::Key_Shift;
-    case VK_CONTROL: return Qt::Key_Control;
-    case VK_MENU: return Qt::Key_Alt;
-    default: return 0;
+    case VK_BACK:
+        return Qt::Key_Backspace;
+    case VK_TAB:
+        return Qt::Key_Tab;
+    case VK_RETURN:
+        return Qt::Key_Return;
+    case VK_ESCAPE:
+        return Qt::Key_Escape;
+    case VK_SPACE:
+        return Qt::Key_Space;
+    case VK_PRIOR:
+        return Qt::Key_PageUp;
+    case VK_NEXT:
+        return Qt::Key_PageDown;
+    case VK_END:
+        return Qt::Key_End;
+    case VK_HOME:
+        return Qt::Key_Home;
+    case VK_LEFT:
+        return Qt::Key_Left;
+    case VK_UP:
+        return Qt::Key_Up;
+    case VK_RIGHT:
+        return Qt::Key_Right;
+    case VK_DOWN:
+        return Qt::Key_Down;
+    case VK_DELETE:
+        return Qt::Key_Delete;
+    case VK_INSERT:
+        return Qt::Key_Insert;
+    case VK_SHIFT:
+        return Qt::Key_Shift;
+    case VK_CONTROL:
+        return Qt::Key_Control;
+    case VK_MENU:
+        return Qt::Key_Alt;
+    default:
+        return 0;
     }
 }
 
@@ -113,10 +132,7 @@ QPoint PointOf(LPARAM lParam) { return QPoint(short(LOWORD(lParam)), short(HIWOR
 class WebKitHost;
 
 // Opens what a page asks to show in a new window: web addresses in the desktop browser.
-void OpenNewWindow(const QUrl& url)
-{
-    OpenWebAddress(Encoded(url));
-}
+void OpenNewWindow(const QUrl& url) { OpenWebAddress(Encoded(url)); }
 
 // A page that exists only to learn where window.open wanted to go.
 class NewWindowCatcher final : public QWebPage {
@@ -185,12 +201,13 @@ public:
         QObject::connect(page_, &QWebPage::scrollRequested, page_, [this](int, int, const QRect&) { Invalidate({}); });
         QObject::connect(page_, &QWebPage::statusBarMessage, page_,
                          [this](const QString& text) { Status(ansi::FromUtf8(text.toStdString())); });
-        QObject::connect(page_, &QWebPage::linkHovered, page_, [this](const QString& link, const QString&, const QString&) {
-            std::string program;
-            if (!link.isEmpty())
-                program = ToProgramUrl(Encoded(QUrl(link)), Encoded(page_->mainFrame()->url())).value_or("");
-            Status(program);
-        });
+        QObject::connect(
+            page_, &QWebPage::linkHovered, page_, [this](const QString& link, const QString&, const QString&) {
+                std::string program;
+                if (!link.isEmpty())
+                    program = ToProgramUrl(Encoded(QUrl(link)), Encoded(page_->mainFrame()->url())).value_or("");
+                Status(program);
+            });
         QObject::connect(page_, &QWebPage::frameCreated, page_, [this](QWebFrame* f) { Watch(f); });
         Watch(page_->mainFrame());
     }
@@ -295,7 +312,8 @@ public:
                 return; // the host went meanwhile
             pendingLoads_--;
             loadingText_ = true;
-            page_->mainFrame()->setHtml(text, QUrl(QString::fromLatin1(kTextDocumentBase.data(), int(kTextDocumentBase.size()))));
+            page_->mainFrame()->setHtml(
+                text, QUrl(QString::fromLatin1(kTextDocumentBase.data(), int(kTextDocumentBase.size()))));
         });
     }
     std::string LocationUrl() const override { return location_; }
@@ -355,9 +373,14 @@ public:
     HRESULT Exec(BrowserCommand command) override
     {
         switch (command) {
-        case BrowserCommand::Copy: page_->triggerAction(QWebPage::Copy); return S_OK;
-        case BrowserCommand::SelectAll: page_->triggerAction(QWebPage::SelectAll); return S_OK;
-        case BrowserCommand::Print: return Print();
+        case BrowserCommand::Copy:
+            page_->triggerAction(QWebPage::Copy);
+            return S_OK;
+        case BrowserCommand::SelectAll:
+            page_->triggerAction(QWebPage::SelectAll);
+            return S_OK;
+        case BrowserCommand::Print:
+            return Print();
         }
         return E_INVALIDARG;
     }
@@ -380,7 +403,8 @@ protected:
         size_t start = 0;
         while (start < request.headers.size()) {
             size_t end = request.headers.find('\n', start);
-            std::string line = request.headers.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            std::string line =
+                request.headers.substr(start, end == std::string::npos ? std::string::npos : end - start);
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
             if (size_t colon = line.find(':'); colon != std::string::npos && colon > 0) {
@@ -417,27 +441,40 @@ protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         switch (message) {
-        case WM_PAINT: Paint(); return 0;
-        case WM_ERASEBKGND: return 1;
+        case WM_PAINT:
+            Paint();
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;
         case WM_SIZE:
             page_->setViewportSize(QSize(std::max(0, int(LOWORD(lParam))), std::max(0, int(HIWORD(lParam)))));
             InvalidateRect(Window(), nullptr, FALSE);
             return 0;
-        case WM_GETDLGCODE: return DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTTAB;
+        case WM_GETDLGCODE:
+            return DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTTAB;
         case WM_SETCURSOR:
             if (LOWORD(lParam) == HTCLIENT) {
                 SetCursor(LoadCursor(nullptr, PageCursor()));
                 return TRUE;
             }
             break;
-        case WM_MOUSEMOVE: Mouse(QEvent::MouseMove, Qt::NoButton, wParam, lParam); return 0;
-        case WM_LBUTTONDOWN: return MouseDown(Qt::LeftButton, wParam, lParam, false);
-        case WM_RBUTTONDOWN: return MouseDown(Qt::RightButton, wParam, lParam, false);
-        case WM_MBUTTONDOWN: return MouseDown(Qt::MiddleButton, wParam, lParam, false);
-        case WM_LBUTTONDBLCLK: return MouseDown(Qt::LeftButton, wParam, lParam, true);
-        case WM_LBUTTONUP: return MouseUp(Qt::LeftButton, wParam, lParam);
-        case WM_RBUTTONUP: return MouseUp(Qt::RightButton, wParam, lParam);
-        case WM_MBUTTONUP: return MouseUp(Qt::MiddleButton, wParam, lParam);
+        case WM_MOUSEMOVE:
+            Mouse(QEvent::MouseMove, Qt::NoButton, wParam, lParam);
+            return 0;
+        case WM_LBUTTONDOWN:
+            return MouseDown(Qt::LeftButton, wParam, lParam, false);
+        case WM_RBUTTONDOWN:
+            return MouseDown(Qt::RightButton, wParam, lParam, false);
+        case WM_MBUTTONDOWN:
+            return MouseDown(Qt::MiddleButton, wParam, lParam, false);
+        case WM_LBUTTONDBLCLK:
+            return MouseDown(Qt::LeftButton, wParam, lParam, true);
+        case WM_LBUTTONUP:
+            return MouseUp(Qt::LeftButton, wParam, lParam);
+        case WM_RBUTTONUP:
+            return MouseUp(Qt::RightButton, wParam, lParam);
+        case WM_MBUTTONUP:
+            return MouseUp(Qt::MiddleButton, wParam, lParam);
         case WM_MOUSEWHEEL: {
             POINT p{short(LOWORD(lParam)), short(HIWORD(lParam))};
             ScreenToClient(Window(), &p);
@@ -484,7 +521,8 @@ protected:
             page_->event(&e);
             return 0;
         }
-        default: break;
+        default:
+            break;
         }
         return HtmlHost::HandleMessage(message, wParam, lParam);
     }
@@ -502,7 +540,8 @@ private:
         watched_.push_back(frame);
         if (!frameIds_.count(frame))
             frameIds_[frame] = frame == page_->mainFrame() ? 0 : nextFrameId_++;
-        QObject::connect(frame, &QWebFrame::javaScriptWindowObjectCleared, page_, [this, frame] { AddExternal(frame); });
+        QObject::connect(frame, &QWebFrame::javaScriptWindowObjectCleared, page_,
+                         [this, frame] { AddExternal(frame); });
         QObject::connect(frame, &QWebFrame::loadStarted, page_, [this, frame] {
             if (frame == page_->mainFrame())
                 mainLoading_ = true;
@@ -584,15 +623,14 @@ private:
         QString list;
         for (const std::string& n : names_)
             list += (list.isEmpty() ? "" : ",") + JsString(ansi::ToUtf8(n));
-        frame->evaluateJavaScript(
-            QString("(function(b, names){ var e = {};"
-                    " names.forEach(function(n){ e[n] = function(){"
-                    "  var r = b.call(n, Array.prototype.slice.call(arguments));"
-                    "  if (r.error !== undefined) throw new Error(r.error);"
-                    "  return r.value; }; });"
-                    " Object.defineProperty(window, 'external', {value: e, configurable: true});"
-                    " delete window.%1; })(window.%1, [%2]);")
-                .arg(kBridgeName, list));
+        frame->evaluateJavaScript(QString("(function(b, names){ var e = {};"
+                                          " names.forEach(function(n){ e[n] = function(){"
+                                          "  var r = b.call(n, Array.prototype.slice.call(arguments));"
+                                          "  if (r.error !== undefined) throw new Error(r.error);"
+                                          "  return r.value; }; });"
+                                          " Object.defineProperty(window, 'external', {value: e, configurable: true});"
+                                          " delete window.%1; })(window.%1, [%2]);")
+                                      .arg(kBridgeName, list));
     }
 
     HRESULT CallExternal(const std::string& name, std::vector<com::Variant> args, com::Variant* result,

@@ -56,8 +56,7 @@ public:
 const auto* g_environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 // Runs our queue and Qt's until `done` or the time is up.
-template <class Done>
-bool PumpUntil(Done done, int ms = 5000)
+template <class Done> bool PumpUntil(Done done, int ms = 5000)
 {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end) {

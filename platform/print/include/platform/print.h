@@ -58,9 +58,9 @@ constexpr int SP_APPABORT = -2;
 int SetAbortProc(HDC dc, ABORTPROC proc);
 int StartDocA(HDC dc, const DOCINFOA* info); // the job number (> 0), or SP_ERROR
 inline int StartDoc(HDC dc, const DOCINFOA* info) { return StartDocA(dc, info); }
-int StartPage(HDC dc);                        // > 0; the page is cleared white
-int EndPage(HDC dc);                          // > 0, SP_APPABORT when the abort procedure said stop
-int EndDoc(HDC dc);                           // > 0; a job that fails here shows "Device Error"
+int StartPage(HDC dc); // > 0; the page is cleared white
+int EndPage(HDC dc);   // > 0, SP_APPABORT when the abort procedure said stop
+int EndDoc(HDC dc);    // > 0; a job that fails here shows "Device Error"
 int AbortDoc(HDC dc);
 // DeleteDC (platform/gdi) on a printer DC aborts a job still open and frees the page.
 

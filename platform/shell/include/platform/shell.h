@@ -17,12 +17,12 @@
 // Show commands are passed on to the executor; the programs we start choose their own window state.
 
 // Results at or below 32 are errors.
-constexpr intptr_t SE_ERR_FNF = 2;             // file not found
-constexpr intptr_t SE_ERR_PNF = 3;             // working folder not found
+constexpr intptr_t SE_ERR_FNF = 2; // file not found
+constexpr intptr_t SE_ERR_PNF = 3; // working folder not found
 constexpr intptr_t SE_ERR_ACCESSDENIED = 5;
 constexpr intptr_t SE_ERR_OOM = 8;
-constexpr intptr_t SE_ERR_NOASSOC = 31;        // nothing here opens it (unknown verb, refused scheme)
-constexpr intptr_t kShellExecuteStarted = 42;  // any value above 32 means started
+constexpr intptr_t SE_ERR_NOASSOC = 31;       // nothing here opens it (unknown verb, refused scheme)
+constexpr intptr_t kShellExecuteStarted = 42; // any value above 32 means started
 
 namespace shell {
 
@@ -33,10 +33,10 @@ namespace shell {
 enum class ExecuteAs { Document, Program };
 
 struct ExecuteRequest {
-    std::string verb;       // "open" in any case, or empty
-    std::string file;       // Windows-form path or web address
+    std::string verb; // "open" in any case, or empty
+    std::string file; // Windows-form path or web address
     std::vector<std::string> arguments;
-    std::string directory;  // Windows-form working folder, or empty
+    std::string directory; // Windows-form working folder, or empty
     INT show = SW_SHOWNORMAL;
     ExecuteAs as = ExecuteAs::Document;
     friend bool operator==(const ExecuteRequest&, const ExecuteRequest&) = default;
@@ -70,5 +70,4 @@ inline constexpr const char* kOpener = "xdg-open";
 
 // Opens `file` with the verb "open" (or none): a program starts with `parameters` split into its
 // arguments, anything else is handed to the desktop. The parent window is not used.
-intptr_t ShellExecuteA(void* parentWindow, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory,
-                       INT show);
+intptr_t ShellExecuteA(void* parentWindow, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory, INT show);

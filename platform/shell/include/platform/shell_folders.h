@@ -5,7 +5,7 @@
 
 #include <string>
 
-constexpr int CSIDL_STARTMENU = 11;  // the user's applications folder
+constexpr int CSIDL_STARTMENU = 11; // the user's applications folder
 
 // Writes the folder (Windows-1252 text of the native path, no trailing separator) into `path`, which
 // holds MAX_PATH characters. FALSE for any other folder, when there is no home, or when the path does

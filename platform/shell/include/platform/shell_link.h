@@ -14,9 +14,9 @@
 namespace shell {
 
 struct Shortcut {
-    std::string target;            // Windows-1252 text: a Windows-form path or a native path
-    std::string arguments;         // one parameter string
-    std::string workingDirectory;  // empty when none is stored
+    std::string target;           // Windows-1252 text: a Windows-form path or a native path
+    std::string arguments;        // one parameter string
+    std::string workingDirectory; // empty when none is stored
     friend bool operator==(const Shortcut&, const Shortcut&) = default;
 };
 

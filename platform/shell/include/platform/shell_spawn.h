@@ -8,14 +8,14 @@
 namespace shell {
 
 struct SpawnRequest {
-    std::string program;                 // native path; without a '/' it is looked up on PATH
-    std::vector<std::string> arguments;  // argv[1..]; argv[0] is the program as given
-    std::string workingFolder;           // native folder for the child, or empty for ours
+    std::string program;                // native path; without a '/' it is looked up on PATH
+    std::vector<std::string> arguments; // argv[1..]; argv[0] is the program as given
+    std::string workingFolder;          // native folder for the child, or empty for ours
 };
 
 struct SpawnResult {
-    pid_t pid = -1;  // the child's process id, -1 when it could not start
-    int error = 0;   // errno of the failure
+    pid_t pid = -1; // the child's process id, -1 when it could not start
+    int error = 0;  // errno of the failure
     explicit operator bool() const { return pid > 0; }
 };
 

@@ -11,7 +11,7 @@
 
 constexpr DWORD SND_SYNC = 0x0000;
 constexpr DWORD SND_ASYNC = 0x0001;
-constexpr DWORD SND_NODEFAULT = 0x0002;  // we have no default sound: nothing plays either way
+constexpr DWORD SND_NODEFAULT = 0x0002; // we have no default sound: nothing plays either way
 constexpr DWORD SND_MEMORY = 0x0004;
 constexpr DWORD SND_PURGE = 0x0040;
 
@@ -47,8 +47,8 @@ class RecordingPlayer final : public Player {
 public:
     struct Event {
         enum class Kind { Play, Stop } kind;
-        PcmFormat format;   // of a play
-        size_t bytes = 0;   // sample bytes of a play
+        PcmFormat format; // of a play
+        size_t bytes = 0; // sample bytes of a play
         friend bool operator==(const Event&, const Event&) = default;
     };
     void Play(const PcmSound& sound) override;

@@ -9,16 +9,16 @@
 namespace sound {
 
 struct PcmFormat {
-    uint16_t channels = 0;       // 1 or 2
+    uint16_t channels = 0; // 1 or 2
     uint32_t samplesPerSecond = 0;
-    uint16_t bitsPerSample = 0;  // 8 (unsigned) or 16 (signed, little-endian)
+    uint16_t bitsPerSample = 0; // 8 (unsigned) or 16 (signed, little-endian)
     uint16_t BlockAlign() const { return uint16_t(channels * (bitsPerSample / 8)); }
     friend bool operator==(const PcmFormat&, const PcmFormat&) = default;
 };
 
 struct PcmSound {
     PcmFormat format;
-    std::vector<uint8_t> samples;  // whole frames only
+    std::vector<uint8_t> samples; // whole frames only
 };
 
 enum class WavError {

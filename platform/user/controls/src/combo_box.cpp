@@ -10,10 +10,10 @@ namespace {
 constexpr int kButtonW = 16;
 
 struct Combo {
-    HWND list = nullptr;      // the drop-down list, a popup list box owned by the combo box
+    HWND list = nullptr; // the drop-down list, a popup list box owned by the combo box
     bool dropped = false;
     bool focused = false;
-    int droppedHeight = 100;  // the height the template gave, list included
+    int droppedHeight = 100; // the height the template gave, list included
     HFONT font = nullptr;
     int selOnDrop = -1;
 };
@@ -134,21 +134,36 @@ void Paint(HWND h, Combo& c)
 UINT ToListMessage(UINT m)
 {
     switch (m) {
-    case CB_ADDSTRING: return LB_ADDSTRING;
-    case CB_DELETESTRING: return LB_DELETESTRING;
-    case CB_GETCOUNT: return LB_GETCOUNT;
-    case CB_GETCURSEL: return LB_GETCURSEL;
-    case CB_GETLBTEXT: return LB_GETTEXT;
-    case CB_GETLBTEXTLEN: return LB_GETTEXTLEN;
-    case CB_INSERTSTRING: return LB_INSERTSTRING;
-    case CB_RESETCONTENT: return LB_RESETCONTENT;
-    case CB_FINDSTRING: return LB_FINDSTRING;
-    case CB_SELECTSTRING: return LB_SELECTSTRING;
-    case CB_SETCURSEL: return LB_SETCURSEL;
-    case CB_GETITEMDATA: return LB_GETITEMDATA;
-    case CB_SETITEMDATA: return LB_SETITEMDATA;
-    case CB_FINDSTRINGEXACT: return LB_FINDSTRINGEXACT;
-    default: return 0;
+    case CB_ADDSTRING:
+        return LB_ADDSTRING;
+    case CB_DELETESTRING:
+        return LB_DELETESTRING;
+    case CB_GETCOUNT:
+        return LB_GETCOUNT;
+    case CB_GETCURSEL:
+        return LB_GETCURSEL;
+    case CB_GETLBTEXT:
+        return LB_GETTEXT;
+    case CB_GETLBTEXTLEN:
+        return LB_GETTEXTLEN;
+    case CB_INSERTSTRING:
+        return LB_INSERTSTRING;
+    case CB_RESETCONTENT:
+        return LB_RESETCONTENT;
+    case CB_FINDSTRING:
+        return LB_FINDSTRING;
+    case CB_SELECTSTRING:
+        return LB_SELECTSTRING;
+    case CB_SETCURSEL:
+        return LB_SETCURSEL;
+    case CB_GETITEMDATA:
+        return LB_GETITEMDATA;
+    case CB_SETITEMDATA:
+        return LB_SETITEMDATA;
+    case CB_FINDSTRINGEXACT:
+        return LB_FINDSTRINGEXACT;
+    default:
+        return 0;
     }
 }
 
@@ -175,8 +190,7 @@ LRESULT ComboProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     case WM_CREATE: {
         auto* cs = reinterpret_cast<const CREATESTRUCT*>(lp);
         c->droppedHeight = cs->cy;
-        DWORD ls = WS_POPUP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY |
-                   ((cs->style & CBS_SORT) ? LBS_SORT : 0);
+        DWORD ls = WS_POPUP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | ((cs->style & CBS_SORT) ? LBS_SORT : 0);
         c->list = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | WS_EX_TOPMOST, WC_LISTBOX, "", ls, 0, 0, 10, 10,
                                  h, nullptr, nullptr, nullptr);
         if (!c->list)
@@ -202,7 +216,8 @@ LRESULT ComboProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         {
             RECT r;
             GetWindowRect(h, &r);
-            SetWindowPos(h, nullptr, 0, 0, r.right - r.left, FieldHeight(h, *c), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            SetWindowPos(h, nullptr, 0, 0, r.right - r.left, FieldHeight(h, *c),
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
         return 0;
     case WM_GETFONT:
@@ -314,15 +329,32 @@ LRESULT ComboProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
             else
                 Drop(h, *c);
             break;
-        case VK_RETURN: CloseUp(h, *c, true); break;
-        case VK_ESCAPE: CloseUp(h, *c, false); break;
-        case VK_UP: Step(h, *c, cur < 0 ? 0 : cur - 1); break;
-        case VK_DOWN: Step(h, *c, cur + 1); break;
-        case VK_HOME: Step(h, *c, 0); break;
-        case VK_END: Step(h, *c, n - 1); break;
-        case VK_PRIOR: Step(h, *c, cur - 8); break;
-        case VK_NEXT: Step(h, *c, cur + 8); break;
-        default: break;
+        case VK_RETURN:
+            CloseUp(h, *c, true);
+            break;
+        case VK_ESCAPE:
+            CloseUp(h, *c, false);
+            break;
+        case VK_UP:
+            Step(h, *c, cur < 0 ? 0 : cur - 1);
+            break;
+        case VK_DOWN:
+            Step(h, *c, cur + 1);
+            break;
+        case VK_HOME:
+            Step(h, *c, 0);
+            break;
+        case VK_END:
+            Step(h, *c, n - 1);
+            break;
+        case VK_PRIOR:
+            Step(h, *c, cur - 8);
+            break;
+        case VK_NEXT:
+            Step(h, *c, cur + 8);
+            break;
+        default:
+            break;
         }
         return 0;
     }

@@ -27,8 +27,8 @@ HBRUSH ControlColors(HWND control, HDC dc, UINT message)
     HWND parent = GetParent(control);
     HBRUSH brush = nullptr;
     if (parent)
-        brush = reinterpret_cast<HBRUSH>(SendMessage(parent, message, reinterpret_cast<WPARAM>(dc),
-                                                     reinterpret_cast<LPARAM>(control)));
+        brush = reinterpret_cast<HBRUSH>(
+            SendMessage(parent, message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control)));
     if (!brush)
         brush = GetSysColorBrush(field ? COLOR_WINDOW : COLOR_BTNFACE);
     return brush;
@@ -37,7 +37,8 @@ HBRUSH ControlColors(HWND control, HDC dc, UINT message)
 void Edge3D(HDC dc, const RECT& r, bool sunken)
 {
     auto line = [&](int l, int t, int rr, int b, int color) { Fill(dc, RECT{l, t, rr, b}, color); };
-    int outerTL = sunken ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT, outerBR = sunken ? COLOR_BTNHIGHLIGHT : COLOR_3DDKSHADOW;
+    int outerTL = sunken ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT,
+        outerBR = sunken ? COLOR_BTNHIGHLIGHT : COLOR_3DDKSHADOW;
     int innerTL = sunken ? COLOR_3DDKSHADOW : COLOR_3DLIGHT, innerBR = sunken ? COLOR_3DLIGHT : COLOR_BTNSHADOW;
     line(r.left, r.top, r.right, r.top + 1, outerTL);
     line(r.left, r.top, r.left + 1, r.bottom, outerTL);
@@ -53,10 +54,7 @@ bool ShiftDown() { return (GetKeyState(VK_SHIFT) & 0x8000) != 0; }
 bool ControlDown() { return (GetKeyState(VK_CONTROL) & 0x8000) != 0; }
 
 // The code page's rules: accented letters sort beside their base letters, case is ignored.
-int CompareNoCase(const std::string& a, const std::string& b)
-{
-    return ansi::CollateNoCase(a, b);
-}
+int CompareNoCase(const std::string& a, const std::string& b) { return ansi::CollateNoCase(a, b); }
 
 bool StartsWithNoCase(const std::string& s, const std::string& prefix)
 {

@@ -10,20 +10,11 @@
 namespace user::ctl {
 
 // Every control keeps its state object in its class's first extra window slot.
-template <typename T>
-T* StateOf(HWND h)
-{
-    return reinterpret_cast<T*>(GetWindowLongPtr(h, 0));
-}
-template <typename T>
-void SetState(HWND h, T* state)
-{
-    SetWindowLongPtr(h, 0, reinterpret_cast<LONG_PTR>(state));
-}
+template <typename T> T* StateOf(HWND h) { return reinterpret_cast<T*>(GetWindowLongPtr(h, 0)); }
+template <typename T> void SetState(HWND h, T* state) { SetWindowLongPtr(h, 0, reinterpret_cast<LONG_PTR>(state)); }
 
 // WM_NCDESTROY of a control: its state goes with its window.
-template <typename T>
-LRESULT FreeState(HWND h, T* state, UINT m, WPARAM wp, LPARAM lp)
+template <typename T> LRESULT FreeState(HWND h, T* state, UINT m, WPARAM wp, LPARAM lp)
 {
     SetState<T>(h, nullptr);
     delete state;
@@ -33,8 +24,7 @@ LRESULT FreeState(HWND h, T* state, UINT m, WPARAM wp, LPARAM lp)
 // The messages that buttons and static controls answer alike: no background erase (they paint it
 // whole), their font, and a repaint when the text or the enabled state changes. True when `m` was
 // one of them, with its result.
-template <typename T>
-bool PlainControlMessage(HWND h, T& state, UINT m, WPARAM wp, LPARAM lp, LRESULT& result)
+template <typename T> bool PlainControlMessage(HWND h, T& state, UINT m, WPARAM wp, LPARAM lp, LRESULT& result)
 {
     switch (m) {
     case WM_ERASEBKGND:
@@ -65,10 +55,7 @@ void Notify(HWND control, WORD code);
 HFONT FontOf(HFONT set);
 // Asks the parent for the colours of a control (WM_CTLCOLOR...); returns the brush to fill with.
 HBRUSH ControlColors(HWND control, HDC dc, UINT message);
-inline void Fill(HDC dc, const RECT& r, int sysColor)
-{
-    FillSysColor(dc, r, sysColor);
-}
+inline void Fill(HDC dc, const RECT& r, int sysColor) { FillSysColor(dc, r, sysColor); }
 // A classic raised or sunken 3-D edge, two pixels on each side.
 void Edge3D(HDC dc, const RECT& r, bool sunken);
 bool ShiftDown();

@@ -28,9 +28,6 @@ const ClassProvider kProvider{kClasses, std::size(kClasses), &MakeState};
 
 } // namespace
 
-ControlsState& CS()
-{
-    return static_cast<ControlsState&>(*CurrentProviderState());
-}
+ControlsState& CS() { return static_cast<ControlsState&>(*CurrentProviderState()); }
 
 } // namespace user::ctl

@@ -19,7 +19,7 @@ struct Dialog {
     DLGPROC proc = nullptr;
     HFONT font = nullptr;
     bool ownsFont = false;
-    int baseX = 6, baseY = 13;   // average character width and height of the dialog font
+    int baseX = 6, baseY = 13; // average character width and height of the dialog font
     int defId = IDOK;
     bool hasDefId = false;
     bool ended = false;
@@ -28,10 +28,7 @@ struct Dialog {
     HWND disabledOwner = nullptr; // a modal dialog's owner, enabled again when it ends
 };
 
-Dialog* DlgOf(HWND h)
-{
-    return reinterpret_cast<Dialog*>(GetWindowLongPtr(h, kStateSlot));
-}
+Dialog* DlgOf(HWND h) { return reinterpret_cast<Dialog*>(GetWindowLongPtr(h, kStateSlot)); }
 
 bool IsDialog(HWND h)
 {
@@ -210,8 +207,8 @@ LRESULT DefDlgProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         INT_PTR r = d->proc(h, m, wp, lp);
         if (!IsWindow(h))
             return 0;
-        bool direct = (m >= WM_CTLCOLORMSGBOX && m <= WM_CTLCOLORSTATIC) || m == WM_INITDIALOG ||
-                      m == WM_VKEYTOITEM || m == WM_CHARTOITEM;
+        bool direct = (m >= WM_CTLCOLORMSGBOX && m <= WM_CTLCOLORSTATIC) || m == WM_INITDIALOG || m == WM_VKEYTOITEM ||
+                      m == WM_CHARTOITEM;
         if (direct && r)
             return r;
         if (r)
@@ -594,7 +591,8 @@ UINT GetDlgItemInt(HWND dlg, int id, BOOL* translated, BOOL isSigned)
     long long v = std::strtoll(p, &end, 10);
     while (end && *end == ' ')
         ++end;
-    bool ok = end && end != p && *end == 0 && (isSigned ? (v >= INT32_MIN && v <= INT32_MAX) : (v >= 0 && v <= UINT32_MAX));
+    bool ok =
+        end && end != p && *end == 0 && (isSigned ? (v >= INT32_MIN && v <= INT32_MAX) : (v >= 0 && v <= UINT32_MAX));
     if (!isSigned && *p == '-')
         ok = false;
     if (translated)

@@ -118,7 +118,9 @@ int DrawText(HDC dc, LPCSTR text, int length, RECT* rect, UINT format)
     UINT options = (format & DT_NOCLIP) ? 0 : ETO_CLIPPED;
     for (const std::string& line : lines) {
         int w = TextWidth(dc, line);
-        int x = (format & DT_CENTER) ? (rect->left + rect->right - w) / 2 : (format & DT_RIGHT) ? rect->right - w : rect->left;
+        int x = (format & DT_CENTER)  ? (rect->left + rect->right - w) / 2
+                : (format & DT_RIGHT) ? rect->right - w
+                                      : rect->left;
         ExtTextOut(dc, x, y, options, rect, line.c_str(), UINT(line.size()), nullptr);
         y += lh;
     }

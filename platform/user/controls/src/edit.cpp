@@ -22,8 +22,8 @@ struct Edit {
     bool focused = false;
     bool tracking = false;
     HFONT font = nullptr;
-    int scrollX = 0;    // pixels scrolled off at the left
-    int firstLine = 0;  // multi-line: the top line shown
+    int scrollX = 0;   // pixels scrolled off at the left
+    int firstLine = 0; // multi-line: the top line shown
 };
 
 bool Multi(HWND h) { return (GetWindowLong(h, GWL_STYLE) & ES_MULTILINE) != 0; }
@@ -62,10 +62,7 @@ struct DC {
     }
 };
 
-std::string Shown(HWND h, const std::string& s)
-{
-    return (Style(h) & ES_PASSWORD) ? std::string(s.size(), '*') : s;
-}
+std::string Shown(HWND h, const std::string& s) { return (Style(h) & ES_PASSWORD) ? std::string(s.size(), '*') : s; }
 
 // Caret position in client coordinates.
 POINT PosOf(HWND h, Edit& e, HDC dc, size_t pos)
@@ -266,10 +263,18 @@ void KeyDown(HWND h, Edit& e, WPARAM vk)
         else if (e.caret < e.text.size())
             Move(h, e, e.caret + (e.text.compare(e.caret, 2, "\r\n") == 0 ? 2 : 1), shift);
         break;
-    case VK_HOME: Move(h, e, ctrl ? 0 : Home(e, multi), shift); break;
-    case VK_END: Move(h, e, ctrl ? e.text.size() : End(e, multi), shift); break;
-    case VK_UP: lineMove(-1); break;
-    case VK_DOWN: lineMove(1); break;
+    case VK_HOME:
+        Move(h, e, ctrl ? 0 : Home(e, multi), shift);
+        break;
+    case VK_END:
+        Move(h, e, ctrl ? e.text.size() : End(e, multi), shift);
+        break;
+    case VK_UP:
+        lineMove(-1);
+        break;
+    case VK_DOWN:
+        lineMove(1);
+        break;
     case VK_DELETE:
         if (ro)
             break;
@@ -353,7 +358,8 @@ void Paint(HWND h, Edit& e)
         ExtTextOut(dc, x0, y, ETO_CLIPPED, &inner, shown.data() + start, UINT(end - start), nullptr);
         size_t sa = std::max(a, start), sb = std::min(b, end);
         if (showSel && sa < sb) {
-            RECT sel{x0 + TextWidth(dc, shown, start, sa - start), y, x0 + TextWidth(dc, shown, start, sb - start), y + lh};
+            RECT sel{x0 + TextWidth(dc, shown, start, sa - start), y, x0 + TextWidth(dc, shown, start, sb - start),
+                     y + lh};
             IntersectRect(&sel, &sel, &inner);
             Fill(dc, sel, COLOR_HIGHLIGHT);
             SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
@@ -477,7 +483,9 @@ LRESULT EditProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         DC d(h, e->font);
         size_t at = CharAt(h, *e, d.dc, {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
         if (m == WM_LBUTTONDBLCLK) {
-            auto word = [&](size_t i) { return i < e->text.size() && !std::isspace(static_cast<unsigned char>(e->text[i])); };
+            auto word = [&](size_t i) {
+                return i < e->text.size() && !std::isspace(static_cast<unsigned char>(e->text[i]));
+            };
             size_t a = at, b = at;
             while (a > 0 && word(a - 1))
                 --a;

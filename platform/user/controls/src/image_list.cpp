@@ -7,10 +7,7 @@
 namespace user::ctl {
 namespace {
 
-ImageList* L(HIMAGELIST h)
-{
-    return handles::FindAs<ImageList>(h, handles::Kind::ImageList);
-}
+ImageList* L(HIMAGELIST h) { return handles::FindAs<ImageList>(h, handles::Kind::ImageList); }
 
 } // namespace
 } // namespace user::ctl

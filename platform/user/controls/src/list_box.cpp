@@ -440,15 +440,30 @@ LRESULT ListBoxProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     case WM_VSCROLL: {
         int rows = Rows(h, *l);
         switch (LOWORD(wp)) {
-        case SB_LINEUP: SetTop(h, *l, l->top - 1); break;
-        case SB_LINEDOWN: SetTop(h, *l, l->top + 1); break;
-        case SB_PAGEUP: SetTop(h, *l, l->top - std::max(1, rows - 1)); break;
-        case SB_PAGEDOWN: SetTop(h, *l, l->top + std::max(1, rows - 1)); break;
-        case SB_TOP: SetTop(h, *l, 0); break;
-        case SB_BOTTOM: SetTop(h, *l, n); break;
+        case SB_LINEUP:
+            SetTop(h, *l, l->top - 1);
+            break;
+        case SB_LINEDOWN:
+            SetTop(h, *l, l->top + 1);
+            break;
+        case SB_PAGEUP:
+            SetTop(h, *l, l->top - std::max(1, rows - 1));
+            break;
+        case SB_PAGEDOWN:
+            SetTop(h, *l, l->top + std::max(1, rows - 1));
+            break;
+        case SB_TOP:
+            SetTop(h, *l, 0);
+            break;
+        case SB_BOTTOM:
+            SetTop(h, *l, n);
+            break;
         case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: SetTop(h, *l, int(HIWORD(wp))); break;
-        default: break;
+        case SB_THUMBPOSITION:
+            SetTop(h, *l, int(HIWORD(wp)));
+            break;
+        default:
+            break;
         }
         return 0;
     }
@@ -463,13 +478,26 @@ LRESULT ListBoxProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
             return 0;
         int rows = Rows(h, *l), cur = l->sel, to = cur;
         switch (wp) {
-        case VK_UP: to = cur < 0 ? 0 : cur - 1; break;
-        case VK_DOWN: to = cur + 1; break;
-        case VK_PRIOR: to = cur < 0 ? 0 : cur - std::max(1, rows - 1); break;
-        case VK_NEXT: to = cur + std::max(1, rows - 1); break;
-        case VK_HOME: to = 0; break;
-        case VK_END: to = n - 1; break;
-        default: return 0;
+        case VK_UP:
+            to = cur < 0 ? 0 : cur - 1;
+            break;
+        case VK_DOWN:
+            to = cur + 1;
+            break;
+        case VK_PRIOR:
+            to = cur < 0 ? 0 : cur - std::max(1, rows - 1);
+            break;
+        case VK_NEXT:
+            to = cur + std::max(1, rows - 1);
+            break;
+        case VK_HOME:
+            to = 0;
+            break;
+        case VK_END:
+            to = n - 1;
+            break;
+        default:
+            return 0;
         }
         to = std::clamp(to, 0, n - 1);
         if (to != cur)

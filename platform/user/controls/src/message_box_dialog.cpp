@@ -28,10 +28,14 @@ HBITMAP MakeIcon(UINT type)
         return nullptr;
     std::vector<uint32_t> px(size_t(kIcon * kIcon), 0);
     COLORREF face = GetSysColor(COLOR_BTNFACE);
-    auto bgra = [](COLORREF c) { return uint32_t(GetBValue(c)) | uint32_t(GetGValue(c)) << 8 | uint32_t(GetRValue(c)) << 16 | 0xFF000000u; };
+    auto bgra = [](COLORREF c) {
+        return uint32_t(GetBValue(c)) | uint32_t(GetGValue(c)) << 8 | uint32_t(GetRValue(c)) << 16 | 0xFF000000u;
+    };
     uint32_t back = bgra(face);
-    COLORREF fill = kind == MB_ICONHAND ? RGB(200, 0, 0) : kind == MB_ICONEXCLAMATION ? RGB(240, 200, 0)
-                  : kind == MB_ICONQUESTION ? RGB(0, 128, 0) : RGB(0, 0, 200);
+    COLORREF fill = kind == MB_ICONHAND          ? RGB(200, 0, 0)
+                    : kind == MB_ICONEXCLAMATION ? RGB(240, 200, 0)
+                    : kind == MB_ICONQUESTION    ? RGB(0, 128, 0)
+                                                 : RGB(0, 0, 200);
     COLORREF mark = kind == MB_ICONEXCLAMATION ? RGB(0, 0, 0) : RGB(255, 255, 255);
     for (int y = 0; y < kIcon; ++y)
         for (int x = 0; x < kIcon; ++x) {
@@ -43,10 +47,12 @@ HBITMAP MakeIcon(UINT type)
             bool ink = false;
             if (inside) {
                 if (kind == MB_ICONHAND)
-                    ink = (std::abs(x - y) <= 2 || std::abs(x + y - (kIcon - 1)) <= 2) && x > 8 && x < 23 && y > 8 && y < 23;
+                    ink = (std::abs(x - y) <= 2 || std::abs(x + y - (kIcon - 1)) <= 2) && x > 8 && x < 23 && y > 8 &&
+                          y < 23;
                 else if (kind == MB_ICONEXCLAMATION || kind == MB_ICONASTERISK)
-                    ink = x >= 14 && x <= 17 && ((kind == MB_ICONEXCLAMATION) ? ((y >= 10 && y <= 22) || (y >= 25 && y <= 28))
-                                                                              : ((y >= 7 && y <= 10) || (y >= 13 && y <= 25)));
+                    ink = x >= 14 && x <= 17 &&
+                          ((kind == MB_ICONEXCLAMATION) ? ((y >= 10 && y <= 22) || (y >= 25 && y <= 28))
+                                                        : ((y >= 7 && y <= 10) || (y >= 13 && y <= 25)));
                 else // question
                     ink = (y >= 7 && y <= 9 && x >= 11 && x <= 20) || (x >= 19 && x <= 21 && y >= 7 && y <= 15) ||
                           (y >= 14 && y <= 16 && x >= 14 && x <= 21) || (x >= 14 && x <= 16 && y >= 14 && y <= 20) ||
@@ -95,12 +101,28 @@ int RunDialogMessageBox(HWND owner, const std::string& text, const std::string& 
     std::vector<std::pair<int, const char*>> buttons;
     Box box;
     switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL: buttons = {{IDOK, "OK"}, {IDCANCEL, "Cancel"}}; box.cancelAnswer = IDCANCEL; break;
-    case MB_ABORTRETRYIGNORE: buttons = {{IDABORT, "&Abort"}, {IDRETRY, "&Retry"}, {IDIGNORE, "&Ignore"}}; break;
-    case MB_YESNOCANCEL: buttons = {{IDYES, "&Yes"}, {IDNO, "&No"}, {IDCANCEL, "Cancel"}}; box.cancelAnswer = IDCANCEL; break;
-    case MB_YESNO: buttons = {{IDYES, "&Yes"}, {IDNO, "&No"}}; break;
-    case MB_RETRYCANCEL: buttons = {{IDRETRY, "&Retry"}, {IDCANCEL, "Cancel"}}; box.cancelAnswer = IDCANCEL; break;
-    default: buttons = {{IDOK, "OK"}}; box.cancelAnswer = IDOK; break;
+    case MB_OKCANCEL:
+        buttons = {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
+        box.cancelAnswer = IDCANCEL;
+        break;
+    case MB_ABORTRETRYIGNORE:
+        buttons = {{IDABORT, "&Abort"}, {IDRETRY, "&Retry"}, {IDIGNORE, "&Ignore"}};
+        break;
+    case MB_YESNOCANCEL:
+        buttons = {{IDYES, "&Yes"}, {IDNO, "&No"}, {IDCANCEL, "Cancel"}};
+        box.cancelAnswer = IDCANCEL;
+        break;
+    case MB_YESNO:
+        buttons = {{IDYES, "&Yes"}, {IDNO, "&No"}};
+        break;
+    case MB_RETRYCANCEL:
+        buttons = {{IDRETRY, "&Retry"}, {IDCANCEL, "Cancel"}};
+        box.cancelAnswer = IDCANCEL;
+        break;
+    default:
+        buttons = {{IDOK, "OK"}};
+        box.cancelAnswer = IDOK;
+        break;
     }
     size_t def = std::min<size_t>(buttons.size() - 1, (type & MB_DEFBUTTON3) ? 2 : (type & MB_DEFBUTTON2) ? 1 : 0);
     box.focusId = buttons[def].first;
@@ -143,14 +165,16 @@ int RunDialogMessageBox(HWND owner, const std::string& text, const std::string& 
     t.cx = dx(width);
     t.cy = dy(height);
     if (box.icon)
-        t.items.push_back({WC_STATIC, "", 20, WS_CHILD | WS_VISIBLE | SS_BITMAP, dx(kMargin), dy(kMargin), dx(kIcon), dy(kIcon)});
-    t.items.push_back({WC_STATIC, text, 0xFFFF, WS_CHILD | WS_VISIBLE | SS_LEFT, dx(textLeft), dy(kMargin + (bodyH - textH) / 2),
-                       dx(textW + 2), dy(textH)});
+        t.items.push_back(
+            {WC_STATIC, "", 20, WS_CHILD | WS_VISIBLE | SS_BITMAP, dx(kMargin), dy(kMargin), dx(kIcon), dy(kIcon)});
+    t.items.push_back({WC_STATIC, text, 0xFFFF, WS_CHILD | WS_VISIBLE | SS_LEFT, dx(textLeft),
+                       dy(kMargin + (bodyH - textH) / 2), dx(textW + 2), dy(textH)});
     int left = (width - rowW) / 2;
     for (int i = 0; i < n; ++i)
         t.items.push_back({WC_BUTTON, buttons[size_t(i)].second, buttons[size_t(i)].first,
                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | (size_t(i) == def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON),
-                           dx(left + i * (kButtonW + kGap)), dy(height - kMargin - kButtonH), dx(kButtonW), dy(kButtonH)});
+                           dx(left + i * (kButtonW + kGap)), dy(height - kMargin - kButtonH), dx(kButtonW),
+                           dy(kButtonH)});
     INT_PTR r = DialogBoxIndirectParam(nullptr, &t, owner, &BoxProc, reinterpret_cast<LPARAM>(&box));
     if (box.icon)
         DeleteObject(box.icon);
@@ -159,7 +183,4 @@ int RunDialogMessageBox(HWND owner, const std::string& text, const std::string& 
 
 } // namespace user
 
-HBITMAP CreateMessageIconBitmap(UINT type)
-{
-    return user::MakeIcon(type);
-}
+HBITMAP CreateMessageIconBitmap(UINT type) { return user::MakeIcon(type); }

@@ -21,10 +21,18 @@ void PaintStatic(HWND h, Static& s)
     DWORD style = DWORD(GetWindowLong(h, GWL_STYLE));
     DWORD t = style & SS_TYPEMASK;
     switch (t) {
-    case SS_BLACKRECT: Fill(dc, c, COLOR_WINDOWFRAME); break;
-    case SS_GRAYRECT: Fill(dc, c, COLOR_BTNSHADOW); break;
-    case SS_WHITERECT: Fill(dc, c, COLOR_BTNHIGHLIGHT); break;
-    case SS_BLACKFRAME: FrameRect(dc, &c, GetSysColorBrush(COLOR_WINDOWFRAME)); break;
+    case SS_BLACKRECT:
+        Fill(dc, c, COLOR_WINDOWFRAME);
+        break;
+    case SS_GRAYRECT:
+        Fill(dc, c, COLOR_BTNSHADOW);
+        break;
+    case SS_WHITERECT:
+        Fill(dc, c, COLOR_BTNHIGHLIGHT);
+        break;
+    case SS_BLACKFRAME:
+        FrameRect(dc, &c, GetSysColorBrush(COLOR_WINDOWFRAME));
+        break;
     case SS_ETCHEDFRAME: {
         RECT r = c;
         FrameRect(dc, &r, GetSysColorBrush(COLOR_BTNSHADOW));

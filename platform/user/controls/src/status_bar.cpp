@@ -13,7 +13,6 @@ struct Status {
     HFONT font = nullptr;
 };
 
-
 } // namespace
 
 LRESULT StatusProc(HWND h, UINT m, WPARAM wp, LPARAM lp)

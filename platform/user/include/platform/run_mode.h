@@ -26,9 +26,9 @@ enum class DialogKind { Message, Error, Warning, Information, Question, Exceptio
 
 // Everything the environment and the command line chose.
 struct Settings {
-    std::string program;              // the name written into the dialog log
+    std::string program; // the name written into the dialog log
     Display display = Display::Qt;
-    int screenWidth = 1024;           // offscreen and headless only
+    int screenWidth = 1024; // offscreen and headless only
     int screenHeight = 768;
     int screenBits = 32;
     std::string dialogLog;            // ATLAS_DIALOG_LOG (empty: none)
@@ -107,18 +107,18 @@ void DocumentComplete(const void* view);
 
 struct ScriptEvent {
     enum class Kind { Move, Down, Up, Click, RightClick, Key, Text, Close, Screenshot };
-    uint64_t atMs = 0;      // from program start
+    uint64_t atMs = 0; // from program start
     Kind kind = Kind::Move;
-    int x = 0, y = 0;       // screen coordinates (mouse events)
-    int virtualKey = 0;     // Key
+    int x = 0, y = 0;                                 // screen coordinates (mouse events)
+    int virtualKey = 0;                               // Key
     bool shift = false, control = false, alt = false; // Key: modifiers held around it
-    std::string text;       // Text (Windows-1252), Screenshot (the file)
+    std::string text;                                 // Text (Windows-1252), Screenshot (the file)
 };
 
 struct ScriptParse {
     std::vector<ScriptEvent> events;
-    int errorLine = 0;      // 1-based; 0 when the script is good
-    std::string error;      // what is wrong with that line
+    int errorLine = 0; // 1-based; 0 when the script is good
+    std::string error; // what is wrong with that line
 };
 
 // Parses an input script: one event a line, times in milliseconds, not decreasing. Blank lines and

@@ -102,7 +102,7 @@ int GetMenuItemCount(HMENU menu);
 UINT GetMenuItemID(HMENU menu, int position); // (UINT)-1 for a submenu or a bad position
 HMENU GetSubMenu(HMENU menu, int position);
 int GetMenuString(HMENU menu, UINT item, LPSTR buffer, int size, UINT flags);
-UINT GetMenuState(HMENU menu, UINT item, UINT flags); // (UINT)-1 when there is no such item
+UINT GetMenuState(HMENU menu, UINT item, UINT flags);   // (UINT)-1 when there is no such item
 DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags); // previous state, or (DWORD)-1
 BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags); // previous state, or -1
 // The window's system menu (Restore, Move, Size, Minimize, Maximize, Close), made on first use;

@@ -358,18 +358,17 @@ BOOL GetClassInfo(HINSTANCE instance, LPCSTR className, WNDCLASS* out);
 int GetClassName(HWND hwnd, LPSTR buffer, int size);
 
 // `menu` is the control id for child windows.
-HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
-                    int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
-inline HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
-                         int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
+HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                    int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
+inline HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width, int height,
+                         HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
 {
-    return CreateWindowEx(0, className, windowName, style, x, y, width, height, parent, menu, instance,
-                          param);
+    return CreateWindowEx(0, className, windowName, style, x, y, width, height, parent, menu, instance, param);
 }
 BOOL DestroyWindow(HWND hwnd);
 BOOL IsWindow(HWND hwnd);
 BOOL IsChild(HWND parent, HWND hwnd);
-HWND GetParent(HWND hwnd);     // the parent of a child window, else the owner
+HWND GetParent(HWND hwnd); // the parent of a child window, else the owner
 HWND SetParent(HWND hwnd, HWND newParent);
 HWND GetDesktopWindow();
 
@@ -378,7 +377,7 @@ constexpr UINT GW_HWNDLAST = 1;
 constexpr UINT GW_HWNDNEXT = 2; // next lower in the z order
 constexpr UINT GW_HWNDPREV = 3;
 constexpr UINT GW_OWNER = 4;
-constexpr UINT GW_CHILD = 5;    // the topmost child
+constexpr UINT GW_CHILD = 5; // the topmost child
 HWND GetWindow(HWND hwnd, UINT relation);
 HWND GetTopWindow(HWND hwnd);
 HWND GetDlgItem(HWND parent, int id);
@@ -476,7 +475,7 @@ BOOL WaitMessage();
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessage(const MSG* msg);
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-DWORD GetMessagePos();   // screen point of the last message retrieved, signed 16-bit halves
+DWORD GetMessagePos(); // screen point of the last message retrieved, signed 16-bit halves
 LONG GetMessageTime();
 BOOL InSendMessage();
 
@@ -539,7 +538,7 @@ inline LPCSTR const IDC_APPSTARTING = MAKEINTRESOURCE(32650);
 inline LPCSTR const IDI_APPLICATION = MAKEINTRESOURCE(32512);
 HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name); // only the standard cursors
 HICON LoadIcon(HINSTANCE instance, LPCSTR name);     // only IDI_APPLICATION
-HCURSOR SetCursor(HCURSOR cursor);                    // returns the previous one
+HCURSOR SetCursor(HCURSOR cursor);                   // returns the previous one
 HCURSOR GetCursor();
 int ShowCursor(BOOL show);
 BOOL GetCursorPos(POINT* point);

@@ -64,8 +64,8 @@ protected:
     }
     void TearDown() override
     {
-        for (const char* v : {"ATLAS_DISPLAY", "ATLAS_SCREEN", "ATLAS_DIALOG_LOG", "ATLAS_DIALOG_ANSWERS",
-                              "ATLAS_INPUT_SCRIPT"})
+        for (const char* v :
+             {"ATLAS_DISPLAY", "ATLAS_SCREEN", "ATLAS_DIALOG_LOG", "ATLAS_DIALOG_ANSWERS", "ATLAS_INPUT_SCRIPT"})
             unsetenv(v);
         rm::Stop();
         std::error_code ec;
@@ -111,8 +111,8 @@ TEST_F(RunModeOnQt, AnOffscreenProgramLogsItsBoxWritesTheScreenshotAndCloses)
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 400);
 
     RegisterMain();
-    HWND main = CreateWindowEx(0, "QtRunModeMain", "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 200, 150,
-                               nullptr, nullptr, nullptr, nullptr);
+    HWND main = CreateWindowEx(0, "QtRunModeMain", "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 200, 150, nullptr,
+                               nullptr, nullptr, nullptr);
     ASSERT_NE(main, nullptr);
     PostMessage(main, kAskMessage, 0, 0);
     bool pngAtClose = false;
@@ -122,8 +122,9 @@ TEST_F(RunModeOnQt, AnOffscreenProgramLogsItsBoxWritesTheScreenshotAndCloses)
     });
     EXPECT_EQ(Run(std::chrono::seconds(20)), 4);
     EXPECT_TRUE(pngAtClose);
-    EXPECT_EQ(ReadFile(log), R"({"program":"qt_test","kind":"warning","caption":"Orbit","text":"Disk full","answer":"OK"})"
-                             "\n");
+    EXPECT_EQ(ReadFile(log),
+              R"({"program":"qt_test","kind":"warning","caption":"Orbit","text":"Disk full","answer":"OK"})"
+              "\n");
     std::string png = ReadFile(shot);
     ASSERT_GT(png.size(), 24u);
     EXPECT_EQ(png.substr(1, 3), "PNG");
@@ -159,8 +160,8 @@ TEST_F(RunModeOnQt, SigtermWakesTheWaitingLoopAndRunsTheCloseAction)
     setenv("ATLAS_DISPLAY", "offscreen", 1);
     ASSERT_EQ(rm::Start(argc, argv, "qt_test"), 0);
     RegisterMain();
-    HWND main = CreateWindowEx(0, "QtRunModeMain", "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 200, 150,
-                               nullptr, nullptr, nullptr, nullptr);
+    HWND main = CreateWindowEx(0, "QtRunModeMain", "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 200, 150, nullptr,
+                               nullptr, nullptr, nullptr);
     ASSERT_NE(main, nullptr);
     rm::SetCloseAction([] { PostQuitMessage(6); });
     // A safety net: without the wake-up the loop would sleep until this, far beyond the signal.
@@ -201,8 +202,8 @@ TEST_F(RunModeOnQt, TheOwnerOfAnEndedModalDialogIsActiveAgainOnScreen)
     static char* argv[] = {name, nullptr};
     user::qt::Start(argc, argv);
     RegisterMain();
-    HWND main = CreateWindowEx(0, "QtRunModeMain", "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 200, 150,
-                               nullptr, nullptr, nullptr, nullptr);
+    HWND main = CreateWindowEx(0, "QtRunModeMain", "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 200, 150, nullptr,
+                               nullptr, nullptr, nullptr);
     ASSERT_NE(main, nullptr);
     SetActiveWindow(main);
     DialogTemplate t;

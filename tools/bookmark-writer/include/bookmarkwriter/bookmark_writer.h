@@ -15,7 +15,7 @@ struct Bookmark {
     std::string title; // Windows-1252, at most kMaxTitle characters
     int paneId = 0;    // stored as its low 8 bits
     bool isGlobe = true;
-    std::string data;  // globe-request text or URL, at most kMaxData characters
+    std::string data; // globe-request text or URL, at most kMaxData characters
 };
 
 constexpr size_t kTitleField = 128;

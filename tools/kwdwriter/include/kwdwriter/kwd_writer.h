@@ -8,8 +8,8 @@
 namespace kwdwriter {
 
 struct Entry {
-    std::string keyword;          // 8-bit text without NUL bytes, at most kMaxKeyword bytes
-    std::vector<int32_t> values;  // 1 to kMaxValues values
+    std::string keyword;         // 8-bit text without NUL bytes, at most kMaxKeyword bytes
+    std::vector<int32_t> values; // 1 to kMaxValues values
 };
 
 struct Catalog {

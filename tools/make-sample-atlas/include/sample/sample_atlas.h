@@ -16,7 +16,7 @@ struct Options {
     std::string outDir;
     // Tiny contents: checker planets, the tiny place list, four icons; no tzdata, no pictures.
     bool tiny = false;
-    std::string sampleDir;     // the hand-written files; empty: the source tree's sample/
+    std::string sampleDir; // the hand-written files; empty: the source tree's sample/
     std::string earthPicture = "/usr/share/xplanet/images/earth.jpg";
     std::string nightPicture = "/usr/share/xplanet/images/night.jpg";
     std::string zoneTable = "/usr/share/zoneinfo/zone1970.tab";

@@ -19,8 +19,7 @@
 
 namespace atl {
 
-template <class T>
-class ViewObjectImpl : public IViewObjectEx {
+template <class T> class ViewObjectImpl : public IViewObjectEx {
 public:
     // The content only, drawn by the control's own OnDraw into the given device context and bounds.
     HRESULT Draw(DWORD aspect, LONG, void*, DVTARGETDEVICE*, HDC, HDC drawDC, const RECTL* bounds, const RECTL*,
@@ -80,8 +79,7 @@ protected:
     ~ViewObjectImpl() = default;
 };
 
-template <class T>
-HRESULT WindowOf(const T* control, HWND* hwnd)
+template <class T> HRESULT WindowOf(const T* control, HWND* hwnd)
 {
     if (!hwnd)
         return E_POINTER;
@@ -89,8 +87,7 @@ HRESULT WindowOf(const T* control, HWND* hwnd)
     return *hwnd ? S_OK : E_FAIL;
 }
 
-template <class T>
-class InPlaceObjectImpl : public IOleInPlaceObjectWindowless {
+template <class T> class InPlaceObjectImpl : public IOleInPlaceObjectWindowless {
 public:
     HRESULT GetWindow(HWND* hwnd) override { return WindowOf(static_cast<T*>(this), hwnd); }
     HRESULT ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
@@ -118,8 +115,7 @@ protected:
     ~InPlaceObjectImpl() = default;
 };
 
-template <class T>
-class InPlaceActiveObjectImpl : public IOleInPlaceActiveObject {
+template <class T> class InPlaceActiveObjectImpl : public IOleInPlaceActiveObject {
 public:
     HRESULT GetWindow(HWND* hwnd) override { return WindowOf(static_cast<T*>(this), hwnd); }
     HRESULT ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
@@ -164,8 +160,7 @@ protected:
 // does not take it.
 DWORD AdviseTo(IConnectionPointContainer* container, REFIID iid, IUnknown* sink);
 
-template <class T>
-class QuickActivateImpl : public IQuickActivate {
+template <class T> class QuickActivateImpl : public IQuickActivate {
 public:
     // The site first (the controls ask for it before their properties), then the event sink on the
     // default source point and the notification sink on the IPropertyNotifySink point when the
@@ -206,8 +201,7 @@ protected:
 // The name of the one stream a control keeps in a storage: the same bytes as its stream form.
 inline constexpr char16_t kContentsStream[] = u"Contents";
 
-template <class T>
-class PersistStorageImpl : public IPersistStorage {
+template <class T> class PersistStorageImpl : public IPersistStorage {
 public:
     HRESULT InitNew(IStorage*) override { return static_cast<IPersistStreamInit*>(static_cast<T*>(this))->InitNew(); }
     HRESULT Load(IStorage* storage) override
@@ -215,8 +209,8 @@ public:
         if (!storage)
             return E_POINTER;
         com::ComPtr<IStream> stream;
-        HRESULT hr = storage->OpenStream(kContentsStream, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0,
-                                         stream.Receive());
+        HRESULT hr =
+            storage->OpenStream(kContentsStream, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, stream.Receive());
         if (FAILED(hr))
             return hr;
         return static_cast<IPersistStreamInit*>(static_cast<T*>(this))->Load(stream.Get());
@@ -245,8 +239,7 @@ protected:
 
 // IOleObject for a control without ambients of its own: the site, the activating verbs, Close, the
 // extent and the misc status. T additionally provides GetClassID (IPersist).
-template <class T>
-class OleObjectImpl : public IOleObject {
+template <class T> class OleObjectImpl : public IOleObject {
 public:
     HRESULT SetClientSite(IOleClientSite* site) override
     {

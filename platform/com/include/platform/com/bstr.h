@@ -8,19 +8,22 @@
 #include <string_view>
 #include <utility>
 
-BSTR SysAllocString(LPCOLESTR text);                     // null for a null text
-BSTR SysAllocStringLen(LPCOLESTR text, UINT length);     // text may be null: zero-filled
-BSTR SysAllocStringByteLen(LPCSTR bytes, UINT length);   // raw bytes, length in bytes
-INT SysReAllocString(BSTR* target, LPCOLESTR text);      // TRUE on success
+BSTR SysAllocString(LPCOLESTR text);                   // null for a null text
+BSTR SysAllocStringLen(LPCOLESTR text, UINT length);   // text may be null: zero-filled
+BSTR SysAllocStringByteLen(LPCSTR bytes, UINT length); // raw bytes, length in bytes
+INT SysReAllocString(BSTR* target, LPCOLESTR text);    // TRUE on success
 INT SysReAllocStringLen(BSTR* target, LPCOLESTR text, UINT length);
 void SysFreeString(BSTR text);
-UINT SysStringLen(BSTR text);      // characters, 0 for null
-UINT SysStringByteLen(BSTR text);  // bytes, 0 for null
+UINT SysStringLen(BSTR text);     // characters, 0 for null
+UINT SysStringByteLen(BSTR text); // bytes, 0 for null
 
 namespace com {
 
 // The characters of a BSTR (empty for null).
-inline std::u16string_view BstrView(BSTR text) { return text ? std::u16string_view(text, SysStringLen(text)) : std::u16string_view(); }
+inline std::u16string_view BstrView(BSTR text)
+{
+    return text ? std::u16string_view(text, SysStringLen(text)) : std::u16string_view();
+}
 
 // Conversions with the ANSI code page (Windows-1252); characters it lacks become '?'.
 BSTR BstrFromAnsi(std::string_view ansi);

@@ -77,7 +77,8 @@ inline Variant Variant::Dispatch(IDispatch* d)
     Variant r;
     r.vt = VT_DISPATCH;
     r.pdispVal = d;
-    if (d) d->AddRef();
+    if (d)
+        d->AddRef();
     return r;
 }
 
@@ -114,43 +115,55 @@ using DispInvoker = HRESULT (*)(void* fn, void* self, VARIANT* args, VARIANT* re
 struct DispMember {
     DISPID id = DISPID_UNKNOWN;
     std::string name;
-    WORD kind = DISPATCH_METHOD;      // exactly one of the DISPATCH_ flags
-    std::vector<DispParam> params;    // for a put or putref, the last one is the new value
-    VARTYPE result = VT_EMPTY;        // VT_EMPTY: none
-    std::shared_ptr<void> fn;         // the bound member function
+    WORD kind = DISPATCH_METHOD;   // exactly one of the DISPATCH_ flags
+    std::vector<DispParam> params; // for a put or putref, the last one is the new value
+    VARTYPE result = VT_EMPTY;     // VT_EMPTY: none
+    std::shared_ptr<void> fn;      // the bound member function
     DispInvoker invoke = nullptr;
 };
 
 namespace detail {
 
-template <class T>
-struct IsInterfacePtr : std::false_type {};
-template <class T>
-struct IsInterfacePtr<T*> : std::bool_constant<std::is_base_of_v<IUnknown, T>> {};
+template <class T> struct IsInterfacePtr : std::false_type {};
+template <class T> struct IsInterfacePtr<T*> : std::bool_constant<std::is_base_of_v<IUnknown, T>> {};
 
-template <class T>
-constexpr VARTYPE VtOf()
+template <class T> constexpr VARTYPE VtOf()
 {
     using U = std::remove_cvref_t<T>;
     if constexpr (std::is_same_v<U, BSTR> || std::is_same_v<U, const OLECHAR*> || std::is_same_v<U, const char*>)
         return VT_BSTR;
-    else if constexpr (std::is_same_v<U, double>) return VT_R8;
-    else if constexpr (std::is_same_v<U, float>) return VT_R4;
-    else if constexpr (std::is_same_v<U, bool>) return VT_BOOL;
-    else if constexpr (std::is_same_v<U, int8_t> || std::is_same_v<U, char>) return VT_I1;
-    else if constexpr (std::is_same_v<U, uint8_t>) return VT_UI1;
-    else if constexpr (std::is_same_v<U, int16_t>) return VT_I2;
-    else if constexpr (std::is_same_v<U, uint16_t>) return VT_UI2;
-    else if constexpr (std::is_same_v<U, int32_t>) return VT_I4;
-    else if constexpr (std::is_same_v<U, uint32_t>) return VT_UI4;
-    else if constexpr (std::is_same_v<U, int64_t>) return VT_I8;
-    else if constexpr (std::is_same_v<U, uint64_t>) return VT_UI8;
-    else if constexpr (std::is_same_v<U, CY>) return VT_CY;
-    else if constexpr (std::is_same_v<U, VARIANT> || std::is_same_v<U, Variant>) return VT_VARIANT;
-    else if constexpr (std::is_same_v<U, IUnknown*>) return VT_UNKNOWN;
+    else if constexpr (std::is_same_v<U, double>)
+        return VT_R8;
+    else if constexpr (std::is_same_v<U, float>)
+        return VT_R4;
+    else if constexpr (std::is_same_v<U, bool>)
+        return VT_BOOL;
+    else if constexpr (std::is_same_v<U, int8_t> || std::is_same_v<U, char>)
+        return VT_I1;
+    else if constexpr (std::is_same_v<U, uint8_t>)
+        return VT_UI1;
+    else if constexpr (std::is_same_v<U, int16_t>)
+        return VT_I2;
+    else if constexpr (std::is_same_v<U, uint16_t>)
+        return VT_UI2;
+    else if constexpr (std::is_same_v<U, int32_t>)
+        return VT_I4;
+    else if constexpr (std::is_same_v<U, uint32_t>)
+        return VT_UI4;
+    else if constexpr (std::is_same_v<U, int64_t>)
+        return VT_I8;
+    else if constexpr (std::is_same_v<U, uint64_t>)
+        return VT_UI8;
+    else if constexpr (std::is_same_v<U, CY>)
+        return VT_CY;
+    else if constexpr (std::is_same_v<U, VARIANT> || std::is_same_v<U, Variant>)
+        return VT_VARIANT;
+    else if constexpr (std::is_same_v<U, IUnknown*>)
+        return VT_UNKNOWN;
     else if constexpr (IsInterfacePtr<U>::value && std::is_base_of_v<IDispatch, std::remove_pointer_t<U>>)
         return VT_DISPATCH;
-    else if constexpr (IsInterfacePtr<U>::value) return VT_UNKNOWN;
+    else if constexpr (IsInterfacePtr<U>::value)
+        return VT_UNKNOWN;
     else {
         static_assert(sizeof(T) == 0, "no automation type for this C++ type");
         return VT_EMPTY;
@@ -158,8 +171,7 @@ constexpr VARTYPE VtOf()
 }
 
 // Turns a coerced argument into the C++ parameter and keeps what it needs alive for the call.
-template <class T>
-struct ArgHolder {
+template <class T> struct ArgHolder {
     using U = std::remove_cvref_t<T>;
     std::string ansi;
     U value{};
@@ -188,19 +200,38 @@ struct ArgHolder {
             }
         } else if (declared == VT_BOOL) {
             // A 32-bit truth value receives 1 or 0; a VARIANT_BOOL the value itself.
-            if constexpr (sizeof(U) == 2) value = U(v.boolVal);
-            else value = U(v.boolVal != 0);
+            if constexpr (sizeof(U) == 2)
+                value = U(v.boolVal);
+            else
+                value = U(v.boolVal != 0);
         } else if constexpr (std::is_floating_point_v<U>) {
             value = declared == VT_R4 ? U(v.fltVal) : U(v.dblVal);
         } else {
             switch (declared) {
-            case VT_I1: value = U(v.cVal); break;
-            case VT_UI1: value = U(v.bVal); break;
-            case VT_I2: value = U(v.iVal); break;
-            case VT_UI2: value = U(v.uiVal); break;
-            case VT_I4: case VT_INT: case VT_ERROR: value = U(v.lVal); break;
-            case VT_UI4: case VT_UINT: value = U(v.ulVal); break;
-            default: value = U(v.llVal); break;
+            case VT_I1:
+                value = U(v.cVal);
+                break;
+            case VT_UI1:
+                value = U(v.bVal);
+                break;
+            case VT_I2:
+                value = U(v.iVal);
+                break;
+            case VT_UI2:
+                value = U(v.uiVal);
+                break;
+            case VT_I4:
+            case VT_INT:
+            case VT_ERROR:
+                value = U(v.lVal);
+                break;
+            case VT_UI4:
+            case VT_UINT:
+                value = U(v.ulVal);
+                break;
+            default:
+                value = U(v.llVal);
+                break;
             }
         }
         return S_OK;
@@ -208,8 +239,7 @@ struct ArgHolder {
     T Get() { return static_cast<T>(value); }
 };
 
-template <class Tuple, size_t... I>
-HRESULT LoadAll(Tuple& holders, VARIANT* args, std::index_sequence<I...>)
+template <class Tuple, size_t... I> HRESULT LoadAll(Tuple& holders, VARIANT* args, std::index_sequence<I...>)
 {
     HRESULT hr = S_OK;
     ((hr = FAILED(hr) ? hr : std::get<I>(holders).Load(args[I])), ...);
@@ -217,8 +247,7 @@ HRESULT LoadAll(Tuple& holders, VARIANT* args, std::index_sequence<I...>)
 }
 
 // Stores a C++ result into a VARIANT of the declared type (taking over BSTRs and references).
-template <class R>
-void StoreResult(R value, VARTYPE declared, VARIANT* out)
+template <class R> void StoreResult(R value, VARTYPE declared, VARIANT* out)
 {
     using U = std::remove_cvref_t<R>;
     VariantInit(out);
@@ -234,41 +263,76 @@ void StoreResult(R value, VARTYPE declared, VARIANT* out)
         out->vt = declared == VT_UNKNOWN ? VT_UNKNOWN : VT_DISPATCH;
         out->punkVal = reinterpret_cast<IUnknown*>(value);
     } else if constexpr (std::is_floating_point_v<U>) {
-        if (declared == VT_R4) { out->vt = VT_R4; out->fltVal = float(value); }
-        else { out->vt = VT_R8; out->dblVal = double(value); }
+        if (declared == VT_R4) {
+            out->vt = VT_R4;
+            out->fltVal = float(value);
+        } else {
+            out->vt = VT_R8;
+            out->dblVal = double(value);
+        }
     } else if constexpr (std::is_same_v<U, const char*>) {
         out->vt = VT_BSTR;
         out->bstrVal = BstrFromAnsi(value ? value : "");
     } else {
         switch (declared) {
-        case VT_BOOL: out->vt = VT_BOOL; out->boolVal = value ? VARIANT_TRUE : VARIANT_FALSE; break;
-        case VT_I1: out->vt = VT_I1; out->cVal = CHAR(value); break;
-        case VT_UI1: out->vt = VT_UI1; out->bVal = BYTE(value); break;
-        case VT_I2: out->vt = VT_I2; out->iVal = SHORT(value); break;
-        case VT_UI2: out->vt = VT_UI2; out->uiVal = USHORT(value); break;
-        case VT_I4: out->vt = VT_I4; out->lVal = LONG(value); break;
-        case VT_UI4: case kVtOleColor: out->vt = VT_UI4; out->ulVal = ULONG(value); break;
-        case VT_UI8: out->vt = VT_UI8; out->ullVal = ULONGLONG(value); break;
-        default: out->vt = VT_I8; out->llVal = LONGLONG(value); break;
+        case VT_BOOL:
+            out->vt = VT_BOOL;
+            out->boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
+            break;
+        case VT_I1:
+            out->vt = VT_I1;
+            out->cVal = CHAR(value);
+            break;
+        case VT_UI1:
+            out->vt = VT_UI1;
+            out->bVal = BYTE(value);
+            break;
+        case VT_I2:
+            out->vt = VT_I2;
+            out->iVal = SHORT(value);
+            break;
+        case VT_UI2:
+            out->vt = VT_UI2;
+            out->uiVal = USHORT(value);
+            break;
+        case VT_I4:
+            out->vt = VT_I4;
+            out->lVal = LONG(value);
+            break;
+        case VT_UI4:
+        case kVtOleColor:
+            out->vt = VT_UI4;
+            out->ulVal = ULONG(value);
+            break;
+        case VT_UI8:
+            out->vt = VT_UI8;
+            out->ullVal = ULONGLONG(value);
+            break;
+        default:
+            out->vt = VT_I8;
+            out->llVal = LONGLONG(value);
+            break;
         }
     }
 }
 
-template <class R>
-void ReleaseResult(R& value)
+template <class R> void ReleaseResult(R& value)
 {
     using U = std::remove_cvref_t<R>;
-    if constexpr (std::is_same_v<U, BSTR>) SysFreeString(value);
-    else if constexpr (std::is_same_v<U, VARIANT>) VariantClear(&value);
-    else if constexpr (IsInterfacePtr<U>::value) { if (value) reinterpret_cast<IUnknown*>(value)->Release(); }
+    if constexpr (std::is_same_v<U, BSTR>)
+        SysFreeString(value);
+    else if constexpr (std::is_same_v<U, VARIANT>)
+        VariantClear(&value);
+    else if constexpr (IsInterfacePtr<U>::value) {
+        if (value)
+            reinterpret_cast<IUnknown*>(value)->Release();
+    }
 }
 
-template <class... A>
-struct TypeList {};
+template <class... A> struct TypeList {};
 
 // The interface a typed object parameter asks for (IID_NULL for IUnknown, IDispatch and non-objects).
-template <class T>
-IID ObjectIid()
+template <class T> IID ObjectIid()
 {
     using U = std::remove_cvref_t<T>;
     if constexpr (IsInterfacePtr<U>::value) {
@@ -279,8 +343,7 @@ IID ObjectIid()
     return IID{};
 }
 
-template <class... A>
-std::vector<DispParam> MergeParams(std::vector<DispParam> given)
+template <class... A> std::vector<DispParam> MergeParams(std::vector<DispParam> given)
 {
     constexpr VARTYPE deduced[] = {VtOf<A>()..., VT_EMPTY};
     const IID iids[] = {ObjectIid<A>()..., IID{}};
@@ -301,22 +364,21 @@ std::vector<DispParam> MergeParams(std::vector<DispParam> given)
 // Parameter and result types are deduced from the C++ signature unless given: BOOL and VARIANT_BOOL are
 // int and short in C++, so truth values are declared VT_BOOL (a BOOL parameter then receives 1 or 0),
 // and OLE colours kVtOleColor.
-template <class T>
-class DispatchTable {
+template <class T> class DispatchTable {
 public:
     std::vector<DispMember> members;
 
     // A method returning an HRESULT; `out` (when the last C++ parameter is a pointer result) is its value.
     template <class C, class... A>
     DispatchTable& Method(DISPID id, const char* name, HRESULT (C::*fn)(A...), std::vector<DispParam> params = {},
-                         VARTYPE result = kVtDeduce)
+                          VARTYPE result = kVtDeduce)
     {
         return AddHresult<DISPATCH_METHOD, C>(id, name, fn, std::move(params), result, detail::TypeList<A...>{});
     }
     // Property get: HRESULT get_X([index...,] R* value).
     template <class C, class... A>
     DispatchTable& PropGet(DISPID id, const char* name, HRESULT (C::*fn)(A...), std::vector<DispParam> params = {},
-                          VARTYPE result = kVtDeduce)
+                           VARTYPE result = kVtDeduce)
     {
         static_assert(sizeof...(A) >= 1, "a property get has a result parameter");
         return AddHresult<DISPATCH_PROPERTYGET, C>(id, name, fn, std::move(params), result, detail::TypeList<A...>{});
@@ -331,12 +393,12 @@ public:
     DispatchTable& PropPutRef(DISPID id, const char* name, HRESULT (C::*fn)(A...), std::vector<DispParam> params = {})
     {
         return AddHresult<DISPATCH_PROPERTYPUTREF, C>(id, name, fn, std::move(params), VT_EMPTY,
-                             detail::TypeList<A...>{});
+                                                      detail::TypeList<A...>{});
     }
     // A plain member function: its return value (if any) is the result; it cannot fail.
     template <class C, class R, class... A>
     DispatchTable& Call(DISPID id, const char* name, R (C::*fn)(A...), std::vector<DispParam> params = {},
-                       VARTYPE result = kVtDeduce, WORD kind = DISPATCH_METHOD)
+                        VARTYPE result = kVtDeduce, WORD kind = DISPATCH_METHOD)
     {
         static_assert(std::is_base_of_v<C, T>);
         using Fn = R (C::*)(A...);
@@ -345,11 +407,14 @@ public:
         m.name = name;
         m.kind = kind;
         m.params = detail::MergeParams<A...>(std::move(params));
-        if constexpr (std::is_void_v<R>) m.result = VT_EMPTY;
-        else m.result = result == kVtDeduce ? detail::VtOf<R>() : result;
+        if constexpr (std::is_void_v<R>)
+            m.result = VT_EMPTY;
+        else
+            m.result = result == kVtDeduce ? detail::VtOf<R>() : result;
         m.fn = std::make_shared<Fn>(fn);
         m.invoke = [](void* f, void* self, VARIANT* args, VARIANT* out) -> HRESULT {
-            return CallPlain<Fn, R, A...>(*static_cast<Fn*>(f), static_cast<T*>(self), args, out, std::index_sequence_for<A...>{});
+            return CallPlain<Fn, R, A...>(*static_cast<Fn*>(f), static_cast<T*>(self), args, out,
+                                          std::index_sequence_for<A...>{});
         };
         members.push_back(std::move(m));
         return *this;
@@ -405,17 +470,19 @@ private:
         return *this;
     }
     // A trailing pointer parameter is the result unless it is an interface pointer passed in.
-    template <class P>
-    static constexpr bool IsOut()
+    template <class P> static constexpr bool IsOut()
     {
-        if constexpr (!std::is_pointer_v<P>) return false;
+        if constexpr (!std::is_pointer_v<P>)
+            return false;
         else {
             using R = std::remove_pointer_t<P>;
-            if constexpr (std::is_base_of_v<IUnknown, R>) return false; // IFoo* in
+            if constexpr (std::is_base_of_v<IUnknown, R>)
+                return false; // IFoo* in
             else if constexpr (std::is_same_v<R, const OLECHAR> || std::is_same_v<R, OLECHAR> ||
                                std::is_same_v<R, const char>)
                 return false; // texts in
-            else return true;
+            else
+                return true;
         }
     }
 
@@ -434,8 +501,10 @@ private:
             return hr;
         R r{};
         HRESULT hr = (self->*fn)(std::get<I>(holders).Get()..., &r);
-        if (SUCCEEDED(hr)) detail::StoreResult<R>(r, out->vt, out);
-        else detail::ReleaseResult(r);
+        if (SUCCEEDED(hr))
+            detail::StoreResult<R>(r, out->vt, out);
+        else
+            detail::ReleaseResult(r);
         return hr;
     }
     template <class Fn, class... A, size_t... I>
@@ -457,17 +526,18 @@ HRESULT DispatchInvoke(const std::vector<DispMember>& members, void* self, DISPI
 
 // IDispatch's four members over a dispatch table, for a class that derives from an IDispatch-based
 // interface: call these from its overrides.
-template <class T>
-struct DispatchMembers {
+template <class T> struct DispatchMembers {
     static HRESULT GetTypeInfoCount(UINT* count)
     {
-        if (!count) return E_POINTER;
+        if (!count)
+            return E_POINTER;
         *count = 0;
         return S_OK;
     }
     static HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** info)
     {
-        if (info) *info = nullptr;
+        if (info)
+            *info = nullptr;
         return DISP_E_BADINDEX;
     }
     static HRESULT GetIDsOfNames(const DispatchTable<T>& table, REFIID riid, LPOLESTR* names, UINT count, DISPID* ids)

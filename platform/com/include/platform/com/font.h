@@ -15,8 +15,8 @@
 struct FONTDESC {
     UINT cbSizeofstruct = sizeof(FONTDESC);
     LPOLESTR lpstrName = nullptr;
-    CY cySize{};          // points x 10000
-    SHORT sWeight = 0;    // 0 (don't care), 400 normal, 700 bold ...
+    CY cySize{};       // points x 10000
+    SHORT sWeight = 0; // 0 (don't care), 400 normal, 700 bold ...
     SHORT sCharset = 0;
     BOOL fItalic = FALSE;
     BOOL fUnderline = FALSE;

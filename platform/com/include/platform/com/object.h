@@ -25,10 +25,12 @@ private:
 
 namespace detail {
 template <class I>
-concept HasBase = requires { typename I::Base; };
+concept HasBase = requires
+{
+    typename I::Base;
+};
 
-template <class I>
-bool MatchesInterface(REFIID riid)
+template <class I> bool MatchesInterface(REFIID riid)
 {
     if (riid == I::kIID)
         return true;
@@ -43,8 +45,7 @@ bool MatchesInterface(REFIID riid)
 // The reference-counted object behind the interfaces `First, Rest...`, answered by QueryInterface in
 // that order (each with the interfaces it derives from). Aggregatable: created with an outer object,
 // its interfaces delegate IUnknown to the outer one and InnerUnknown() is what the outer object keeps.
-template <class First, class... Rest>
-class Object : public First, public Rest... {
+template <class First, class... Rest> class Object : public First, public Rest... {
 public:
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
@@ -91,8 +92,7 @@ public:
 
     // Creates an object of class T (which derives from this template) for a class factory: an outer
     // object asks for IUnknown only and only when T::kAggregatable is true.
-    template <class T, class... Args>
-    static HRESULT Create(IUnknown* outer, REFIID riid, void** out, Args&&... args)
+    template <class T, class... Args> static HRESULT Create(IUnknown* outer, REFIID riid, void** out, Args&&... args)
     {
         if (!out)
             return E_POINTER;
@@ -116,11 +116,13 @@ protected:
     explicit Object(ModuleCounter* module = nullptr) : module_(module)
     {
         inner_.self = this;
-        if (module_) module_->Lock();
+        if (module_)
+            module_->Lock();
     }
     virtual ~Object()
     {
-        if (module_) module_->Unlock();
+        if (module_)
+            module_->Unlock();
     }
     // Interfaces beyond the list (tear-offs, nested parts); the pointer is AddRef'ed by the caller.
     virtual void* FindInterface(REFIID) { return nullptr; }
@@ -128,8 +130,7 @@ protected:
     virtual void OnFinalRelease() {}
 
 private:
-    template <class I, class... More>
-    bool Find(REFIID riid, void** out)
+    template <class I, class... More> bool Find(REFIID riid, void** out)
     {
         if (detail::MatchesInterface<I>(riid)) {
             *out = static_cast<I*>(this);
@@ -159,16 +160,15 @@ using CreateFunction = HRESULT (*)(IUnknown* outer, REFIID riid, void** out);
 class ClassFactory final : public Object<IClassFactory> {
 public:
     ClassFactory(CreateFunction create, ModuleCounter* module) : Object(module), create_(create), module_(module) {}
-    HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** out) override
-    {
-        return create_(outer, riid, out);
-    }
+    HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** out) override { return create_(outer, riid, out); }
     HRESULT LockServer(BOOL lock) override
     {
         if (!module_)
             return S_OK;
-        if (lock) module_->Lock();
-        else module_->Unlock();
+        if (lock)
+            module_->Lock();
+        else
+            module_->Unlock();
         return S_OK;
     }
 

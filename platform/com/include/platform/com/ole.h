@@ -219,8 +219,8 @@ using ContinueDrawing = BOOL (*)(ULONG_PTR argument);
 struct IViewObject : IUnknown {
     static constexpr IID kIID = com::Guid("{0000010D-0000-0000-C000-000000000046}");
     // DVASPECT_CONTENT into `drawDC` over `bounds` (the device context's logical coordinates).
-    virtual HRESULT Draw(DWORD aspect, LONG index, void* aspectInfo, DVTARGETDEVICE* target, HDC targetDC,
-                         HDC drawDC, const RECTL* bounds, const RECTL* windowBounds, ContinueDrawing proceed,
+    virtual HRESULT Draw(DWORD aspect, LONG index, void* aspectInfo, DVTARGETDEVICE* target, HDC targetDC, HDC drawDC,
+                         const RECTL* bounds, const RECTL* windowBounds, ContinueDrawing proceed,
                          ULONG_PTR argument) = 0;
     virtual HRESULT GetColorSet(DWORD aspect, LONG index, void* aspectInfo, DVTARGETDEVICE* target, HDC targetDC,
                                 LOGPALETTE** colours) = 0;

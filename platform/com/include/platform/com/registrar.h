@@ -44,8 +44,7 @@ using ScriptReplacements = std::vector<std::pair<std::string, std::string>>;
 // E_INVALIDARG for a malformed script (the line and reason in *error), HRESULT_FROM_WIN32 of a failed
 // registry call, else S_OK.
 HRESULT RegisterScript(std::string_view script, const ScriptReplacements& replacements, std::string* error = nullptr);
-HRESULT UnregisterScript(std::string_view script, const ScriptReplacements& replacements,
-                         std::string* error = nullptr);
+HRESULT UnregisterScript(std::string_view script, const ScriptReplacements& replacements, std::string* error = nullptr);
 
 // Parses a script (with its replacements) without touching the registry: S_OK or E_INVALIDARG.
 HRESULT CheckRegistryScript(std::string_view script, const ScriptReplacements& replacements,
@@ -105,14 +104,17 @@ private:
 
 // The four exports of a control library, and nothing else of the layer: a module built with hidden
 // visibility writes COM_SERVER_EXPORTS(itsServerModule) once.
-#define COM_SERVER_EXPORTS(module)                                                                         \
-    extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(REFCLSID c, REFIID i, void** o) \
-    {                                                                                                      \
-        return (module).GetClassObject(c, i, o);                                                           \
-    }                                                                                                      \
-    extern "C" __attribute__((visibility("default"))) HRESULT DllCanUnloadNow() { return (module).CanUnloadNow(); } \
-    extern "C" __attribute__((visibility("default"))) HRESULT DllRegisterServer() { return (module).RegisterServer(); } \
-    extern "C" __attribute__((visibility("default"))) HRESULT DllUnregisterServer()                          \
-    {                                                                                                      \
-        return (module).UnregisterServer();                                                                \
+#define COM_SERVER_EXPORTS(module)                                                                                     \
+    extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(REFCLSID c, REFIID i, void** o)        \
+    {                                                                                                                  \
+        return (module).GetClassObject(c, i, o);                                                                       \
+    }                                                                                                                  \
+    extern "C" __attribute__((visibility("default"))) HRESULT DllCanUnloadNow() { return (module).CanUnloadNow(); }    \
+    extern "C" __attribute__((visibility("default"))) HRESULT DllRegisterServer()                                      \
+    {                                                                                                                  \
+        return (module).RegisterServer();                                                                              \
+    }                                                                                                                  \
+    extern "C" __attribute__((visibility("default"))) HRESULT DllUnregisterServer()                                    \
+    {                                                                                                                  \
+        return (module).UnregisterServer();                                                                            \
     }

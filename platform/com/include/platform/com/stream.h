@@ -180,8 +180,8 @@ private:
     friend class Object<IPropertyBag>;
     struct Entry {
         std::u16string name;
-        Variant value;                 // a plain value
-        CLSID objectClass{};           // for objects
+        Variant value;       // a plain value
+        CLSID objectClass{}; // for objects
         std::vector<uint8_t> objectData;
         bool isObject = false;
         VARTYPE objectVt = VT_EMPTY;

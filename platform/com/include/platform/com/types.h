@@ -115,9 +115,12 @@ namespace com {
 namespace detail {
 constexpr int HexDigit(char c)
 {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 } // namespace detail
@@ -143,18 +146,24 @@ constexpr bool ParseGuid(std::string_view text, GUID& out)
     };
     uint64_t v = 0;
     GUID g{};
-    if (!hex(1, 8, v)) return false;
+    if (!hex(1, 8, v))
+        return false;
     g.Data1 = uint32_t(v);
-    if (!hex(10, 4, v)) return false;
+    if (!hex(10, 4, v))
+        return false;
     g.Data2 = uint16_t(v);
-    if (!hex(15, 4, v)) return false;
+    if (!hex(15, 4, v))
+        return false;
     g.Data3 = uint16_t(v);
-    if (!hex(20, 2, v)) return false;
+    if (!hex(20, 2, v))
+        return false;
     g.Data4[0] = uint8_t(v);
-    if (!hex(22, 2, v)) return false;
+    if (!hex(22, 2, v))
+        return false;
     g.Data4[1] = uint8_t(v);
     for (int i = 0; i < 6; ++i) {
-        if (!hex(25 + 2 * i, 2, v)) return false;
+        if (!hex(25 + 2 * i, 2, v))
+            return false;
         g.Data4[2 + i] = uint8_t(v);
     }
     out = g;

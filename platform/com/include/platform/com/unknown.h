@@ -32,13 +32,20 @@ inline constexpr IID IID_IClassFactory = IClassFactory::kIID;
 namespace com {
 
 // Holds one reference to an interface. Receive() hands out the address for an out parameter.
-template <class I>
-class ComPtr {
+template <class I> class ComPtr {
 public:
     ComPtr() = default;
     ComPtr(std::nullptr_t) {}
-    explicit ComPtr(I* p) : p_(p) { if (p_) p_->AddRef(); }
-    ComPtr(const ComPtr& o) : p_(o.p_) { if (p_) p_->AddRef(); }
+    explicit ComPtr(I* p) : p_(p)
+    {
+        if (p_)
+            p_->AddRef();
+    }
+    ComPtr(const ComPtr& o) : p_(o.p_)
+    {
+        if (p_)
+            p_->AddRef();
+    }
     ComPtr(ComPtr&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
     ~ComPtr() { Reset(); }
     ComPtr& operator=(const ComPtr& o)
@@ -46,8 +53,10 @@ public:
         if (this != &o) {
             I* old = p_;
             p_ = o.p_;
-            if (p_) p_->AddRef();
-            if (old) old->Release();
+            if (p_)
+                p_->AddRef();
+            if (old)
+                old->Release();
         }
         return *this;
     }
@@ -82,8 +91,7 @@ public:
     I* operator->() const { return p_; }
     explicit operator bool() const { return p_ != nullptr; }
     // A reference to the same object through another interface (empty when it has none).
-    template <class J>
-    ComPtr<J> As() const
+    template <class J> ComPtr<J> As() const
     {
         ComPtr<J> j;
         if (p_)
@@ -96,7 +104,8 @@ public:
         if (!out)
             return E_POINTER;
         *out = p_;
-        if (p_) p_->AddRef();
+        if (p_)
+            p_->AddRef();
         return S_OK;
     }
 

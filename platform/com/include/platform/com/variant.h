@@ -112,8 +112,8 @@ using LPVARIANT = VARIANT*;
 #define V_ERROR(v) ((v)->scode)
 
 // VariantChangeType flags.
-constexpr USHORT VARIANT_NOVALUEPROP = 0x01;  // an object converts only to another object type
-constexpr USHORT VARIANT_ALPHABOOL = 0x02;    // booleans become "True" and "False" instead of "-1" and "0"
+constexpr USHORT VARIANT_NOVALUEPROP = 0x01; // an object converts only to another object type
+constexpr USHORT VARIANT_ALPHABOOL = 0x02;   // booleans become "True" and "False" instead of "-1" and "0"
 
 void VariantInit(VARIANT* v);
 // Frees a BSTR and releases an interface the variant owns; leaves VT_EMPTY.
@@ -159,27 +159,122 @@ public:
     }
     ~Variant() { VariantClear(this); }
 
-    static Variant I2(SHORT v) { Variant r; r.vt = VT_I2; r.iVal = v; return r; }
-    static Variant I4(LONG v) { Variant r; r.vt = VT_I4; r.lVal = v; return r; }
-    static Variant UI4(ULONG v) { Variant r; r.vt = VT_UI4; r.ulVal = v; return r; }
-    static Variant I8(LONGLONG v) { Variant r; r.vt = VT_I8; r.llVal = v; return r; }
-    static Variant UI1(BYTE v) { Variant r; r.vt = VT_UI1; r.bVal = v; return r; }
-    static Variant R4(float v) { Variant r; r.vt = VT_R4; r.fltVal = v; return r; }
-    static Variant R8(double v) { Variant r; r.vt = VT_R8; r.dblVal = v; return r; }
-    static Variant Bool(bool v) { Variant r; r.vt = VT_BOOL; r.boolVal = v ? VARIANT_TRUE : VARIANT_FALSE; return r; }
-    static Variant Cy(LONGLONG scaled) { Variant r; r.vt = VT_CY; r.cyVal.int64 = scaled; return r; }
-    static Variant Null() { Variant r; r.vt = VT_NULL; return r; }
-    static Variant Error(SCODE e) { Variant r; r.vt = VT_ERROR; r.scode = e; return r; }
+    static Variant I2(SHORT v)
+    {
+        Variant r;
+        r.vt = VT_I2;
+        r.iVal = v;
+        return r;
+    }
+    static Variant I4(LONG v)
+    {
+        Variant r;
+        r.vt = VT_I4;
+        r.lVal = v;
+        return r;
+    }
+    static Variant UI4(ULONG v)
+    {
+        Variant r;
+        r.vt = VT_UI4;
+        r.ulVal = v;
+        return r;
+    }
+    static Variant I8(LONGLONG v)
+    {
+        Variant r;
+        r.vt = VT_I8;
+        r.llVal = v;
+        return r;
+    }
+    static Variant UI1(BYTE v)
+    {
+        Variant r;
+        r.vt = VT_UI1;
+        r.bVal = v;
+        return r;
+    }
+    static Variant R4(float v)
+    {
+        Variant r;
+        r.vt = VT_R4;
+        r.fltVal = v;
+        return r;
+    }
+    static Variant R8(double v)
+    {
+        Variant r;
+        r.vt = VT_R8;
+        r.dblVal = v;
+        return r;
+    }
+    static Variant Bool(bool v)
+    {
+        Variant r;
+        r.vt = VT_BOOL;
+        r.boolVal = v ? VARIANT_TRUE : VARIANT_FALSE;
+        return r;
+    }
+    static Variant Cy(LONGLONG scaled)
+    {
+        Variant r;
+        r.vt = VT_CY;
+        r.cyVal.int64 = scaled;
+        return r;
+    }
+    static Variant Null()
+    {
+        Variant r;
+        r.vt = VT_NULL;
+        return r;
+    }
+    static Variant Error(SCODE e)
+    {
+        Variant r;
+        r.vt = VT_ERROR;
+        r.scode = e;
+        return r;
+    }
     // The value a script host passes for an argument it leaves out.
     static Variant Missing() { return Error(DISP_E_PARAMNOTFOUND); }
-    static Variant Text(std::u16string_view s) { Variant r; r.vt = VT_BSTR; r.bstrVal = BstrFromUtf16(s); return r; }
-    static Variant Ansi(std::string_view s) { Variant r; r.vt = VT_BSTR; r.bstrVal = BstrFromAnsi(s); return r; }
+    static Variant Text(std::u16string_view s)
+    {
+        Variant r;
+        r.vt = VT_BSTR;
+        r.bstrVal = BstrFromUtf16(s);
+        return r;
+    }
+    static Variant Ansi(std::string_view s)
+    {
+        Variant r;
+        r.vt = VT_BSTR;
+        r.bstrVal = BstrFromAnsi(s);
+        return r;
+    }
     static Variant Dispatch(IDispatch* d);
-    static Variant Unknown(IUnknown* u) { Variant r; r.vt = VT_UNKNOWN; r.punkVal = u; if (u) u->AddRef(); return r; }
-    static Variant ByRef(VARTYPE vt, void* target) { Variant r; r.vt = VARTYPE(vt | VT_BYREF); r.byref = target; return r; }
+    static Variant Unknown(IUnknown* u)
+    {
+        Variant r;
+        r.vt = VT_UNKNOWN;
+        r.punkVal = u;
+        if (u)
+            u->AddRef();
+        return r;
+    }
+    static Variant ByRef(VARTYPE vt, void* target)
+    {
+        Variant r;
+        r.vt = VARTYPE(vt | VT_BYREF);
+        r.byref = target;
+        return r;
+    }
 
     void Clear() { VariantClear(this); }
-    VARIANT* Receive() { VariantClear(this); return this; }
+    VARIANT* Receive()
+    {
+        VariantClear(this);
+        return this;
+    }
     VARIANT Detach()
     {
         VARIANT v = *this;
@@ -192,7 +287,8 @@ public:
     {
         Variant r;
         HRESULT h = VariantChangeType(&r, this, flags, type);
-        if (hr) *hr = h;
+        if (hr)
+            *hr = h;
         return r;
     }
 };

@@ -8,16 +8,16 @@
 class CWnd;
 
 // Commands the framework handles.
-constexpr UINT ID_APP_EXIT = 0xE141;       // 57665: closes the main window
-constexpr UINT ID_APP_ABOUT = 0xE140;      // 57664
-constexpr UINT ID_FILE_PRINT = 0xE107;     // 57607
-constexpr UINT ID_EDIT_COPY = 0xE122;      // 57634
-constexpr UINT ID_EDIT_CUT = 0xE123;       // 57635
-constexpr UINT ID_EDIT_PASTE = 0xE125;     // 57637
+constexpr UINT ID_APP_EXIT = 0xE141;        // 57665: closes the main window
+constexpr UINT ID_APP_ABOUT = 0xE140;       // 57664
+constexpr UINT ID_FILE_PRINT = 0xE107;      // 57607
+constexpr UINT ID_EDIT_COPY = 0xE122;       // 57634
+constexpr UINT ID_EDIT_CUT = 0xE123;        // 57635
+constexpr UINT ID_EDIT_PASTE = 0xE125;      // 57637
 constexpr UINT ID_EDIT_SELECT_ALL = 0xE12A; // 57642
-constexpr UINT ID_EDIT_UNDO = 0xE12B;      // 57643
-constexpr UINT ID_NEXT_PANE = 0xE150;      // 57680: F6
-constexpr UINT ID_PREV_PANE = 0xE151;      // 57681: Shift+F6
+constexpr UINT ID_EDIT_UNDO = 0xE12B;       // 57643
+constexpr UINT ID_NEXT_PANE = 0xE150;       // 57680: F6
+constexpr UINT ID_PREV_PANE = 0xE151;       // 57681: Shift+F6
 constexpr UINT ID_VIEW_STATUS_BAR = 0xE801; // 59393
 constexpr UINT ID_SEPARATOR = 0;
 

@@ -28,8 +28,7 @@ public:
     };
     explicit CFileException(int cause = none, LONG osError = -1, LPCSTR fileName = nullptr)
         : m_cause(cause), m_lOsError(osError), m_strFileName(fileName)
-    {
-    }
+    {}
     BOOL GetErrorMessage(LPSTR buffer, UINT size, UINT* helpContext = nullptr) const override;
     // The cause for a system error number (errno).
     static int OsErrorToException(LONG osError);
@@ -68,8 +67,8 @@ public:
 
     // FALSE on failure, with `error` (when given) filled; the share flags are accepted and not enforced.
     virtual BOOL Open(LPCSTR fileName, UINT flags, CFileException* error = nullptr);
-    virtual void Close();   // throws on a failed close of a written file
-    virtual void Abort();   // closes, never throws
+    virtual void Close(); // throws on a failed close of a written file
+    virtual void Abort(); // closes, never throws
     // Reads up to `count` bytes; fewer only at the end of the file. Throws on a read error.
     virtual UINT Read(void* buffer, UINT count);
     // Writes all bytes or throws (diskFull, accessDenied, hardIO).

@@ -19,8 +19,8 @@ public:
     // Creates the frame from resource `resourceId`: the title (the string's text before any "\n"),
     // the menu, the accelerator table and the icon. FALSE when the window could not be made (the
     // object has then deleted itself only if its window was created and destroyed again).
-    virtual BOOL LoadFrame(UINT resourceId, DWORD style = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
-                           CWnd* parent = nullptr, CCreateContext* context = nullptr);
+    virtual BOOL LoadFrame(UINT resourceId, DWORD style = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, CWnd* parent = nullptr,
+                           CCreateContext* context = nullptr);
     virtual BOOL Create(LPCSTR className, LPCSTR windowName, DWORD style = WS_OVERLAPPEDWINDOW,
                         const RECT& rect = rectDefault, CWnd* parent = nullptr, LPCSTR menuName = nullptr,
                         DWORD exStyle = 0, CCreateContext* context = nullptr);

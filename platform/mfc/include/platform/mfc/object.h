@@ -46,29 +46,30 @@ private:
 
 #define RUNTIME_CLASS(cls) (&cls::class##cls)
 
-#define DECLARE_DYNAMIC(cls)                                                                                 \
-public:                                                                                                      \
-    static CRuntimeClass class##cls;                                                                         \
-    static CRuntimeClass* GetThisClass() { return &class##cls; }                                            \
+#define DECLARE_DYNAMIC(cls)                                                                                           \
+public:                                                                                                                \
+    static CRuntimeClass class##cls;                                                                                   \
+    static CRuntimeClass* GetThisClass() { return &class##cls; }                                                       \
     CRuntimeClass* GetRuntimeClass() const override;
 
-#define DECLARE_DYNCREATE(cls)                                                                               \
-    DECLARE_DYNAMIC(cls)                                                                                     \
+#define DECLARE_DYNCREATE(cls)                                                                                         \
+    DECLARE_DYNAMIC(cls)                                                                                               \
     static CObject* CreateObject();
 
-#define AFX_IMPLEMENT_RUNTIMECLASS(cls, base, schema, create)                                                \
-    CRuntimeClass cls::class##cls{#cls, int(sizeof(cls)), schema, create, RUNTIME_CLASS(base)};             \
-    CRuntimeClass* cls::GetRuntimeClass() const { return RUNTIME_CLASS(cls); }                               \
+#define AFX_IMPLEMENT_RUNTIMECLASS(cls, base, schema, create)                                                          \
+    CRuntimeClass cls::class##cls {                                                                                    \
+#cls, int(sizeof(cls)), schema, create, RUNTIME_CLASS(base)                                                    \
+    };                                                                                                                 \
+    CRuntimeClass* cls::GetRuntimeClass() const { return RUNTIME_CLASS(cls); }                                         \
     static const AFX_CLASSINIT afxInit_##cls(RUNTIME_CLASS(cls));
 
 #define IMPLEMENT_DYNAMIC(cls, base) AFX_IMPLEMENT_RUNTIMECLASS(cls, base, 0xFFFF, nullptr)
-#define IMPLEMENT_DYNCREATE(cls, base)                                                                       \
-    CObject* cls::CreateObject() { return new cls; }                                                         \
+#define IMPLEMENT_DYNCREATE(cls, base)                                                                                 \
+    CObject* cls::CreateObject() { return new cls; }                                                                   \
     AFX_IMPLEMENT_RUNTIMECLASS(cls, base, 0xFFFF, cls::CreateObject)
 
 namespace mfc_detail {
-template <class T>
-T* DynamicDowncast(const CObject* object)
+template <class T> T* DynamicDowncast(const CObject* object)
 {
     if (!object || !object->IsKindOf(T::GetThisClass()))
         return nullptr;

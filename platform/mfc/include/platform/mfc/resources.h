@@ -8,9 +8,9 @@
 #include <vector>
 
 // Ids the framework gives meaning to.
-constexpr UINT AFX_IDS_APP_TITLE = 0xE000;     // 57344: caption of message boxes that give none
-constexpr UINT AFX_IDS_IDLEMESSAGE = 0xE001;   // 57345: the status bar's message when idle ("Ready")
-constexpr UINT AFX_IDS_UNKNOWNERROR = 0xF108;  // text of the box for an exception without its own text
+constexpr UINT AFX_IDS_APP_TITLE = 0xE000;    // 57344: caption of message boxes that give none
+constexpr UINT AFX_IDS_IDLEMESSAGE = 0xE001;  // 57345: the status bar's message when idle ("Ready")
+constexpr UINT AFX_IDS_UNKNOWNERROR = 0xF108; // text of the box for an exception without its own text
 
 namespace mfc {
 
@@ -19,8 +19,7 @@ struct MenuItem {
     MenuItem() = default;
     MenuItem(std::string itemText, UINT itemId, UINT itemFlags = 0)
         : text(std::move(itemText)), id(itemId), flags(itemFlags)
-    {
-    }
+    {}
     std::string text;
     UINT id = 0;
     UINT flags = 0; // MF_GRAYED, MF_CHECKED, MF_MENUBREAK...

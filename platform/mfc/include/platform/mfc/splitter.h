@@ -21,8 +21,7 @@ public:
     BOOL CreateStatic(CWnd* parent, int rows, int columns, DWORD style = WS_CHILD | WS_VISIBLE,
                       UINT id = AFX_IDW_PANE_FIRST);
     // Makes a view of the class in the cell; `initialSize` becomes the cell's ideal width and height.
-    virtual BOOL CreateView(int row, int column, CRuntimeClass* viewClass, SIZE initialSize,
-                            CCreateContext* context);
+    virtual BOOL CreateView(int row, int column, CRuntimeClass* viewClass, SIZE initialSize, CCreateContext* context);
     // Destroys the cell's window (a view deletes itself); the cell is then empty.
     virtual void DeleteView(int row, int column);
 

@@ -96,13 +96,8 @@ public:
     int Delete(int index, int count = 1);
 
     // printf-style formatting. CString arguments may be passed for %s.
-    template <class... A>
-    void Format(LPCSTR format, const A&... args)
-    {
-        FormatRaw(format, Arg(args)...);
-    }
-    template <class... A>
-    void Format(UINT formatId, const A&... args)
+    template <class... A> void Format(LPCSTR format, const A&... args) { FormatRaw(format, Arg(args)...); }
+    template <class... A> void Format(UINT formatId, const A&... args)
     {
         CString format;
         format.LoadString(formatId);
@@ -118,8 +113,7 @@ public:
     void ReleaseBuffer(int newLength = -1);
 
 private:
-    template <class T>
-    static auto Arg(const T& value)
+    template <class T> static auto Arg(const T& value)
     {
         if constexpr (std::is_same_v<T, CString>)
             return static_cast<LPCSTR>(value);

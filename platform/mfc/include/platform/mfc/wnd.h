@@ -15,11 +15,11 @@ class CScrollBar;
 struct CCreateContext;
 
 // The framework's window ids.
-constexpr UINT AFX_IDW_PANE_FIRST = 0xE900;     // 59648: the first pane (view or splitter) of a frame
+constexpr UINT AFX_IDW_PANE_FIRST = 0xE900; // 59648: the first pane (view or splitter) of a frame
 constexpr UINT AFX_IDW_PANE_LAST = 0xE9FF;
 constexpr UINT AFX_IDW_CONTROLBAR_FIRST = 0xE800;
 constexpr UINT AFX_IDW_CONTROLBAR_LAST = 0xE8FF;
-constexpr UINT AFX_IDW_STATUS_BAR = 0xE801;     // 59393
+constexpr UINT AFX_IDW_STATUS_BAR = 0xE801; // 59393
 
 // The framework's window classes: AfxWnd (double clicks, no background) for plain windows and
 // views, AfxFrameOrView for frames.
@@ -59,8 +59,8 @@ public:
                         CCreateContext* context = nullptr);
     virtual BOOL CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect,
                           CWnd* parent, UINT id, LPVOID param = nullptr);
-    BOOL CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
-                  int height, HWND parent, HMENU idOrMenu, LPVOID param = nullptr);
+    BOOL CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width, int height,
+                  HWND parent, HMENU idOrMenu, LPVOID param = nullptr);
     virtual BOOL DestroyWindow();
     // Lets the class change the creation values (style, class) before the window is made.
     virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
@@ -172,7 +172,6 @@ public:
     BOOL KillTimer(UINT_PTR id);
     // A message box owned by this window; a null caption takes the application's title.
     int MessageBox(LPCSTR text, LPCSTR caption = nullptr, UINT type = MB_OK);
-
 
 protected:
     // Default handlers; each passes the message on to the default window procedure.

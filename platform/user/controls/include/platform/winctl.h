@@ -269,11 +269,9 @@ struct DialogTemplate {
 // (through IsDialogMessage) until EndDialog, then the owner is enabled again before the dialog
 // goes. Returns EndDialog's result; -1 when the dialog could not be made or WM_QUIT ended the loop
 // (it is posted again for the enclosing loop).
-INT_PTR DialogBoxIndirectParam(HINSTANCE instance, const DialogTemplate* tmpl, HWND owner, DLGPROC proc,
-                               LPARAM param);
+INT_PTR DialogBoxIndirectParam(HINSTANCE instance, const DialogTemplate* tmpl, HWND owner, DLGPROC proc, LPARAM param);
 // A modeless dialog; shown when the template has WS_VISIBLE.
-HWND CreateDialogIndirectParam(HINSTANCE instance, const DialogTemplate* tmpl, HWND owner, DLGPROC proc,
-                               LPARAM param);
+HWND CreateDialogIndirectParam(HINSTANCE instance, const DialogTemplate* tmpl, HWND owner, DLGPROC proc, LPARAM param);
 BOOL EndDialog(HWND dialog, INT_PTR result);
 LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // Takes keyboard navigation for the dialog (Tab, Shift+Tab, arrows within a group, Enter for the

@@ -19,8 +19,8 @@ enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 
 using TModalResult = int;
-constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6,
-                       mrNo = 7, mrAll = 8;
+constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7,
+                       mrAll = 8;
 
 // Kinds of modal dialogs, as the dialog log names them.
 enum class TDialogKind { Message, Error, Warning, Information, Question, Exception, Dialog };
@@ -185,11 +185,11 @@ public:
 
     TForm* MainForm() const { return mainForm_; }
     // Creates a form owned by the application; the first becomes the main form. OnCreate runs.
-    template <class T>
-    T* CreateForm()
+    template <class T> T* CreateForm()
     {
         T* form = new T(this);
-        if (!mainForm_) mainForm_ = form;
+        if (!mainForm_)
+            mainForm_ = form;
         form->DoCreate();
         return form;
     }
