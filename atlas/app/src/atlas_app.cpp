@@ -15,7 +15,7 @@
 IMPLEMENT_DYNAMIC(CAtlasApp, CWinApp)
 
 BEGIN_MESSAGE_MAP(CAtlasApp, CWinApp)
-ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
+    ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
 END_MESSAGE_MAP()
 
 CAtlasApp::CAtlasApp() { SetCurrentDataPaths(this); }

@@ -23,8 +23,8 @@ void CAddBookmarkDialog::DoDataExchange(CDataExchange* dx)
 }
 
 BEGIN_MESSAGE_MAP(CDeleteBookmarkDialog, CDialog)
-ON_LBN_SELCHANGE(IDC_BOOKMARK_LIST, OnSelChangeList)
-ON_BN_CLICKED(IDC_BOOKMARK_DELETE, OnDelete)
+    ON_LBN_SELCHANGE(IDC_BOOKMARK_LIST, OnSelChangeList)
+    ON_BN_CLICKED(IDC_BOOKMARK_DELETE, OnDelete)
 END_MESSAGE_MAP()
 
 CDeleteBookmarkDialog::CDeleteBookmarkDialog(CWnd* parent) : CDialog(IDD_DELETE_BOOKMARK, parent) {}

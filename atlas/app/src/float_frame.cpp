@@ -8,9 +8,9 @@
 IMPLEMENT_DYNAMIC(CFloatFrame, CMiniFrameWnd)
 
 BEGIN_MESSAGE_MAP(CFloatFrame, CMiniFrameWnd)
-ON_WM_CREATE()
-ON_WM_DESTROY()
-ON_WM_SYSCOMMAND()
+    ON_WM_CREATE()
+    ON_WM_DESTROY()
+    ON_WM_SYSCOMMAND()
 END_MESSAGE_MAP()
 
 CFloatFrame::CFloatFrame() = default;

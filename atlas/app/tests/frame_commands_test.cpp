@@ -40,8 +40,8 @@ public:
 };
 IMPLEMENT_DYNCREATE(RoutingGlobeView, C3dView)
 BEGIN_MESSAGE_MAP(RoutingGlobeView, C3dView)
-ON_COMMAND(ID_EDIT_COPY, OnCopy)
-ON_COMMAND(ID_VIEW_GLOBE_CONTROL, OnGlobeControl)
+    ON_COMMAND(ID_EDIT_COPY, OnCopy)
+    ON_COMMAND(ID_VIEW_GLOBE_CONTROL, OnGlobeControl)
 END_MESSAGE_MAP()
 
 const char kSplitLayout[] =

@@ -70,11 +70,11 @@ DialogTemplate AddUserLabelDialogTemplate()
 }
 
 BEGIN_MESSAGE_MAP(AddULabelDlg, CDialog)
-ON_CBN_SELCHANGE(AddULabelDlg::kIdStyle, OnSelChangeStyle)
-ON_BN_CLICKED(AddULabelDlg::kIdIcon, OnIconButton)
-ON_WM_MEASUREITEM()
-ON_WM_DRAWITEM()
-ON_COMMAND_RANGE(ulabel::kFirstIconCommand, ulabel::kLastIconCommand, OnSelectIcon)
+    ON_CBN_SELCHANGE(AddULabelDlg::kIdStyle, OnSelChangeStyle)
+    ON_BN_CLICKED(AddULabelDlg::kIdIcon, OnIconButton)
+    ON_WM_MEASUREITEM()
+    ON_WM_DRAWITEM()
+    ON_COMMAND_RANGE(ulabel::kFirstIconCommand, ulabel::kLastIconCommand, OnSelectIcon)
 END_MESSAGE_MAP()
 
 AddULabelDlg::AddULabelDlg(CWnd* parent) : CDialog(IDD, parent)

@@ -20,7 +20,7 @@ DialogTemplate PrintCancelDialogTemplate()
 }
 
 BEGIN_MESSAGE_MAP(PrintCancelDlg, CDialog)
-ON_BN_CLICKED(IDCANCEL, OnAbort)
+    ON_BN_CLICKED(IDCANCEL, OnAbort)
 END_MESSAGE_MAP()
 
 PrintCancelDlg::PrintCancelDlg() = default;

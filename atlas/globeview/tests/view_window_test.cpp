@@ -45,7 +45,7 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(TimerFrame, CFrameWnd)
-ON_WM_TIMER()
+    ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 class RecordingCmdUI : public CCmdUI {

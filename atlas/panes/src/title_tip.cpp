@@ -6,8 +6,8 @@
 #include "platform/winctl.h"
 
 BEGIN_MESSAGE_MAP(CTitleTip, CWnd)
-ON_WM_MOUSEMOVE()
-ON_WM_ERASEBKGND()
+    ON_WM_MOUSEMOVE()
+    ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 
 CTitleTip::CTitleTip()

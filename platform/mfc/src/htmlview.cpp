@@ -274,8 +274,8 @@ void AfxSetHtmlUIHandlerProvider(HtmlUIHandlerProvider provider, void* context)
 IMPLEMENT_DYNCREATE(CHtmlView, CView)
 
 BEGIN_MESSAGE_MAP(CHtmlView, CView)
-ON_WM_SIZE()
-ON_WM_DESTROY()
+    ON_WM_SIZE()
+    ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CHtmlView::CHtmlView() = default;

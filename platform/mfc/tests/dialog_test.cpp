@@ -56,8 +56,8 @@ public:
 };
 
 BEGIN_MESSAGE_MAP(TitleDialog, CDialog)
-ON_EN_CHANGE(kTitleEdit, OnTitleChange)
-ON_LBN_SELCHANGE(kList, OnSelChange)
+    ON_EN_CHANGE(kTitleEdit, OnTitleChange)
+    ON_LBN_SELCHANGE(kList, OnSelChange)
 END_MESSAGE_MAP()
 
 class DialogTest : public MfcTest {

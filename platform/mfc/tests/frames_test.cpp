@@ -30,7 +30,7 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(FloatFrame, CMiniFrameWnd)
-ON_WM_CREATE()
+    ON_WM_CREATE()
 END_MESSAGE_MAP()
 
 constexpr DWORD kFloatStyle = WS_POPUP | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | MFS_SYNCACTIVE;
@@ -120,8 +120,8 @@ public:
 };
 IMPLEMENT_DYNCREATE(TestForm, CFormView)
 BEGIN_MESSAGE_MAP(TestForm, CFormView)
-ON_WM_CREATE()
-ON_BN_CLICKED(1006, OnOk)
+    ON_WM_CREATE()
+    ON_BN_CLICKED(1006, OnOk)
 END_MESSAGE_MAP()
 
 TEST_F(FramesTest, AFormViewIsAChildDialogThatBehavesAsAView)
@@ -207,7 +207,7 @@ public:
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(Tip, CWnd)
-ON_WM_TIMER()
+    ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 TEST_F(FramesTest, AWindowOfAClassWithItsOwnProcedureIsTakenOverAfterCreation)

@@ -62,7 +62,7 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(NestedFrame, CFrameWnd)
-ON_WM_CREATE()
+    ON_WM_CREATE()
 END_MESSAGE_MAP()
 
 class LayoutTest : public MfcTest {

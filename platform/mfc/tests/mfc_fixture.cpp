@@ -16,7 +16,7 @@ std::function<void(WPARAM)> g_onTestMessage;
 
 IMPLEMENT_DYNCREATE(TestDoc, CDocument)
 BEGIN_MESSAGE_MAP(TestDoc, CDocument)
-ON_COMMAND(ID_DOC_CMD, OnDocCmd)
+    ON_COMMAND(ID_DOC_CMD, OnDocCmd)
 END_MESSAGE_MAP()
 
 TestDoc::TestDoc() { ++g_liveDocs; }
@@ -27,7 +27,7 @@ void TestDoc::OnDocCmd() { Log().push_back("doc"); }
 
 IMPLEMENT_DYNCREATE(TestView, CView)
 BEGIN_MESSAGE_MAP(TestView, CView)
-ON_COMMAND(ID_VIEW_CMD, OnViewCmd)
+    ON_COMMAND(ID_VIEW_CMD, OnViewCmd)
 END_MESSAGE_MAP()
 
 TestView::TestView() { ++g_liveViews; }
@@ -51,15 +51,15 @@ ThinSplitter::ThinSplitter()
 
 IMPLEMENT_DYNCREATE(TestFrame, CFrameWnd)
 BEGIN_MESSAGE_MAP(TestFrame, CFrameWnd)
-ON_WM_CREATE()
-ON_COMMAND(ID_FRAME_CMD, OnFrameCmd)
-ON_COMMAND(ID_LOCKED_CMD, OnLockedCmd)
-ON_UPDATE_COMMAND_UI(ID_LOCKED_CMD, OnUpdateLockedCmd)
-ON_COMMAND(ID_TOGGLE_CMD, OnToggleCmd)
-ON_UPDATE_COMMAND_UI(ID_TOGGLE_CMD, OnUpdateToggleCmd)
-ON_COMMAND_RANGE(ID_RANGE_FIRST, ID_RANGE_LAST, OnRange)
-ON_UPDATE_COMMAND_UI(ID_INDICATOR_TEST, OnUpdateIndicator)
-ON_MESSAGE(WM_TEST, OnTestMessage)
+    ON_WM_CREATE()
+    ON_COMMAND(ID_FRAME_CMD, OnFrameCmd)
+    ON_COMMAND(ID_LOCKED_CMD, OnLockedCmd)
+    ON_UPDATE_COMMAND_UI(ID_LOCKED_CMD, OnUpdateLockedCmd)
+    ON_COMMAND(ID_TOGGLE_CMD, OnToggleCmd)
+    ON_UPDATE_COMMAND_UI(ID_TOGGLE_CMD, OnUpdateToggleCmd)
+    ON_COMMAND_RANGE(ID_RANGE_FIRST, ID_RANGE_LAST, OnRange)
+    ON_UPDATE_COMMAND_UI(ID_INDICATOR_TEST, OnUpdateIndicator)
+    ON_MESSAGE(WM_TEST, OnTestMessage)
 END_MESSAGE_MAP()
 
 TestFrame::TestFrame() { ++g_liveFrames; }
@@ -125,7 +125,7 @@ LRESULT TestFrame::OnTestMessage(WPARAM wParam, LPARAM)
 }
 
 BEGIN_MESSAGE_MAP(TestApp, CWinApp)
-ON_COMMAND(ID_APP_CMD, OnAppCmd)
+    ON_COMMAND(ID_APP_CMD, OnAppCmd)
 END_MESSAGE_MAP()
 
 BOOL TestApp::OnIdle(LONG count)
