@@ -8,7 +8,7 @@
 
 #include <algorithm>
 #include <climits>
-#include <set>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -17,12 +17,6 @@ constexpr const char* kFormClass = "TVclForm";
 constexpr const char* kUtilityClass = "TVclApplication";
 // Posted to the application's window: destroy a released form once its handlers have returned.
 constexpr UINT CM_RELEASE = WM_APP + 0x100;
-
-std::set<const TForm*>& LiveForms()
-{
-    static std::set<const TForm*> forms;
-    return forms;
-}
 
 void RegisterClasses()
 {
@@ -96,13 +90,11 @@ TForm::TForm(TComponent* owner) : TComponent(owner)
         throw EOutOfResources();
     SetWindowLongPtr(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtr(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TForm::WindowProc));
-    LiveForms().insert(this);
     Application->forms_.push_back(this);
 }
 
 TForm::~TForm()
 {
-    LiveForms().erase(this);
     DoDestroy();
     // Owned components go while the form's own members still exist.
     while (!Components().empty())
@@ -117,7 +109,15 @@ TForm::~TForm()
     }
 }
 
-bool TForm::Alive(const TForm* form) { return LiveForms().count(form) != 0; }
+TForm* TForm::FromHandle(HWND window)
+{
+    // Window handles are never given out twice, so the handle of a destroyed form finds nothing
+    // even when a new form lives at the old one's address.
+    char name[32] = {};
+    if (!IsWindow(window) || !GetClassName(window, name, sizeof name) || std::strcmp(name, kFormClass) != 0)
+        return nullptr;
+    return reinterpret_cast<TForm*>(GetWindowLongPtr(window, GWLP_USERDATA));
+}
 
 int TForm::Left() const
 {
@@ -614,8 +614,12 @@ TApplication::TApplication() : TComponent(nullptr) {}
 
 TApplication::~TApplication()
 {
-    for (TForm* form : std::vector<TForm*>(forms_))
-        if (TForm::Alive(form))
+    std::vector<HWND> windows;
+    for (TForm* form : forms_)
+        windows.push_back(form->Handle());
+    // A form's OnDestroy may delete other forms.
+    for (HWND window : windows)
+        if (TForm* form = TForm::FromHandle(window))
             form->DoDestroy();
     while (!Components().empty())
         delete Components().back();
@@ -735,9 +739,9 @@ void TApplication::ShowException(const std::exception& e)
 LRESULT TApplication::UtilityProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == CM_RELEASE) {
-        auto* form = reinterpret_cast<TForm*>(lParam);
+        TForm* form = TForm::FromHandle(reinterpret_cast<HWND>(wParam));
         // Destroyed only once no handler of it runs; the last one to return asks again.
-        if (TForm::Alive(form) && form->released_ && form->handlerDepth_ == 0) {
+        if (form && form->released_ && form->handlerDepth_ == 0) {
             form->DoDestroy();
             delete form;
         }
@@ -758,7 +762,7 @@ void TApplication::ScheduleDestroy(TForm* form)
         }
         utility_ = CreateWindowEx(0, kUtilityClass, "", WS_POPUP, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     }
-    PostMessage(utility_, CM_RELEASE, 0, reinterpret_cast<LPARAM>(form));
+    PostMessage(utility_, CM_RELEASE, reinterpret_cast<WPARAM>(form->Handle()), 0);
 }
 
 TApplication* Application = new TApplication;

@@ -286,10 +286,12 @@ TEST_F(Forms, MessageDialogsShowTheIconOfTheirType)
         // The warning's mark is black on its face; the others' marks are white.
         POINT mark{12 + 16, 16 + 14};
         ClientToScreen(dialog->Handle(), &mark);
-        if (c.type == mtWarning)
+        if (c.type == mtWarning) {
             EXPECT_EQ(user::headless::ScreenPixel(mark.x, mark.y), RGB(0, 0, 0));
-        if (c.type == mtInformation)
+        }
+        if (c.type == mtInformation) {
             EXPECT_EQ(user::headless::ScreenPixel(mark.x, mark.y), RGB(255, 255, 255));
+        }
     }
 }
 
@@ -334,8 +336,9 @@ TEST_F(Forms, LabelsAndButtonsTakeTheirFormsFont)
         size_t lines = label->Lines(dc).size();
         DeleteDC(dc);
         EXPECT_EQ(*buttonFont == nullptr, fontName.empty()) << fontName; // the dialog font is the button's own
-        if (!fontName.empty())
+        if (!fontName.empty()) {
             EXPECT_EQ(*buttonFont, form->Font.Handle());
+        }
         return lines;
     };
     HFONT font = nullptr;
@@ -404,9 +407,28 @@ TEST_F(Forms, ModalLoopRunsTimersAndEndsOnAButtonClick)
     EXPECT_FALSE(dialog->Visible());
 }
 
+TEST_F(Forms, AFormIsFoundByItsWindowOnlyWhileItLives)
+{
+    TForm* first = PlainForm(0, 0, 100, 100);
+    HWND firstWindow = first->Handle();
+    EXPECT_EQ(TForm::FromHandle(firstWindow), first);
+    first->Release();
+    delete first; // gone before the posted release arrives
+    TForm* second = PlainForm(0, 0, 100, 100);
+    EXPECT_EQ(TForm::FromHandle(firstWindow), nullptr);
+    user::headless::Pump(); // the stale release must not reach the new form
+    EXPECT_EQ(TForm::FromHandle(second->Handle()), second);
+    // Windows that are not forms, and handles that never were, name no form.
+    HWND button = CreateWindowEx(0, "BUTTON", "b", WS_CHILD, 0, 0, 10, 10, second->Handle(), nullptr, nullptr, nullptr);
+    EXPECT_EQ(TForm::FromHandle(button), nullptr);
+    EXPECT_EQ(TForm::FromHandle(nullptr), nullptr);
+    EXPECT_EQ(TForm::FromHandle(reinterpret_cast<HWND>(second)), nullptr);
+}
+
 TEST_F(Forms, ReleasedFormHidesWithoutOnHideStopsTimersAndGoesAfterItsHandlers)
 {
     TForm* form = PlainForm(0, 0, 100, 100);
+    HWND window = form->Handle();
     bool hidden = false;
     form->OnHide = [&](TForm&) { hidden = true; };
     auto* timer = new TTimer(form);
@@ -417,7 +439,7 @@ TEST_F(Forms, ReleasedFormHidesWithoutOnHideStopsTimersAndGoesAfterItsHandlers)
         ++ticks;
         form->Release();
         user::headless::Pump(); // the release must wait for this handler to return
-        aliveAfterRelease = TForm::Alive(form);
+        aliveAfterRelease = TForm::FromHandle(window) == form;
     });
     form->Show();
     user::headless::Advance(10);
@@ -425,7 +447,7 @@ TEST_F(Forms, ReleasedFormHidesWithoutOnHideStopsTimersAndGoesAfterItsHandlers)
     EXPECT_TRUE(aliveAfterRelease);
     EXPECT_FALSE(hidden);
     user::headless::Pump();
-    EXPECT_FALSE(TForm::Alive(form));
+    EXPECT_EQ(TForm::FromHandle(window), nullptr);
     user::headless::Advance(100);
     EXPECT_EQ(ticks, 1);
 }

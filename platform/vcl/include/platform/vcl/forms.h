@@ -133,8 +133,9 @@ public:
     };
     int RunningHandlers() const { return handlerDepth_; }
 
-    // Whether a form of that address still exists (handlers that may outlive their form ask).
-    static bool Alive(const TForm* form);
+    // The form whose window that is, null once the form is gone (handlers that may outlive their
+    // form keep its window handle and ask).
+    static TForm* FromHandle(HWND window);
 
 private:
     friend class TControl;
