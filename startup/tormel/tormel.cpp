@@ -10,12 +10,12 @@
 #define TORMEL_RESULT 0
 #endif
 
+#ifndef TORMEL_WITHOUT_EXPORT
 namespace {
 constexpr const char* kControlKey = "SOFTWARE\\Classes\\Tormel.Control";
 constexpr const char* kControlName = "Tormel Control";
 } // namespace
 
-#ifndef TORMEL_WITHOUT_EXPORT
 extern "C" __attribute__((visibility("default"))) int32_t DllRegisterServer()
 {
     try {

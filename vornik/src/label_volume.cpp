@@ -13,7 +13,6 @@ namespace {
 
 constexpr char kMagic[4] = {'V', 'K', 'L', 'V'};
 constexpr uint16_t kVersion = 1;
-constexpr size_t kHeaderSize = 16;
 // Smallest angular tolerance of the fallback hit test (about a fifth of a degree).
 constexpr double kMinLocateTolerance = 0.0035;
 

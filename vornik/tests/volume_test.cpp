@@ -283,8 +283,8 @@ TEST(FontStyles, AddGetReplaceRemoveWithHighlightCodes)
 TEST(StyleFiles, MalformedFilesGiveNoHandle)
 {
     const char* fonts[] = {"12 14 1 FF8000 3 Arial\n", "12 14 1 #FF8000 3\n", "x 14 1 #FF8000 3 Arial\n",
-                           "12 14 1 #FF8000 3 "
-                           "ThisFaceNameIsFarTooLongForTheRecord\n"};
+                           ("12 14 1 #FF8000 3 "
+                            "ThisFaceNameIsFarTooLongForTheRecord\n")};
     for (const char* text : fonts)
         EXPECT_EQ(zeqlibFontStyleVolumeCreateFromTextFile(WriteText("badfont.txt", text).c_str()), nullptr) << text;
     EXPECT_EQ(zeqlibFontStyleVolumeCreateFromTextFile(nullptr), nullptr);

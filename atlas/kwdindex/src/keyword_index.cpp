@@ -49,7 +49,6 @@ struct FoldTableInit {
 } foldTableInit;
 
 // Fields inside a record already checked against its page.
-uint16_t U16(const uint8_t* p) { return bytes::DecodeLe<uint16_t>(p); }
 int32_t I32(const uint8_t* p) { return bytes::DecodeLe<int32_t>(p); }
 
 // One record of a node, checked against its page.

@@ -13,8 +13,8 @@ TEST(AccentFold, TableMapsExactlyTheListedBytes)
         changed += AccentFoldTable[c] != c;
     EXPECT_EQ(changed, 85);
     EXPECT_EQ(AccentFoldTable[0], 0);
-    EXPECT_EQ(AccentFoldTable['q'], 'Q');
-    EXPECT_EQ(AccentFoldTable['Q'], 'Q');
+    EXPECT_EQ(AccentFoldTable[uint8_t('q')], 'Q');
+    EXPECT_EQ(AccentFoldTable[uint8_t('Q')], 'Q');
     const struct {
         unsigned char from;
         char to;

@@ -290,8 +290,8 @@ TEST_F(KeywordIndexTest, LowerBoundAtKeyEndsCaseAndAccents)
                           "abc",
                           "ABD",
                           "b",
-                          "\xE9"
-                          "cole",
+                          ("\xE9"
+                           "cole"),
                           "ecolf",
                           "zz",
                           "Zz\xFF"};

@@ -450,7 +450,7 @@ bool IsPredefined(HKEY k)
 }
 
 // Full path of a handle plus a subkey; false for an invalid handle.
-bool Resolve(Store& s, HKEY key, LPCSTR subKey, std::vector<std::string>& path)
+bool Resolve(HKEY key, LPCSTR subKey, std::vector<std::string>& path)
 {
     if (IsPredefined(key)) {
         path = {kHives[reinterpret_cast<uintptr_t>(key) - 0x80000000u]};
@@ -493,7 +493,7 @@ LONG CheckNewPath(const std::vector<std::string>& path)
 LONG KeyOf(Store& s, HKEY key, Key*& out, std::vector<std::string>* pathOut = nullptr)
 {
     std::vector<std::string> path;
-    if (!Resolve(s, key, nullptr, path))
+    if (!Resolve(key, nullptr, path))
         return ERROR_INVALID_HANDLE;
     out = s.Walk(path, false);
     if (!out)
@@ -514,7 +514,7 @@ LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM, PHKEY result)
     *result = nullptr;
     s.Refresh();
     std::vector<std::string> path;
-    if (!Resolve(s, key, subKey, path))
+    if (!Resolve(key, subKey, path))
         return ERROR_INVALID_HANDLE;
     if (!s.Walk(path, false))
         return ERROR_FILE_NOT_FOUND;
@@ -665,7 +665,7 @@ LONG RegDeleteKeyA(HKEY key, LPCSTR subKey)
     FileLock fileLock(machine::RegistryFile());
     s.Refresh();
     std::vector<std::string> path;
-    if (!Resolve(s, key, subKey, path))
+    if (!Resolve(key, subKey, path))
         return ERROR_INVALID_HANDLE;
     if (path.size() < 2)
         return ERROR_ACCESS_DENIED;
