@@ -193,7 +193,9 @@ void LListControl::LoadDataFile(const char* path)
     }
     std::string names;
     int count = catalogQuery_.Count();
-    for (int i = 0; i < count; ++i)
+    // The count is the file's word: a damaged file may claim billions of catalogs over a page of
+    // two, so the names end at the first entry that is not there.
+    for (int i = 0; i < count && catalogQuery_.FindNth(i); ++i)
         names += TextOf(catalogQuery_, 255, i) + "|";
     catalogs_ = com::Bstr::FromAnsi(names);
 }

@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 
 using com::ComPtr;
@@ -320,6 +322,23 @@ TEST_F(LListTest, AnswersEveryInterfaceOfItsMapAndTheListedOnesStub)
 } // namespace
 
 namespace {
+
+TEST(LListDamagedFiles, ACatalogCountPastTheEntriesListsTheEntriesThere)
+{
+    InitAccentFoldTable();
+    TestMachine machine;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(kwdwriter::BuildCatalogFile(SampleCatalogs(), bytes));
+    // The header's count of catalogs (bytes 12 to 15) claims far more than the file holds.
+    const uint8_t claimed[4] = {0xFF, 0xFF, 0xFF, 0x7F};
+    std::copy(std::begin(claimed), std::end(claimed), bytes.begin() + 12);
+    std::string path = machine.write("claims.kwd", std::string(bytes.begin(), bytes.end()));
+    ComPtr<IOklamoLList> list = NewList();
+    ASSERT_EQ(Put(list.Get(), u"DataFile", Variant::Ansi(path)), S_OK);
+    EXPECT_EQ(Text(Get(list.Get(), u"Catalogs")), "Cities|Mountains|Rivers|");
+    EXPECT_EQ(Text(Get(list.Get(), u"CatalogType", {Variant::I4(1)})), "Mountains");
+    EXPECT_EQ(Text(Get(list.Get(), u"ItemText", {Variant::I4(1)})), "Berlin");
+}
 
 TEST(LListLongTexts, NamesAndEntriesAreCutToTheirCapacities)
 {
