@@ -7,6 +7,7 @@
 #include "platform/mfc.h"
 #include "platform/user_headless.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -46,7 +47,10 @@ CAtlasApp& App()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // The view hears addresses as C strings, so the classifier is asked about the same text: what
+    // follows a NUL never reaches the filter.
     std::string url(reinterpret_cast<const char*>(data), size);
+    url.resize(std::min(url.size(), url.find('\0')));
     UrlCommand command = ClassifyUrlCommand(url);
     Check(command.kind != UrlCommandKind::Command || (command.commandId >= 1 && command.commandId <= 0xFFFF));
 
