@@ -30,6 +30,25 @@ std::shared_ptr<WindowClass> FindClass(LPCSTR name)
     return it == S().classes.end() ? nullptr : it->second;
 }
 
+// Class atoms lie in 0xC000..0xFFFF. The counter moves on through the range and wraps, skipping
+// atoms that registered classes hold, so an unregistered class's atom comes back only after every
+// other one was given out, and registering and unregistering classes never exhausts the range.
+// 0 when all of them are held.
+ATOM NewClassAtom()
+{
+    constexpr int kFirst = 0xC000, kCount = 0x4000;
+    for (int tries = 0; tries < kCount; ++tries) {
+        ATOM atom = S().nextAtom;
+        S().nextAtom = ATOM(kFirst + (atom - kFirst + 1) % kCount);
+        bool held = false;
+        for (const auto& entry : S().classes)
+            held = held || entry.second->atom == atom;
+        if (!held)
+            return atom;
+    }
+    return 0;
+}
+
 bool IsTopmostBand(const Window* w) { return (w->exStyle & WS_EX_TOPMOST) != 0; }
 
 // Places a top-level window at the top of its band (topmost windows above all others).
@@ -277,13 +296,18 @@ ATOM RegisterClass(const WNDCLASS* wc)
         SetLastError(ERROR_CLASS_ALREADY_EXISTS);
         return 0;
     }
+    ATOM atom = NewClassAtom();
+    if (!atom) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return 0;
+    }
     auto cls = std::make_shared<WindowClass>();
     cls->name = wc->lpszClassName;
     cls->key = key;
     cls->wc = *wc;
     cls->wc.lpszClassName = nullptr; // the name lives in cls->name
     cls->wc.lpszMenuName = nullptr;
-    cls->atom = S().nextAtom++;
+    cls->atom = atom;
     S().classes[key] = cls;
     return cls->atom;
 }

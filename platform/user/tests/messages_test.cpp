@@ -3,6 +3,8 @@
 
 #include "platform/clock.h"
 
+#include <set>
+
 using namespace wmtest;
 using user::headless::Pump;
 
@@ -91,6 +93,41 @@ TEST_F(Queue, CreationRefusedByTheWindowLeavesNoWindow)
     EXPECT_FALSE(UnregisterClass("rec", nullptr));
     DestroyWindow(h);
     EXPECT_TRUE(UnregisterClass("REC", nullptr));
+}
+
+TEST_F(Queue, ClassesRegisteredAndUnregisteredForEverKeepGettingAtoms)
+{
+    // More registrations than the atom range holds: an atom is not given out twice before the
+    // range wraps, and after the wrap freed atoms come back.
+    WNDCLASS wc{};
+    wc.lpfnWndProc = &DefWindowProc;
+    wc.lpszClassName = "Passing";
+    std::set<ATOM> seen;
+    for (int i = 0; i < 0x4000 + 10; ++i) {
+        ATOM atom = RegisterClass(&wc);
+        ASSERT_GE(atom, 0xC000) << i;
+        if (i < 0x3F00) // the fixture's and the system's classes hold a few atoms of the range
+            ASSERT_TRUE(seen.insert(atom).second) << i;
+        ASSERT_TRUE(UnregisterClass("Passing", nullptr)) << i;
+    }
+    // A class that lives through a whole wrap keeps its atom to itself.
+    ATOM kept = RegisterClass(&wc);
+    ASSERT_NE(kept, 0);
+    wc.lpszClassName = "Other";
+    for (int i = 0; i < 0x4000; ++i) {
+        ATOM atom = RegisterClass(&wc);
+        ASSERT_NE(atom, 0) << i;
+        ASSERT_NE(atom, kept) << i;
+        ASSERT_TRUE(UnregisterClass("Other", nullptr)) << i;
+    }
+    LPCSTR byAtom = reinterpret_cast<LPCSTR>(uintptr_t(kept));
+    HWND h = CreateWindowEx(0, byAtom, "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(h);
+    char name[16] = {};
+    GetClassName(h, name, sizeof name);
+    EXPECT_STREQ(name, "Passing");
+    DestroyWindow(h);
+    EXPECT_TRUE(UnregisterClass("Passing", nullptr));
 }
 
 TEST_F(Queue, SendIsReentrantAndSurvivesDestructionInsideTheHandler)
