@@ -1,3 +1,5 @@
+#include "zeq/zeqlib.h"
+
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -21,7 +23,8 @@ TEST(Exports, ZeqlibFunctionsAreExportedAndTheRestIsHidden)
                                "_Z9Vec3CrossP4Vec3PKS_S2_", "_ZN3zeq7g_shadeE"})
         EXPECT_EQ(dlsym(lib, hidden), nullptr) << hidden;
     // A call through the library behaves like the engine's: null model handle for null.
-    using GetMem = int (*)(void*);
+    // Called through its own type: a call through any other function type is undefined.
+    using GetMem = decltype(&zeqlibGetMem);
     auto getMem = reinterpret_cast<GetMem>(dlsym(lib, "zeqlibGetMem"));
     ASSERT_NE(getMem, nullptr);
     EXPECT_EQ(getMem(nullptr), -1);

@@ -188,7 +188,8 @@ TForm* CreateMessageDialog(const std::string& text, TMsgDlgType type, TMsgDlgBut
         present.push_back(mbOK);
     auto has = [&](TMsgDlgBtn b) { return std::find(present.begin(), present.end(), b) != present.end(); };
     TMsgDlgBtn def = has(mbOK) ? mbOK : has(mbYes) ? mbYes : has(mbRetry) ? mbRetry : present.front();
-    TMsgDlgBtn cancel = has(mbCancel) ? mbCancel : has(mbNo) ? mbNo : has(mbOK) ? mbOK : TMsgDlgBtn(-1);
+    // -1: no button cancels (an int, as -1 is no value of the button type).
+    int cancel = has(mbCancel) ? mbCancel : has(mbNo) ? mbNo : has(mbOK) ? mbOK : -1;
 
     const int bw = 75, bh = 25, gap = 8;
     int rowWidth = int(present.size()) * bw + (int(present.size()) - 1) * gap;
@@ -201,7 +202,7 @@ TForm* CreateMessageDialog(const std::string& text, TMsgDlgType type, TMsgDlgBut
         button->SetCaption(kButtonCaptions[b]);
         button->ModalResult = kButtonResults[b];
         button->Default = b == def;
-        button->Cancel = b == cancel;
+        button->Cancel = int(b) == cancel;
         button->SetBounds(x, top, bw, bh);
         button->SetParent(form.get());
         if (b == def)
