@@ -106,8 +106,9 @@ TEST_F(Queue, ClassesRegisteredAndUnregisteredForEverKeepGettingAtoms)
     for (int i = 0; i < 0x4000 + 10; ++i) {
         ATOM atom = RegisterClass(&wc);
         ASSERT_GE(atom, 0xC000) << i;
-        if (i < 0x3F00) // the fixture's and the system's classes hold a few atoms of the range
+        if (i < 0x3F00) { // the fixture's and the system's classes hold a few atoms of the range
             ASSERT_TRUE(seen.insert(atom).second) << i;
+        }
         ASSERT_TRUE(UnregisterClass("Passing", nullptr)) << i;
     }
     // A class that lives through a whole wrap keeps its atom to itself.
