@@ -147,7 +147,7 @@ int FoldCompare(const char* text, const char* key)
     return FoldCompare(t, k);
 }
 
-KWDIndexQuery::KWDIndexQuery() : file_(10), nodes_(std::make_unique<NodeCache>()) {}
+KWDIndexQuery::KWDIndexQuery() : file_(10), nodes_(std::make_unique<NodeCache>(file_.BufferCount())) {}
 
 KWDIndexQuery::~KWDIndexQuery() = default;
 

@@ -5,6 +5,12 @@ namespace kwdnode {
 void NodeIndex::Build(const uint8_t* page, size_t start)
 {
     page_ = page;
+    // Room for the most records a page can hold, so rebuilding a slot never allocates.
+    constexpr size_t kMostRecords = kPage / 9 + 1;
+    prefixes_.reserve(kMostRecords);
+    offsets_.reserve(kMostRecords);
+    keyOffsets_.reserve(kMostRecords);
+    before_.reserve(kMostRecords);
     prefixes_.clear();
     offsets_.clear();
     keyOffsets_.clear();

@@ -54,9 +54,10 @@ class NodeCache {
 public:
     static constexpr int kUsesBeforeIndexing = 2;
 
+    explicit NodeCache(int buffers) : slots_(static_cast<size_t>(buffers)) {}
+
     // The index of the node at `start` in `page`, or null while the node is to be scanned.
     const NodeIndex* Find(const PagedFile::PageRef& page, size_t start);
-    void Clear() { slots_.clear(); }
 
 private:
     struct Slot {
