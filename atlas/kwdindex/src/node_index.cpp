@@ -5,16 +5,7 @@ namespace kwdnode {
 void NodeIndex::Build(const uint8_t* page, size_t start)
 {
     page_ = page;
-    // Room for the most records a page can hold, so rebuilding a slot never allocates.
-    constexpr size_t kMostRecords = kPage / 9 + 1;
-    prefixes_.reserve(kMostRecords);
-    offsets_.reserve(kMostRecords);
-    keyOffsets_.reserve(kMostRecords);
-    before_.reserve(kMostRecords);
-    prefixes_.clear();
-    offsets_.clear();
-    keyOffsets_.clear();
-    before_.clear();
+    entries_.clear();
     total_ = 0;
     size_t offset = start;
     Record record;
@@ -44,10 +35,7 @@ void NodeIndex::Build(const uint8_t* page, size_t start)
         uint64_t prefix = KeyPrefix(record.data + from);
         if (previous && (prefix < previousPrefix || (prefix == previousPrefix && FoldCompare(previous, key) > 0)))
             break;
-        prefixes_.push_back(prefix);
-        offsets_.push_back(static_cast<uint16_t>(offset));
-        keyOffsets_.push_back(static_cast<uint16_t>(from));
-        before_.push_back(total_);
+        entries_.push_back({prefix, total_, static_cast<uint16_t>(offset), static_cast<uint16_t>(from)});
         total_ += kind_ == NodeKind::Branch ? I32(record.data + 4) : 1;
         previous = key;
         previousPrefix = prefix;
@@ -58,17 +46,18 @@ void NodeIndex::Build(const uint8_t* page, size_t start)
 
 int NodeIndex::Compare(const FoldedText& text, size_t i) const
 {
-    if (text.prefix != prefixes_[i])
-        return text.prefix < prefixes_[i] ? -1 : 1;
+    const Entry& entry = entries_[i];
+    if (text.prefix != entry.prefix)
+        return text.prefix < entry.prefix ? -1 : 1;
     Record record;
-    ReadRecord(page_, offsets_[i], record);
-    return CompareRecordKey(text, record, keyOffsets_[i]);
+    ReadRecord(page_, entry.offset, record);
+    return CompareRecordKey(text, record, entry.keyOffset);
 }
 
 size_t NodeIndex::Search(const FoldedText& text) const
 {
     size_t low = 0;
-    size_t high = offsets_.size();
+    size_t high = entries_.size();
     while (low < high) {
         size_t middle = low + (high - low) / 2;
         if (Compare(text, middle) <= 0)

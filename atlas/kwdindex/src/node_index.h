@@ -24,13 +24,13 @@ public:
     void Build(const uint8_t* page, size_t start);
 
     NodeKind Kind() const { return kind_; }
-    size_t Size() const { return offsets_.size(); }
+    size_t Size() const { return entries_.size(); }
     // The first record of the run whose key is not less than the text, or Size() when none is.
     size_t Search(const FoldedText& text) const;
     // Byte offset of record i within the page.
-    size_t Offset(size_t i) const { return offsets_[i]; }
+    size_t Offset(size_t i) const { return entries_[i].offset; }
     // What the records before i add to the lookup's ordinal: branch counts summed, or leaf keywords.
-    int64_t Before(size_t i) const { return before_[i]; }
+    int64_t Before(size_t i) const { return entries_[i].before; }
     int64_t Total() const { return total_; }
     size_t ResumeOffset() const { return resume_; }
 
@@ -39,10 +39,14 @@ private:
 
     const uint8_t* page_ = nullptr;
     NodeKind kind_ = NodeKind::Empty;
-    std::vector<uint64_t> prefixes_; // KeyPrefix of each record's key
-    std::vector<uint16_t> offsets_;
-    std::vector<uint16_t> keyOffsets_; // within the record
-    std::vector<int64_t> before_;
+    struct Entry {
+        uint64_t prefix; // KeyPrefix of the record's key
+        int64_t before;
+        uint16_t offset;
+        uint16_t keyOffset; // within the record
+    };
+    // Grows to the longest run met in this slot and keeps its capacity, so rebuilds stop allocating.
+    std::vector<Entry> entries_;
     int64_t total_ = 0;
     size_t resume_ = 0;
 };
