@@ -115,6 +115,46 @@ int64_t ScanLeaf(const uint8_t* page, size_t offset, const FoldedText& folded)
     }
 }
 
+// A branch node scanned record by record from `offset` for the subtree that holds ordinal `rest`:
+// false when the node is damaged before it; else the child, and `rest` within it.
+bool BranchChild(const uint8_t* page, size_t offset, int64_t& rest, int32_t& child)
+{
+    for (;;) {
+        Record record;
+        Step step = ReadRecord(page, offset, record);
+        if (step != Step::Record || !ValidBranch(record))
+            return false;
+        int32_t below = I32(record.data + 4);
+        if (rest < below) {
+            child = I32(record.data + 8);
+            return true;
+        }
+        rest -= below;
+        offset += record.size;
+    }
+}
+
+// A leaf node scanned record by record from `offset`: the record of keyword `rest` counted from
+// there (records without values are no keyword), or null.
+const uint8_t* NthInLeaf(const uint8_t* page, size_t offset, int64_t rest)
+{
+    Record record;
+    Step step = ReadRecord(page, offset, record);
+    while (rest != 0 && step == Step::Record) {
+        if (record.valueCount != 0)
+            --rest;
+        offset += record.size;
+        step = ReadRecord(page, offset, record);
+    }
+    while (step == Step::Record && record.valueCount == 0) {
+        offset += record.size;
+        step = ReadRecord(page, offset, record);
+    }
+    if (step != Step::Record || !ValidLeaf(record))
+        return nullptr;
+    return record.data;
+}
+
 // Damaged subtree counts cannot push an ordinal outside 0..count.
 int Clamp(int64_t v, int count) { return static_cast<int>(std::clamp<int64_t>(v, 0, count)); }
 
@@ -185,56 +225,47 @@ int KWDIndexQuery::Count()
 
 const uint8_t* KWDIndexQuery::FindNth(int i)
 {
-    const uint8_t* page = file_.GetPage(0);
-    if (!page || i < 0 || i >= Count())
+    PagedFile::PageRef page = file_.GetPageRef(0);
+    if (!page.data || i < 0 || i >= Count())
         return nullptr;
     size_t offset = 0;
-    if (!RootOffset(page, offset))
+    if (!RootOffset(page.data, offset))
         return nullptr;
     Path path;
     path.Enter(0);
     int64_t rest = i;
     for (;;) {
-        Record record;
-        if (ReadRecord(page, offset, record) != Step::Record)
-            return nullptr;
-        if (record.valueCount != 0)
-            break;
-        // Branch node: find the subtree that holds the keyword.
-        for (;;) {
-            Step step = ReadRecord(page, offset, record);
-            if (step != Step::Record || !ValidBranch(record))
+        int32_t child = 0;
+        if (const NodeIndex* node = nodes_->Find(page, offset)) {
+            if (node->Kind() == NodeKind::Empty)
                 return nullptr;
-            int32_t below = I32(record.data + 4);
-            if (rest < below)
-                break;
-            rest -= below;
-            offset += record.size;
+            if (node->Kind() == NodeKind::Leaf) {
+                if (rest < static_cast<int64_t>(node->Size()))
+                    return page.data + node->Offset(static_cast<size_t>(rest));
+                return NthInLeaf(page.data, node->ResumeOffset(), rest - static_cast<int64_t>(node->Size()));
+            }
+            size_t k = node->SearchOrdinal(rest);
+            rest -= node->Before(k);
+            if (k < node->OrdinalRun())
+                child = I32(page.data + node->Offset(k) + 8);
+            else if (!BranchChild(page.data, node->OffsetAfter(k), rest, child))
+                return nullptr;
+        } else {
+            Record record;
+            if (ReadRecord(page.data, offset, record) != Step::Record)
+                return nullptr;
+            if (record.valueCount != 0)
+                return NthInLeaf(page.data, offset, rest);
+            if (!BranchChild(page.data, offset, rest, child))
+                return nullptr;
         }
-        int32_t child = I32(record.data + 8);
         if (!path.Enter(child))
             return nullptr;
-        page = file_.GetPage(child);
-        if (!page)
+        page = file_.GetPageRef(child);
+        if (!page.data)
             return nullptr;
         offset = 0;
     }
-    // Leaf node: records without values count as no keyword.
-    Record record;
-    Step step = ReadRecord(page, offset, record);
-    while (rest != 0 && step == Step::Record) {
-        if (record.valueCount != 0)
-            --rest;
-        offset += record.size;
-        step = ReadRecord(page, offset, record);
-    }
-    while (step == Step::Record && record.valueCount == 0) {
-        offset += record.size;
-        step = ReadRecord(page, offset, record);
-    }
-    if (step != Step::Record || !ValidLeaf(record))
-        return nullptr;
-    return record.data;
 }
 
 int KWDIndexQuery::GetText(char* buffer, int capacity, int i)

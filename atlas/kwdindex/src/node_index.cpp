@@ -7,6 +7,7 @@ void NodeIndex::Build(const uint8_t* page, size_t start)
     page_ = page;
     entries_.clear();
     total_ = 0;
+    ordinalRun_ = 0;
     size_t offset = start;
     Record record;
     if (ReadRecord(page, offset, record) != Step::Record) {
@@ -35,8 +36,11 @@ void NodeIndex::Build(const uint8_t* page, size_t start)
         uint64_t prefix = KeyPrefix(record.data + from);
         if (previous && (prefix < previousPrefix || (prefix == previousPrefix && FoldCompare(previous, key) > 0)))
             break;
+        int64_t count = kind_ == NodeKind::Branch ? I32(record.data + 4) : 1;
+        if (ordinalRun_ == entries_.size() && count >= 0)
+            ++ordinalRun_;
         entries_.push_back({prefix, total_, static_cast<uint16_t>(offset), static_cast<uint16_t>(from)});
-        total_ += kind_ == NodeKind::Branch ? I32(record.data + 4) : 1;
+        total_ += count;
         previous = key;
         previousPrefix = prefix;
         offset += record.size;
@@ -61,6 +65,20 @@ size_t NodeIndex::Search(const FoldedText& text) const
     while (low < high) {
         size_t middle = low + (high - low) / 2;
         if (Compare(text, middle) <= 0)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low;
+}
+
+size_t NodeIndex::SearchOrdinal(int64_t rest) const
+{
+    size_t low = 0;
+    size_t high = ordinalRun_;
+    while (low < high) {
+        size_t middle = low + (high - low) / 2;
+        if (rest < Before(middle + 1))
             high = middle;
         else
             low = middle + 1;

@@ -29,8 +29,16 @@ public:
     size_t Search(const FoldedText& text) const;
     // Byte offset of record i within the page.
     size_t Offset(size_t i) const { return entries_[i].offset; }
-    // What the records before i add to the lookup's ordinal: branch counts summed, or leaf keywords.
-    int64_t Before(size_t i) const { return entries_[i].before; }
+    // What the records before i add to the lookup's ordinal: branch counts summed, or leaf keywords
+    // (i up to Size(), which gives Total()).
+    int64_t Before(size_t i) const { return i < entries_.size() ? entries_[i].before : total_; }
+    // The leading records of a branch run whose counts are not negative: over them the running
+    // counts ascend, so the child holding an ordinal is found by halving too.
+    size_t OrdinalRun() const { return ordinalRun_; }
+    // The first record k < OrdinalRun() with rest < Before(k + 1), or OrdinalRun() when none is.
+    size_t SearchOrdinal(int64_t rest) const;
+    // Where the scan goes on after the first k records of the run.
+    size_t OffsetAfter(size_t k) const { return k < entries_.size() ? entries_[k].offset : resume_; }
     int64_t Total() const { return total_; }
     size_t ResumeOffset() const { return resume_; }
 
@@ -49,6 +57,7 @@ private:
     std::vector<Entry> entries_;
     int64_t total_ = 0;
     size_t resume_ = 0;
+    size_t ordinalRun_ = 0;
 };
 
 // One NodeIndex per page-cache buffer, rebuilt when the buffer is read again. A node is indexed on

@@ -1,5 +1,6 @@
-// LowerBound against the record-by-record scan kept here as the reference: the same answer for every
-// probe, on sound indexes and on damaged ones, however often a page has been looked at.
+// LowerBound and FindNth against the record-by-record scan kept here as the reference: the same
+// answer for every probe and ordinal, on sound indexes and on damaged ones, however often a page has
+// been looked at.
 #include "kwd_test_util.h"
 
 #include <functional>
@@ -86,6 +87,57 @@ public:
             offset += size;
         }
         return clamp();
+    }
+
+    // The bytes of keyword i's leaf record, empty when not found.
+    std::vector<uint8_t> Nth(int i)
+    {
+        const uint8_t* page = file_.GetPage(0);
+        if (!page || i < 0 || i >= std::max(0, I32(page + 12)))
+            return {};
+        int32_t root = I32(page + 16);
+        if (root < 20 || root > 4094)
+            return {};
+        size_t offset = static_cast<size_t>(root);
+        std::vector<int> path{0};
+        int64_t rest = i;
+        size_t size = 0, values = 0;
+        for (;;) {
+            if (!Read(page, offset, size, values))
+                return {};
+            if (values != 0)
+                break;
+            for (;;) {
+                if (!Read(page, offset, size, values) || values != 0 ||
+                    !std::memchr(page + offset + 12, 0, size > 12 ? size - 12 : 0) || size <= 12)
+                    return {};
+                int32_t below = I32(page + offset + 4);
+                if (rest < below)
+                    break;
+                rest -= below;
+                offset += size;
+            }
+            int32_t child = I32(page + offset + 8);
+            if (path.size() >= static_cast<size_t>(KWDIndexQuery::kMaxDepth) ||
+                std::find(path.begin(), path.end(), child) != path.end())
+                return {};
+            path.push_back(child);
+            page = file_.GetPage(child);
+            if (!page)
+                return {};
+            offset = 0;
+        }
+        bool record = Read(page, offset, size, values);
+        for (; rest != 0 && record; record = Read(page, offset, size, values)) {
+            rest -= values != 0;
+            offset += size;
+        }
+        for (; record && values == 0; record = Read(page, offset, size, values))
+            offset += size;
+        size_t key = 4 + 4 * values;
+        if (!record || key >= size || !std::memchr(page + offset + key, 0, size - key))
+            return {};
+        return std::vector<uint8_t>(page + offset, page + offset + size);
     }
 
 private:
@@ -178,6 +230,40 @@ std::vector<std::string> Probes(const std::vector<Entry>& entries, size_t count,
     return probes;
 }
 
+std::vector<uint8_t> RecordBytes(const uint8_t* record)
+{
+    if (!record)
+        return {};
+    uint16_t size;
+    std::memcpy(&size, record, 2);
+    return std::vector<uint8_t>(record, record + size);
+}
+
+// Ordinals at both ends and outside, scattered ones, and a run of neighbours (a list scrolling), each
+// looked up twice in a row.
+void ExpectSameRecordsAsScan(const std::vector<uint8_t>& bytes, const char* what)
+{
+    KWDIndexQuery q;
+    ASSERT_TRUE(q.OpenMemory(bytes.data(), bytes.size())) << what;
+    ScanQuery reference(bytes);
+    int count = q.Count();
+    std::mt19937 rng(static_cast<unsigned>(bytes.size()));
+    std::vector<int> ordinals = {-1, 0, 1, count - 1, count, count + 1};
+    for (int k = 0; k < 400 && count > 0; ++k)
+        ordinals.push_back(static_cast<int>(rng() % static_cast<unsigned>(count)));
+    for (int k = count / 3; k < count / 3 + 400 && k < count; ++k)
+        ordinals.push_back(k);
+    int mismatches = 0;
+    for (int i : ordinals) {
+        std::vector<uint8_t> expected = reference.Nth(i);
+        for (int round = 0; round < 2 && mismatches < 5; ++round)
+            if (RecordBytes(q.FindNth(i)) != expected) {
+                ADD_FAILURE() << what << ": ordinal " << i << " round " << round;
+                ++mismatches;
+            }
+    }
+}
+
 // Each probe several times in a row (its pages then searched by halving) and the whole list again
 // in another order (pages met in every state of the cache).
 void ExpectSameAsScan(const std::vector<uint8_t>& bytes, const std::vector<std::string>& probes, const char* what)
@@ -258,6 +344,7 @@ TEST_F(LowerBoundReferenceTest, SoundIndexesOfEveryDepth)
         std::vector<uint8_t> bytes = BuildIndexBytes(entries);
         std::string what = std::to_string(count) + " keys";
         ExpectSameAsScan(bytes, Probes(entries, 3000, 5), what.c_str());
+        ExpectSameRecordsAsScan(bytes, what.c_str());
     }
     EXPECT_EQ(Levels(BuildIndexBytes(GeneratedEntries(40000, 40000))).size(), 2u); // three levels
 }
@@ -329,6 +416,7 @@ TEST_F(LowerBoundReferenceTest, DamagedNodes)
         std::vector<uint8_t> bytes = good;
         c.damage(bytes);
         ExpectSameAsScan(bytes, probes, c.what);
+        ExpectSameRecordsAsScan(bytes, c.what);
     }
 }
 
@@ -346,6 +434,7 @@ TEST_F(LowerBoundReferenceTest, RandomDamage)
             bytes.resize(4096 + rng() % (bytes.size() - 4096));
         std::string what = "round " + std::to_string(round);
         ExpectSameAsScan(bytes, probes, what.c_str());
+        ExpectSameRecordsAsScan(bytes, what.c_str());
     }
 }
 
