@@ -19,6 +19,7 @@ enum class NodeKind : uint8_t { Empty, Branch, Leaf };
 // Over such a run "key >= text" turns true once and stays true, so halving finds the record the scan
 // stops at. Where the run ends early (damage, keys out of order) and the text is greater than all of
 // it, the scan resumes at ResumeOffset with Total added, and reaches the same answer as from the start.
+// Lookups by ordinal use the same run, up to its first negative subtree count.
 class NodeIndex {
 public:
     void Build(const uint8_t* page, size_t start);
