@@ -185,17 +185,18 @@ void TMainForm::StartTimerTimer()
     // Whatever way the sequence ends, a launcher left without a visible window stays alive as a
     // minimised task-bar entry titled with the application title.
     struct KeepEntry {
-        TMainForm* form;
+        HWND window;
         ~KeepEntry()
         {
-            if (Application->Terminated() || !TForm::Alive(form))
+            TForm* form = TForm::FromHandle(window);
+            if (Application->Terminated() || !form)
                 return;
             for (TForm* f : Application->Forms())
                 if (f != form && f->Visible())
                     return;
             ShowWindow(form->Handle(), SW_MINIMIZE);
         }
-    } keepEntry{this};
+    } keepEntry{Handle()};
     // An error raised here ends the start sequence; the default exception box shows it.
     interpreter_->LoadFromFile(script);
     for (const char* name : {"First", "AutoCreate", "Start"}) {
