@@ -4,6 +4,7 @@
 
 #include "core.h"
 
+#include "platform/ansi.h"
 #include "platform/clock.h"
 #include "platform/user_backend.h"
 
@@ -254,7 +255,8 @@ int ReadSettings(int& argc, char** argv, const std::string& programName, Setting
         s.dialogLog = v;
     if (const char* v = std::getenv("ATLAS_DIALOG_ANSWERS")) {
         s.answersGiven = true;
-        s.answers = SplitAnswers(v);
+        // Typed in the terminal's UTF-8, matched against Windows-1252 button texts.
+        s.answers = SplitAnswers(ansi::FromUtf8(v));
     }
     if (const char* v = std::getenv("ATLAS_INPUT_SCRIPT"))
         s.inputScript = v;
