@@ -6,52 +6,13 @@ usage: end_to_end.py MAKE_LAUNCHER_SAMPLE"""
 import json
 import os
 import signal
-import struct
 import subprocess
 import sys
 import tempfile
 import time
-import zlib
 
-
-def read_png(path):
-    """Width, height and rows of (r, g, b) of an 8-bit RGB PNG."""
-    data = open(path, "rb").read()
-    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
-    pos, idat, width, height = 8, b"", 0, 0
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
-            assert depth == 8 and colour == 2, "expected 8-bit RGB"
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + length
-    raw, stride, rows, prev = zlib.decompress(idat), width * 3, [], bytearray(width * 3)
-    for y in range(height):
-        f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - 3] if i >= 3 else 0
-            b, c = prev[i], prev[i - 3] if i >= 3 else 0
-            if f == 1:
-                line[i] = (line[i] + a) & 255
-            elif f == 2:
-                line[i] = (line[i] + b) & 255
-            elif f == 3:
-                line[i] = (line[i] + (a + b) // 2) & 255
-            elif f == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(line)
-        prev = line
-    return width, height, rows
-
-
-def pixel(png, x, y):
-    row = png[2][y]
-    return tuple(row[x * 3:x * 3 + 3])
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+from png_pixel import pixel, read_png  # noqa: E402
 
 
 def background_like(c):
@@ -131,7 +92,7 @@ def main():
         assert lines[0] == json.dumps(expected[0], separators=(",", ":")), lines[0]
 
         png = read_png(shot)
-        assert png[:2] == (1024, 768), png[:2]
+        assert png.size == (1024, 768), png.size
         # The mouse was last over Tour (second button, screen y 314..362); Tour moved the list on.
         checks = [
             ((20, 20), lambda c: c != pixel(png, 400, 300), "desktop outside the window"),
