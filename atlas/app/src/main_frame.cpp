@@ -284,7 +284,8 @@ void CMainFrame::RefreshLocators()
             if (view->m_hWnd && DYNAMIC_DOWNCAST(CCtrlPaletteView, view))
                 pages.push_back(view->m_hWnd);
     for (HWND page : pages)
-        if (auto* view = ::IsWindow(page) ? DYNAMIC_DOWNCAST(CCtrlPaletteView, CWnd::FromHandlePermanent(page)) : nullptr)
+        if (auto* view =
+                ::IsWindow(page) ? DYNAMIC_DOWNCAST(CCtrlPaletteView, CWnd::FromHandlePermanent(page)) : nullptr)
             view->GlobeChanged();
     if (CFloatFrame* locator = FindNamedWindow("LOCATOR")) {
         if (CPlanetLabels* labels =

@@ -143,8 +143,8 @@ TEST(DialogLog, AnswersMatchButtonsWithoutAmpersandsOrCase)
     EXPECT_FALSE(user::runmode::AnswerMatches("Ye", "&Yes"));
     EXPECT_FALSE(user::runmode::AnswerMatches("", "&Yes"));
     // Accented letters fold by Windows-1252 rules, but are not the same letter as their base.
-    EXPECT_TRUE(user::runmode::AnswerMatches("\xE9vora", "&\xC9vora"));  // évora answers &Évora
-    EXPECT_TRUE(user::runmode::AnswerMatches("\xC9VORA", "\xE9vora"));   // ÉVORA answers évora
+    EXPECT_TRUE(user::runmode::AnswerMatches("\xE9vora", "&\xC9vora")); // évora answers &Évora
+    EXPECT_TRUE(user::runmode::AnswerMatches("\xC9VORA", "\xE9vora"));  // ÉVORA answers évora
     EXPECT_TRUE(user::runmode::AnswerMatches("\xFDes", "&\xDDes"));     // ýes answers &Ýes
     EXPECT_FALSE(user::runmode::AnswerMatches("evora", "&\xC9vora"));
 }
