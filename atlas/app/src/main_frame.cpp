@@ -273,20 +273,6 @@ void CMainFrame::ReplacePaneView(int pane, CRuntimeClass* viewClass)
 
 void CMainFrame::RefreshLocators()
 {
-    // Pages that show the globe's state hear of the change too. Found again by window handle
-    // before each call: a page's script may change the panes it reaches through the program.
-    std::vector<HWND> pages;
-    for (const auto& [id, pane] : PaneMap)
-        if (pane && pane->m_hWnd && DYNAMIC_DOWNCAST(CCtrlPaletteView, pane))
-            pages.push_back(pane->m_hWnd);
-    for (const auto& [name, window] : NamedWindowMap)
-        if (CView* view = window && window->m_hWnd ? window->GetActiveView() : nullptr)
-            if (view->m_hWnd && DYNAMIC_DOWNCAST(CCtrlPaletteView, view))
-                pages.push_back(view->m_hWnd);
-    for (HWND page : pages)
-        if (auto* view =
-                ::IsWindow(page) ? DYNAMIC_DOWNCAST(CCtrlPaletteView, CWnd::FromHandlePermanent(page)) : nullptr)
-            view->GlobeChanged();
     if (CFloatFrame* locator = FindNamedWindow("LOCATOR")) {
         if (CPlanetLabels* labels =
                 locator->m_hWnd ? DYNAMIC_DOWNCAST(CPlanetLabels, locator->GetActiveView()) : nullptr)

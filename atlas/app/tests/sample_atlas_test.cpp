@@ -99,8 +99,7 @@ TEST_F(SampleAtlasTest, TheTinySampleStartsWithItsLayoutAndBookmarks)
 // The sample started with its Nova globe loaded into pane 0 (globe number 3).
 class SampleGlobeTest : public AtlasFrameTest {
 protected:
-    // The sample started, no globe loaded yet.
-    bool StartSample()
+    C3dView* StartOnNova()
     {
         std::string atlas = machine_.machine().root() + "/atlas";
         sample::Result made = sample::MakeTinyAtlas(atlas);
@@ -111,43 +110,13 @@ protected:
         std::filesystem::copy_file(atlas + "/BM.BIN", save + "/BM.BIN");
         std::filesystem::current_path(atlas);
         app_.dataFolder = atlas;
-        return app_.InitInstance();
-    }
-    C3dView* StartOnNova()
-    {
-        if (!StartSample())
+        if (!app_.InitInstance())
             return nullptr;
         Command(3588);
         app_.OnIdle(0);
         return Frame()->GlobePane();
     }
 };
-
-TEST_F(SampleGlobeTest, TheGlobeControlPageReadsTheGlobeAgainOnceItIsLoaded)
-{
-    ASSERT_TRUE(StartSample()) << (Messages().empty() ? "" : Messages()[0]);
-    CFloatFrame* window = Frame()->FindNamedWindow("PALETTE");
-    ASSERT_NE(window, nullptr);
-    auto* palette = DYNAMIC_DOWNCAST(CCtrlPaletteView, window->GetActiveView());
-    html::RecordingHost* host = palette ? html::RecordingHost::From(palette->GetHost()) : nullptr;
-    ASSERT_NE(host, nullptr);
-    // The page's load read the globe before there was one; its refresh asks window.external again.
-    std::vector<int> seen;
-    host->DefinePageFunction("GlobeChanged", [&](std::optional<double>, com::Variant*) {
-        com::Variant number;
-        HRESULT hr = host->CallExternal("GetGlobeNum", {}, &number);
-        seen.push_back(SUCCEEDED(hr) && number.vt == VT_I2 ? number.iVal : -100);
-        return hr;
-    });
-    EXPECT_EQ(seen, std::vector<int>{});
-
-    Command(3588); // the Nova bookmark, loaded by the idle pass
-    app_.OnIdle(0);
-    ASSERT_NE(Frame()->GlobePane(), nullptr);
-    EXPECT_EQ(seen, std::vector<int>{3});
-    // Pages without the function (the title pane, the other windows) are passed over.
-    EXPECT_TRUE(Messages().empty()) << Messages()[0];
-}
 
 TEST_F(SampleGlobeTest, TheScriptingObjectAndLocatorReachTheRealGlobeInPaneZero)
 {

@@ -166,17 +166,6 @@ IDispatch* CCtrlPaletteView::GetScriptObject(const std::string& name)
     return object;
 }
 
-void CCtrlPaletteView::GlobeChanged()
-{
-    com::ComPtr<IDispatch> function = com::ComPtr<IDispatch>::Adopt(GetScriptObject("GlobeChanged"));
-    if (!function)
-        return;
-    DISPPARAMS none{};
-    com::Variant result;
-    // What the page does with it is its own affair; a script error leaves the program alone.
-    function->Invoke(DISPID_VALUE, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none, &result, nullptr, nullptr);
-}
-
 void CCtrlPaletteView::PrintPage() { ExecWB(OLECMDID_PRINT, OLECMDEXECOPT_DODEFAULT, nullptr, nullptr); }
 
 void CCtrlPaletteView::CopySelection() { ExecWB(OLECMDID_COPY, OLECMDEXECOPT_DODEFAULT, nullptr, nullptr); }

@@ -51,8 +51,6 @@ public:
     void NavigatePane(short pane, const std::string& url) override;
     void LoadURLMainWindow(const std::string& url);
     void ReplacePaneView(int pane, CRuntimeClass* viewClass);
-    // After the globe in pane 0 changed: the locator windows reload, and every HTML pane and
-    // floating window is told (`CCtrlPaletteView::GlobeChanged`).
     void RefreshLocators();
     void OnFloatFrameClosed(CFloatFrame* window);
     void LoadGlobeInPane(int pane, const std::vector<PGParam>& params) override;

@@ -24,10 +24,6 @@ public:
     // The page's global `name` when it is an object (a script function), with a reference for the
     // caller; null otherwise.
     IDispatch* GetScriptObject(const std::string& name);
-    // Tells the page that the globe in pane 0 changed: calls its script function "GlobeChanged"
-    // when it has one, so a page that shows the globe's state (the globe control) reads it again.
-    // A page without it, or still loading, is left alone (its load reads the state anyway).
-    void GlobeChanged();
     void PrintPage();
     void CopySelection();
     void SelectAll();
