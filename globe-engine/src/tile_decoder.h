@@ -27,8 +27,8 @@ inline uint16_t PackTruncate(unsigned r, unsigned g, unsigned b)
 // Packs one scanline of `width` RGB triples into texels. Packing 0 truncates, 1 dithers with the
 // 4x4 ordered matrix (x = index in the scanline, y = scanline index); other values write nothing.
 void PackScanline(const uint8_t* rgb, int width, int y, unsigned packing, uint16_t* out);
-// The dithering packing of one scanline of four bytes a pixel (R, G, B, unused), written as plain
-// arithmetic on 32-bit lanes, which the compiler turns into vector instructions.
+// The dithering packing of one scanline of four bytes a pixel (R, G, B, unused): eight pixels at
+// a time in SSE2 registers where the processor has them, a plain loop elsewhere.
 void PackDitheredRgbx(const uint8_t* rgbx, int width, int y, uint16_t* out);
 // The truncating packing of such a scanline.
 void PackTruncatedRgbx(const uint8_t* rgbx, int width, uint16_t* out);

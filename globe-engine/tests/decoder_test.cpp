@@ -151,11 +151,12 @@ TEST_P(DecodeFlags, SampledAndGreyStreamsArePackedLibjpegOutput)
 INSTANTIATE_TEST_SUITE_P(Flags, DecodeFlags, ::testing::Values(0u, 1u, 4u, 5u));
 
 // The four-byte packing loops against the rules, for every value of each channel at every column
-// phase and row, with widths that leave 1 to 3 pixels after the last group of four.
+// phase and row, with widths that end on every remainder after the last group of eight (with and
+// without a group of four before the last one to three pixels) and rows shorter than one group.
 TEST(Packing, VectorisedLoopsEqualTheRules)
 {
     for (unsigned packing : {0u, 1u})
-        for (int width : {256, 255, 254, 253, 3}) {
+        for (int width : {256, 255, 254, 253, 252, 251, 250, 249, 7, 4, 3, 2, 1}) {
             std::vector<uint8_t> rgbx(size_t(width) * 4);
             std::vector<uint16_t> out(size_t(width) + 1, 0xABCD);
             for (int y = 0; y < 4; ++y) {
