@@ -72,58 +72,55 @@ namespace {
 
 #if defined(__SSE2__)
 
-// Four pixels of four bytes (R, G, B, unused) whose samples are already cut to their top 5, 6 and
-// 5 bits and whose unused byte is zero, to four texels in the low halves of the 32-bit lanes,
-// sign-extended so that a signed 32-to-16 pack keeps them. The texel is built in the upper half
-// of each lane, where the shifts leave red and green in place and blue's stray low bits fall away.
-inline __m128i TexelsOfCutSamples(__m128i v)
+// Eight pixels of four bytes (R, G, B, unused) in two registers, each sample already cut to its
+// top 5, 6 and 5 bits and the unused byte zero, to eight texels. The low 16-bit halves (G, R)
+// and the blues (shifted down to their 5 bits) are each packed to one register first, so the
+// rest works on eight pixels at a time; pmaddwd by (1, 0) sign-extends the low half, which the
+// signed pack then keeps whole.
+inline __m128i TexelsOfCutSamples(__m128i a, __m128i b)
 {
-    const __m128i red = _mm_slli_epi32(v, 24);
-    const __m128i green = _mm_and_si128(_mm_slli_epi32(v, 11), _mm_set1_epi32(0x07E00000));
-    const __m128i blue = _mm_srli_epi32(v, 3);
-    return _mm_srai_epi32(_mm_or_si128(_mm_or_si128(red, green), blue), 16);
+    const __m128i lowHalf = _mm_set1_epi32(1);
+    const __m128i greenRed = _mm_packs_epi32(_mm_madd_epi16(a, lowHalf), _mm_madd_epi16(b, lowHalf));
+    const __m128i blue = _mm_packs_epi32(_mm_srli_epi32(a, 19), _mm_srli_epi32(b, 19));
+    const __m128i red = _mm_slli_epi16(greenRed, 8);
+    const __m128i green = _mm_and_si128(_mm_srli_epi16(greenRed, 5), _mm_set1_epi16(0x07E0));
+    return _mm_or_si128(_mm_or_si128(red, green), blue);
 }
 
-// Each channel rounds up by one step of its width when its dropped bits exceed the threshold of
-// the pixel's column, and never past the top: the saturating add stops at 0xFF, which the cut
-// takes back to the top value. Green's two dropped bits, doubled, exceed t exactly when they
-// exceed t / 2, so its threshold byte holds t >> 1 and no doubling is needed.
-inline __m128i DitheredTexelLanes(__m128i p, __m128i threshold)
+// The cut keeps the top 5, 6 and 5 bits of red, green and blue and clears the unused byte.
+inline __m128i CutSamples(__m128i p)
 {
-    const __m128i cut = _mm_set1_epi32(0x00F8FCF8);
-    const __m128i dropped = _mm_set1_epi32(0x00070307);
-    const __m128i step = _mm_set1_epi32(0x00080408);
-    const __m128i raise = _mm_and_si128(_mm_cmpgt_epi8(_mm_and_si128(p, dropped), threshold), step);
-    return TexelsOfCutSamples(_mm_and_si128(_mm_adds_epu8(_mm_and_si128(p, cut), raise), cut));
+    return _mm_and_si128(p, _mm_set1_epi32(0x00F8FCF8));
 }
 
-inline __m128i TruncatedTexelLanes(__m128i p)
+// Dithering raises a channel by one step of its width when its dropped bits exceed the threshold
+// t of the pixel's column, never past the top. Adding 7 - t to a red or blue byte (3 - t / 2 to a
+// green one: its two dropped bits, doubled, exceed t exactly when they exceed t / 2) carries into
+// the kept bits exactly then; the saturating add stops at 0xFF, which the cut takes back to the
+// top value. `carry` holds those addends per pixel lane.
+inline __m128i DitheredSamples(__m128i p, __m128i carry)
 {
-    return TexelsOfCutSamples(_mm_and_si128(p, _mm_set1_epi32(0x00F8FCF8)));
+    return CutSamples(_mm_adds_epu8(p, carry));
 }
 
-// The texel loop over a row of four-byte pixels: eight at a time, then four, then the last one to
-// three through a padded copy, so that nothing is read or written past the row.
-template <typename Lanes>
-inline void PackRgbxRow(const uint8_t* rgbx, int width, uint16_t* out, Lanes lanes)
+// The texel loop over a row of four-byte pixels: eight at a time, then the last one to seven
+// through a padded copy, so that nothing is read or written past the row.
+template <typename Samples>
+inline void PackRgbxRow(const uint8_t* rgbx, int width, uint16_t* out, Samples samples)
 {
     int x = 0;
     for (; x + 8 <= width; x += 8) {
-        const __m128i a = lanes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rgbx + 4 * x)));
-        const __m128i b = lanes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rgbx + 4 * x + 16)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packs_epi32(a, b));
-    }
-    if (x + 4 <= width) {
-        const __m128i a = lanes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rgbx + 4 * x)));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm_packs_epi32(a, a));
-        x += 4;
+        const __m128i a = samples(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rgbx + 4 * x)));
+        const __m128i b = samples(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rgbx + 4 * x + 16)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), TexelsOfCutSamples(a, b));
     }
     if (x < width) {
-        uint8_t tail[16] = {};
+        uint8_t tail[32] = {};
         uint16_t packed[8];
         std::memcpy(tail, rgbx + 4 * x, size_t(width - x) * 4);
-        const __m128i a = lanes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(tail)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(packed), _mm_packs_epi32(a, a));
+        const __m128i a = samples(_mm_loadu_si128(reinterpret_cast<const __m128i*>(tail)));
+        const __m128i b = samples(_mm_loadu_si128(reinterpret_cast<const __m128i*>(tail + 16)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(packed), TexelsOfCutSamples(a, b));
         std::memcpy(out + x, packed, size_t(width - x) * 2);
     }
 }
@@ -156,15 +153,15 @@ void PackDitheredRgbx(const uint8_t* rgbx, int width, int y, uint16_t* out)
 {
     const int row = y & 3;
 #if defined(__SSE2__)
-    // The thresholds of the four column phases, one per pixel lane: red and blue bytes hold t,
-    // green t >> 1, the unused byte 0 (its dropped bits are masked to 0 and never exceed it).
+    // The carry addends of the four column phases, one per pixel lane: 7 - t in the red and blue
+    // bytes, 3 - t / 2 in the green one, 0 in the unused byte.
     uint32_t lane[4];
     for (int k = 0; k < 4; ++k) {
         const uint32_t t = DitherMatrix4x4[k][row];
-        lane[k] = t | ((t >> 1) << 8) | (t << 16);
+        lane[k] = (7 - t) | ((3 - (t >> 1)) << 8) | ((7 - t) << 16);
     }
-    const __m128i threshold = _mm_setr_epi32(int(lane[0]), int(lane[1]), int(lane[2]), int(lane[3]));
-    PackRgbxRow(rgbx, width, out, [threshold](__m128i p) { return DitheredTexelLanes(p, threshold); });
+    const __m128i carry = _mm_setr_epi32(int(lane[0]), int(lane[1]), int(lane[2]), int(lane[3]));
+    PackRgbxRow(rgbx, width, out, [carry](__m128i p) { return DitheredSamples(p, carry); });
 #else
     const uint32_t threshold[4] = {DitherMatrix4x4[0][row], DitherMatrix4x4[1][row], DitherMatrix4x4[2][row],
                                    DitherMatrix4x4[3][row]};
@@ -185,7 +182,7 @@ void PackDitheredRgbx(const uint8_t* rgbx, int width, int y, uint16_t* out)
 void PackTruncatedRgbx(const uint8_t* rgbx, int width, uint16_t* out)
 {
 #if defined(__SSE2__)
-    PackRgbxRow(rgbx, width, out, [](__m128i p) { return TruncatedTexelLanes(p); });
+    PackRgbxRow(rgbx, width, out, [](__m128i p) { return CutSamples(p); });
 #else
     for (int x = 0; x < width; ++x) {
         uint32_t p;
