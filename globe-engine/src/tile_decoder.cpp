@@ -2,7 +2,9 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -70,6 +72,48 @@ void PackScanline(const uint8_t* rgb, int width, int y, unsigned packing, uint16
 
 namespace {
 
+// Dithering raises a channel by one step of its width when its dropped bits exceed the threshold
+// t of the pixel's column, never past the top. Adding 7 - t to a red or blue sample (3 - t / 2 to
+// a green one: its two dropped bits, doubled, exceed t exactly when they exceed t / 2) carries
+// into the kept bits exactly then, and a sum past 0xFF stands for the top value. One addend per
+// byte of a pixel (the unused byte gets 0), for the column phase k of scanline phase `row`.
+uint32_t DitherCarry(int k, int row)
+{
+    const uint32_t t = DitherMatrix4x4[k][row];
+    return (7 - t) | ((3 - (t >> 1)) << 8) | ((7 - t) << 16);
+}
+
+// The plain loops, for processors without the vector ones and as their yardstick in the tests.
+inline uint32_t CarriedSample(uint32_t sample, uint32_t carry, uint32_t cut)
+{
+    const uint32_t sum = sample + carry;
+    return (sum > 0xFF ? 0xFF : sum) & cut;
+}
+
+void PackDitheredPlain(const uint8_t* rgbx, int width, int y, uint16_t* out)
+{
+    uint32_t carry[4];
+    for (int k = 0; k < 4; ++k)
+        carry[k] = DitherCarry(k, y & 3);
+    for (int x = 0; x < width; ++x) {
+        const uint8_t* p = rgbx + 4 * x;
+        const uint32_t c = carry[x & 3];
+        const uint32_t r = CarriedSample(p[0], c & 0xFF, 0xF8);
+        const uint32_t g = CarriedSample(p[1], (c >> 8) & 0xFF, 0xFC);
+        const uint32_t b = CarriedSample(p[2], c >> 16, 0xF8);
+        out[x] = uint16_t((r << 8) | (g << 3) | (b >> 3));
+    }
+}
+
+void PackTruncatedPlain(const uint8_t* rgbx, int width, uint16_t* out)
+{
+    for (int x = 0; x < width; ++x) {
+        uint32_t p;
+        std::memcpy(&p, rgbx + 4 * x, 4);
+        out[x] = uint16_t(((p & 0xF8) << 8) | ((p >> 5) & 0x7E0) | ((p >> 19) & 0x1F));
+    }
+}
+
 #if defined(__SSE2__)
 
 // Eight pixels of four bytes (R, G, B, unused) in two registers, each sample already cut to its
@@ -87,109 +131,160 @@ inline __m128i TexelsOfCutSamples(__m128i a, __m128i b)
     return _mm_or_si128(_mm_or_si128(red, green), blue);
 }
 
-// The cut keeps the top 5, 6 and 5 bits of red, green and blue and clears the unused byte.
-inline __m128i CutSamples(__m128i p)
+// The cut keeps the top 5, 6 and 5 bits of red, green and blue and clears the unused byte; with
+// dithering, the carries go in first by a saturating add.
+template <bool Dither>
+inline __m128i CutSamples(__m128i p, __m128i carry)
 {
+    if (Dither)
+        p = _mm_adds_epu8(p, carry);
     return _mm_and_si128(p, _mm_set1_epi32(0x00F8FCF8));
 }
 
-// Dithering raises a channel by one step of its width when its dropped bits exceed the threshold
-// t of the pixel's column, never past the top. Adding 7 - t to a red or blue byte (3 - t / 2 to a
-// green one: its two dropped bits, doubled, exceed t exactly when they exceed t / 2) carries into
-// the kept bits exactly then; the saturating add stops at 0xFF, which the cut takes back to the
-// top value. `carry` holds those addends per pixel lane.
-inline __m128i DitheredSamples(__m128i p, __m128i carry)
+// The texel loop over a row of four-byte pixels from column x0 (a multiple of 8): eight at a
+// time, then the last one to seven through a padded copy, so that nothing is read or written
+// past the row. `carry` holds the dither addends of the four column phases.
+template <bool Dither>
+void PackRowSse2(const uint8_t* rgbx, int x0, int width, __m128i carry, uint16_t* out)
 {
-    return CutSamples(_mm_adds_epu8(p, carry));
-}
-
-// The texel loop over a row of four-byte pixels: eight at a time, then the last one to seven
-// through a padded copy, so that nothing is read or written past the row.
-template <typename Samples>
-inline void PackRgbxRow(const uint8_t* rgbx, int width, uint16_t* out, Samples samples)
-{
-    int x = 0;
+    int x = x0;
     for (; x + 8 <= width; x += 8) {
-        const __m128i a = samples(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rgbx + 4 * x)));
-        const __m128i b = samples(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rgbx + 4 * x + 16)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), TexelsOfCutSamples(a, b));
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgbx + 4 * x));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgbx + 4 * x + 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                         TexelsOfCutSamples(CutSamples<Dither>(a, carry), CutSamples<Dither>(b, carry)));
     }
     if (x < width) {
         uint8_t tail[32] = {};
         uint16_t packed[8];
         std::memcpy(tail, rgbx + 4 * x, size_t(width - x) * 4);
-        const __m128i a = samples(_mm_loadu_si128(reinterpret_cast<const __m128i*>(tail)));
-        const __m128i b = samples(_mm_loadu_si128(reinterpret_cast<const __m128i*>(tail + 16)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(packed), TexelsOfCutSamples(a, b));
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tail));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tail + 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(packed),
+                         TexelsOfCutSamples(CutSamples<Dither>(a, carry), CutSamples<Dither>(b, carry)));
         std::memcpy(out + x, packed, size_t(width - x) * 2);
     }
 }
 
-#else
-
-// Four pixels of one scanline with the thresholds of their columns: each channel rounds up by
-// one step of its width when its dropped bits exceed the threshold, and never past the top.
-inline void PackFourDithered(const uint8_t* rgbx, const uint32_t* threshold, uint16_t* out)
+__m128i DitherCarries128(int y)
 {
-    for (int k = 0; k < 4; ++k) {
-        uint32_t p;
-        std::memcpy(&p, rgbx + 4 * k, 4);
-        const uint32_t r = p & 0xFF, g = (p >> 8) & 0xFF, b = (p >> 16) & 0xFF, t = threshold[k];
-        uint32_t rr = (r & 0xF8) + ((r & 7) > t ? 8 : 0);
-        uint32_t gg = (g & 0xFC) + (2 * (g & 3) > t ? 4 : 0);
-        uint32_t bb = (b & 0xF8) + ((b & 7) > t ? 8 : 0);
-        rr = rr > 0xF8 ? 0xF8 : rr;
-        gg = gg > 0xFC ? 0xFC : gg;
-        bb = bb > 0xF8 ? 0xF8 : bb;
-        out[k] = uint16_t((rr << 8) | (gg << 3) | (bb >> 3));
+    return _mm_setr_epi32(int(DitherCarry(0, y & 3)), int(DitherCarry(1, y & 3)), int(DitherCarry(2, y & 3)),
+                          int(DitherCarry(3, y & 3)));
+}
+
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ZEQ_PACK_AVX2 1
+
+// The same sixteen pixels at a time with 256-bit registers. The packs work within each 128-bit
+// half, which leaves the four groups of four texels in the order 0, 2, 1, 3; one permute puts
+// them back. The row's last pixels go through the eight-wide loop.
+template <bool Dither>
+__attribute__((target("avx2"))) void PackRowAvx2(const uint8_t* rgbx, int width, int y, uint16_t* out)
+{
+    const __m128i carry128 = DitherCarries128(y);
+    const __m256i carry = _mm256_broadcastsi128_si256(carry128);
+    const __m256i cut = _mm256_set1_epi32(0x00F8FCF8);
+    const __m256i lowHalf = _mm256_set1_epi32(1);
+    const __m256i greenMask = _mm256_set1_epi16(0x07E0);
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rgbx + 4 * x));
+        __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rgbx + 4 * x + 32));
+        if (Dither) {
+            a = _mm256_adds_epu8(a, carry);
+            b = _mm256_adds_epu8(b, carry);
+        }
+        a = _mm256_and_si256(a, cut);
+        b = _mm256_and_si256(b, cut);
+        const __m256i greenRed = _mm256_packs_epi32(_mm256_madd_epi16(a, lowHalf), _mm256_madd_epi16(b, lowHalf));
+        const __m256i blue = _mm256_packs_epi32(_mm256_srli_epi32(a, 19), _mm256_srli_epi32(b, 19));
+        const __m256i red = _mm256_slli_epi16(greenRed, 8);
+        const __m256i green = _mm256_and_si256(_mm256_srli_epi16(greenRed, 5), greenMask);
+        const __m256i texels = _mm256_or_si256(_mm256_or_si256(red, green), blue);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_permute4x64_epi64(texels, 0xD8));
     }
+    if (x < width)
+        PackRowSse2<Dither>(rgbx, x, width, carry128, out);
+}
+
+bool HaveAvx2()
+{
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
 }
 
 #endif
 
 } // namespace
 
+bool PackingLoopAvailable(PackingLoop loop)
+{
+    switch (loop) {
+    case PackingLoop::Plain:
+        return true;
+    case PackingLoop::Sse2:
+#if defined(__SSE2__)
+        return true;
+#else
+        return false;
+#endif
+    case PackingLoop::Avx2:
+#if defined(ZEQ_PACK_AVX2) && defined(__SSE2__)
+        return HaveAvx2();
+#else
+        return false;
+#endif
+    }
+    return false;
+}
+
+PackingLoop WidestPackingLoop()
+{
+    if (PackingLoopAvailable(PackingLoop::Avx2))
+        return PackingLoop::Avx2;
+    if (PackingLoopAvailable(PackingLoop::Sse2))
+        return PackingLoop::Sse2;
+    return PackingLoop::Plain;
+}
+
+void PackDitheredRgbx(const uint8_t* rgbx, int width, int y, uint16_t* out, PackingLoop loop)
+{
+#if defined(ZEQ_PACK_AVX2) && defined(__SSE2__)
+    if (loop == PackingLoop::Avx2 && HaveAvx2())
+        return PackRowAvx2<true>(rgbx, width, y, out);
+#endif
+#if defined(__SSE2__)
+    if (loop != PackingLoop::Plain)
+        return PackRowSse2<true>(rgbx, 0, width, DitherCarries128(y), out);
+#endif
+    PackDitheredPlain(rgbx, width, y, out);
+}
+
+void PackTruncatedRgbx(const uint8_t* rgbx, int width, uint16_t* out, PackingLoop loop)
+{
+#if defined(ZEQ_PACK_AVX2) && defined(__SSE2__)
+    if (loop == PackingLoop::Avx2 && HaveAvx2())
+        return PackRowAvx2<false>(rgbx, width, 0, out);
+#endif
+#if defined(__SSE2__)
+    if (loop != PackingLoop::Plain)
+        return PackRowSse2<false>(rgbx, 0, width, _mm_setzero_si128(), out);
+#endif
+    PackTruncatedPlain(rgbx, width, out);
+}
+
 void PackDitheredRgbx(const uint8_t* rgbx, int width, int y, uint16_t* out)
 {
-    const int row = y & 3;
-#if defined(__SSE2__)
-    // The carry addends of the four column phases, one per pixel lane: 7 - t in the red and blue
-    // bytes, 3 - t / 2 in the green one, 0 in the unused byte.
-    uint32_t lane[4];
-    for (int k = 0; k < 4; ++k) {
-        const uint32_t t = DitherMatrix4x4[k][row];
-        lane[k] = (7 - t) | ((3 - (t >> 1)) << 8) | ((7 - t) << 16);
-    }
-    const __m128i carry = _mm_setr_epi32(int(lane[0]), int(lane[1]), int(lane[2]), int(lane[3]));
-    PackRgbxRow(rgbx, width, out, [carry](__m128i p) { return DitheredSamples(p, carry); });
-#else
-    const uint32_t threshold[4] = {DitherMatrix4x4[0][row], DitherMatrix4x4[1][row], DitherMatrix4x4[2][row],
-                                   DitherMatrix4x4[3][row]};
-    int x = 0;
-    for (; x + 4 <= width; x += 4)
-        PackFourDithered(rgbx + 4 * x, threshold, out + x);
-    if (x < width) {
-        // The last pixels through a padded copy, so that the group never reads past the row.
-        uint8_t tail[16] = {};
-        uint16_t packed[4];
-        std::memcpy(tail, rgbx + 4 * x, size_t(width - x) * 4);
-        PackFourDithered(tail, threshold, packed);
-        std::memcpy(out + x, packed, size_t(width - x) * 2);
-    }
-#endif
+    static const PackingLoop widest = WidestPackingLoop();
+    PackDitheredRgbx(rgbx, width, y, out, widest);
 }
 
 void PackTruncatedRgbx(const uint8_t* rgbx, int width, uint16_t* out)
 {
-#if defined(__SSE2__)
-    PackRgbxRow(rgbx, width, out, [](__m128i p) { return CutSamples(p); });
-#else
-    for (int x = 0; x < width; ++x) {
-        uint32_t p;
-        std::memcpy(&p, rgbx + 4 * x, 4);
-        out[x] = uint16_t(((p & 0xF8) << 8) | ((p >> 5) & 0x7E0) | ((p >> 19) & 0x1F));
-    }
-#endif
+    static const PackingLoop widest = WidestPackingLoop();
+    PackTruncatedRgbx(rgbx, width, out, widest);
 }
 
 // ---- memory source --------------------------------------------------------------------------

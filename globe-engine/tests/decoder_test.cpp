@@ -150,38 +150,50 @@ TEST_P(DecodeFlags, SampledAndGreyStreamsArePackedLibjpegOutput)
 
 INSTANTIATE_TEST_SUITE_P(Flags, DecodeFlags, ::testing::Values(0u, 1u, 4u, 5u));
 
-// The four-byte packing loops against the rules, for every value of each channel at every column
-// phase and row, with widths that end on every remainder after the last group of eight (with and
-// without a group of four before the last one to three pixels) and rows shorter than one group.
+// Each four-byte packing loop against the rules, for every value of each channel at every column
+// phase and row, with widths that end on every remainder after the last group of sixteen and of
+// eight, and rows shorter than one group.
 TEST(Packing, VectorisedLoopsEqualTheRules)
 {
-    for (unsigned packing : {0u, 1u})
-        for (int width : {256, 255, 254, 253, 252, 251, 250, 249, 7, 4, 3, 2, 1}) {
-            std::vector<uint8_t> rgbx(size_t(width) * 4);
-            std::vector<uint16_t> out(size_t(width) + 1, 0xABCD);
-            for (int y = 0; y < 4; ++y) {
-                for (int channel = 0; channel < 3; ++channel) {
-                    for (int shift = 0; shift < 4; ++shift) {
-                        for (int x = 0; x < width; ++x) {
-                            uint8_t* p = &rgbx[size_t(x) * 4];
-                            p[0] = p[1] = p[2] = uint8_t(37 * shift + 11);
-                            p[channel] = uint8_t((x + shift * 64) & 255);
-                            p[3] = uint8_t(x * 91); // the unused byte changes nothing
+    const struct {
+        zeq::PackingLoop loop;
+        const char* name;
+    } loops[] = {{zeq::PackingLoop::Plain, "plain"}, {zeq::PackingLoop::Sse2, "sse2"}, {zeq::PackingLoop::Avx2, "avx2"}};
+#if defined(__x86_64__)
+    EXPECT_TRUE(zeq::PackingLoopAvailable(zeq::PackingLoop::Sse2));
+#endif
+    for (const auto& l : loops) {
+        if (!zeq::PackingLoopAvailable(l.loop))
+            continue;
+        for (unsigned packing : {0u, 1u})
+            for (int width : {256, 255, 254, 253, 252, 251, 250, 249, 248, 247, 241, 15, 8, 7, 4, 3, 2, 1}) {
+                std::vector<uint8_t> rgbx(size_t(width) * 4);
+                std::vector<uint16_t> out(size_t(width) + 1, 0xABCD);
+                for (int y = 0; y < 4; ++y) {
+                    for (int channel = 0; channel < 3; ++channel) {
+                        for (int shift = 0; shift < 4; ++shift) {
+                            for (int x = 0; x < width; ++x) {
+                                uint8_t* p = &rgbx[size_t(x) * 4];
+                                p[0] = p[1] = p[2] = uint8_t(37 * shift + 11);
+                                p[channel] = uint8_t((x + shift * 64) & 255);
+                                p[3] = uint8_t(x * 91); // the unused byte changes nothing
+                            }
+                            if (packing == 1)
+                                zeq::PackDitheredRgbx(rgbx.data(), width, y, out.data(), l.loop);
+                            else
+                                zeq::PackTruncatedRgbx(rgbx.data(), width, out.data(), l.loop);
+                            for (int x = 0; x < width; ++x) {
+                                const uint8_t* p = &rgbx[size_t(x) * 4];
+                                ASSERT_EQ(out[size_t(x)], zeq_test::ReferencePack(p[0], p[1], p[2], x, y, packing))
+                                    << l.name << " packing " << packing << " width " << width << " x " << x << " y "
+                                    << y;
+                            }
+                            ASSERT_EQ(out[size_t(width)], 0xABCD) << l.name << " wrote past the row, width " << width;
                         }
-                        if (packing == 1)
-                            zeq::PackDitheredRgbx(rgbx.data(), width, y, out.data());
-                        else
-                            zeq::PackTruncatedRgbx(rgbx.data(), width, out.data());
-                        for (int x = 0; x < width; ++x) {
-                            const uint8_t* p = &rgbx[size_t(x) * 4];
-                            ASSERT_EQ(out[size_t(x)], zeq_test::ReferencePack(p[0], p[1], p[2], x, y, packing))
-                                << "packing " << packing << " width " << width << " x " << x << " y " << y;
-                        }
-                        ASSERT_EQ(out[size_t(width)], 0xABCD) << "written past the row, width " << width;
                     }
                 }
             }
-        }
+    }
 }
 
 TEST(Packing, FastScanlineEqualsTheRules)
