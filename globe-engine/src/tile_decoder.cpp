@@ -141,29 +141,54 @@ inline __m128i CutSamples(__m128i p, __m128i carry)
     return _mm_and_si128(p, _mm_set1_epi32(0x00F8FCF8));
 }
 
-// The texel loop over a row of four-byte pixels from column x0 (a multiple of 8): eight at a
-// time, then the last one to seven through a padded copy, so that nothing is read or written
-// past the row. `carry` holds the dither addends of the four column phases.
+// The dither addends of the four column phases rotated to start at phase r: lane k holds those
+// of phase (r + k) mod 4.
+inline __m128i RotateCarries(__m128i carry, int r)
+{
+    switch (r & 3) {
+    case 1:
+        return _mm_shuffle_epi32(carry, _MM_SHUFFLE(0, 3, 2, 1));
+    case 2:
+        return _mm_shuffle_epi32(carry, _MM_SHUFFLE(1, 0, 3, 2));
+    case 3:
+        return _mm_shuffle_epi32(carry, _MM_SHUFFLE(2, 1, 0, 3));
+    default:
+        return carry;
+    }
+}
+
+template <bool Dither>
+inline void PackEightSse2(const uint8_t* rgbx, __m128i carry, uint16_t* out)
+{
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgbx));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgbx + 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     TexelsOfCutSamples(CutSamples<Dither>(a, carry), CutSamples<Dither>(b, carry)));
+}
+
+// The texel loop over a row of four-byte pixels from column x0 (a multiple of 4): eight at a
+// time. The last one to seven come from a final group of eight that ends with the row and
+// overlaps the one before (writing the same texels again); a row of fewer than eight goes
+// through a padded copy. Nothing is read or written past the row. `carry` holds the dither
+// addends of the four column phases.
 template <bool Dither>
 void PackRowSse2(const uint8_t* rgbx, int x0, int width, __m128i carry, uint16_t* out)
 {
     int x = x0;
-    for (; x + 8 <= width; x += 8) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgbx + 4 * x));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgbx + 4 * x + 16));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
-                         TexelsOfCutSamples(CutSamples<Dither>(a, carry), CutSamples<Dither>(b, carry)));
+    for (; x + 8 <= width; x += 8)
+        PackEightSse2<Dither>(rgbx + 4 * x, carry, out + x);
+    if (x == width)
+        return;
+    if (width >= 8) {
+        x = width - 8;
+        PackEightSse2<Dither>(rgbx + 4 * x, RotateCarries(carry, x), out + x);
+        return;
     }
-    if (x < width) {
-        uint8_t tail[32] = {};
-        uint16_t packed[8];
-        std::memcpy(tail, rgbx + 4 * x, size_t(width - x) * 4);
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tail));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tail + 16));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(packed),
-                         TexelsOfCutSamples(CutSamples<Dither>(a, carry), CutSamples<Dither>(b, carry)));
-        std::memcpy(out + x, packed, size_t(width - x) * 2);
-    }
+    uint8_t tail[32] = {};
+    uint16_t packed[8];
+    std::memcpy(tail, rgbx + 4 * x, size_t(width - x) * 4);
+    PackEightSse2<Dither>(tail, RotateCarries(carry, x), packed);
+    std::memcpy(out + x, packed, size_t(width - x) * 2);
 }
 
 __m128i DitherCarries128(int y)
@@ -179,17 +204,27 @@ __m128i DitherCarries128(int y)
 
 // The same sixteen pixels at a time with 256-bit registers. The packs work within each 128-bit
 // half, which leaves the four groups of four texels in the order 0, 2, 1, 3; one permute puts
-// them back. The row's last pixels go through the eight-wide loop.
+// them back.
 template <bool Dither>
 __attribute__((target("avx2"))) void PackRowAvx2(const uint8_t* rgbx, int width, int y, uint16_t* out)
 {
     const __m128i carry128 = DitherCarries128(y);
-    const __m256i carry = _mm256_broadcastsi128_si256(carry128);
+    __m256i carry = _mm256_broadcastsi128_si256(carry128);
     const __m256i cut = _mm256_set1_epi32(0x00F8FCF8);
     const __m256i lowHalf = _mm256_set1_epi32(1);
     const __m256i greenMask = _mm256_set1_epi16(0x07E0);
     int x = 0;
-    for (; x + 16 <= width; x += 16) {
+    for (;;) {
+        if (x + 16 > width) {
+            // The last one to fifteen: a final group of sixteen that ends with the row, or the
+            // eight-wide loop for a row shorter than that.
+            if (x == width)
+                return;
+            if (width < 16)
+                return PackRowSse2<Dither>(rgbx, x, width, carry128, out);
+            x = width - 16;
+            carry = _mm256_broadcastsi128_si256(RotateCarries(carry128, x));
+        }
         __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rgbx + 4 * x));
         __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rgbx + 4 * x + 32));
         if (Dither) {
@@ -204,9 +239,10 @@ __attribute__((target("avx2"))) void PackRowAvx2(const uint8_t* rgbx, int width,
         const __m256i green = _mm256_and_si256(_mm256_srli_epi16(greenRed, 5), greenMask);
         const __m256i texels = _mm256_or_si256(_mm256_or_si256(red, green), blue);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_permute4x64_epi64(texels, 0xD8));
+        if (x + 16 == width)
+            return;
+        x += 16;
     }
-    if (x < width)
-        PackRowSse2<Dither>(rgbx, x, width, carry128, out);
 }
 
 bool HaveAvx2()
@@ -240,6 +276,8 @@ bool PackingLoopAvailable(PackingLoop loop)
     return false;
 }
 
+namespace {
+
 PackingLoop WidestPackingLoop()
 {
     if (PackingLoopAvailable(PackingLoop::Avx2))
@@ -249,42 +287,71 @@ PackingLoop WidestPackingLoop()
     return PackingLoop::Plain;
 }
 
-void PackDitheredRgbx(const uint8_t* rgbx, int width, int y, uint16_t* out, PackingLoop loop)
+} // namespace
+
+namespace {
+
+// One packing of one row by one loop; the truncating ones ignore the row index.
+using RowPacker = void (*)(const uint8_t* rgbx, int width, int y, uint16_t* out);
+
+template <bool Dither>
+void PackPlainRow(const uint8_t* rgbx, int width, int y, uint16_t* out)
+{
+    if (Dither)
+        PackDitheredPlain(rgbx, width, y, out);
+    else
+        PackTruncatedPlain(rgbx, width, out);
+}
+
+#if defined(__SSE2__)
+template <bool Dither>
+void PackSse2Row(const uint8_t* rgbx, int width, int y, uint16_t* out)
+{
+    PackRowSse2<Dither>(rgbx, 0, width, Dither ? DitherCarries128(y) : _mm_setzero_si128(), out);
+}
+#endif
+
+// The chosen loop, or the next narrower one the processor has.
+RowPacker ChooseRowPacker(bool dither, PackingLoop loop)
 {
 #if defined(ZEQ_PACK_AVX2) && defined(__SSE2__)
     if (loop == PackingLoop::Avx2 && HaveAvx2())
-        return PackRowAvx2<true>(rgbx, width, y, out);
+        return dither ? PackRowAvx2<true> : PackRowAvx2<false>;
 #endif
 #if defined(__SSE2__)
     if (loop != PackingLoop::Plain)
-        return PackRowSse2<true>(rgbx, 0, width, DitherCarries128(y), out);
+        return dither ? PackSse2Row<true> : PackSse2Row<false>;
 #endif
-    PackDitheredPlain(rgbx, width, y, out);
+    return dither ? PackPlainRow<true> : PackPlainRow<false>;
+}
+
+RowPacker WidestRowPacker(bool dither)
+{
+    static const RowPacker dithering = ChooseRowPacker(true, WidestPackingLoop());
+    static const RowPacker truncating = ChooseRowPacker(false, WidestPackingLoop());
+    return dither ? dithering : truncating;
+}
+
+} // namespace
+
+void PackDitheredRgbx(const uint8_t* rgbx, int width, int y, uint16_t* out, PackingLoop loop)
+{
+    ChooseRowPacker(true, loop)(rgbx, width, y, out);
 }
 
 void PackTruncatedRgbx(const uint8_t* rgbx, int width, uint16_t* out, PackingLoop loop)
 {
-#if defined(ZEQ_PACK_AVX2) && defined(__SSE2__)
-    if (loop == PackingLoop::Avx2 && HaveAvx2())
-        return PackRowAvx2<false>(rgbx, width, 0, out);
-#endif
-#if defined(__SSE2__)
-    if (loop != PackingLoop::Plain)
-        return PackRowSse2<false>(rgbx, 0, width, _mm_setzero_si128(), out);
-#endif
-    PackTruncatedPlain(rgbx, width, out);
+    ChooseRowPacker(false, loop)(rgbx, width, 0, out);
 }
 
 void PackDitheredRgbx(const uint8_t* rgbx, int width, int y, uint16_t* out)
 {
-    static const PackingLoop widest = WidestPackingLoop();
-    PackDitheredRgbx(rgbx, width, y, out, widest);
+    WidestRowPacker(true)(rgbx, width, y, out);
 }
 
 void PackTruncatedRgbx(const uint8_t* rgbx, int width, uint16_t* out)
 {
-    static const PackingLoop widest = WidestPackingLoop();
-    PackTruncatedRgbx(rgbx, width, out, widest);
+    WidestRowPacker(false)(rgbx, width, 0, out);
 }
 
 // ---- memory source --------------------------------------------------------------------------
@@ -502,17 +569,18 @@ int DecodeTile(TileDecoder& d, const uint8_t* jpeg, size_t count, uint16_t* texe
                                                   cinfo->output_width * bytesPerPixel + 1, 1);
     line[0] += 1;
     jpeg_start_decompress(cinfo);
-    {
+    if (fourBytes) {
+        const RowPacker pack = WidestRowPacker(packing == kPackDither);
         uint16_t* row = texels;
         while (cinfo->output_scanline < cinfo->output_height) {
             const int y = int(cinfo->output_scanline);
             jpeg_read_scanlines(cinfo, line, 1);
-            if (packing == kPackDither)
-                PackDitheredRgbx(line[0], int(cinfo->output_width), y, row);
-            else if (packing == kPackTruncate)
-                PackTruncatedRgbx(line[0], int(cinfo->output_width), row);
+            pack(line[0], int(cinfo->output_width), y, row);
             row += pitchTexels;
         }
+    } else {
+        while (cinfo->output_scanline < cinfo->output_height)
+            jpeg_read_scanlines(cinfo, line, 1);
     }
     jpeg_finish_decompress(cinfo);
     return 0;
