@@ -562,25 +562,31 @@ int DecodeTile(TileDecoder& d, const uint8_t* jpeg, size_t count, uint16_t* texe
         cinfo->out_color_components != (fourBytes ? 4 : 3))
         ERREXIT(cinfo, JERR_WIDTH_OVERFLOW);
     const unsigned bytesPerPixel = fourBytes ? 4 : 3;
-    // The scanline starts one byte past an aligned address: into aligned rows the library's
+    // Each scanline starts one byte past an aligned address: into aligned rows the library's
     // colour conversion writes with stores that bypass the cache, and the packing that reads the
     // row right after would then wait on memory (three times the decode time for a 65-texel tile).
-    JSAMPARRAY line = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
-                                                  cinfo->output_width * bytesPerPixel + 1, 1);
-    line[0] += 1;
+    // Two rows a call: a 4:2:0 stream's upsampler makes its rows in pairs and hands both out in
+    // one call. A call only hands out rows after all the decoding it needs, so a failing stream
+    // stops with exactly the rows before it packed, as row by row.
+    constexpr int kRowsPerCall = 2;
+    JSAMPARRAY lines = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
+                                                   cinfo->output_width * bytesPerPixel + 1, kRowsPerCall);
+    for (int k = 0; k < kRowsPerCall; ++k)
+        lines[k] += 1;
     jpeg_start_decompress(cinfo);
     if (fourBytes) {
         const RowPacker pack = WidestRowPacker(packing == kPackDither);
+        const int width = int(cinfo->output_width);
         uint16_t* row = texels;
         while (cinfo->output_scanline < cinfo->output_height) {
             const int y = int(cinfo->output_scanline);
-            jpeg_read_scanlines(cinfo, line, 1);
-            pack(line[0], int(cinfo->output_width), y, row);
-            row += pitchTexels;
+            const int rows = int(jpeg_read_scanlines(cinfo, lines, kRowsPerCall));
+            for (int k = 0; k < rows; ++k, row += pitchTexels)
+                pack(lines[k], width, y + k, row);
         }
     } else {
         while (cinfo->output_scanline < cinfo->output_height)
-            jpeg_read_scanlines(cinfo, line, 1);
+            jpeg_read_scanlines(cinfo, lines, kRowsPerCall);
     }
     jpeg_finish_decompress(cinfo);
     return 0;

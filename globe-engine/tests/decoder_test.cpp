@@ -93,16 +93,19 @@ TEST_P(DecodeFlags, TexelsArePackedLibjpegOutput)
     }
 }
 
-// Full-resolution and subsampled colour, and grey: the library's own packing of the truncating
-// case and the vectorised dithering give the rules applied to its RGB output.
+// Full-resolution and subsampled colour, and grey: the packings give the rules applied to the
+// library's own RGB output.
 TEST_P(DecodeFlags, SampledAndGreyStreamsArePackedLibjpegOutput)
 {
     const unsigned flags = GetParam();
     const Picture pic = NoisePicture(67, 35, 9);
+    // Luma sampling factors: rows come out of the library in groups of v rows (two a call at
+    // most), so 1x3 gives calls that end inside a group.
     struct Stream {
         const char* what;
-        int components, sampling;
-    } streams[] = {{"4:4:4", 3, 1}, {"4:2:0", 3, 2}, {"4:2:2", 3, 3}, {"grey", 1, 1}};
+        int components, h, v;
+    } streams[] = {{"4:4:4", 3, 1, 1}, {"4:2:0", 3, 2, 2}, {"4:2:2", 3, 2, 1},
+                   {"4:4:0", 3, 1, 2}, {"1x3", 3, 1, 3},   {"grey", 1, 1, 1}};
     for (const Stream& st : streams) {
         jpeg_compress_struct c{};
         jpeg_error_mgr err{};
@@ -119,8 +122,8 @@ TEST_P(DecodeFlags, SampledAndGreyStreamsArePackedLibjpegOutput)
         if (st.components == 1)
             jpeg_set_colorspace(&c, JCS_GRAYSCALE);
         jpeg_set_quality(&c, 80, TRUE);
-        c.comp_info[0].h_samp_factor = st.sampling == 1 ? 1 : 2;
-        c.comp_info[0].v_samp_factor = st.sampling == 2 ? 2 : 1;
+        c.comp_info[0].h_samp_factor = st.h;
+        c.comp_info[0].v_samp_factor = st.v;
         jpeg_start_compress(&c, TRUE);
         while (c.next_scanline < c.image_height) {
             JSAMPROW row = const_cast<uint8_t*>(pic.At(0, int(c.next_scanline)));
