@@ -206,42 +206,43 @@ __m128i DitherCarries128(int y)
 // half, which leaves the four groups of four texels in the order 0, 2, 1, 3; one permute puts
 // them back.
 template <bool Dither>
+__attribute__((target("avx2"), always_inline)) inline void PackSixteenAvx2(const uint8_t* rgbx, __m256i carry,
+                                                                            uint16_t* out)
+{
+    const __m256i cut = _mm256_set1_epi32(0x00F8FCF8);
+    const __m256i lowHalf = _mm256_set1_epi32(1);
+    __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rgbx));
+    __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rgbx + 32));
+    if (Dither) {
+        a = _mm256_adds_epu8(a, carry);
+        b = _mm256_adds_epu8(b, carry);
+    }
+    a = _mm256_and_si256(a, cut);
+    b = _mm256_and_si256(b, cut);
+    const __m256i greenRed = _mm256_packs_epi32(_mm256_madd_epi16(a, lowHalf), _mm256_madd_epi16(b, lowHalf));
+    const __m256i blue = _mm256_packs_epi32(_mm256_srli_epi32(a, 19), _mm256_srli_epi32(b, 19));
+    const __m256i red = _mm256_slli_epi16(greenRed, 8);
+    const __m256i green = _mm256_and_si256(_mm256_srli_epi16(greenRed, 5), _mm256_set1_epi16(0x07E0));
+    const __m256i texels = _mm256_or_si256(_mm256_or_si256(red, green), blue);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute4x64_epi64(texels, 0xD8));
+}
+
+// The row sixteen pixels a step; the last one to fifteen by a final group of sixteen that ends
+// with the row, or by the eight-wide loop for a row shorter than sixteen.
+template <bool Dither>
 __attribute__((target("avx2"))) void PackRowAvx2(const uint8_t* rgbx, int width, int y, uint16_t* out)
 {
     const __m128i carry128 = DitherCarries128(y);
-    __m256i carry = _mm256_broadcastsi128_si256(carry128);
-    const __m256i cut = _mm256_set1_epi32(0x00F8FCF8);
-    const __m256i lowHalf = _mm256_set1_epi32(1);
-    const __m256i greenMask = _mm256_set1_epi16(0x07E0);
-    int x = 0;
-    for (;;) {
-        if (x + 16 > width) {
-            // The last one to fifteen: a final group of sixteen that ends with the row, or the
-            // eight-wide loop for a row shorter than that.
-            if (x == width)
-                return;
-            if (width < 16)
-                return PackRowSse2<Dither>(rgbx, x, width, carry128, out);
-            x = width - 16;
-            carry = _mm256_broadcastsi128_si256(RotateCarries(carry128, x));
-        }
-        __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rgbx + 4 * x));
-        __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rgbx + 4 * x + 32));
-        if (Dither) {
-            a = _mm256_adds_epu8(a, carry);
-            b = _mm256_adds_epu8(b, carry);
-        }
-        a = _mm256_and_si256(a, cut);
-        b = _mm256_and_si256(b, cut);
-        const __m256i greenRed = _mm256_packs_epi32(_mm256_madd_epi16(a, lowHalf), _mm256_madd_epi16(b, lowHalf));
-        const __m256i blue = _mm256_packs_epi32(_mm256_srli_epi32(a, 19), _mm256_srli_epi32(b, 19));
-        const __m256i red = _mm256_slli_epi16(greenRed, 8);
-        const __m256i green = _mm256_and_si256(_mm256_srli_epi16(greenRed, 5), greenMask);
-        const __m256i texels = _mm256_or_si256(_mm256_or_si256(red, green), blue);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_permute4x64_epi64(texels, 0xD8));
-        if (x + 16 == width)
-            return;
-        x += 16;
+    if (width < 16)
+        return PackRowSse2<Dither>(rgbx, 0, width, carry128, out);
+    const __m256i carry = _mm256_broadcastsi128_si256(carry128);
+    const size_t end = size_t(width);
+    size_t x = 0;
+    for (; x + 16 <= end; x += 16)
+        PackSixteenAvx2<Dither>(rgbx + 4 * x, carry, out + x);
+    if (x < end) {
+        x = end - 16;
+        PackSixteenAvx2<Dither>(rgbx + 4 * x, _mm256_broadcastsi128_si256(RotateCarries(carry128, int(x))), out + x);
     }
 }
 
