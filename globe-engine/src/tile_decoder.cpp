@@ -248,7 +248,10 @@ __attribute__((target("avx2"))) void PackRowAvx2(const uint8_t* rgbx, int width,
 
 bool HaveAvx2()
 {
-    static const bool have = __builtin_cpu_supports("avx2");
+    static const bool have = [] {
+        __builtin_cpu_init(); // harmless after start-up, needed should a static constructor decode
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
     return have;
 }
 
