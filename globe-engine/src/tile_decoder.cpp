@@ -191,10 +191,22 @@ void PackRowSse2(const uint8_t* rgbx, int x0, int width, __m128i carry, uint16_t
     std::memcpy(out + x, packed, size_t(width - x) * 2);
 }
 
-__m128i DitherCarries128(int y)
+// The addends of the four column phases for each scanline phase, made once.
+struct DitherCarryRows {
+    alignas(16) uint32_t lanes[4][4];
+    DitherCarryRows()
+    {
+        for (int row = 0; row < 4; ++row)
+            for (int k = 0; k < 4; ++k)
+                lanes[row][k] = DitherCarry(k, row);
+    }
+};
+
+const DitherCarryRows kDitherCarryRows;
+
+inline __m128i DitherCarries128(int y)
 {
-    return _mm_setr_epi32(int(DitherCarry(0, y & 3)), int(DitherCarry(1, y & 3)), int(DitherCarry(2, y & 3)),
-                          int(DitherCarry(3, y & 3)));
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(kDitherCarryRows.lanes[y & 3]));
 }
 
 #endif
