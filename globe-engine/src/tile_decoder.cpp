@@ -133,8 +133,7 @@ inline __m128i TexelsOfCutSamples(__m128i a, __m128i b)
 
 // The cut keeps the top 5, 6 and 5 bits of red, green and blue and clears the unused byte; with
 // dithering, the carries go in first by a saturating add.
-template <bool Dither>
-inline __m128i CutSamples(__m128i p, __m128i carry)
+template <bool Dither> inline __m128i CutSamples(__m128i p, __m128i carry)
 {
     if (Dither)
         p = _mm_adds_epu8(p, carry);
@@ -157,8 +156,7 @@ inline __m128i RotateCarries(__m128i carry, int r)
     }
 }
 
-template <bool Dither>
-inline void PackEightSse2(const uint8_t* rgbx, __m128i carry, uint16_t* out)
+template <bool Dither> inline void PackEightSse2(const uint8_t* rgbx, __m128i carry, uint16_t* out)
 {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgbx));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgbx + 16));
@@ -171,8 +169,7 @@ inline void PackEightSse2(const uint8_t* rgbx, __m128i carry, uint16_t* out)
 // overlaps the one before (writing the same texels again); a row of fewer than eight goes
 // through a padded copy. Nothing is read or written past the row. `carry` holds the dither
 // addends of the four column phases.
-template <bool Dither>
-void PackRowSse2(const uint8_t* rgbx, int x0, int width, __m128i carry, uint16_t* out)
+template <bool Dither> void PackRowSse2(const uint8_t* rgbx, int x0, int width, __m128i carry, uint16_t* out)
 {
     int x = x0;
     for (; x + 8 <= width; x += 8)
@@ -219,7 +216,7 @@ inline __m128i DitherCarries128(int y)
 // them back.
 template <bool Dither>
 __attribute__((target("avx2"), always_inline)) inline void PackSixteenAvx2(const uint8_t* rgbx, __m256i carry,
-                                                                            uint16_t* out)
+                                                                           uint16_t* out)
 {
     const __m256i cut = _mm256_set1_epi32(0x00F8FCF8);
     const __m256i lowHalf = _mm256_set1_epi32(1);
@@ -310,8 +307,7 @@ namespace {
 // One packing of one row by one loop; the truncating ones ignore the row index.
 using RowPacker = void (*)(const uint8_t* rgbx, int width, int y, uint16_t* out);
 
-template <bool Dither>
-void PackPlainRow(const uint8_t* rgbx, int width, int y, uint16_t* out)
+template <bool Dither> void PackPlainRow(const uint8_t* rgbx, int width, int y, uint16_t* out)
 {
     if (Dither)
         PackDitheredPlain(rgbx, width, y, out);
@@ -320,8 +316,7 @@ void PackPlainRow(const uint8_t* rgbx, int width, int y, uint16_t* out)
 }
 
 #if defined(__SSE2__)
-template <bool Dither>
-void PackSse2Row(const uint8_t* rgbx, int width, int y, uint16_t* out)
+template <bool Dither> void PackSse2Row(const uint8_t* rgbx, int width, int y, uint16_t* out)
 {
     PackRowSse2<Dither>(rgbx, 0, width, Dither ? DitherCarries128(y) : _mm_setzero_si128(), out);
 }
@@ -365,10 +360,7 @@ void PackDitheredRgbx(const uint8_t* rgbx, int width, int y, uint16_t* out)
     WidestRowPacker(true)(rgbx, width, y, out);
 }
 
-void PackTruncatedRgbx(const uint8_t* rgbx, int width, uint16_t* out)
-{
-    WidestRowPacker(false)(rgbx, width, 0, out);
-}
+void PackTruncatedRgbx(const uint8_t* rgbx, int width, uint16_t* out) { WidestRowPacker(false)(rgbx, width, 0, out); }
 
 // ---- memory source --------------------------------------------------------------------------
 

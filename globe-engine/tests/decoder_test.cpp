@@ -161,7 +161,8 @@ TEST(Packing, VectorisedLoopsEqualTheRules)
     const struct {
         zeq::PackingLoop loop;
         const char* name;
-    } loops[] = {{zeq::PackingLoop::Plain, "plain"}, {zeq::PackingLoop::Sse2, "sse2"}, {zeq::PackingLoop::Avx2, "avx2"}};
+    } loops[] = {
+        {zeq::PackingLoop::Plain, "plain"}, {zeq::PackingLoop::Sse2, "sse2"}, {zeq::PackingLoop::Avx2, "avx2"}};
 #if defined(__x86_64__)
     EXPECT_TRUE(zeq::PackingLoopAvailable(zeq::PackingLoop::Sse2));
 #endif
