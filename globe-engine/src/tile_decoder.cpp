@@ -323,7 +323,7 @@ template <bool Dither> void PackSse2Row(const uint8_t* rgbx, int width, int y, u
 #endif
 
 // The chosen loop, or the next narrower one the processor has.
-RowPacker ChooseRowPacker(bool dither, PackingLoop loop)
+RowPacker ChooseRowPacker(bool dither, [[maybe_unused]] PackingLoop loop)
 {
 #if defined(ZEQ_PACK_AVX2) && defined(__SSE2__)
     if (loop == PackingLoop::Avx2 && HaveAvx2())
