@@ -164,14 +164,13 @@ template <bool Dither> inline void PackEightSse2(const uint8_t* rgbx, __m128i ca
                      TexelsOfCutSamples(CutSamples<Dither>(a, carry), CutSamples<Dither>(b, carry)));
 }
 
-// The texel loop over a row of four-byte pixels from column x0 (a multiple of 4): eight at a
-// time. The last one to seven come from a final group of eight that ends with the row and
-// overlaps the one before (writing the same texels again); a row of fewer than eight goes
-// through a padded copy. Nothing is read or written past the row. `carry` holds the dither
-// addends of the four column phases.
-template <bool Dither> void PackRowSse2(const uint8_t* rgbx, int x0, int width, __m128i carry, uint16_t* out)
+// The texel loop over a row of four-byte pixels, eight at a time. The last one to seven come
+// from a final group of eight that ends with the row and overlaps the one before (writing the
+// same texels again); a row of fewer than eight goes through a padded copy. Nothing is read or
+// written past the row. `carry` holds the dither addends of the four column phases.
+template <bool Dither> void PackRowSse2(const uint8_t* rgbx, int width, __m128i carry, uint16_t* out)
 {
-    int x = x0;
+    int x = 0;
     for (; x + 8 <= width; x += 8)
         PackEightSse2<Dither>(rgbx + 4 * x, carry, out + x);
     if (x == width)
@@ -183,9 +182,9 @@ template <bool Dither> void PackRowSse2(const uint8_t* rgbx, int x0, int width, 
     }
     uint8_t tail[32] = {};
     uint16_t packed[8];
-    std::memcpy(tail, rgbx + 4 * x, size_t(width - x) * 4);
-    PackEightSse2<Dither>(tail, RotateCarries(carry, x), packed);
-    std::memcpy(out + x, packed, size_t(width - x) * 2);
+    std::memcpy(tail, rgbx, size_t(width) * 4);
+    PackEightSse2<Dither>(tail, carry, packed);
+    std::memcpy(out, packed, size_t(width) * 2);
 }
 
 // The addends of the four column phases for each scanline phase, made once.
@@ -243,7 +242,7 @@ __attribute__((target("avx2"))) void PackRowAvx2(const uint8_t* rgbx, int width,
 {
     const __m128i carry128 = DitherCarries128(y);
     if (width < 16)
-        return PackRowSse2<Dither>(rgbx, 0, width, carry128, out);
+        return PackRowSse2<Dither>(rgbx, width, carry128, out);
     const __m256i carry = _mm256_broadcastsi128_si256(carry128);
     const size_t end = size_t(width);
     size_t x = 0;
@@ -300,10 +299,6 @@ PackingLoop WidestPackingLoop()
     return PackingLoop::Plain;
 }
 
-} // namespace
-
-namespace {
-
 // One packing of one row by one loop; the truncating ones ignore the row index.
 using RowPacker = void (*)(const uint8_t* rgbx, int width, int y, uint16_t* out);
 
@@ -318,7 +313,7 @@ template <bool Dither> void PackPlainRow(const uint8_t* rgbx, int width, int y, 
 #if defined(__SSE2__)
 template <bool Dither> void PackSse2Row(const uint8_t* rgbx, int width, int y, uint16_t* out)
 {
-    PackRowSse2<Dither>(rgbx, 0, width, Dither ? DitherCarries128(y) : _mm_setzero_si128(), out);
+    PackRowSse2<Dither>(rgbx, width, Dither ? DitherCarries128(y) : _mm_setzero_si128(), out);
 }
 #endif
 
