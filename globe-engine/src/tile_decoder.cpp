@@ -551,7 +551,7 @@ int DecodeTile(TileDecoder& d, const uint8_t* jpeg, size_t count, uint16_t* texe
     cinfo->dct_method = dct == 0 ? JDCT_ISLOW : dct == kDctFast ? JDCT_IFAST : JDCT_ISLOW;
     cinfo->dither_mode = JDITHER_NONE;
     // Four bytes a pixel (the library's own layout of the same RGB values) let the packing loops
-    // work on 32-bit lanes, which vectorises. The library's own RGB565 output truncates exactly
+    // take whole pixels in vector lanes. The library's own RGB565 output truncates exactly
     // like the truncating packing, but its conversion is plain C and slower than its vectorised
     // RGB conversion followed by the loop. The undefined packings take three bytes and write
     // nothing.
