@@ -621,11 +621,19 @@ void RasteriseBands(RenderContext& ctx, const Bands& bands, size_t from, size_t 
                     const SurfaceLockInfo& lock, const FrameSettings& f, RowExtents* extents)
 {
     std::atomic<int> next{0};
-    // A batch of a few polygons (the cache evicting within the frame) is not worth waking threads
-    // for: one thread draws all the bands, which gives the same pixels.
-    constexpr size_t kPolygonsWorthSharing = 64;
+    // A batch with few rows to walk (the cache evicting within the frame) is not worth waking
+    // threads for: one thread draws all the bands, which gives the same pixels. Rows, not
+    // polygons, measure the work: a close-up is a few dozen polygons that fill the surface.
+    constexpr int64_t kRowsWorthSharing = 64;
     int participants = threads < bands.count ? threads : bands.count;
-    if (end - from < kPolygonsWorthSharing)
+    int64_t rows = 0;
+    for (size_t p = from; p < end && rows < kRowsWorthSharing; ++p) {
+        const ScreenPolygon& poly = ctx.polygons[p];
+        const int top = std::max(poly.yTop, 0), bottom = std::min(poly.yBottom, lock.height);
+        if (bottom > top)
+            rows += bottom - top;
+    }
+    if (rows < kRowsWorthSharing)
         participants = 1;
     RunOnWorkers(participants, [&](int worker) {
         RasterTarget target{lock.topRow, lock.pitch, lock.width, lock.height, extents};
