@@ -685,6 +685,16 @@ void DrawInOrder(RenderContext& ctx, GlobeModel* model, const SurfaceLockInfo& l
         ReleaseTileDecoder(worker.decoder);
 }
 
+// Runs work(piece) for piece = 0 .. pieces - 1, each piece on whichever worker takes it first.
+template <class Work> void ShareOut(int threads, int pieces, const Work& work)
+{
+    std::atomic<int> next{0};
+    RunOnWorkers(std::min(threads, pieces), [&](int) {
+        for (int p = next++; p < pieces; p = next++)
+            work(p);
+    });
+}
+
 } // namespace
 
 void ReleaseRenderScratch(GlobeModel* model) { FreeRenderContext(model); }
@@ -709,16 +719,20 @@ int RenderModelLocked(GlobeModel* model, const SurfaceLockInfo& lock, const Shad
 
     // Every allocation happens before the first pixel is written: a failure draws nothing.
     const int threads = RenderThreadCount();
-    // Vertices and faces are split into contiguous ranges, one per worker; a small model is not
-    // worth waking threads for.
+    // Vertices and faces are split into contiguous ranges that the workers take as they come free;
+    // a small model is not worth waking threads for. The ranges depend only on the model and the
+    // thread count, so the polygons come out the same whoever sets them up.
     constexpr int32_t kFacesWorthSharing = 2048;
-    const int chunks = threads > 1 && model->faceCount >= kFacesWorthSharing ? threads : 1;
+    constexpr int32_t kFacesPerChunk = 1024;
+    int chunks = 1;
+    if (threads > 1 && model->faceCount >= kFacesWorthSharing)
+        chunks = std::clamp(model->faceCount / kFacesPerChunk, threads, std::min(4 * threads, kMaxFaceChunks));
     auto rangeStart = [chunks](int32_t count, int c) { return int32_t(int64_t(count) * c / chunks); };
-    RunOnWorkers(chunks, [&](int c) {
+    ShareOut(threads, chunks, [&](int c) {
         TransformVertices(*ctx, model, view->m, f, rangeStart(model->vertexCount, c),
                           rangeStart(model->vertexCount, c + 1));
     });
-    RunOnWorkers(chunks, [&](int c) {
+    ShareOut(threads, chunks, [&](int c) {
         SetUpFaces(*ctx, model, f, rangeStart(model->faceCount, c), rangeStart(model->faceCount, c + 1), threads > 1,
                    ctx->chunks[c]);
     });

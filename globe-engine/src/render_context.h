@@ -54,7 +54,7 @@ struct DecodeJob {
     uint16_t flags;
 };
 
-// The polygons one worker set up from a contiguous range of faces, in face order, and the range
+// The polygons set up from one contiguous range of faces, in face order, and the range
 // of their depth keys: the first key, and the smallest and largest of the others that are numbers.
 struct FaceChunk {
     GrowBuffer<ScreenPolygon> polygons;
@@ -73,10 +73,14 @@ struct WorkerState {
     RowTableCache rowTables;
 };
 
+// Faces are set up in up to this many contiguous chunks, more than there are threads, so that
+// the workers take them as they come free and an idle or late one holds nobody up.
+constexpr int kMaxFaceChunks = 4 * kMaxRenderThreads;
+
 struct RenderContext {
     GrowBuffer<FrameVertex> frameVertices;
     GrowBuffer<ScreenPolygon> polygons; // every chunk's, in draw order (far to near)
-    FaceChunk chunks[kMaxRenderThreads];
+    FaceChunk chunks[kMaxFaceChunks];
     GrowBuffer<int32_t> bandEntries; // draw positions of the polygons touching each band, in order
     GrowBuffer<int32_t> bandFirst;   // band b's entries: bandFirst[b] .. bandFirst[b + 1] - 1
     GrowBuffer<int32_t> bandCursor;  // band b's next entry to draw
