@@ -136,7 +136,7 @@ private:
     // Written under mutex_; also read without it by helpers looking for the next run.
     std::atomic<uint64_t> generation_{0};
     int helpers_ = 0;
-    int active_ = 0;  // helpers inside the body of the present run
+    int active_ = 0;    // helpers inside the body of the present run
     bool open_ = false; // helpers may still join the present run
     bool stopping_ = false;
 };

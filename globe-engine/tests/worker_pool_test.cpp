@@ -48,8 +48,7 @@ TEST(WorkerPool, RunWaitsForTheHelpersThatJoined)
                 return;
             ++started;
             std::atomic<int> spin{0};
-            while (spin.fetch_add(1, std::memory_order_relaxed) < 20000) {
-            }
+            while (spin.fetch_add(1, std::memory_order_relaxed) < 20000) {}
             ++finished;
         });
         EXPECT_EQ(started.load(), finished.load()) << "run " << run;
