@@ -216,6 +216,16 @@ struct FrameSettings {
     const FillerSet* fillers;
 };
 
+// Runs work(piece) for piece = 0 .. pieces - 1, each piece on whichever worker takes it first.
+template <class Work> void ShareOut(int threads, int pieces, const Work& work)
+{
+    std::atomic<int> next{0};
+    RunOnWorkers(std::min(threads, pieces), [&](int) {
+        for (int p = next++; p < pieces; p = next++)
+            work(p);
+    });
+}
+
 inline int OutcodeOrtho(double x, double y, double z)
 {
     return (x < -1 ? 1 : 0) | (x > 1 ? 2 : 0) | (y < -1 ? 4 : 0) | (y > 1 ? 8 : 0) | (z > 0 ? 16 : 0) |
@@ -452,8 +462,9 @@ bool DepthRange(const RenderContext& ctx, int chunks, double* smallest, double* 
 }
 
 // Stage 3: the chunks' polygons copied into draw order, far to near by depth bucket; within a
-// bucket later faces come first. Every later pass then reads them one after another.
-bool OrderByDepth(RenderContext& ctx, int chunks, double smallest, double largest)
+// bucket later faces come first. Every later pass then reads them one after another. Each chunk
+// is bucketed and then copied on its own, into the places its buckets' counts give it.
+bool OrderByDepth(RenderContext& ctx, int chunks, int threads, double smallest, double largest)
 {
     size_t n = 0;
     for (int c = 0; c < chunks; ++c)
@@ -464,27 +475,37 @@ bool OrderByDepth(RenderContext& ctx, int chunks, double smallest, double larges
         return false;
     double thresholds[kDepthThresholds];
     BuildDepthThresholds(thresholds, smallest, largest, kDepthLevels);
-    int32_t start[kDepthBuckets + 1] = {};
-    for (int c = 0; c < chunks; ++c) {
+    ShareOut(threads, chunks, [&](int c) {
         FaceChunk& chunk = ctx.chunks[c];
+        int32_t* count = chunk.bucketPlace;
+        std::fill(count, count + kDepthBuckets, 0);
         for (size_t i = 0; i < chunk.polygons.Size(); ++i) {
             ScreenPolygon& poly = chunk.polygons[i];
             poly.bucket = int32_t(DepthBucketIndex(thresholds, poly.depthKey, kDepthLevels));
-            ++start[poly.bucket + 1];
+            ++count[poly.bucket];
+        }
+    });
+    // Bucket by bucket, the later chunks' polygons first.
+    int32_t at = 0;
+    for (int b = 0; b < kDepthBuckets; ++b) {
+        for (int c = chunks; c-- > 0;) {
+            int32_t& place = ctx.chunks[c].bucketPlace[b];
+            const int32_t count = place;
+            place = at;
+            at += count;
         }
     }
-    for (int b = 0; b < kDepthBuckets; ++b)
-        start[b + 1] += start[b];
     ScreenPolygon* out = sorted.Data();
-    for (int c = chunks; c-- > 0;) {
+    ShareOut(threads, chunks, [&](int c) {
         FaceChunk& chunk = ctx.chunks[c];
+        int32_t* place = chunk.bucketPlace;
         for (size_t i = chunk.polygons.Size(); i-- > 0;) {
             const ScreenPolygon& poly = chunk.polygons[i];
-            ScreenPolygon& placed = out[start[poly.bucket]++];
+            ScreenPolygon& placed = out[place[poly.bucket]++];
             placed = poly;
             placed.vertices = chunk.vertices.Data() + poly.firstVertex;
         }
-    }
+    });
     sorted.Resize(n);
     return true;
 }
@@ -685,16 +706,6 @@ void DrawInOrder(RenderContext& ctx, GlobeModel* model, const SurfaceLockInfo& l
         ReleaseTileDecoder(worker.decoder);
 }
 
-// Runs work(piece) for piece = 0 .. pieces - 1, each piece on whichever worker takes it first.
-template <class Work> void ShareOut(int threads, int pieces, const Work& work)
-{
-    std::atomic<int> next{0};
-    RunOnWorkers(std::min(threads, pieces), [&](int) {
-        for (int p = next++; p < pieces; p = next++)
-            work(p);
-    });
-}
-
 } // namespace
 
 void ReleaseRenderScratch(GlobeModel* model) { FreeRenderContext(model); }
@@ -737,7 +748,7 @@ int RenderModelLocked(GlobeModel* model, const SurfaceLockInfo& lock, const Shad
                    ctx->chunks[c]);
     });
     double smallest = 0, largest = 0;
-    if (!DepthRange(*ctx, chunks, &smallest, &largest) || !OrderByDepth(*ctx, chunks, smallest, largest))
+    if (!DepthRange(*ctx, chunks, &smallest, &largest) || !OrderByDepth(*ctx, chunks, threads, smallest, largest))
         return 0;
     if (!ctx->jobs.Reserve(size_t(model->tileCount) + 1))
         return 0;

@@ -62,6 +62,8 @@ struct FaceChunk {
     double firstKey;
     double smallest, largest;
     bool ok;
+    // While ordering by depth: the chunk's polygons in each bucket, then where the next of them goes.
+    int32_t bucketPlace[kDepthBuckets];
     // Each worker writes its own chunk's counts for every face: padding keeps neighbouring
     // chunks off each other's cache lines (the context is allocated with plain new, so without
     // over-alignment).
