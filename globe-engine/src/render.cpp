@@ -601,6 +601,9 @@ void DecodeJobs(RenderContext& ctx, int threads)
         bool acquired = false;
         for (size_t j = next++; j < count; j = next++) {
             const DecodeJob& job = ctx.jobs[j];
+            ClearTexels(job);
+            if (!job.jpeg)
+                continue; // the bytes could not be read: the tile stays black
             if (!acquired && AcquireTileDecoder(decoder) != 0)
                 continue; // no decompressor: the tile stays black
             acquired = true;
@@ -692,9 +695,10 @@ void DrawInOrder(RenderContext& ctx, GlobeModel* model, const SurfaceLockInfo& l
         }
         if (ctx.jobs.Size() != 0) {
             const DecodeJob& job = ctx.jobs[0];
-            if (!acquired)
+            ClearTexels(job);
+            if (!acquired && job.jpeg)
                 acquired = AcquireTileDecoder(worker.decoder) == 0;
-            if (acquired)
+            if (acquired && job.jpeg)
                 DecodeTile(worker.decoder, job.jpeg, job.size, job.texels, job.pitchTexels, job.flags, job.width,
                            job.height);
             HeapFree(GetProcessHeap(), 0, job.jpeg);

@@ -44,7 +44,8 @@ struct ScreenPolygon {
     int32_t yTop, yBottom; // rows its rasteriser walks (set when the frame is split into bands)
 };
 
-// A tile's JPEG bytes read for this frame and the texels they decode into.
+// A tile's JPEG bytes read for this frame (null when they could not be read) and the texels they
+// decode into, which hold nothing yet: ClearTexels comes first.
 struct DecodeJob {
     uint8_t* jpeg;
     uint32_t size;
@@ -94,8 +95,11 @@ struct RenderContext {
 // and the held bytes are over the limit).
 bool TileLoadWouldEvict(const GlobeModel* model, const TextureBlock& block);
 // LoadTile without the decoding: the tile's JPEG bytes are read and its texels allocated, and the
-// decode is left in `jobs` (which has room for it). False when the tile cannot be drawn this time.
+// clearing and decoding are left in `jobs` (which has room for it). False when the tile cannot be
+// drawn this time.
 bool PlanTile(GlobeModel* model, TextureBlock* block, GrowBuffer<DecodeJob>* jobs);
+// Blackens the job's texels: the first step of carrying it out, before any decoding.
+void ClearTexels(const DecodeJob& job);
 
 // The model's context, made on first use; null when it cannot be had.
 RenderContext* ContextOf(GlobeModel* model);
