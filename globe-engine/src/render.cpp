@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "platform/memory.h"
 #include "scratch.h"
@@ -572,49 +573,77 @@ bool FileIntoBands(RenderContext& ctx, const Bands& bands)
     return true;
 }
 
+// Carries out a planned tile's job with the worker's decompressor, acquired on first use.
+void RunDecodeJob(const DecodeJob& job, TileDecoder& decoder, bool* acquired)
+{
+    ClearTexels(job);
+    if (!job.jpeg)
+        return; // the bytes could not be read: the tile stays black
+    if (!*acquired && AcquireTileDecoder(decoder) != 0)
+        return; // no decompressor: the tile stays black
+    *acquired = true;
+    DecodeTile(decoder, job.jpeg, job.size, job.texels, job.pitchTexels, job.flags, job.width, job.height);
+}
+
 // Makes the tiles of draw positions from..n-1 resident in draw order, as drawing them one by one
 // would, and stops before a tile whose load would first evict: what is planned is drawn before
-// anything is evicted. Returns the end of the batch.
-size_t PlanTiles(RenderContext& ctx, GlobeModel* model, size_t from)
+// anything is evicted. Returns the end of the batch. The tiles' bytes are read on this thread, in
+// order; from the first tile that needs decoding on, the workers decode each tile as soon as it
+// is read, while the rest are being read. Frames whose tiles are all resident wake nobody.
+size_t PlanAndDecodeTiles(RenderContext& ctx, GlobeModel* model, size_t from, int threads)
 {
     const size_t n = ctx.polygons.Size();
-    for (size_t p = from; p < n; ++p) {
+    auto& jobs = ctx.jobs; // room for every tile: no job moves while the workers read them
+    size_t p = from;
+    for (; p < n && jobs.Size() == 0; ++p) {
         TextureBlock& tex = ctx.polygons[p].texture;
         if (p > from && TileLoadWouldEvict(model, tex))
             return p;
-        if (!PlanTile(model, &tex, &ctx.jobs))
+        if (!PlanTile(model, &tex, &jobs))
             tex.texels = nullptr;
     }
-    return n;
-}
-
-// Decodes the batch's tiles, each worker with a decompressor of its own.
-void DecodeJobs(RenderContext& ctx, int threads)
-{
-    const size_t count = ctx.jobs.Size();
-    if (count == 0)
-        return;
-    std::atomic<size_t> next{0};
-    const int participants = size_t(threads) < count ? threads : int(count);
-    RunOnWorkers(participants, [&](int worker) {
+    if (jobs.Size() == 0)
+        return p;
+    size_t end = n;
+    std::atomic<size_t> published{jobs.Size()}, next{0};
+    std::atomic<bool> planned{false};
+    RunOnWorkers(threads, [&](int worker) {
+        if (worker == 0) {
+            for (; p < n; ++p) {
+                TextureBlock& tex = ctx.polygons[p].texture;
+                if (TileLoadWouldEvict(model, tex)) {
+                    end = p;
+                    break;
+                }
+                if (!PlanTile(model, &tex, &jobs))
+                    tex.texels = nullptr;
+                published.store(jobs.Size(), std::memory_order_release);
+            }
+            planned.store(true, std::memory_order_release);
+        }
         TileDecoder& decoder = ctx.workers[worker].decoder;
         bool acquired = false;
-        for (size_t j = next++; j < count; j = next++) {
-            const DecodeJob& job = ctx.jobs[j];
-            ClearTexels(job);
-            if (!job.jpeg)
-                continue; // the bytes could not be read: the tile stays black
-            if (!acquired && AcquireTileDecoder(decoder) != 0)
-                continue; // no decompressor: the tile stays black
-            acquired = true;
-            DecodeTile(decoder, job.jpeg, job.size, job.texels, job.pitchTexels, job.flags, job.width, job.height);
+        for (;;) {
+            // `planned` first: once it is set, `published` is final.
+            const bool last = planned.load(std::memory_order_acquire);
+            const size_t have = published.load(std::memory_order_acquire);
+            size_t j = next.load(std::memory_order_relaxed);
+            if (j >= have) {
+                if (last)
+                    break;
+                std::this_thread::yield();
+                continue;
+            }
+            if (next.compare_exchange_weak(j, j + 1, std::memory_order_relaxed))
+                RunDecodeJob(jobs[j], decoder, &acquired);
         }
         if (acquired)
             ReleaseTileDecoder(decoder);
     });
-    for (size_t j = 0; j < count; ++j)
-        HeapFree(GetProcessHeap(), 0, ctx.jobs[j].jpeg);
-    ctx.jobs.Clear();
+    for (size_t j = 0; j < jobs.Size(); ++j)
+        HeapFree(GetProcessHeap(), 0, jobs[j].jpeg);
+    jobs.Clear();
+    return end;
 }
 
 void DrawPolygon(const RenderContext& ctx, size_t position, const FrameSettings& f, const RasterTarget& target)
@@ -695,12 +724,7 @@ void DrawInOrder(RenderContext& ctx, GlobeModel* model, const SurfaceLockInfo& l
         }
         if (ctx.jobs.Size() != 0) {
             const DecodeJob& job = ctx.jobs[0];
-            ClearTexels(job);
-            if (!acquired && job.jpeg)
-                acquired = AcquireTileDecoder(worker.decoder) == 0;
-            if (acquired && job.jpeg)
-                DecodeTile(worker.decoder, job.jpeg, job.size, job.texels, job.pitchTexels, job.flags, job.width,
-                           job.height);
+            RunDecodeJob(job, worker.decoder, &acquired);
             HeapFree(GetProcessHeap(), 0, job.jpeg);
             ctx.jobs.Clear();
         }
@@ -768,8 +792,7 @@ int RenderModelLocked(GlobeModel* model, const SurfaceLockInfo& lock, const Shad
     // batch is drawn. A frame needs more than one only when its tiles do not fit the memory limit.
     const size_t n = ctx->polygons.Size();
     for (size_t from = 0; from < n;) {
-        const size_t end = PlanTiles(*ctx, model, from);
-        DecodeJobs(*ctx, threads);
+        const size_t end = PlanAndDecodeTiles(*ctx, model, from, threads);
         RasteriseBands(*ctx, bands, from, end, threads, lock, f, extents);
         from = end;
     }
