@@ -534,41 +534,56 @@ Bands ChooseBands(int threads, int height)
 }
 
 // Stage 4: every polygon's draw position filed under the bands its rows touch, in draw order.
-bool FileIntoBands(RenderContext& ctx, const Bands& bands)
+// The draw positions are split into ranges, each counted and then filed on its own, into the
+// places its counts give it: within a band, the earlier ranges' entries first.
+bool FileIntoBands(RenderContext& ctx, const Bands& bands, int threads)
 {
     const size_t n = ctx.polygons.Size();
-    if (!ctx.bandFirst.Reserve(size_t(bands.count) + 1) || !ctx.bandCursor.Reserve(size_t(bands.count)))
+    constexpr size_t kPolygonsPerRange = 512;
+    const int ranges = int(std::clamp(n / kPolygonsPerRange, size_t(1), size_t(4 * threads)));
+    const size_t bandCount = size_t(bands.count);
+    if (!ctx.bandFirst.Reserve(bandCount + 1) || !ctx.bandCursor.Reserve(bandCount) ||
+        !ctx.bandPlace.Reserve(size_t(ranges) * bandCount))
         return false;
+    auto rangeStart = [n, ranges](int r) { return size_t(uint64_t(n) * uint64_t(r) / uint64_t(ranges)); };
+    // Calls file(p, b) for every band b that draw position p touches.
+    auto eachBand = [&](size_t p, auto file) {
+        const ScreenPolygon& poly = ctx.polygons[p];
+        if (poly.yTop >= poly.yBottom)
+            return;
+        const int b0 = bands.Of(poly.yTop), b1 = bands.Of(poly.yBottom - 1);
+        for (int b = b0; b <= b1; ++b)
+            file(b);
+    };
+    ShareOut(threads, ranges, [&](int r) {
+        int32_t* count = ctx.bandPlace.Data() + size_t(r) * bandCount;
+        std::fill(count, count + bandCount, 0);
+        for (size_t p = rangeStart(r); p < rangeStart(r + 1); ++p)
+            eachBand(p, [count](int b) { ++count[b]; });
+    });
+    // Band by band, the earlier ranges first.
     int32_t* first = ctx.bandFirst.Data();
-    for (int b = 0; b <= bands.count; ++b)
-        first[b] = 0;
-    size_t total = 0;
-    for (size_t p = 0; p < n; ++p) {
-        const ScreenPolygon& poly = ctx.polygons[p];
-        if (poly.yTop >= poly.yBottom)
-            continue;
-        const int b0 = bands.Of(poly.yTop), b1 = bands.Of(poly.yBottom - 1);
-        for (int b = b0; b <= b1; ++b)
-            ++first[b + 1];
-        total += size_t(b1 - b0 + 1);
+    int32_t at = 0;
+    for (size_t b = 0; b < bandCount; ++b) {
+        first[b] = at;
+        for (int r = 0; r < ranges; ++r) {
+            int32_t& place = ctx.bandPlace[size_t(r) * bandCount + b];
+            const int32_t count = place;
+            place = at;
+            at += count;
+        }
     }
-    if (!ctx.bandEntries.Reserve(total))
+    first[bandCount] = at;
+    if (!ctx.bandEntries.Reserve(size_t(at)))
         return false;
-    for (int b = 0; b < bands.count; ++b)
-        first[b + 1] += first[b];
-    int32_t* cursor = ctx.bandCursor.Data();
-    for (int b = 0; b < bands.count; ++b)
-        cursor[b] = first[b];
     int32_t* entries = ctx.bandEntries.Data();
-    for (size_t p = 0; p < n; ++p) {
-        const ScreenPolygon& poly = ctx.polygons[p];
-        if (poly.yTop >= poly.yBottom)
-            continue;
-        const int b0 = bands.Of(poly.yTop), b1 = bands.Of(poly.yBottom - 1);
-        for (int b = b0; b <= b1; ++b)
-            entries[cursor[b]++] = int32_t(p);
-    }
-    for (int b = 0; b < bands.count; ++b)
+    ShareOut(threads, ranges, [&](int r) {
+        int32_t* place = ctx.bandPlace.Data() + size_t(r) * bandCount;
+        for (size_t p = rangeStart(r); p < rangeStart(r + 1); ++p)
+            eachBand(p, [&](int b) { entries[place[b]++] = int32_t(p); });
+    });
+    int32_t* cursor = ctx.bandCursor.Data();
+    for (size_t b = 0; b < bandCount; ++b)
         cursor[b] = first[b];
     return true;
 }
@@ -785,7 +800,7 @@ int RenderModelLocked(GlobeModel* model, const SurfaceLockInfo& lock, const Shad
         return 1;
     }
     const Bands bands = ChooseBands(threads, lock.height);
-    if (!FileIntoBands(*ctx, bands))
+    if (!FileIntoBands(*ctx, bands, threads))
         return 0;
 
     // Batches: the tiles of a batch are read one after another and decoded side by side, then the

@@ -87,6 +87,7 @@ struct RenderContext {
     GrowBuffer<int32_t> bandEntries; // draw positions of the polygons touching each band, in order
     GrowBuffer<int32_t> bandFirst;   // band b's entries: bandFirst[b] .. bandFirst[b + 1] - 1
     GrowBuffer<int32_t> bandCursor;  // band b's next entry to draw
+    GrowBuffer<int32_t> bandPlace;   // while filing: per range of draw positions, its entries per band
     GrowBuffer<DecodeJob> jobs;
     WorkerState workers[kMaxRenderThreads];
 };
