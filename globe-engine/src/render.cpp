@@ -217,6 +217,10 @@ struct FrameSettings {
     const FillerSet* fillers;
 };
 
+// Below this many polygons, ordering them and filing them into bands takes less time than
+// waking the workers would: the calling thread does every piece itself, in the same pieces.
+constexpr size_t kPolygonsWorthSharing = 4096;
+
 // Runs work(piece) for piece = 0 .. pieces - 1, each piece on whichever worker takes it first.
 template <class Work> void ShareOut(int threads, int pieces, const Work& work)
 {
@@ -474,9 +478,10 @@ bool OrderByDepth(RenderContext& ctx, int chunks, int threads, double smallest, 
     sorted.Clear();
     if (!sorted.Reserve(n))
         return false;
+    const int sharing = n >= kPolygonsWorthSharing ? threads : 1;
     double thresholds[kDepthThresholds];
     BuildDepthThresholds(thresholds, smallest, largest, kDepthLevels);
-    ShareOut(threads, chunks, [&](int c) {
+    ShareOut(sharing, chunks, [&](int c) {
         FaceChunk& chunk = ctx.chunks[c];
         int32_t* count = chunk.bucketPlace;
         std::fill(count, count + kDepthBuckets, 0);
@@ -497,7 +502,7 @@ bool OrderByDepth(RenderContext& ctx, int chunks, int threads, double smallest, 
         }
     }
     ScreenPolygon* out = sorted.Data();
-    ShareOut(threads, chunks, [&](int c) {
+    ShareOut(sharing, chunks, [&](int c) {
         FaceChunk& chunk = ctx.chunks[c];
         int32_t* place = chunk.bucketPlace;
         for (size_t i = chunk.polygons.Size(); i-- > 0;) {
@@ -542,6 +547,7 @@ bool FileIntoBands(RenderContext& ctx, const Bands& bands, int threads)
     constexpr size_t kPolygonsPerRange = 512;
     const int ranges = int(std::clamp(n / kPolygonsPerRange, size_t(1), size_t(4 * threads)));
     const size_t bandCount = size_t(bands.count);
+    const int sharing = n >= kPolygonsWorthSharing ? threads : 1;
     if (!ctx.bandFirst.Reserve(bandCount + 1) || !ctx.bandCursor.Reserve(bandCount) ||
         !ctx.bandPlace.Reserve(size_t(ranges) * bandCount))
         return false;
@@ -555,7 +561,7 @@ bool FileIntoBands(RenderContext& ctx, const Bands& bands, int threads)
         for (int b = b0; b <= b1; ++b)
             file(b);
     };
-    ShareOut(threads, ranges, [&](int r) {
+    ShareOut(sharing, ranges, [&](int r) {
         int32_t* count = ctx.bandPlace.Data() + size_t(r) * bandCount;
         std::fill(count, count + bandCount, 0);
         for (size_t p = rangeStart(r); p < rangeStart(r + 1); ++p)
@@ -577,7 +583,7 @@ bool FileIntoBands(RenderContext& ctx, const Bands& bands, int threads)
     if (!ctx.bandEntries.Reserve(size_t(at)))
         return false;
     int32_t* entries = ctx.bandEntries.Data();
-    ShareOut(threads, ranges, [&](int r) {
+    ShareOut(sharing, ranges, [&](int r) {
         int32_t* place = ctx.bandPlace.Data() + size_t(r) * bandCount;
         for (size_t p = rangeStart(r); p < rangeStart(r + 1); ++p)
             eachBand(p, [&](int b) { entries[place[b]++] = int32_t(p); });
