@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <vector>
 
 #include "worker_pool.h"
@@ -36,23 +37,30 @@ TEST(WorkerPool, EveryPieceIsDoneOnceAndNoWorkerNumberRunsTwice)
 }
 
 // Work taken by a helper is finished before the run returns, even when the caller's own share is
-// over first.
+// over first: the caller returns as soon as a helper has started, and the helper is still busy.
 TEST(WorkerPool, RunWaitsForTheHelpersThatJoined)
 {
     std::atomic<int> started{0}, finished{0};
-    for (int run = 0; run < 50; ++run) {
+    int joined = 0;
+    for (int run = 0; run < 20; ++run) {
         started = 0;
         finished = 0;
         zeq::RunOnWorkers(4, [&](int worker) {
-            if (worker == 0)
+            if (worker == 0) {
+                // Keeps the run open until a helper is in (bounded, should the machine not start one).
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+                while (started.load() == 0 && std::chrono::steady_clock::now() < until) {}
                 return;
+            }
             ++started;
             std::atomic<int> spin{0};
-            while (spin.fetch_add(1, std::memory_order_relaxed) < 20000) {}
+            while (spin.fetch_add(1, std::memory_order_relaxed) < 200000) {}
             ++finished;
         });
         EXPECT_EQ(started.load(), finished.load()) << "run " << run;
+        joined += started.load() > 0;
     }
+    EXPECT_GT(joined, 0);
 }
 
 } // namespace
