@@ -40,7 +40,7 @@ mkdir -p "$prefix/machine" "$prefix/xdg"
 [ "$(head -c 4 "$prefix/shot.png" | tail -c 3)" = PNG ] || fail "no screenshot"
 # The title page runs on the HTML engine and opens the Earth in pane 0: the page's background
 # colour on the right, the globe (not the black sky) in the middle of the left pane.
-pixel() { python3 "$(dirname "$0")/png_pixel.py" "$prefix/shot.png" "$1" "$2"; }
+pixel() { python3 "$(dirname "$0")/../../scripts/png_pixel.py" "$prefix/shot.png" "$1" "$2"; }
 [ "$(pixel 860 300)" = "16 32 58" ] || fail "the title page is not drawn: $(pixel 860 300) at (860, 300)"
 globe=$(pixel 380 400)
 read -r r g b <<<"$globe"

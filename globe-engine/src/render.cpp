@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "platform/memory.h"
 #include "scratch.h"
@@ -215,6 +216,20 @@ struct FrameSettings {
     int width, height;
     const FillerSet* fillers;
 };
+
+// Below this many polygons, ordering them and filing them into bands takes less time than
+// waking the workers would: the calling thread does every piece itself, in the same pieces.
+constexpr size_t kPolygonsWorthSharing = 4096;
+
+// Runs work(piece) for piece = 0 .. pieces - 1, each piece on whichever worker takes it first.
+template <class Work> void ShareOut(int threads, int pieces, const Work& work)
+{
+    std::atomic<int> next{0};
+    RunOnWorkers(std::min(threads, pieces), [&](int) {
+        for (int p = next++; p < pieces; p = next++)
+            work(p);
+    });
+}
 
 inline int OutcodeOrtho(double x, double y, double z)
 {
@@ -452,8 +467,9 @@ bool DepthRange(const RenderContext& ctx, int chunks, double* smallest, double* 
 }
 
 // Stage 3: the chunks' polygons copied into draw order, far to near by depth bucket; within a
-// bucket later faces come first. Every later pass then reads them one after another.
-bool OrderByDepth(RenderContext& ctx, int chunks, double smallest, double largest)
+// bucket later faces come first. Every later pass then reads them one after another. Each chunk
+// is bucketed and then copied on its own, into the places its buckets' counts give it.
+bool OrderByDepth(RenderContext& ctx, int chunks, int threads, double smallest, double largest)
 {
     size_t n = 0;
     for (int c = 0; c < chunks; ++c)
@@ -462,29 +478,40 @@ bool OrderByDepth(RenderContext& ctx, int chunks, double smallest, double larges
     sorted.Clear();
     if (!sorted.Reserve(n))
         return false;
+    const int sharing = n >= kPolygonsWorthSharing ? threads : 1;
     double thresholds[kDepthThresholds];
     BuildDepthThresholds(thresholds, smallest, largest, kDepthLevels);
-    int32_t start[kDepthBuckets + 1] = {};
-    for (int c = 0; c < chunks; ++c) {
+    ShareOut(sharing, chunks, [&](int c) {
         FaceChunk& chunk = ctx.chunks[c];
+        int32_t* count = chunk.bucketPlace;
+        std::fill(count, count + kDepthBuckets, 0);
         for (size_t i = 0; i < chunk.polygons.Size(); ++i) {
             ScreenPolygon& poly = chunk.polygons[i];
             poly.bucket = int32_t(DepthBucketIndex(thresholds, poly.depthKey, kDepthLevels));
-            ++start[poly.bucket + 1];
+            ++count[poly.bucket];
+        }
+    });
+    // Bucket by bucket, the later chunks' polygons first.
+    int32_t at = 0;
+    for (int b = 0; b < kDepthBuckets; ++b) {
+        for (int c = chunks; c-- > 0;) {
+            int32_t& place = ctx.chunks[c].bucketPlace[b];
+            const int32_t count = place;
+            place = at;
+            at += count;
         }
     }
-    for (int b = 0; b < kDepthBuckets; ++b)
-        start[b + 1] += start[b];
     ScreenPolygon* out = sorted.Data();
-    for (int c = chunks; c-- > 0;) {
+    ShareOut(sharing, chunks, [&](int c) {
         FaceChunk& chunk = ctx.chunks[c];
+        int32_t* place = chunk.bucketPlace;
         for (size_t i = chunk.polygons.Size(); i-- > 0;) {
             const ScreenPolygon& poly = chunk.polygons[i];
-            ScreenPolygon& placed = out[start[poly.bucket]++];
+            ScreenPolygon& placed = out[place[poly.bucket]++];
             placed = poly;
             placed.vertices = chunk.vertices.Data() + poly.firstVertex;
         }
-    }
+    });
     sorted.Resize(n);
     return true;
 }
@@ -512,85 +539,132 @@ Bands ChooseBands(int threads, int height)
 }
 
 // Stage 4: every polygon's draw position filed under the bands its rows touch, in draw order.
-bool FileIntoBands(RenderContext& ctx, const Bands& bands)
+// The draw positions are split into ranges, each counted and then filed on its own, into the
+// places its counts give it: within a band, the earlier ranges' entries first.
+bool FileIntoBands(RenderContext& ctx, const Bands& bands, int threads)
 {
     const size_t n = ctx.polygons.Size();
-    if (!ctx.bandFirst.Reserve(size_t(bands.count) + 1) || !ctx.bandCursor.Reserve(size_t(bands.count)))
+    constexpr size_t kPolygonsPerRange = 512;
+    const int ranges = int(std::clamp(n / kPolygonsPerRange, size_t(1), size_t(4 * threads)));
+    const size_t bandCount = size_t(bands.count);
+    const int sharing = n >= kPolygonsWorthSharing ? threads : 1;
+    if (!ctx.bandFirst.Reserve(bandCount + 1) || !ctx.bandCursor.Reserve(bandCount) ||
+        !ctx.bandPlace.Reserve(size_t(ranges) * bandCount))
         return false;
+    auto rangeStart = [n, ranges](int r) { return size_t(uint64_t(n) * uint64_t(r) / uint64_t(ranges)); };
+    // Calls file(p, b) for every band b that draw position p touches.
+    auto eachBand = [&](size_t p, auto file) {
+        const ScreenPolygon& poly = ctx.polygons[p];
+        if (poly.yTop >= poly.yBottom)
+            return;
+        const int b0 = bands.Of(poly.yTop), b1 = bands.Of(poly.yBottom - 1);
+        for (int b = b0; b <= b1; ++b)
+            file(b);
+    };
+    ShareOut(sharing, ranges, [&](int r) {
+        int32_t* count = ctx.bandPlace.Data() + size_t(r) * bandCount;
+        std::fill(count, count + bandCount, 0);
+        for (size_t p = rangeStart(r); p < rangeStart(r + 1); ++p)
+            eachBand(p, [count](int b) { ++count[b]; });
+    });
+    // Band by band, the earlier ranges first.
     int32_t* first = ctx.bandFirst.Data();
-    for (int b = 0; b <= bands.count; ++b)
-        first[b] = 0;
-    size_t total = 0;
-    for (size_t p = 0; p < n; ++p) {
-        const ScreenPolygon& poly = ctx.polygons[p];
-        if (poly.yTop >= poly.yBottom)
-            continue;
-        const int b0 = bands.Of(poly.yTop), b1 = bands.Of(poly.yBottom - 1);
-        for (int b = b0; b <= b1; ++b)
-            ++first[b + 1];
-        total += size_t(b1 - b0 + 1);
+    int32_t at = 0;
+    for (size_t b = 0; b < bandCount; ++b) {
+        first[b] = at;
+        for (int r = 0; r < ranges; ++r) {
+            int32_t& place = ctx.bandPlace[size_t(r) * bandCount + b];
+            const int32_t count = place;
+            place = at;
+            at += count;
+        }
     }
-    if (!ctx.bandEntries.Reserve(total))
+    first[bandCount] = at;
+    if (!ctx.bandEntries.Reserve(size_t(at)))
         return false;
-    for (int b = 0; b < bands.count; ++b)
-        first[b + 1] += first[b];
-    int32_t* cursor = ctx.bandCursor.Data();
-    for (int b = 0; b < bands.count; ++b)
-        cursor[b] = first[b];
     int32_t* entries = ctx.bandEntries.Data();
-    for (size_t p = 0; p < n; ++p) {
-        const ScreenPolygon& poly = ctx.polygons[p];
-        if (poly.yTop >= poly.yBottom)
-            continue;
-        const int b0 = bands.Of(poly.yTop), b1 = bands.Of(poly.yBottom - 1);
-        for (int b = b0; b <= b1; ++b)
-            entries[cursor[b]++] = int32_t(p);
-    }
-    for (int b = 0; b < bands.count; ++b)
+    ShareOut(sharing, ranges, [&](int r) {
+        int32_t* place = ctx.bandPlace.Data() + size_t(r) * bandCount;
+        for (size_t p = rangeStart(r); p < rangeStart(r + 1); ++p)
+            eachBand(p, [&](int b) { entries[place[b]++] = int32_t(p); });
+    });
+    int32_t* cursor = ctx.bandCursor.Data();
+    for (size_t b = 0; b < bandCount; ++b)
         cursor[b] = first[b];
     return true;
 }
 
+// Carries out a planned tile's job with the worker's decompressor, acquired on first use.
+void RunDecodeJob(const DecodeJob& job, TileDecoder& decoder, bool* acquired)
+{
+    ClearTexels(job);
+    if (!job.jpeg)
+        return; // the bytes could not be read: the tile stays black
+    if (!*acquired && AcquireTileDecoder(decoder) != 0)
+        return; // no decompressor: the tile stays black
+    *acquired = true;
+    DecodeTile(decoder, job.jpeg, job.size, job.texels, job.pitchTexels, job.flags, job.width, job.height);
+}
+
 // Makes the tiles of draw positions from..n-1 resident in draw order, as drawing them one by one
 // would, and stops before a tile whose load would first evict: what is planned is drawn before
-// anything is evicted. Returns the end of the batch.
-size_t PlanTiles(RenderContext& ctx, GlobeModel* model, size_t from)
+// anything is evicted. Returns the end of the batch. The tiles' bytes are read on this thread, in
+// order; from the first tile that needs decoding on, the workers decode each tile as soon as it
+// is read, while the rest are being read. Frames whose tiles are all resident wake nobody.
+size_t PlanAndDecodeTiles(RenderContext& ctx, GlobeModel* model, size_t from, int threads)
 {
     const size_t n = ctx.polygons.Size();
-    for (size_t p = from; p < n; ++p) {
+    auto& jobs = ctx.jobs; // room for every tile: no job moves while the workers read them
+    size_t p = from;
+    for (; p < n && jobs.Size() == 0; ++p) {
         TextureBlock& tex = ctx.polygons[p].texture;
         if (p > from && TileLoadWouldEvict(model, tex))
             return p;
-        if (!PlanTile(model, &tex, &ctx.jobs))
+        if (!PlanTile(model, &tex, &jobs))
             tex.texels = nullptr;
     }
-    return n;
-}
-
-// Decodes the batch's tiles, each worker with a decompressor of its own.
-void DecodeJobs(RenderContext& ctx, int threads)
-{
-    const size_t count = ctx.jobs.Size();
-    if (count == 0)
-        return;
-    std::atomic<size_t> next{0};
-    const int participants = size_t(threads) < count ? threads : int(count);
-    RunOnWorkers(participants, [&](int worker) {
+    if (jobs.Size() == 0)
+        return p;
+    size_t end = n;
+    std::atomic<size_t> published{jobs.Size()}, next{0};
+    std::atomic<bool> planned{false};
+    RunOnWorkers(threads, [&](int worker) {
+        if (worker == 0) {
+            for (; p < n; ++p) {
+                TextureBlock& tex = ctx.polygons[p].texture;
+                if (TileLoadWouldEvict(model, tex)) {
+                    end = p;
+                    break;
+                }
+                if (!PlanTile(model, &tex, &jobs))
+                    tex.texels = nullptr;
+                published.store(jobs.Size(), std::memory_order_release);
+            }
+            planned.store(true, std::memory_order_release);
+        }
         TileDecoder& decoder = ctx.workers[worker].decoder;
         bool acquired = false;
-        for (size_t j = next++; j < count; j = next++) {
-            const DecodeJob& job = ctx.jobs[j];
-            if (!acquired && AcquireTileDecoder(decoder) != 0)
-                continue; // no decompressor: the tile stays black
-            acquired = true;
-            DecodeTile(decoder, job.jpeg, job.size, job.texels, job.pitchTexels, job.flags, job.width, job.height);
+        for (;;) {
+            // `planned` first: once it is set, `published` is final.
+            const bool last = planned.load(std::memory_order_acquire);
+            const size_t have = published.load(std::memory_order_acquire);
+            size_t j = next.load(std::memory_order_relaxed);
+            if (j >= have) {
+                if (last)
+                    break;
+                std::this_thread::yield();
+                continue;
+            }
+            if (next.compare_exchange_weak(j, j + 1, std::memory_order_relaxed))
+                RunDecodeJob(jobs[j], decoder, &acquired);
         }
         if (acquired)
             ReleaseTileDecoder(decoder);
     });
-    for (size_t j = 0; j < count; ++j)
-        HeapFree(GetProcessHeap(), 0, ctx.jobs[j].jpeg);
-    ctx.jobs.Clear();
+    for (size_t j = 0; j < jobs.Size(); ++j)
+        HeapFree(GetProcessHeap(), 0, jobs[j].jpeg);
+    jobs.Clear();
+    return end;
 }
 
 void DrawPolygon(const RenderContext& ctx, size_t position, const FrameSettings& f, const RasterTarget& target)
@@ -621,11 +695,19 @@ void RasteriseBands(RenderContext& ctx, const Bands& bands, size_t from, size_t 
                     const SurfaceLockInfo& lock, const FrameSettings& f, RowExtents* extents)
 {
     std::atomic<int> next{0};
-    // A batch of a few polygons (the cache evicting within the frame) is not worth waking threads
-    // for: one thread draws all the bands, which gives the same pixels.
-    constexpr size_t kPolygonsWorthSharing = 64;
+    // A batch with few rows to walk (the cache evicting within the frame) is not worth waking
+    // threads for: one thread draws all the bands, which gives the same pixels. Rows, not
+    // polygons, measure the work: a close-up is a few dozen polygons that fill the surface.
+    constexpr int64_t kRowsWorthSharing = 64;
     int participants = threads < bands.count ? threads : bands.count;
-    if (end - from < kPolygonsWorthSharing)
+    int64_t rows = 0;
+    for (size_t p = from; p < end && rows < kRowsWorthSharing; ++p) {
+        const ScreenPolygon& poly = ctx.polygons[p];
+        const int top = std::max(poly.yTop, 0), bottom = std::min(poly.yBottom, lock.height);
+        if (bottom > top)
+            rows += bottom - top;
+    }
+    if (rows < kRowsWorthSharing)
         participants = 1;
     RunOnWorkers(participants, [&](int worker) {
         RasterTarget target{lock.topRow, lock.pitch, lock.width, lock.height, extents};
@@ -663,11 +745,7 @@ void DrawInOrder(RenderContext& ctx, GlobeModel* model, const SurfaceLockInfo& l
         }
         if (ctx.jobs.Size() != 0) {
             const DecodeJob& job = ctx.jobs[0];
-            if (!acquired)
-                acquired = AcquireTileDecoder(worker.decoder) == 0;
-            if (acquired)
-                DecodeTile(worker.decoder, job.jpeg, job.size, job.texels, job.pitchTexels, job.flags, job.width,
-                           job.height);
+            RunDecodeJob(job, worker.decoder, &acquired);
             HeapFree(GetProcessHeap(), 0, job.jpeg);
             ctx.jobs.Clear();
         }
@@ -701,21 +779,25 @@ int RenderModelLocked(GlobeModel* model, const SurfaceLockInfo& lock, const Shad
 
     // Every allocation happens before the first pixel is written: a failure draws nothing.
     const int threads = RenderThreadCount();
-    // Vertices and faces are split into contiguous ranges, one per worker; a small model is not
-    // worth waking threads for.
+    // Vertices and faces are split into contiguous ranges that the workers take as they come free;
+    // a small model is not worth waking threads for. The ranges depend only on the model and the
+    // thread count, so the polygons come out the same whoever sets them up.
     constexpr int32_t kFacesWorthSharing = 2048;
-    const int chunks = threads > 1 && model->faceCount >= kFacesWorthSharing ? threads : 1;
+    constexpr int32_t kFacesPerChunk = 1024;
+    int chunks = 1;
+    if (threads > 1 && model->faceCount >= kFacesWorthSharing)
+        chunks = std::clamp(model->faceCount / kFacesPerChunk, threads, std::min(4 * threads, kMaxFaceChunks));
     auto rangeStart = [chunks](int32_t count, int c) { return int32_t(int64_t(count) * c / chunks); };
-    RunOnWorkers(chunks, [&](int c) {
+    ShareOut(threads, chunks, [&](int c) {
         TransformVertices(*ctx, model, view->m, f, rangeStart(model->vertexCount, c),
                           rangeStart(model->vertexCount, c + 1));
     });
-    RunOnWorkers(chunks, [&](int c) {
+    ShareOut(threads, chunks, [&](int c) {
         SetUpFaces(*ctx, model, f, rangeStart(model->faceCount, c), rangeStart(model->faceCount, c + 1), threads > 1,
                    ctx->chunks[c]);
     });
     double smallest = 0, largest = 0;
-    if (!DepthRange(*ctx, chunks, &smallest, &largest) || !OrderByDepth(*ctx, chunks, smallest, largest))
+    if (!DepthRange(*ctx, chunks, &smallest, &largest) || !OrderByDepth(*ctx, chunks, threads, smallest, largest))
         return 0;
     if (!ctx->jobs.Reserve(size_t(model->tileCount) + 1))
         return 0;
@@ -724,15 +806,14 @@ int RenderModelLocked(GlobeModel* model, const SurfaceLockInfo& lock, const Shad
         return 1;
     }
     const Bands bands = ChooseBands(threads, lock.height);
-    if (!FileIntoBands(*ctx, bands))
+    if (!FileIntoBands(*ctx, bands, threads))
         return 0;
 
     // Batches: the tiles of a batch are read one after another and decoded side by side, then the
     // batch is drawn. A frame needs more than one only when its tiles do not fit the memory limit.
     const size_t n = ctx->polygons.Size();
     for (size_t from = 0; from < n;) {
-        const size_t end = PlanTiles(*ctx, model, from);
-        DecodeJobs(*ctx, threads);
+        const size_t end = PlanAndDecodeTiles(*ctx, model, from, threads);
         RasteriseBands(*ctx, bands, from, end, threads, lock, f, extents);
         from = end;
     }

@@ -44,7 +44,8 @@ struct ScreenPolygon {
     int32_t yTop, yBottom; // rows its rasteriser walks (set when the frame is split into bands)
 };
 
-// A tile's JPEG bytes read for this frame and the texels they decode into.
+// A tile's JPEG bytes read for this frame (null when they could not be read) and the texels they
+// decode into, which hold nothing yet: ClearTexels comes first.
 struct DecodeJob {
     uint8_t* jpeg;
     uint32_t size;
@@ -54,7 +55,7 @@ struct DecodeJob {
     uint16_t flags;
 };
 
-// The polygons one worker set up from a contiguous range of faces, in face order, and the range
+// The polygons set up from one contiguous range of faces, in face order, and the range
 // of their depth keys: the first key, and the smallest and largest of the others that are numbers.
 struct FaceChunk {
     GrowBuffer<ScreenPolygon> polygons;
@@ -62,6 +63,8 @@ struct FaceChunk {
     double firstKey;
     double smallest, largest;
     bool ok;
+    // While ordering by depth: the chunk's polygons in each bucket, then where the next of them goes.
+    int32_t bucketPlace[kDepthBuckets];
     // Each worker writes its own chunk's counts for every face: padding keeps neighbouring
     // chunks off each other's cache lines (the context is allocated with plain new, so without
     // over-alignment).
@@ -73,13 +76,18 @@ struct WorkerState {
     RowTableCache rowTables;
 };
 
+// Faces are set up in up to this many contiguous chunks, more than there are threads, so that
+// the workers take them as they come free and an idle or late one holds nobody up.
+constexpr int kMaxFaceChunks = 4 * kMaxRenderThreads;
+
 struct RenderContext {
     GrowBuffer<FrameVertex> frameVertices;
     GrowBuffer<ScreenPolygon> polygons; // every chunk's, in draw order (far to near)
-    FaceChunk chunks[kMaxRenderThreads];
+    FaceChunk chunks[kMaxFaceChunks];
     GrowBuffer<int32_t> bandEntries; // draw positions of the polygons touching each band, in order
     GrowBuffer<int32_t> bandFirst;   // band b's entries: bandFirst[b] .. bandFirst[b + 1] - 1
     GrowBuffer<int32_t> bandCursor;  // band b's next entry to draw
+    GrowBuffer<int32_t> bandPlace;   // while filing: per range of draw positions, its entries per band
     GrowBuffer<DecodeJob> jobs;
     WorkerState workers[kMaxRenderThreads];
 };
@@ -88,8 +96,11 @@ struct RenderContext {
 // and the held bytes are over the limit).
 bool TileLoadWouldEvict(const GlobeModel* model, const TextureBlock& block);
 // LoadTile without the decoding: the tile's JPEG bytes are read and its texels allocated, and the
-// decode is left in `jobs` (which has room for it). False when the tile cannot be drawn this time.
+// clearing and decoding are left in `jobs` (which has room for it). False when the tile cannot be
+// drawn this time.
 bool PlanTile(GlobeModel* model, TextureBlock* block, GrowBuffer<DecodeJob>* jobs);
+// Blackens the job's texels: the first step of carrying it out, before any decoding.
+void ClearTexels(const DecodeJob& job);
 
 // The model's context, made on first use; null when it cannot be had.
 RenderContext* ContextOf(GlobeModel* model);

@@ -1,6 +1,7 @@
 // The tile cache: decodes a tile the first time a polygon needs it, stamps every use with the
 // model's use clock and evicts the least recently used tiles above the memory limit.
 #include <climits>
+#include <cstring>
 
 #include "model.h"
 #include "platform/memory.h"
@@ -44,8 +45,10 @@ bool StampTile(GlobeModel* model, TextureBlock* block)
 }
 
 // Evicts down to the limit, allocates the tile's texels and reads its JPEG bytes. The tile is then
-// resident (black until decoded); `job` holds the bytes to decode, or no bytes when they could not
-// be read. False, with nothing held, when the memory cannot be had.
+// resident; `job` clears its texels and decodes the bytes into them (no bytes when they could not
+// be read: the tile stays black). The clearing is left to the job, so that a frame's new tiles
+// are cleared on the threads that decode them. False, with nothing held, when the memory cannot
+// be had.
 bool ReadTileBytes(GlobeModel* model, ModelTile& tile, DecodeJob* job)
 {
     const int32_t pitch = TilePitch(tile.width);
@@ -59,7 +62,7 @@ bool ReadTileBytes(GlobeModel* model, ModelTile& tile, DecodeJob* job)
     const bool inFile = tile.filePosition <= uint64_t(INT32_MAX) && tile.filePosition <= model->fileSize &&
                         tile.jpegSize <= model->fileSize - tile.filePosition;
     // Allocation failures leave the tile out of this frame; it is tried again when next used.
-    auto* texels = static_cast<uint16_t*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, size_t(size)));
+    auto* texels = static_cast<uint16_t*>(HeapAlloc(GetProcessHeap(), 0, size_t(size)));
     auto* jpeg =
         texels ? static_cast<uint8_t*>(HeapAlloc(GetProcessHeap(), 0, inFile && tile.jpegSize ? tile.jpegSize : 1))
                : nullptr;
@@ -96,6 +99,7 @@ bool LoadTile(GlobeModel* model, TextureBlock* block)
             ReleaseTileDecoder();
         return false;
     }
+    ClearTexels(job);
     // A failed decode leaves the tile resident with what was decoded (the rest black).
     if (haveDecoder && job.jpeg)
         DecodeTile(job.jpeg, job.size, job.texels, job.pitchTexels, job.flags, job.width, job.height);
@@ -105,6 +109,8 @@ bool LoadTile(GlobeModel* model, TextureBlock* block)
     block->texels = tile.texels;
     return true;
 }
+
+void ClearTexels(const DecodeJob& job) { std::memset(job.texels, 0, size_t(job.pitchTexels) * 2 * size_t(job.height)); }
 
 bool TileLoadWouldEvict(const GlobeModel* model, const TextureBlock& block)
 {
@@ -119,8 +125,7 @@ bool PlanTile(GlobeModel* model, TextureBlock* block, GrowBuffer<DecodeJob>* job
     DecodeJob job{};
     if (!ReadTileBytes(model, tile, &job))
         return false;
-    if (job.jpeg)
-        jobs->Push(job);
+    jobs->Push(job);
     block->texels = tile.texels;
     return true;
 }

@@ -2,6 +2,12 @@
 
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/memory.h"
 
 #include <jerror.h>
@@ -66,45 +72,40 @@ void PackScanline(const uint8_t* rgb, int width, int y, unsigned packing, uint16
 
 namespace {
 
-// Four pixels of one scanline with the thresholds of their columns: each channel rounds up by
-// one step of its width when its dropped bits exceed the threshold, and never past the top.
-inline void PackFourDithered(const uint8_t* rgbx, const uint32_t* threshold, uint16_t* out)
+// Dithering raises a channel by one step of its width when its dropped bits exceed the threshold
+// t of the pixel's column, never past the top. Adding 7 - t to a red or blue sample (3 - t / 2 to
+// a green one: its two dropped bits, doubled, exceed t exactly when they exceed t / 2) carries
+// into the kept bits exactly then, and a sum past 0xFF stands for the top value. One addend per
+// byte of a pixel (the unused byte gets 0), for the column phase k of scanline phase `row`.
+uint32_t DitherCarry(int k, int row)
 {
-    for (int k = 0; k < 4; ++k) {
-        uint32_t p;
-        std::memcpy(&p, rgbx + 4 * k, 4);
-        const uint32_t r = p & 0xFF, g = (p >> 8) & 0xFF, b = (p >> 16) & 0xFF, t = threshold[k];
-        uint32_t rr = (r & 0xF8) + ((r & 7) > t ? 8 : 0);
-        uint32_t gg = (g & 0xFC) + (2 * (g & 3) > t ? 4 : 0);
-        uint32_t bb = (b & 0xF8) + ((b & 7) > t ? 8 : 0);
-        rr = rr > 0xF8 ? 0xF8 : rr;
-        gg = gg > 0xFC ? 0xFC : gg;
-        bb = bb > 0xF8 ? 0xF8 : bb;
-        out[k] = uint16_t((rr << 8) | (gg << 3) | (bb >> 3));
+    const uint32_t t = DitherMatrix4x4[k][row];
+    return (7 - t) | ((3 - (t >> 1)) << 8) | ((7 - t) << 16);
+}
+
+// The plain loops, for processors without the vector ones and as their yardstick in the tests.
+inline uint32_t CarriedSample(uint32_t sample, uint32_t carry, uint32_t cut)
+{
+    const uint32_t sum = sample + carry;
+    return (sum > 0xFF ? 0xFF : sum) & cut;
+}
+
+void PackDitheredPlain(const uint8_t* rgbx, int width, int y, uint16_t* out)
+{
+    uint32_t carry[4];
+    for (int k = 0; k < 4; ++k)
+        carry[k] = DitherCarry(k, y & 3);
+    for (int x = 0; x < width; ++x) {
+        const uint8_t* p = rgbx + 4 * x;
+        const uint32_t c = carry[x & 3];
+        const uint32_t r = CarriedSample(p[0], c & 0xFF, 0xF8);
+        const uint32_t g = CarriedSample(p[1], (c >> 8) & 0xFF, 0xFC);
+        const uint32_t b = CarriedSample(p[2], c >> 16, 0xF8);
+        out[x] = uint16_t((r << 8) | (g << 3) | (b >> 3));
     }
 }
 
-} // namespace
-
-void PackDitheredRgbx(const uint8_t* rgbx, int width, int y, uint16_t* out)
-{
-    const int row = y & 3;
-    const uint32_t threshold[4] = {DitherMatrix4x4[0][row], DitherMatrix4x4[1][row], DitherMatrix4x4[2][row],
-                                   DitherMatrix4x4[3][row]};
-    int x = 0;
-    for (; x + 4 <= width; x += 4)
-        PackFourDithered(rgbx + 4 * x, threshold, out + x);
-    if (x < width) {
-        // The last pixels through a padded copy, so that the group never reads past the row.
-        uint8_t tail[16] = {};
-        uint16_t packed[4];
-        std::memcpy(tail, rgbx + 4 * x, size_t(width - x) * 4);
-        PackFourDithered(tail, threshold, packed);
-        std::memcpy(out + x, packed, size_t(width - x) * 2);
-    }
-}
-
-void PackTruncatedRgbx(const uint8_t* rgbx, int width, uint16_t* out)
+void PackTruncatedPlain(const uint8_t* rgbx, int width, uint16_t* out)
 {
     for (int x = 0; x < width; ++x) {
         uint32_t p;
@@ -112,6 +113,249 @@ void PackTruncatedRgbx(const uint8_t* rgbx, int width, uint16_t* out)
         out[x] = uint16_t(((p & 0xF8) << 8) | ((p >> 5) & 0x7E0) | ((p >> 19) & 0x1F));
     }
 }
+
+#if defined(__SSE2__)
+
+// Eight pixels of four bytes (R, G, B, unused) in two registers, each sample already cut to its
+// top 5, 6 and 5 bits and the unused byte zero, to eight texels. The low 16-bit halves (G, R)
+// and the blues (shifted down to their 5 bits) are each packed to one register first, so the
+// rest works on eight pixels at a time; pmaddwd by (1, 0) sign-extends the low half, which the
+// signed pack then keeps whole.
+inline __m128i TexelsOfCutSamples(__m128i a, __m128i b)
+{
+    const __m128i lowHalf = _mm_set1_epi32(1);
+    const __m128i greenRed = _mm_packs_epi32(_mm_madd_epi16(a, lowHalf), _mm_madd_epi16(b, lowHalf));
+    const __m128i blue = _mm_packs_epi32(_mm_srli_epi32(a, 19), _mm_srli_epi32(b, 19));
+    const __m128i red = _mm_slli_epi16(greenRed, 8);
+    const __m128i green = _mm_and_si128(_mm_srli_epi16(greenRed, 5), _mm_set1_epi16(0x07E0));
+    return _mm_or_si128(_mm_or_si128(red, green), blue);
+}
+
+// The cut keeps the top 5, 6 and 5 bits of red, green and blue and clears the unused byte; with
+// dithering, the carries go in first by a saturating add.
+template <bool Dither> inline __m128i CutSamples(__m128i p, __m128i carry)
+{
+    if (Dither)
+        p = _mm_adds_epu8(p, carry);
+    return _mm_and_si128(p, _mm_set1_epi32(0x00F8FCF8));
+}
+
+// The dither addends of the four column phases rotated to start at phase r: lane k holds those
+// of phase (r + k) mod 4.
+inline __m128i RotateCarries(__m128i carry, int r)
+{
+    switch (r & 3) {
+    case 1:
+        return _mm_shuffle_epi32(carry, _MM_SHUFFLE(0, 3, 2, 1));
+    case 2:
+        return _mm_shuffle_epi32(carry, _MM_SHUFFLE(1, 0, 3, 2));
+    case 3:
+        return _mm_shuffle_epi32(carry, _MM_SHUFFLE(2, 1, 0, 3));
+    default:
+        return carry;
+    }
+}
+
+template <bool Dither> inline void PackEightSse2(const uint8_t* rgbx, __m128i carry, uint16_t* out)
+{
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgbx));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgbx + 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     TexelsOfCutSamples(CutSamples<Dither>(a, carry), CutSamples<Dither>(b, carry)));
+}
+
+// The texel loop over a row of four-byte pixels, eight at a time. The last one to seven come
+// from a final group of eight that ends with the row and overlaps the one before (writing the
+// same texels again); a row of fewer than eight goes through a padded copy. Nothing is read or
+// written past the row. `carry` holds the dither addends of the four column phases.
+template <bool Dither> void PackRowSse2(const uint8_t* rgbx, int width, __m128i carry, uint16_t* out)
+{
+    int x = 0;
+    for (; x + 8 <= width; x += 8)
+        PackEightSse2<Dither>(rgbx + 4 * x, carry, out + x);
+    if (x == width)
+        return;
+    if (width >= 8) {
+        x = width - 8;
+        PackEightSse2<Dither>(rgbx + 4 * x, RotateCarries(carry, x), out + x);
+        return;
+    }
+    uint8_t tail[32] = {};
+    uint16_t packed[8];
+    std::memcpy(tail, rgbx, size_t(width) * 4);
+    PackEightSse2<Dither>(tail, carry, packed);
+    std::memcpy(out, packed, size_t(width) * 2);
+}
+
+// The addends of the four column phases for each scanline phase, made once.
+struct DitherCarryRows {
+    alignas(16) uint32_t lanes[4][4];
+    DitherCarryRows()
+    {
+        for (int row = 0; row < 4; ++row)
+            for (int k = 0; k < 4; ++k)
+                lanes[row][k] = DitherCarry(k, row);
+    }
+};
+
+const DitherCarryRows kDitherCarryRows;
+
+inline __m128i DitherCarries128(int y)
+{
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(kDitherCarryRows.lanes[y & 3]));
+}
+
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ZEQ_PACK_AVX2 1
+
+// The same sixteen pixels at a time with 256-bit registers. The packs work within each 128-bit
+// half, which leaves the four groups of four texels in the order 0, 2, 1, 3; one permute puts
+// them back.
+template <bool Dither>
+__attribute__((target("avx2"), always_inline)) inline void PackSixteenAvx2(const uint8_t* rgbx, __m256i carry,
+                                                                           uint16_t* out)
+{
+    const __m256i cut = _mm256_set1_epi32(0x00F8FCF8);
+    const __m256i lowHalf = _mm256_set1_epi32(1);
+    __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rgbx));
+    __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rgbx + 32));
+    if (Dither) {
+        a = _mm256_adds_epu8(a, carry);
+        b = _mm256_adds_epu8(b, carry);
+    }
+    a = _mm256_and_si256(a, cut);
+    b = _mm256_and_si256(b, cut);
+    const __m256i greenRed = _mm256_packs_epi32(_mm256_madd_epi16(a, lowHalf), _mm256_madd_epi16(b, lowHalf));
+    const __m256i blue = _mm256_packs_epi32(_mm256_srli_epi32(a, 19), _mm256_srli_epi32(b, 19));
+    const __m256i red = _mm256_slli_epi16(greenRed, 8);
+    const __m256i green = _mm256_and_si256(_mm256_srli_epi16(greenRed, 5), _mm256_set1_epi16(0x07E0));
+    const __m256i texels = _mm256_or_si256(_mm256_or_si256(red, green), blue);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute4x64_epi64(texels, 0xD8));
+}
+
+// The row sixteen pixels a step; the last one to fifteen by a final group of sixteen that ends
+// with the row, or by the eight-wide loop for a row shorter than sixteen.
+template <bool Dither>
+__attribute__((target("avx2"))) void PackRowAvx2(const uint8_t* rgbx, int width, int y, uint16_t* out)
+{
+    const __m128i carry128 = DitherCarries128(y);
+    if (width < 16)
+        return PackRowSse2<Dither>(rgbx, width, carry128, out);
+    const __m256i carry = _mm256_broadcastsi128_si256(carry128);
+    const size_t end = size_t(width);
+    size_t x = 0;
+    for (; x + 16 <= end; x += 16)
+        PackSixteenAvx2<Dither>(rgbx + 4 * x, carry, out + x);
+    if (x < end) {
+        x = end - 16;
+        PackSixteenAvx2<Dither>(rgbx + 4 * x, _mm256_broadcastsi128_si256(RotateCarries(carry128, int(x))), out + x);
+    }
+}
+
+bool HaveAvx2()
+{
+    static const bool have = [] {
+        __builtin_cpu_init(); // harmless after start-up, needed should a static constructor decode
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return have;
+}
+
+#endif
+
+} // namespace
+
+bool PackingLoopAvailable(PackingLoop loop)
+{
+    switch (loop) {
+    case PackingLoop::Plain:
+        return true;
+    case PackingLoop::Sse2:
+#if defined(__SSE2__)
+        return true;
+#else
+        return false;
+#endif
+    case PackingLoop::Avx2:
+#if defined(ZEQ_PACK_AVX2) && defined(__SSE2__)
+        return HaveAvx2();
+#else
+        return false;
+#endif
+    }
+    return false;
+}
+
+namespace {
+
+PackingLoop WidestPackingLoop()
+{
+    if (PackingLoopAvailable(PackingLoop::Avx2))
+        return PackingLoop::Avx2;
+    if (PackingLoopAvailable(PackingLoop::Sse2))
+        return PackingLoop::Sse2;
+    return PackingLoop::Plain;
+}
+
+// One packing of one row by one loop; the truncating ones ignore the row index.
+using RowPacker = void (*)(const uint8_t* rgbx, int width, int y, uint16_t* out);
+
+template <bool Dither> void PackPlainRow(const uint8_t* rgbx, int width, int y, uint16_t* out)
+{
+    if (Dither)
+        PackDitheredPlain(rgbx, width, y, out);
+    else
+        PackTruncatedPlain(rgbx, width, out);
+}
+
+#if defined(__SSE2__)
+template <bool Dither> void PackSse2Row(const uint8_t* rgbx, int width, int y, uint16_t* out)
+{
+    PackRowSse2<Dither>(rgbx, width, Dither ? DitherCarries128(y) : _mm_setzero_si128(), out);
+}
+#endif
+
+// The chosen loop, or the next narrower one the processor has.
+RowPacker ChooseRowPacker(bool dither, [[maybe_unused]] PackingLoop loop)
+{
+#if defined(ZEQ_PACK_AVX2) && defined(__SSE2__)
+    if (loop == PackingLoop::Avx2 && HaveAvx2())
+        return dither ? PackRowAvx2<true> : PackRowAvx2<false>;
+#endif
+#if defined(__SSE2__)
+    if (loop != PackingLoop::Plain)
+        return dither ? PackSse2Row<true> : PackSse2Row<false>;
+#endif
+    return dither ? PackPlainRow<true> : PackPlainRow<false>;
+}
+
+RowPacker WidestRowPacker(bool dither)
+{
+    static const RowPacker dithering = ChooseRowPacker(true, WidestPackingLoop());
+    static const RowPacker truncating = ChooseRowPacker(false, WidestPackingLoop());
+    return dither ? dithering : truncating;
+}
+
+} // namespace
+
+void PackDitheredRgbx(const uint8_t* rgbx, int width, int y, uint16_t* out, PackingLoop loop)
+{
+    ChooseRowPacker(true, loop)(rgbx, width, y, out);
+}
+
+void PackTruncatedRgbx(const uint8_t* rgbx, int width, uint16_t* out, PackingLoop loop)
+{
+    ChooseRowPacker(false, loop)(rgbx, width, 0, out);
+}
+
+void PackDitheredRgbx(const uint8_t* rgbx, int width, int y, uint16_t* out)
+{
+    WidestRowPacker(true)(rgbx, width, y, out);
+}
+
+void PackTruncatedRgbx(const uint8_t* rgbx, int width, uint16_t* out) { WidestRowPacker(false)(rgbx, width, 0, out); }
 
 // ---- memory source --------------------------------------------------------------------------
 
@@ -307,7 +551,7 @@ int DecodeTile(TileDecoder& d, const uint8_t* jpeg, size_t count, uint16_t* texe
     cinfo->dct_method = dct == 0 ? JDCT_ISLOW : dct == kDctFast ? JDCT_IFAST : JDCT_ISLOW;
     cinfo->dither_mode = JDITHER_NONE;
     // Four bytes a pixel (the library's own layout of the same RGB values) let the packing loops
-    // work on 32-bit lanes, which vectorises. The library's own RGB565 output truncates exactly
+    // take whole pixels in vector lanes. The library's own RGB565 output truncates exactly
     // like the truncating packing, but its conversion is plain C and slower than its vectorised
     // RGB conversion followed by the loop. The undefined packings take three bytes and write
     // nothing.
@@ -321,24 +565,31 @@ int DecodeTile(TileDecoder& d, const uint8_t* jpeg, size_t count, uint16_t* texe
         cinfo->out_color_components != (fourBytes ? 4 : 3))
         ERREXIT(cinfo, JERR_WIDTH_OVERFLOW);
     const unsigned bytesPerPixel = fourBytes ? 4 : 3;
-    // The scanline starts one byte past an aligned address: into aligned rows the library's
+    // Each scanline starts one byte past an aligned address: into aligned rows the library's
     // colour conversion writes with stores that bypass the cache, and the packing that reads the
     // row right after would then wait on memory (three times the decode time for a 65-texel tile).
-    JSAMPARRAY line = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
-                                                  cinfo->output_width * bytesPerPixel + 1, 1);
-    line[0] += 1;
+    // Two rows a call: a 4:2:0 stream's upsampler makes its rows in pairs and hands both out in
+    // one call. A call only hands out rows after all the decoding it needs, so a failing stream
+    // stops with exactly the rows before it packed, as row by row.
+    constexpr int kRowsPerCall = 2;
+    JSAMPARRAY lines = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
+                                                   cinfo->output_width * bytesPerPixel + 1, kRowsPerCall);
+    for (int k = 0; k < kRowsPerCall; ++k)
+        lines[k] += 1;
     jpeg_start_decompress(cinfo);
-    {
+    if (fourBytes) {
+        const RowPacker pack = WidestRowPacker(packing == kPackDither);
+        const int width = int(cinfo->output_width);
         uint16_t* row = texels;
         while (cinfo->output_scanline < cinfo->output_height) {
             const int y = int(cinfo->output_scanline);
-            jpeg_read_scanlines(cinfo, line, 1);
-            if (packing == kPackDither)
-                PackDitheredRgbx(line[0], int(cinfo->output_width), y, row);
-            else if (packing == kPackTruncate)
-                PackTruncatedRgbx(line[0], int(cinfo->output_width), row);
-            row += pitchTexels;
+            const int rows = int(jpeg_read_scanlines(cinfo, lines, kRowsPerCall));
+            for (int k = 0; k < rows; ++k, row += pitchTexels)
+                pack(lines[k], width, y + k, row);
         }
+    } else {
+        while (cinfo->output_scanline < cinfo->output_height)
+            jpeg_read_scanlines(cinfo, lines, kRowsPerCall);
     }
     jpeg_finish_decompress(cinfo);
     return 0;

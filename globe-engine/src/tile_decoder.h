@@ -27,11 +27,20 @@ inline uint16_t PackTruncate(unsigned r, unsigned g, unsigned b)
 // Packs one scanline of `width` RGB triples into texels. Packing 0 truncates, 1 dithers with the
 // 4x4 ordered matrix (x = index in the scanline, y = scanline index); other values write nothing.
 void PackScanline(const uint8_t* rgb, int width, int y, unsigned packing, uint16_t* out);
-// The dithering packing of one scanline of four bytes a pixel (R, G, B, unused), written as plain
-// arithmetic on 32-bit lanes, which the compiler turns into vector instructions.
+// The dithering packing of one scanline of four bytes a pixel (R, G, B, unused), by the widest
+// packing loop the processor has.
 void PackDitheredRgbx(const uint8_t* rgbx, int width, int y, uint16_t* out);
 // The truncating packing of such a scanline.
 void PackTruncatedRgbx(const uint8_t* rgbx, int width, uint16_t* out);
+
+// The packing loops by instruction set, all giving the same texels: a plain one for any
+// processor, eight pixels a step in SSE2 registers, sixteen in AVX2 ones. The widest available
+// is chosen once; the tests run each.
+enum class PackingLoop { Plain, Sse2, Avx2 };
+bool PackingLoopAvailable(PackingLoop loop);
+// The same packings by a chosen loop; an unavailable one falls back to a narrower one.
+void PackDitheredRgbx(const uint8_t* rgbx, int width, int y, uint16_t* out, PackingLoop loop);
+void PackTruncatedRgbx(const uint8_t* rgbx, int width, uint16_t* out, PackingLoop loop);
 
 struct TileErrorManager {
     jpeg_error_mgr pub;

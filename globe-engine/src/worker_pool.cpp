@@ -1,8 +1,9 @@
 // The worker threads behind RunOnWorkers: started on first use, waiting on a condition between
-// runs, joined when the library is unloaded.
+// runs (after a short look for the next one), joined when the library is unloaded.
 #include "worker_pool.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -52,14 +53,19 @@ public:
             std::lock_guard lock(mutex_);
             body_ = &body;
             helpers_ = helpers;
-            pending_ = helpers;
-            ++generation_;
+            active_ = 0;
+            open_ = true;
+            generation_.store(generation_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
         }
         if (helpers > 0)
             wake_.notify_all();
         body(0);
+        // The work is shared out as it is taken, so once the caller's share is done only the
+        // helpers already inside the body are waited for; one still asleep (a busy machine can
+        // take a long time to schedule it) stays out of this run.
         std::unique_lock lock(mutex_);
-        done_.wait(lock, [&] { return pending_ == 0; });
+        open_ = false;
+        done_.wait(lock, [&] { return active_ == 0; });
         body_ = nullptr;
     }
 
@@ -76,23 +82,46 @@ private:
         }
     }
 
+    // A frame's stages follow each other within microseconds: a helper that has just finished one
+    // looks for the next for a short while before it sleeps, sparing both sides a wake-up. The
+    // look is short, since on a busy machine it takes the core from someone else.
+    bool AwaitNextBriefly(uint64_t seen) const
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(30);
+        for (;;) {
+            for (int i = 0; i < 32; ++i) {
+                if (generation_.load(std::memory_order_acquire) != seen)
+                    return true;
+#if defined(__x86_64__) || defined(__i386__)
+                __builtin_ia32_pause();
+#endif
+            }
+            if (std::chrono::steady_clock::now() >= until)
+                return false;
+        }
+    }
+
     void Loop(int id)
     {
         uint64_t seen = 0;
         for (;;) {
+            AwaitNextBriefly(seen);
             const std::function<void(int)>* body = nullptr;
             {
                 std::unique_lock lock(mutex_);
-                wake_.wait(lock, [&] { return stopping_ || (generation_ != seen && id <= helpers_); });
+                wake_.wait(lock, [&] { return stopping_ || generation_.load(std::memory_order_relaxed) != seen; });
                 if (stopping_)
                     return;
-                seen = generation_;
+                seen = generation_.load(std::memory_order_relaxed);
+                if (!open_ || id > helpers_)
+                    continue;
+                ++active_;
                 body = body_;
             }
             (*body)(id);
             {
                 std::lock_guard lock(mutex_);
-                if (--pending_ == 0)
+                if (--active_ == 0 && !open_)
                     done_.notify_one();
             }
         }
@@ -104,9 +133,11 @@ private:
     std::condition_variable done_;
     std::vector<std::thread> threads_;
     const std::function<void(int)>* body_ = nullptr;
-    uint64_t generation_ = 0;
+    // Written under mutex_; also read without it by helpers looking for the next run.
+    std::atomic<uint64_t> generation_{0};
     int helpers_ = 0;
-    int pending_ = 0;
+    int active_ = 0;    // helpers inside the body of the present run
+    bool open_ = false; // helpers may still join the present run
     bool stopping_ = false;
 };
 

@@ -13,8 +13,11 @@ int RenderThreadCount();
 // Tests: use this many threads (1 to 8) from now on; 0 goes back to the setting above.
 void SetRenderThreadCount(int threads);
 
-// Runs body(worker) for worker = 0 .. participants - 1 at once, worker 0 on the calling thread,
-// and returns when every one has returned. The body must not throw.
+// Runs body(0) on the calling thread and body(worker), worker = 1 .. participants - 1, on the
+// helpers that join before body(0) returns, each number at most once; returns when every body
+// started has returned. The work must therefore be shared out as it is taken (a counter), never
+// by the worker's number: body(0) alone must be able to do all of it. The number only picks
+// per-worker state. The body must not throw.
 void RunOnWorkers(int participants, const std::function<void(int worker)>& body);
 
 } // namespace zeq

@@ -93,16 +93,19 @@ TEST_P(DecodeFlags, TexelsArePackedLibjpegOutput)
     }
 }
 
-// Full-resolution and subsampled colour, and grey: the library's own packing of the truncating
-// case and the vectorised dithering give the rules applied to its RGB output.
+// Full-resolution and subsampled colour, and grey: the packings give the rules applied to the
+// library's own RGB output.
 TEST_P(DecodeFlags, SampledAndGreyStreamsArePackedLibjpegOutput)
 {
     const unsigned flags = GetParam();
     const Picture pic = NoisePicture(67, 35, 9);
+    // Luma sampling factors: rows come out of the library in groups of v rows (two a call at
+    // most), so 1x3 gives calls that end inside a group.
     struct Stream {
         const char* what;
-        int components, sampling;
-    } streams[] = {{"4:4:4", 3, 1}, {"4:2:0", 3, 2}, {"4:2:2", 3, 3}, {"grey", 1, 1}};
+        int components, h, v;
+    } streams[] = {{"4:4:4", 3, 1, 1}, {"4:2:0", 3, 2, 2}, {"4:2:2", 3, 2, 1},
+                   {"4:4:0", 3, 1, 2}, {"1x3", 3, 1, 3},   {"grey", 1, 1, 1}};
     for (const Stream& st : streams) {
         jpeg_compress_struct c{};
         jpeg_error_mgr err{};
@@ -119,8 +122,8 @@ TEST_P(DecodeFlags, SampledAndGreyStreamsArePackedLibjpegOutput)
         if (st.components == 1)
             jpeg_set_colorspace(&c, JCS_GRAYSCALE);
         jpeg_set_quality(&c, 80, TRUE);
-        c.comp_info[0].h_samp_factor = st.sampling == 1 ? 1 : 2;
-        c.comp_info[0].v_samp_factor = st.sampling == 2 ? 2 : 1;
+        c.comp_info[0].h_samp_factor = st.h;
+        c.comp_info[0].v_samp_factor = st.v;
         jpeg_start_compress(&c, TRUE);
         while (c.next_scanline < c.image_height) {
             JSAMPROW row = const_cast<uint8_t*>(pic.At(0, int(c.next_scanline)));
@@ -150,37 +153,51 @@ TEST_P(DecodeFlags, SampledAndGreyStreamsArePackedLibjpegOutput)
 
 INSTANTIATE_TEST_SUITE_P(Flags, DecodeFlags, ::testing::Values(0u, 1u, 4u, 5u));
 
-// The four-byte packing loops against the rules, for every value of each channel at every column
-// phase and row, with widths that leave 1 to 3 pixels after the last group of four.
+// Each four-byte packing loop against the rules, for every value of each channel at every column
+// phase and row, with widths that end on every remainder after the last group of sixteen and of
+// eight, and rows shorter than one group.
 TEST(Packing, VectorisedLoopsEqualTheRules)
 {
-    for (unsigned packing : {0u, 1u})
-        for (int width : {256, 255, 254, 253, 3}) {
-            std::vector<uint8_t> rgbx(size_t(width) * 4);
-            std::vector<uint16_t> out(size_t(width) + 1, 0xABCD);
-            for (int y = 0; y < 4; ++y) {
-                for (int channel = 0; channel < 3; ++channel) {
-                    for (int shift = 0; shift < 4; ++shift) {
-                        for (int x = 0; x < width; ++x) {
-                            uint8_t* p = &rgbx[size_t(x) * 4];
-                            p[0] = p[1] = p[2] = uint8_t(37 * shift + 11);
-                            p[channel] = uint8_t((x + shift * 64) & 255);
-                            p[3] = uint8_t(x * 91); // the unused byte changes nothing
+    const struct {
+        zeq::PackingLoop loop;
+        const char* name;
+    } loops[] = {
+        {zeq::PackingLoop::Plain, "plain"}, {zeq::PackingLoop::Sse2, "sse2"}, {zeq::PackingLoop::Avx2, "avx2"}};
+#if defined(__x86_64__)
+    EXPECT_TRUE(zeq::PackingLoopAvailable(zeq::PackingLoop::Sse2));
+#endif
+    for (const auto& l : loops) {
+        if (!zeq::PackingLoopAvailable(l.loop))
+            continue;
+        for (unsigned packing : {0u, 1u})
+            for (int width : {256, 255, 254, 253, 252, 251, 250, 249, 248, 247, 241, 15, 8, 7, 4, 3, 2, 1}) {
+                std::vector<uint8_t> rgbx(size_t(width) * 4);
+                std::vector<uint16_t> out(size_t(width) + 1, 0xABCD);
+                for (int y = 0; y < 4; ++y) {
+                    for (int channel = 0; channel < 3; ++channel) {
+                        for (int shift = 0; shift < 4; ++shift) {
+                            for (int x = 0; x < width; ++x) {
+                                uint8_t* p = &rgbx[size_t(x) * 4];
+                                p[0] = p[1] = p[2] = uint8_t(37 * shift + 11);
+                                p[channel] = uint8_t((x + shift * 64) & 255);
+                                p[3] = uint8_t(x * 91); // the unused byte changes nothing
+                            }
+                            if (packing == 1)
+                                zeq::PackDitheredRgbx(rgbx.data(), width, y, out.data(), l.loop);
+                            else
+                                zeq::PackTruncatedRgbx(rgbx.data(), width, out.data(), l.loop);
+                            for (int x = 0; x < width; ++x) {
+                                const uint8_t* p = &rgbx[size_t(x) * 4];
+                                ASSERT_EQ(out[size_t(x)], zeq_test::ReferencePack(p[0], p[1], p[2], x, y, packing))
+                                    << l.name << " packing " << packing << " width " << width << " x " << x << " y "
+                                    << y;
+                            }
+                            ASSERT_EQ(out[size_t(width)], 0xABCD) << l.name << " wrote past the row, width " << width;
                         }
-                        if (packing == 1)
-                            zeq::PackDitheredRgbx(rgbx.data(), width, y, out.data());
-                        else
-                            zeq::PackTruncatedRgbx(rgbx.data(), width, out.data());
-                        for (int x = 0; x < width; ++x) {
-                            const uint8_t* p = &rgbx[size_t(x) * 4];
-                            ASSERT_EQ(out[size_t(x)], zeq_test::ReferencePack(p[0], p[1], p[2], x, y, packing))
-                                << "packing " << packing << " width " << width << " x " << x << " y " << y;
-                        }
-                        ASSERT_EQ(out[size_t(width)], 0xABCD) << "written past the row, width " << width;
                     }
                 }
             }
-        }
+    }
 }
 
 TEST(Packing, FastScanlineEqualsTheRules)

@@ -271,6 +271,67 @@ TEST(FrameEquivalence, FixturesMatchTheReference)
     ExpectSameFrames("octahedron", octahedron, frames);
 }
 
+// Thousands of overlapping quads in four colours, many at one depth: which one shows at a pixel
+// depends on the draw order alone, through the depth buckets, the chunks the faces are set up
+// in and the ranges the bands are filed from.
+globe_writer::Model OverlappingQuads(int quads)
+{
+    globe_writer::Model m;
+    uint32_t seed = 12345;
+    auto next = [&seed](double lo, double hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * double(seed >> 8) / double(1u << 24);
+    };
+    for (int q = 0; q < quads; ++q) {
+        const double x = next(-0.9, 0.7), y = next(-0.7, 0.9), w = next(0.05, 0.4), h = next(0.05, 0.4);
+        // A quarter at one depth, the others spread over the depth range.
+        const double z = q % 4 == 0 ? 0.1 : next(-0.45, 0.45);
+        const auto first = int32_t(m.vertices.size());
+        m.vertices.push_back({x, y, z});
+        m.vertices.push_back({x + w, y, z});
+        m.vertices.push_back({x + w, y - h, z});
+        m.vertices.push_back({x, y - h, z});
+        const int32_t tile = 7 + q % 4;
+        m.faces.push_back({{first + 3, first + 2, first + 1}, {0, 7, 7}, {7, 7, 0}, tile});
+        m.faces.push_back({{first + 3, first + 1, first}, {0, 7, 0}, {7, 0, 0}, tile});
+    }
+    for (int k = 0; k < 4; ++k) {
+        globe_writer::Picture picture(8, 8);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                picture.Set(x, y, uint8_t(k == 0 ? 250 : 40 * k), uint8_t(k == 1 ? 250 : 20 + x * 8),
+                            uint8_t(k == 2 ? 250 : 30 + y * 8));
+        globe_writer::Tile t;
+        t.width = 8;
+        t.height = 8;
+        t.id = 7 + k;
+        t.jpeg = globe_writer::EncodeJpeg(picture, {100, false, globe_writer::JpegColour::YCbCr});
+        m.tiles.push_back(std::move(t));
+    }
+    return m;
+}
+
+TEST(FrameEquivalence, OverlappingFacesKeepTheirDrawOrderAtAnyThreadCount)
+{
+    TempDir dir;
+    const std::string path = dir.File("pile.zeq");
+    globe_writer::WriteFile(path, globe_writer::Serialize(OverlappingQuads(1500)));
+    std::vector<Frame> frames;
+    for (bool perspective : {false, true}) {
+        for (int height : {48, 150}) {
+            Frame f;
+            f.matrix = perspective ? std::vector<double>{0.5, 0, 0, 0, 0, 0.5, 0, 0, 0, 0, 0.4, -0.7}
+                                   : std::vector<double>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, -0.5};
+            f.globe.perspective = perspective;
+            f.globe.shaded = height > 100;
+            f.width = height * 4 / 3;
+            f.height = height;
+            frames.push_back(f);
+        }
+    }
+    ExpectSameFrames("pile", path, frames);
+}
+
 // Damaged files that load draw the same pixels at any thread count, from several sides.
 TEST(FrameEquivalence, DamagedFilesMatchTheReference)
 {

@@ -1,7 +1,6 @@
 #include "launcher/compound_file.h"
 
-#include "launcher/text_utils.h"
-
+#include "platform/ansi.h"
 #include "platform/byte_reader.h"
 
 #include <cstring>
@@ -38,7 +37,7 @@ TCompoundReaderStream::TCompoundReaderStream(const std::string& archiveFileName,
 bool TCompoundReaderStream::FindMember(const std::string& memberName)
 {
     const int64_t size = file_->Size();
-    const std::string wanted = UpperAZ(memberName);
+    const std::string wanted = ansi::ToUpper(memberName);
     int64_t position = 0;
     if (file_->Seek(0, soFromBeginning) != 0)
         return false;
@@ -61,7 +60,7 @@ bool TCompoundReaderStream::FindMember(const std::string& memberName)
         position += 4;
         if (dataSize < 0)
             return false;
-        if (UpperAZ(name) == wanted) {
+        if (ansi::ToUpper(name) == wanted) {
             if (dataSize > size - position)
                 return false; // the member runs past the end of the file
             start_ = position;

@@ -6,6 +6,7 @@
 #include "launcher/script_paths.h"
 #include "launcher/script_window.h"
 
+#include "platform/ansi.h"
 #include "platform/files.h"
 #include "platform/path_mapper.h"
 #include "platform/vcl/dialogs.h"
@@ -32,14 +33,6 @@ public:
 private:
     TTimer timer_;
 };
-
-std::string Upper(std::string s)
-{
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    return s;
-}
 
 bool IsFile(const std::string& path) { return files::Exists(path) && !files::IsDirectory(path); }
 
@@ -158,7 +151,7 @@ std::string TMainForm::FindScript(const std::string& folder, const std::string& 
         return {};
     for (const std::string& name : files::List(folder)) {
         const size_t dot = name.rfind('.');
-        if (dot == std::string::npos || Upper(name.substr(dot)) != ".QPL")
+        if (dot == std::string::npos || ansi::ToUpper(name.substr(dot)) != ".QPL")
             continue;
         if (IsFile(folder + name))
             return folder + name;

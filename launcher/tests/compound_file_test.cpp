@@ -51,6 +51,15 @@ TEST_F(CompoundFile, FindsMembersWithoutRegardToCaseAndTheFirstMatchWins)
     EXPECT_EQ(ReadAll(mask), "MASK-DATA");
 }
 
+TEST_F(CompoundFile, AccentedMemberNamesAreFoundInTheOtherCase)
+{
+    std::vector<uint8_t> a;
+    compound_archive::AppendEntry(a, "\xC9vora.bmp", "EVORA"); // Évora.bmp
+    std::string path = Write(a);
+    TCompoundReaderStream s(path, "\xE9VORA.BMP"); // éVORA.BMP
+    EXPECT_EQ(ReadAll(s), "EVORA");
+}
+
 TEST_F(CompoundFile, ReadsInPiecesNeverPastTheMember)
 {
     std::vector<uint8_t> a;

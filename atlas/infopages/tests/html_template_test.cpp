@@ -27,6 +27,9 @@ struct FillCase {
 
 class HtmlTemplateFill : public ::testing::TestWithParam<FillCase> {};
 
+// Test output names a case by its text.
+void PrintTo(const FillCase& c, std::ostream* os) { *os << ::testing::PrintToString(std::string(c.text)); }
+
 TEST_P(HtmlTemplateFill, Result)
 {
     const FillCase& c = GetParam();

@@ -1,15 +1,15 @@
 #include "kwdindex/keyword_index.h"
 
-#include "platform/byte_reader.h"
+#include "node_index.h"
+#include "node_records.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 
-namespace {
+using namespace kwdnode;
 
-constexpr int kPage = PagedFile::kPageSize;
-constexpr size_t kBranchKeyOffset = 12;
+namespace {
 
 void FillFoldTable(unsigned char* table)
 {
@@ -48,47 +48,6 @@ struct FoldTableInit {
     FoldTableInit() { FillFoldTable(AccentFoldTable); }
 } foldTableInit;
 
-// Fields inside a record already checked against its page.
-int32_t I32(const uint8_t* p) { return bytes::DecodeLe<int32_t>(p); }
-
-// One record of a node, checked against its page.
-struct Record {
-    const uint8_t* data = nullptr;
-    uint16_t size = 0;
-    uint16_t valueCount = 0;
-};
-
-enum class Step { Record, End, Corrupt };
-
-Step ReadRecord(const uint8_t* page, size_t offset, Record& record)
-{
-    const bytes::Reader r(page, size_t(kPage));
-    uint16_t size = 0;
-    if (!r.ReadAt(offset, size))
-        return Step::Corrupt;
-    if (size == 0)
-        return Step::End;
-    if (size < 4 || !r.Has(offset, size))
-        return Step::Corrupt;
-    record.data = page + offset;
-    record.size = size;
-    r.ReadAt(offset + 2, record.valueCount);
-    return Step::Record;
-}
-
-bool Terminated(const Record& r, size_t from)
-{
-    return from < r.size && std::memchr(r.data + from, 0, r.size - from) != nullptr;
-}
-
-bool ValidBranch(const Record& r) { return r.valueCount == 0 && Terminated(r, kBranchKeyOffset); }
-
-size_t LeafKeyOffset(const Record& r) { return 4 + 4 * static_cast<size_t>(r.valueCount); }
-
-bool ValidLeaf(const Record& r) { return r.valueCount == 0 || Terminated(r, LeafKeyOffset(r)); }
-
-const char* LeafKey(const Record& r) { return reinterpret_cast<const char*>(r.data + LeafKeyOffset(r)); }
-
 // The pages on the way down from the root; a child already on it is a cycle.
 class Path {
 public:
@@ -117,60 +76,83 @@ bool RootOffset(const uint8_t* page0, size_t& offset)
     return true;
 }
 
-// The search text folded once per lookup, so each record costs one pass over its own key only.
-struct FoldedText {
-    unsigned char bytes[kFoldLimit];
-    size_t size = 0;
-
-    explicit FoldedText(const char* text) : size(strnlen(text, kFoldLimit))
-    {
-        for (size_t k = 0; k < size; ++k)
-            bytes[k] = AccentFoldTable[static_cast<unsigned char>(text[k])];
-    }
-};
-
-constexpr int kUnterminated = 2;
-
-// CompareFolded on the key at `from` in a record, and the check that the key ends inside the record,
-// in one pass over its bytes: kUnterminated for a damaged record.
-int CompareRecordKey(const FoldedText& text, const Record& r, size_t from)
+// A branch node scanned record by record from `offset`: false when the lookup ends with `sum`, true
+// with the child to go down into.
+bool ScanBranch(const uint8_t* page, size_t offset, const FoldedText& folded, int64_t& sum, int32_t& child)
 {
-    if (from >= r.size)
-        return kUnterminated;
-    const uint8_t* key = r.data + from;
-    size_t n = r.size - from;
-    size_t i = 0;
-    int result = 0;
-    if (key[n - 1] == 0) {
-        // The writer ends each record with its key's NUL: then the key is terminated whatever comes
-        // before it, and the NUL bounds the compare, so neither a length check nor a search for the
-        // terminator is needed.
-        for (;; ++i) {
-            if (key[i] == 0)
-                return i == text.size ? 0 : 1;
-            if (i == text.size)
-                return i == kFoldLimit ? 0 : -1;
-            unsigned char y = AccentFoldTable[key[i]];
-            if (text.bytes[i] != y)
-                return text.bytes[i] < y ? -1 : 1;
+    for (;;) {
+        Record record;
+        Step step = ReadRecord(page, offset, record);
+        if (step != Step::Record || record.valueCount != 0)
+            return false;
+        int order = CompareRecordKey(folded, record, kBranchKeyOffset);
+        if (order == kUnterminated)
+            return false;
+        if (order <= 0) {
+            child = I32(record.data + 8);
+            return true;
         }
+        sum += I32(record.data + 4);
+        offset += record.size;
     }
-    for (;; ++i) {
-        if (i == n)
-            return kUnterminated;
-        if (key[i] == 0)
-            return i == text.size ? 0 : 1;
-        if (i == text.size) {
-            result = i == kFoldLimit ? 0 : -1;
-            break;
+}
+
+// A leaf node scanned record by record from `offset`: the keywords before the text.
+int64_t ScanLeaf(const uint8_t* page, size_t offset, const FoldedText& folded)
+{
+    int64_t count = 0;
+    for (;;) {
+        Record record;
+        if (ReadRecord(page, offset, record) != Step::Record)
+            return count;
+        if (record.valueCount > 0) {
+            int order = CompareRecordKey(folded, record, LeafKeyOffset(record));
+            if (order == kUnterminated || order <= 0)
+                return count;
+            ++count;
         }
-        unsigned char y = AccentFoldTable[key[i]];
-        if (text.bytes[i] != y) {
-            result = text.bytes[i] < y ? -1 : 1;
-            break;
-        }
+        offset += record.size;
     }
-    return std::memchr(key + i, 0, n - i) ? result : kUnterminated;
+}
+
+// A branch node scanned record by record from `offset` for the subtree that holds ordinal `rest`:
+// false when the node is damaged before it; else the child, and `rest` within it.
+bool BranchChild(const uint8_t* page, size_t offset, int64_t& rest, int32_t& child)
+{
+    for (;;) {
+        Record record;
+        Step step = ReadRecord(page, offset, record);
+        if (step != Step::Record || !ValidBranch(record))
+            return false;
+        int32_t below = I32(record.data + 4);
+        if (rest < below) {
+            child = I32(record.data + 8);
+            return true;
+        }
+        rest -= below;
+        offset += record.size;
+    }
+}
+
+// A leaf node scanned record by record from `offset`: the record of keyword `rest` counted from
+// there (records without values are no keyword), or null.
+const uint8_t* NthInLeaf(const uint8_t* page, size_t offset, int64_t rest)
+{
+    Record record;
+    Step step = ReadRecord(page, offset, record);
+    while (rest != 0 && step == Step::Record) {
+        if (record.valueCount != 0)
+            --rest;
+        offset += record.size;
+        step = ReadRecord(page, offset, record);
+    }
+    while (step == Step::Record && record.valueCount == 0) {
+        offset += record.size;
+        step = ReadRecord(page, offset, record);
+    }
+    if (step != Step::Record || !ValidLeaf(record))
+        return nullptr;
+    return record.data;
 }
 
 // Damaged subtree counts cannot push an ordinal outside 0..count.
@@ -204,6 +186,10 @@ int FoldCompare(const char* text, const char* key)
     std::string_view k(key ? key : "", key ? strnlen(key, kFoldLimit) : 0);
     return FoldCompare(t, k);
 }
+
+KWDIndexQuery::KWDIndexQuery() : file_(10), nodes_(std::make_unique<NodeCache>(file_.BufferCount())) {}
+
+KWDIndexQuery::~KWDIndexQuery() = default;
 
 int KWDIndexQuery::CheckMagic()
 {
@@ -239,56 +225,47 @@ int KWDIndexQuery::Count()
 
 const uint8_t* KWDIndexQuery::FindNth(int i)
 {
-    const uint8_t* page = file_.GetPage(0);
-    if (!page || i < 0 || i >= Count())
+    PagedFile::PageRef page = file_.GetPageRef(0);
+    if (!page.data || i < 0 || i >= Count())
         return nullptr;
     size_t offset = 0;
-    if (!RootOffset(page, offset))
+    if (!RootOffset(page.data, offset))
         return nullptr;
     Path path;
     path.Enter(0);
     int64_t rest = i;
     for (;;) {
-        Record record;
-        if (ReadRecord(page, offset, record) != Step::Record)
-            return nullptr;
-        if (record.valueCount != 0)
-            break;
-        // Branch node: find the subtree that holds the keyword.
-        for (;;) {
-            Step step = ReadRecord(page, offset, record);
-            if (step != Step::Record || !ValidBranch(record))
+        int32_t child = 0;
+        if (const NodeIndex* node = nodes_->Find(page, offset)) {
+            if (node->Kind() == NodeKind::Empty)
                 return nullptr;
-            int32_t below = I32(record.data + 4);
-            if (rest < below)
-                break;
-            rest -= below;
-            offset += record.size;
+            if (node->Kind() == NodeKind::Leaf) {
+                if (rest < static_cast<int64_t>(node->Size()))
+                    return page.data + node->Offset(static_cast<size_t>(rest));
+                return NthInLeaf(page.data, node->ResumeOffset(), rest - static_cast<int64_t>(node->Size()));
+            }
+            size_t k = node->SearchOrdinal(rest);
+            rest -= node->Before(k);
+            if (k < node->OrdinalRun())
+                child = I32(page.data + node->Offset(k) + 8);
+            else if (!BranchChild(page.data, node->OffsetAfter(k), rest, child))
+                return nullptr;
+        } else {
+            Record record;
+            if (ReadRecord(page.data, offset, record) != Step::Record)
+                return nullptr;
+            if (record.valueCount != 0)
+                return NthInLeaf(page.data, offset, rest);
+            if (!BranchChild(page.data, offset, rest, child))
+                return nullptr;
         }
-        int32_t child = I32(record.data + 8);
         if (!path.Enter(child))
             return nullptr;
-        page = file_.GetPage(child);
-        if (!page)
+        page = file_.GetPageRef(child);
+        if (!page.data)
             return nullptr;
         offset = 0;
     }
-    // Leaf node: records without values count as no keyword.
-    Record record;
-    Step step = ReadRecord(page, offset, record);
-    while (rest != 0 && step == Step::Record) {
-        if (record.valueCount != 0)
-            --rest;
-        offset += record.size;
-        step = ReadRecord(page, offset, record);
-    }
-    while (step == Step::Record && record.valueCount == 0) {
-        offset += record.size;
-        step = ReadRecord(page, offset, record);
-    }
-    if (step != Step::Record || !ValidLeaf(record))
-        return nullptr;
-    return record.data;
 }
 
 int KWDIndexQuery::GetText(char* buffer, int capacity, int i)
@@ -332,53 +309,49 @@ int KWDIndexQuery::LowerBound(const char* text)
 {
     if (!text)
         text = "";
-    const uint8_t* page = file_.GetPage(0);
-    if (!page)
+    PagedFile::PageRef page = file_.GetPageRef(0);
+    if (!page.data)
         return 0;
     size_t offset = 0;
-    if (!RootOffset(page, offset))
+    if (!RootOffset(page.data, offset))
         return 0;
     const FoldedText folded(text);
     Path path;
     path.Enter(0);
     int64_t sum = 0;
     for (;;) {
-        Record record;
-        if (ReadRecord(page, offset, record) != Step::Record)
-            return Clamp(sum, Count());
-        if (record.valueCount != 0)
-            break;
-        for (;;) {
-            Step step = ReadRecord(page, offset, record);
-            if (step != Step::Record || record.valueCount != 0)
+        int32_t child = 0;
+        if (const NodeIndex* node = nodes_->Find(page, offset)) {
+            if (node->Kind() == NodeKind::Empty)
                 return Clamp(sum, Count());
-            int order = CompareRecordKey(folded, record, kBranchKeyOffset);
-            if (order == kUnterminated)
+            size_t i = node->Search(folded);
+            if (node->Kind() == NodeKind::Leaf) {
+                if (i < node->Size())
+                    return Clamp(sum + node->Before(i), Count());
+                return Clamp(sum + node->Total() + ScanLeaf(page.data, node->ResumeOffset(), folded), Count());
+            }
+            if (i < node->Size()) {
+                sum += node->Before(i);
+                child = I32(page.data + node->Offset(i) + 8);
+            } else {
+                sum += node->Total();
+                if (!ScanBranch(page.data, node->ResumeOffset(), folded, sum, child))
+                    return Clamp(sum, Count());
+            }
+        } else {
+            Record record;
+            if (ReadRecord(page.data, offset, record) != Step::Record)
                 return Clamp(sum, Count());
-            if (order <= 0)
-                break;
-            sum += I32(record.data + 4);
-            offset += record.size;
+            if (record.valueCount != 0)
+                return Clamp(sum + ScanLeaf(page.data, offset, folded), Count());
+            if (!ScanBranch(page.data, offset, folded, sum, child))
+                return Clamp(sum, Count());
         }
-        int32_t child = I32(record.data + 8);
         if (!path.Enter(child))
             return Clamp(sum, Count());
-        page = file_.GetPage(child);
-        if (!page)
+        page = file_.GetPageRef(child);
+        if (!page.data)
             return Clamp(sum, Count());
         offset = 0;
     }
-    for (;;) {
-        Record record;
-        if (ReadRecord(page, offset, record) != Step::Record)
-            break;
-        if (record.valueCount > 0) {
-            int order = CompareRecordKey(folded, record, LeafKeyOffset(record));
-            if (order == kUnterminated || order <= 0)
-                break;
-            ++sum;
-        }
-        offset += record.size;
-    }
-    return Clamp(sum, Count());
 }

@@ -79,6 +79,7 @@ int PagedFile::OpenSource(std::unique_ptr<PageSource> source, int basePage)
         return 0;
     }
     uint64_t offset = static_cast<uint64_t>(basePage) * kPageSize;
+    fills_[0] = ++lastFill_;
     if (!source_->Seek(offset) || source_->Read(buffers_.data(), kPageSize) != kPageSize) {
         Close();
         return 0;
@@ -91,6 +92,7 @@ void PagedFile::Close()
     source_.reset();
     std::vector<uint8_t>().swap(buffers_);
     std::vector<PageSlot>().swap(slots_);
+    std::vector<uint64_t>().swap(fills_);
     mostRecent_ = 0;
     basePage_ = 0;
 }
@@ -100,6 +102,7 @@ bool PagedFile::AllocSlots()
     try {
         buffers_.assign(static_cast<size_t>(slotCount_ + 1) * kPageSize, 0);
         slots_.assign(static_cast<size_t>(slotCount_), PageSlot{});
+        fills_.assign(static_cast<size_t>(slotCount_ + 1), 0);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -167,28 +170,30 @@ void PagedFile::MoveSlotToBack(int slot)
     LinkBetween(slot, leastRecent, mostRecent_);
 }
 
-const uint8_t* PagedFile::GetPage(int n)
+PagedFile::PageRef PagedFile::GetPageRef(int n)
 {
     if (!source_)
-        return nullptr;
+        return {};
     if (n == 0)
-        return buffers_.data();
+        return {buffers_.data(), 0, fills_[0]};
     if (n < 0)
-        return nullptr;
+        return {};
     int slot = FindSlot(n);
     PageSlot& s = slots_[slot];
     uint8_t* buffer = buffers_.data() + static_cast<size_t>(s.buffer) * kPageSize;
     if (s.page != n) {
         uint64_t offset = (static_cast<uint64_t>(basePage_) + static_cast<uint64_t>(n)) * kPageSize;
         if (!source_->Seek(offset))
-            return nullptr;
+            return {};
+        // A short read may have changed the buffer's bytes as well.
+        fills_[static_cast<size_t>(s.buffer)] = ++lastFill_;
         if (source_->Read(buffer, kPageSize) != kPageSize) {
             s.page = 0;
             MoveSlotToBack(slot);
-            return nullptr;
+            return {};
         }
         s.page = n;
     }
     MoveSlotToFront(slot);
-    return buffer;
+    return {buffer, s.buffer, fills_[static_cast<size_t>(s.buffer)]};
 }

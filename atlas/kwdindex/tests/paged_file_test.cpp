@@ -1,5 +1,6 @@
 #include "kwd_test_util.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -120,4 +121,34 @@ TEST(PagedFile, OpenFailures)
     EXPECT_EQ(file.Open(nullptr), 0);
     EXPECT_EQ(file.OpenSource(std::make_unique<CountingSource>(NumberedPages(2)), 1), 1);
     EXPECT_EQ(file.GetPage(0)[0], 1);
+}
+
+TEST(PagedFile, FillsChangeExactlyWhenABufferIsReadAgain)
+{
+    // Callers keep facts about a page beside the cache while its fill stays the same.
+    Opened o;
+    Open(o, NumberedPages(30));
+    PagedFile::PageRef zero = o.file.GetPageRef(0);
+    PagedFile::PageRef first = o.file.GetPageRef(1);
+    ASSERT_NE(first.data, nullptr);
+    EXPECT_EQ(zero.buffer, 0);
+    EXPECT_NE(first.buffer, 0);
+    EXPECT_NE(first.fill, zero.fill);
+    PagedFile::PageRef again = o.file.GetPageRef(1);
+    EXPECT_EQ(again.buffer, first.buffer);
+    EXPECT_EQ(again.fill, first.fill); // still cached: not read again
+    for (int p = 2; p <= 11; ++p)
+        o.file.GetPageRef(p); // evicts page 1
+    PagedFile::PageRef reread = o.file.GetPageRef(1);
+    EXPECT_NE(reread.fill, first.fill);
+    EXPECT_EQ(o.source->reads[1], 2);
+    EXPECT_EQ(o.file.GetPageRef(0).fill, zero.fill);
+
+    // A new open starts new fills, even for the same buffers.
+    std::vector<uint64_t> seen;
+    for (int p = 0; p <= 11; ++p)
+        seen.push_back(o.file.GetPageRef(p).fill);
+    Open(o, NumberedPages(30));
+    for (int p = 0; p <= 11; ++p)
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), o.file.GetPageRef(p).fill), 0) << p;
 }

@@ -52,6 +52,9 @@ struct ErrorCase {
 
 class PGParseErrors : public ::testing::TestWithParam<ErrorCase> {};
 
+// Test output names a case by its text.
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << ::testing::PrintToString(std::string(c.text)); }
+
 TEST_P(PGParseErrors, MessageAndRow)
 {
     const ErrorCase& c = GetParam();
@@ -221,6 +224,9 @@ struct ParamTextCase {
 };
 
 class PGParamText : public ::testing::TestWithParam<ParamTextCase> {};
+
+// Test output names a case by its text.
+void PrintTo(const ParamTextCase& c, std::ostream* os) { *os << ::testing::PrintToString(std::string(c.text)); }
 
 TEST_P(PGParamText, ResultAndParameters)
 {

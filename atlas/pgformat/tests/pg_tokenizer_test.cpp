@@ -38,6 +38,9 @@ struct ScanCase {
 
 class PGScanNumber : public ::testing::TestWithParam<ScanCase> {};
 
+// Test output names a case by its text.
+void PrintTo(const ScanCase& c, std::ostream* os) { *os << ::testing::PrintToString(std::string(c.text)); }
+
 TEST_P(PGScanNumber, ResultValueAndRest)
 {
     const ScanCase& c = GetParam();

@@ -3,14 +3,18 @@
 
 #include "host_internal.h"
 #include "platform/html_url.h"
+#include "platform/run_mode.h"
 
 namespace html {
 
 HtmlHostPtr MakeRecordingHost(HWND parent, const RECT& rect, int id, HtmlHostEvents* events)
 {
-    HtmlHostPtr host(new RecordingHost(events));
-    if (!static_cast<RecordingHost*>(host.get())->CreateBrowserWindow(parent, rect, id))
+    auto* recording = new RecordingHost(events);
+    HtmlHostPtr host(recording);
+    if (!recording->CreateBrowserWindow(parent, rect, id))
         return nullptr;
+    // A running program has no test to end its loads.
+    recording->SetCompletesLoads(user::runmode::Active());
     return host;
 }
 
@@ -44,6 +48,8 @@ bool RecordingHost::StartNavigation(const NavigateRequest& request)
         }
     }
     NewDocument(request.url, *hostUrl);
+    if (completesLoads_)
+        FinishLoad(); // posted: delivered after Navigate has marked the load as started
     return true;
 }
 
@@ -85,6 +91,8 @@ bool RecordingHost::ClickHref(const std::string& href, const std::string& frameN
     if (frame < 0) {
         NewDocument(*program, *resolved);
         TopLevelLoadStarted();
+        if (completesLoads_)
+            FinishLoad();
     } else if (hostUrl_ == documentBefore && frames_.size() == framesBefore) {
         frames_[size_t(frame)].programUrl = *program;
         frames_[size_t(frame)].hostUrl = *resolved;

@@ -3,7 +3,10 @@
 #include "html_contract.h"
 
 #include "platform/html_recording.h"
+#include "platform/run_mode.h"
 #include "platform/user_headless.h"
+
+#include <unistd.h>
 
 namespace htmltest {
 namespace {
@@ -159,6 +162,69 @@ TEST_F(RecordingHostTest, ACompletionPostedBeforeTheHostWentIsNotDelivered)
     host.reset();
     user::headless::Pump();
     EXPECT_TRUE(events_.complete.empty());
+}
+
+TEST_F(RecordingHostTest, WithoutTheRunModeALoadWaitsForTheTestToEndIt)
+{
+    html::HtmlHostPtr host = Make(&events_);
+    auto* r = html::RecordingHost::From(host.get());
+    EXPECT_FALSE(r->CompletesLoads());
+    ASSERT_TRUE(host->Navigate("D:\\HTML\\index.htm"));
+    user::headless::Pump();
+    EXPECT_TRUE(host->Busy());
+    EXPECT_TRUE(events_.complete.empty());
+    r->FinishLoad();
+    user::headless::Pump();
+    ASSERT_EQ(events_.complete.size(), 1u);
+    EXPECT_FALSE(host->Busy());
+}
+
+// In a running program nobody plays the page: each load ends as soon as it went through, one
+// completion each, so the start-up screenshot is taken once the program is idle.
+TEST_F(RecordingHostTest, InARunningProgramEveryLoadEndsByItselfAndTheScreenshotNeedNotWait)
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string shot = std::string(tmp && *tmp ? tmp : "/tmp") + "/recording-shot-" + std::to_string(getpid()) + ".png";
+    std::remove(shot.c_str());
+    user::runmode::Settings settings;
+    settings.display = user::runmode::Display::Headless;
+    settings.screenshot = shot;
+    std::string error;
+    ASSERT_EQ(user::runmode::Begin(settings, &error), 0) << error;
+    int closes = 0;
+    user::runmode::SetCloseAction([&] { ++closes; });
+    struct EndRunMode {
+        ~EndRunMode() { user::runmode::End(); }
+    } endRunMode;
+
+    html::HtmlHostPtr host = Make(&events_);
+    auto* r = html::RecordingHost::From(host.get());
+    EXPECT_TRUE(r->CompletesLoads());
+    ASSERT_TRUE(host->Navigate("D:\\HTML\\index.htm"));
+    // The completion is posted, as a real browser's is: the screenshot waits for it.
+    EXPECT_TRUE(events_.complete.empty());
+    user::runmode::NotifyIdle();
+    user::runmode::Tick();
+    EXPECT_EQ(closes, 0);
+    EXPECT_FALSE(std::filesystem::exists(shot));
+
+    user::headless::Pump();
+    ASSERT_EQ(events_.complete.size(), 1u);
+    EXPECT_EQ(events_.complete[0].url, "D:\\HTML\\index.htm");
+    EXPECT_TRUE(events_.complete[0].topLevel);
+    EXPECT_FALSE(host->Busy());
+    user::runmode::Tick();
+    EXPECT_EQ(closes, 1);
+    EXPECT_TRUE(std::filesystem::exists(shot));
+    std::remove(shot.c_str());
+
+    // A link the page follows and a text document end the same way, once each.
+    ASSERT_TRUE(r->ClickHref("other.htm"));
+    r->LoadText("<p>text</p>");
+    user::headless::Pump();
+    ASSERT_EQ(events_.complete.size(), 3u);
+    EXPECT_EQ(events_.complete[1].url, "D:\\HTML\\other.htm");
+    EXPECT_EQ(events_.complete[2].url, "about:blank");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "core.h"
 
+#include "platform/ansi.h"
 #include "platform/clock.h"
 #include "platform/user_backend.h"
 
@@ -25,6 +26,8 @@ std::atomic<int> g_closeSignals{0};
 namespace {
 
 constexpr uint64_t kScreenshotLimitMs = 10000;
+// How long a scripted screenshot or close waits past its time for the input before it.
+constexpr uint64_t kSettleLimitMs = 5000;
 
 int g_wake[2] = {-1, -1};
 
@@ -159,6 +162,15 @@ std::string KeyText(const ScriptEvent& e)
     }
 }
 
+// Whether input that is due waits in the queue or a window waits to be painted.
+bool InputOrPaintWaiting(uint64_t now)
+{
+    for (const RawInput& in : S().input)
+        if (in.atMs <= now)
+            return true;
+    return PaintPending();
+}
+
 void Inject(const ScriptEvent& e)
 {
     POINT p{e.x, e.y};
@@ -254,7 +266,8 @@ int ReadSettings(int& argc, char** argv, const std::string& programName, Setting
         s.dialogLog = v;
     if (const char* v = std::getenv("ATLAS_DIALOG_ANSWERS")) {
         s.answersGiven = true;
-        s.answers = SplitAnswers(v);
+        // Typed in the terminal's UTF-8, matched against Windows-1252 button texts.
+        s.answers = SplitAnswers(ansi::FromUtf8(v));
     }
     if (const char* v = std::getenv("ATLAS_INPUT_SCRIPT"))
         s.inputScript = v;
@@ -360,6 +373,13 @@ void Tick()
     }
     uint64_t now = platform_clock::NowMs();
     while (r.active && r.nextEvent < r.events.size() && r.startMs + r.events[r.nextEvent].atMs <= now) {
+        // A screenshot or the close comes after the input scripted before it: when the program fell
+        // behind the script, so that both fall due in one pass, it waits until that input has been
+        // handled and painted.
+        const ScriptEvent& next = r.events[r.nextEvent];
+        bool settles = next.kind == ScriptEvent::Kind::Screenshot || next.kind == ScriptEvent::Kind::Close;
+        if (settles && InputOrPaintWaiting(now) && now < r.startMs + next.atMs + kSettleLimitMs)
+            break;
         ScriptEvent e = r.events[r.nextEvent++];
         Inject(e);
     }

@@ -4,7 +4,6 @@
 #include "platform/ansi.h"
 #include "platform/winuser.h"
 
-#include <cctype>
 #include <cstdio>
 
 namespace user::runmode {
@@ -162,13 +161,8 @@ bool AnswerMatches(std::string_view answer, std::string_view buttonText)
         a.remove_prefix(1);
     while (!a.empty() && (a.back() == ' ' || a.back() == '\t'))
         a.remove_suffix(1);
-    std::string b = ButtonName(buttonText);
-    if (a.size() != b.size() || a.empty())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
+    // Button texts are Windows-1252: "é" answers "&Évora" as "e" answers "&Evora".
+    return !a.empty() && ansi::EqualNoCase(a, ButtonName(buttonText));
 }
 
 size_t ChooseButton(const std::vector<std::string>& buttonTexts, size_t defaultIndex)

@@ -142,6 +142,11 @@ TEST(DialogLog, AnswersMatchButtonsWithoutAmpersandsOrCase)
     EXPECT_TRUE(user::runmode::AnswerMatches("Save & close", "Save && Close"));
     EXPECT_FALSE(user::runmode::AnswerMatches("Ye", "&Yes"));
     EXPECT_FALSE(user::runmode::AnswerMatches("", "&Yes"));
+    // Accented letters fold by Windows-1252 rules, but are not the same letter as their base.
+    EXPECT_TRUE(user::runmode::AnswerMatches("\xE9vora", "&\xC9vora")); // évora answers &Évora
+    EXPECT_TRUE(user::runmode::AnswerMatches("\xC9VORA", "\xE9vora"));  // ÉVORA answers évora
+    EXPECT_TRUE(user::runmode::AnswerMatches("\xFDes", "&\xDDes"));     // ýes answers &Ýes
+    EXPECT_FALSE(user::runmode::AnswerMatches("evora", "&\xC9vora"));
 }
 
 TEST(DialogLog, EachAnswerIsUsedOnceAndAnUnknownNameTakesTheDefault)
@@ -186,6 +191,18 @@ protected:
     std::vector<char*> argv;
     int argc = 0;
 };
+
+TEST_F(Settings, AnswersTypedInUtf8ChooseAnAccentedButtonInTheOtherCase)
+{
+    setenv("ATLAS_DIALOG_ANSWERS", "\xC3\xA9vora, Lisboa", 1); // "évora" in UTF-8
+    user::runmode::Settings s;
+    std::string error;
+    ASSERT_EQ(Read({"prog"}, &s, &error), 0) << error;
+    EXPECT_EQ(s.answers, (std::vector<std::string>{"\xE9vora", "Lisboa"}));
+    ASSERT_EQ(user::runmode::Begin(s, &error), 0) << error;
+    EXPECT_EQ(user::runmode::ChooseButton({"&Lisboa", "&\xC9vora"}, 0), 1u);
+    user::runmode::End();
+}
 
 TEST_F(Settings, DefaultsAreTheDesktopAtTheStandardScreen)
 {

@@ -37,6 +37,7 @@ struct Program {
     std::vector<INT_PTR> dialogResults;
     std::string dialogEditOnEnd;
     int closes = 0;
+    bool marked = false; // a right click paints the client area red
 };
 Program* g_program = nullptr;
 
@@ -83,6 +84,21 @@ LRESULT MainProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
             g_program->dialogResults.push_back(DialogBoxIndirectParam(nullptr, &t, h, &NameDialogProc, 0));
         }
         return 0;
+    case WM_RBUTTONDOWN:
+        g_program->marked = true;
+        InvalidateRect(h, nullptr, TRUE);
+        return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(h, &ps);
+        if (g_program->marked) {
+            HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+            FillRect(dc, &ps.rcPaint, red);
+            DeleteObject(red);
+        }
+        EndPaint(h, &ps);
+        return 0;
+    }
     case WM_CLOSE:
         ++g_program->closes;
         DestroyWindow(h);
@@ -232,6 +248,43 @@ TEST_F(RunMode, AScriptDrivesTheProgramAndItsDialogsAreLoggedAndAnswered)
     };
     EXPECT_EQ(be32(16), 640u);
     EXPECT_EQ(be32(20), 480u);
+}
+
+// A program that fell behind its script (busy past the times of both the click and the
+// screenshot) is photographed once it has handled and painted the click.
+TEST_F(RunMode, AScreenshotDueTogetherWithInputShowsWhatTheInputDid)
+{
+    CreateMain();
+    POINT at{150, 100};
+    ClientToScreen(program.main, &at);
+    std::string shot = (dir / "late.png").string();
+    std::ostringstream script;
+    script << "100 rclick " << at.x << ' ' << at.y << "\n"
+           << "120 screenshot " << shot << "\n"
+           << "130 close\n";
+    WriteScript(script.str());
+    Begin();
+    UpdateWindow(program.main);
+    platform_clock::Advance(1000); // the program was busy until long after both
+    COLORREF seen = CLR_INVALID;
+    std::string atClose = (dir / "close.png").string();
+    rm::SetCloseAction([&] {
+        user::headless::SaveScreenPng(atClose);
+        HBITMAP screen = user::headless::ComposeScreen();
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, screen);
+        seen = GetPixel(dc, at.x, at.y);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(screen);
+        PostQuitMessage(0);
+    });
+    EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(program.marked);
+    EXPECT_TRUE(fs::exists(shot));
+    EXPECT_EQ(seen, RGB(255, 0, 0)) << "the close came before the click was painted";
+    // The screenshot shows the same screen.
+    EXPECT_EQ(ReadFile(shot), ReadFile(atClose));
 }
 
 TEST_F(RunMode, TypedTextAndKeysReachTheFocus)

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <new>
+#include <stdexcept>
 #include <string_view>
 
 #include <fcntl.h>
@@ -21,20 +23,41 @@ namespace {
 
 void PrintUsage(const Tool& tool, std::FILE* to) { std::fprintf(to, "usage: %s\n", tool.usage); }
 
-// Reads everything from an open descriptor; false with errno set on a read error.
+// Reads everything from an open descriptor; false with errno set on a read error (ENOMEM when the
+// bytes do not fit in memory). A regular file is read into one buffer of its size, with no copies;
+// pipes, and files that report no size (those of /proc), grow the buffer as they are read.
 bool ReadAllFrom(int fd, std::vector<uint8_t>& bytes)
 {
-    uint8_t buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            return true;
-        bytes.insert(bytes.end(), buffer, buffer + n);
+    constexpr size_t kFirstPiece = 65536;
+    struct stat st {};
+    size_t expected = 0;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        expected = size_t(st.st_size);
+    size_t have = 0;
+    try {
+        // One byte beyond the size: a file that grew since is noticed, and read to its end.
+        bytes.resize(expected > 0 ? expected + 1 : kFirstPiece);
+        for (;;) {
+            if (have == bytes.size())
+                bytes.resize(bytes.size() * 2);
+            ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return false;
+            if (n == 0)
+                break;
+            have += size_t(n);
+        }
+    } catch (const std::bad_alloc&) {
+        errno = ENOMEM;
+        return false;
+    } catch (const std::length_error&) {
+        errno = ENOMEM;
+        return false;
     }
+    bytes.resize(have);
+    return true;
 }
 
 bool WriteAllTo(int fd, const void* data, size_t size)

@@ -740,9 +740,25 @@ std::string CompareTrees(const std::string& a, const std::string& b)
     return differences;
 }
 
+// The test process's own folder below the test temporary folder, removed when the process ends
+// (ctest runs every test in a process of its own: each would leave one).
+const std::string& ProcessScratchRoot()
+{
+    struct Root {
+        std::string path = testing::TempDir() + "sample_atlas_test_" + std::to_string(getpid());
+        ~Root()
+        {
+            std::error_code ec;
+            fs::remove_all(path, ec);
+        }
+    };
+    static Root root;
+    return root.path;
+}
+
 std::string ScratchDir(const std::string& name)
 {
-    const std::string dir = testing::TempDir() + "sample_atlas_test_" + std::to_string(getpid()) + "/" + name;
+    const std::string dir = ProcessScratchRoot() + "/" + name;
     fs::remove_all(dir);
     fs::create_directories(fs::path(dir).parent_path());
     return dir;

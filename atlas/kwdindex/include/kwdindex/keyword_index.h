@@ -5,7 +5,12 @@
 #include "kwdindex/paged_file.h"
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
+
+namespace kwdnode {
+class NodeCache;
+}
 
 // Maps each byte to its folded form: letters to upper case, accented Latin letters to their base.
 extern unsigned char AccentFoldTable[256];
@@ -33,7 +38,8 @@ public:
     // A tree deeper than this, or a child that leads back into its own path, is corrupt.
     static constexpr int kMaxDepth = 64;
 
-    KWDIndexQuery() : file_(10) {}
+    KWDIndexQuery();
+    ~KWDIndexQuery() override;
 
     int Open(const char* path);
     int OpenAt(HFILE handle, int basePage);
@@ -57,4 +63,6 @@ public:
 private:
     int CheckMagic();
     PagedFile file_;
+    // Per cached page, what makes its records searchable by halving.
+    std::unique_ptr<kwdnode::NodeCache> nodes_;
 };

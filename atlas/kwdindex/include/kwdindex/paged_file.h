@@ -75,7 +75,18 @@ public:
 
     // The 4096 bytes of page n, or null. Page 0 stays valid until Close; any other page until the
     // next GetPage.
-    const uint8_t* GetPage(int n);
+    const uint8_t* GetPage(int n) { return GetPageRef(n).data; }
+
+    // A page with the buffer that holds it and that buffer's fill: the fill differs each time a
+    // buffer is read into (across opens too), so a caller can keep what it derives from a page beside
+    // the cache and tell when it has gone stale. Buffer 0 holds page 0.
+    struct PageRef {
+        const uint8_t* data = nullptr;
+        int buffer = 0;
+        uint64_t fill = 0;
+    };
+    PageRef GetPageRef(int n);
+    int BufferCount() const { return slotCount_ + 1; }
 
     // Cache internals, visible to tests.
     int MostRecentSlot() const { return mostRecent_; }
@@ -94,5 +105,7 @@ private:
     std::unique_ptr<PageSource> source_;
     std::vector<uint8_t> buffers_;
     std::vector<PageSlot> slots_;
+    std::vector<uint64_t> fills_; // per buffer
+    uint64_t lastFill_ = 0;       // never reset, so fills stay distinct across opens
     int mostRecent_ = 0;
 };

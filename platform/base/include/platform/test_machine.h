@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 
@@ -17,7 +18,10 @@ public:
     TestMachine()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "atlas-test-XXXXXX").string();
-        root_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
+        // Without its folder a test would write below "/": it fails instead.
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("cannot make a scratch folder like " + pattern);
+        root_ = pattern;
         std::filesystem::create_directories(root_ + "/machine");
         std::filesystem::create_directories(root_ + "/data");
         ::setenv(machine::kEnvVar, (root_ + "/machine").c_str(), 1);

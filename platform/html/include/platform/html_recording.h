@@ -31,6 +31,12 @@ public:
     void SetFrames(std::vector<std::pair<std::string, std::string>> framesNameAndProgramUrl);
     // The load ends: a completion for every frame, then for the top-level document, is posted.
     void FinishLoad();
+    // Whether every top-level load ends by itself as soon as its navigation went through (or its
+    // text was taken), as if the page had loaded at once. Off for tests, which play the page's part
+    // and end each load with FinishLoad; on in a running program (the factory turns it on while
+    // the run mode is active), whose start-up screenshot must not wait for pages nobody loads.
+    void SetCompletesLoads(bool on) { completesLoads_ = on; }
+    bool CompletesLoads() const { return completesLoads_; }
 
     // Page functions of the current document (dropped by the next navigation or text load).
     using PageFunction = std::function<HRESULT(std::optional<double> argument, com::Variant* result)>;
@@ -75,6 +81,7 @@ private:
     std::string title_;
     std::string status_;
     bool busy_ = false;
+    bool completesLoads_ = false;
     struct Frame {
         std::string name;
         std::string programUrl;

@@ -32,7 +32,7 @@ struct Settings {
     int screenHeight = 768;
     int screenBits = 32;
     std::string dialogLog;            // ATLAS_DIALOG_LOG (empty: none)
-    std::vector<std::string> answers; // ATLAS_DIALOG_ANSWERS, in order
+    std::vector<std::string> answers; // ATLAS_DIALOG_ANSWERS (UTF-8) in Windows-1252, in order
     bool answersGiven = false;        // the variable was set (even empty)
     std::string inputScript;          // ATLAS_INPUT_SCRIPT (a path; empty: none)
     std::string screenshot;           // --screenshot FILE (empty: none)
@@ -80,7 +80,7 @@ void LogDialog(DialogKind kind, const std::string& caption, const std::string& t
 std::optional<std::string> NextAnswer();
 // A button's name as answers spell it: its text without '&' (and "&&" as "&"), trimmed.
 std::string ButtonName(std::string_view text);
-// Whether an answer names this button (case-insensitive, '&' ignored).
+// Whether an answer names this button (case folded by Windows-1252 rules, '&' ignored).
 bool AnswerMatches(std::string_view answer, std::string_view buttonText);
 // Takes the next answer and picks the button it names among `buttonTexts`; the default button when
 // it names none of them or the answers are used up. Returns an index into `buttonTexts`
