@@ -145,7 +145,8 @@ TEST(DialogLog, AnswersMatchButtonsWithoutAmpersandsOrCase)
     // Accented letters fold by Windows-1252 rules, but are not the same letter as their base.
     EXPECT_TRUE(user::runmode::AnswerMatches("\xE9vora", "&\xC9vora")); // évora answers &Évora
     EXPECT_TRUE(user::runmode::AnswerMatches("\xC9VORA", "\xE9vora"));  // ÉVORA answers évora
-    EXPECT_TRUE(user::runmode::AnswerMatches("\xFDes", "&\xDDes"));     // ýes answers &Ýes
+    // Octal escapes: a hex escape would swallow the "e" that follows.
+    EXPECT_TRUE(user::runmode::AnswerMatches("\375es", "&\335es")); // ýes answers &Ýes
     EXPECT_FALSE(user::runmode::AnswerMatches("evora", "&\xC9vora"));
 }
 
