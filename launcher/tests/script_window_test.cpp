@@ -371,8 +371,9 @@ TEST_F(WindowTest, BrokenFilesEndTheEventWithTheReadersMessageAndTheWindowGoesOn
         user::headless::Click(user::MouseButton::Left, 110, 110);
         user::headless::Pump();
         ASSERT_EQ(boxes.size(), 1u) << c.what;
-        if (!c.message.empty())
+        if (!c.message.empty()) {
             EXPECT_EQ(boxes[0], c.message) << c.what;
+        }
         EXPECT_FALSE(boxes[0].empty()) << c.what;
         EXPECT_TRUE(Texts().empty()) << c.what; // the event ended at the failing line
         EXPECT_TRUE(Window("W")->Visible()) << c.what;
