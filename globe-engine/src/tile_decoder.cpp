@@ -23,55 +23,6 @@ const uint8_t DitherMatrix4x4[4][4] = {
 
 namespace {
 
-// Dithered contributions by threshold (0..7) and sample: red already at bits 11-15, green at 5-10,
-// blue at 0-4. Built once; equal to the per-pixel rule of PackDitheredReference in the tests.
-struct DitherTables {
-    uint16_t red[8][256];
-    uint16_t green[8][256];
-    uint16_t blue[8][256];
-    DitherTables()
-    {
-        for (int t = 0; t < 8; ++t) {
-            for (int c = 0; c < 256; ++c) {
-                int rb = c & 0xF8;
-                if ((c & 7) > t && rb != 0xF8)
-                    rb += 8;
-                int g = c & 0xFC;
-                if (2 * (c & 3) > t && g != 0xFC)
-                    g += 4;
-                red[t][c] = uint16_t(rb << 8);
-                blue[t][c] = uint16_t(rb >> 3);
-                green[t][c] = uint16_t(g << 3);
-            }
-        }
-    }
-};
-
-const DitherTables& Dither()
-{
-    static const DitherTables tables;
-    return tables;
-}
-
-} // namespace
-
-void PackScanline(const uint8_t* rgb, int width, int y, unsigned packing, uint16_t* out)
-{
-    if (packing == kPackTruncate) {
-        for (int x = 0; x < width; ++x, rgb += 3)
-            out[x] = PackTruncate(rgb[0], rgb[1], rgb[2]);
-    } else if (packing == kPackDither) {
-        const DitherTables& t = Dither();
-        const int row = y & 3;
-        for (int x = 0; x < width; ++x, rgb += 3) {
-            const int th = DitherMatrix4x4[x & 3][row];
-            out[x] = uint16_t(t.red[th][rgb[0]] | t.green[th][rgb[1]] | t.blue[th][rgb[2]]);
-        }
-    }
-}
-
-namespace {
-
 // Dithering raises a channel by one step of its width when its dropped bits exceed the threshold
 // t of the pixel's column, never past the top. Adding 7 - t to a red or blue sample (3 - t / 2 to
 // a green one: its two dropped bits, doubled, exceed t exactly when they exceed t / 2) carries

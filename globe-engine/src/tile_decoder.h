@@ -18,15 +18,6 @@ constexpr unsigned kDctFast = 1;
 
 extern const uint8_t DitherMatrix4x4[4][4]; // [x mod 4][y mod 4]
 
-// One texel from 8-bit samples by the truncating packing.
-inline uint16_t PackTruncate(unsigned r, unsigned g, unsigned b)
-{
-    return uint16_t(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
-}
-
-// Packs one scanline of `width` RGB triples into texels. Packing 0 truncates, 1 dithers with the
-// 4x4 ordered matrix (x = index in the scanline, y = scanline index); other values write nothing.
-void PackScanline(const uint8_t* rgb, int width, int y, unsigned packing, uint16_t* out);
 // The dithering packing of one scanline of four bytes a pixel (R, G, B, unused), by the widest
 // packing loop the processor has.
 void PackDitheredRgbx(const uint8_t* rgbx, int width, int y, uint16_t* out);

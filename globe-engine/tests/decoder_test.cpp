@@ -3,6 +3,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -200,9 +201,32 @@ TEST(Packing, VectorisedLoopsEqualTheRules)
     }
 }
 
-TEST(Packing, FastScanlineEqualsTheRules)
+namespace {
+
+// Three-byte pixels to the decoder's four-byte layout (the unused byte set, which changes nothing).
+void Widen(const std::vector<uint8_t>& rgb, std::vector<uint8_t>& rgbx)
+{
+    for (size_t x = 0; 3 * x < rgb.size() && 4 * x < rgbx.size(); ++x) {
+        std::memcpy(&rgbx[4 * x], &rgb[3 * x], 3);
+        rgbx[4 * x + 3] = 0x5A;
+    }
+}
+
+void Pack(const std::vector<uint8_t>& rgbx, int width, int y, unsigned packing, std::vector<uint16_t>& out)
+{
+    if (packing == 1)
+        zeq::PackDitheredRgbx(rgbx.data(), width, y, out.data());
+    else
+        zeq::PackTruncatedRgbx(rgbx.data(), width, out.data());
+}
+
+} // namespace
+
+// The entry points the decoder calls (the widest loop the processor has) against the rules.
+TEST(Packing, DefaultLoopEqualsTheRules)
 {
     std::vector<uint8_t> rgb(256 * 3);
+    std::vector<uint8_t> rgbx(256 * 4);
     std::vector<uint16_t> out(256);
     for (unsigned packing : {0u, 1u}) {
         for (int y = 0; y < 4; ++y) {
@@ -213,7 +237,8 @@ TEST(Packing, FastScanlineEqualsTheRules)
                         rgb[3 * x] = rgb[3 * x + 1] = rgb[3 * x + 2] = uint8_t(37 * shift + 11);
                         rgb[3 * x + channel] = uint8_t((x + shift * 64) & 255);
                     }
-                    zeq::PackScanline(rgb.data(), 256, y, packing, out.data());
+                    Widen(rgb, rgbx);
+                    Pack(rgbx, 256, y, packing, out);
                     for (int x = 0; x < 256; ++x)
                         ASSERT_EQ(out[x],
                                   zeq_test::ReferencePack(rgb[3 * x], rgb[3 * x + 1], rgb[3 * x + 2], x, y, packing))
@@ -227,9 +252,11 @@ TEST(Packing, FastScanlineEqualsTheRules)
 TEST(Packing, DitherNeverRaisesPastTheTopAndWhiteStaysWhite)
 {
     std::vector<uint8_t> rgb(8 * 3, 255);
+    std::vector<uint8_t> rgbx(8 * 4);
     std::vector<uint16_t> out(8);
     for (int y = 0; y < 4; ++y) {
-        zeq::PackScanline(rgb.data(), 8, y, 1, out.data());
+        Widen(rgb, rgbx);
+        Pack(rgbx, 8, y, 1, out);
         for (uint16_t t : out)
             EXPECT_EQ(t, 0xFFFF);
     }
@@ -239,7 +266,8 @@ TEST(Packing, DitherNeverRaisesPastTheTopAndWhiteStaysWhite)
             rgb[3 * x] = rgb[3 * x + 1] = rgb[3 * x + 2] = uint8_t(c);
         }
         for (int y = 0; y < 4; ++y) {
-            zeq::PackScanline(rgb.data(), 4, y, 1, out.data());
+            Widen(rgb, rgbx);
+            Pack(rgbx, 4, y, 1, out);
             for (int x = 0; x < 4; ++x) {
                 EXPECT_EQ(out[x] >> 11, 31);
                 EXPECT_EQ((out[x] >> 5) & 63,
