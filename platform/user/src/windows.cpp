@@ -40,10 +40,8 @@ ATOM NewClassAtom()
     for (int tries = 0; tries < kCount; ++tries) {
         ATOM atom = S().nextAtom;
         S().nextAtom = ATOM(kFirst + (atom - kFirst + 1) % kCount);
-        bool held = false;
-        for (const auto& entry : S().classes)
-            held = held || entry.second->atom == atom;
-        if (!held)
+        if (std::none_of(S().classes.begin(), S().classes.end(),
+                         [atom](const auto& entry) { return entry.second->atom == atom; }))
             return atom;
     }
     return 0;
