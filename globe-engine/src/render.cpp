@@ -766,6 +766,17 @@ void DrawPolygon(const RenderContext& ctx, size_t position, const FrameSettings&
         shadedRaster(v, n, target, tex, fillers, false);
 }
 
+constexpr int32_t kRecordsAhead = 8;
+constexpr int32_t kVerticesAhead = 4;
+
+inline void PrefetchLines(const void* start, size_t bytes)
+{
+    const auto* p = static_cast<const char*>(start);
+    for (size_t at = 0; at < bytes; at += 64)
+        __builtin_prefetch(p + at);
+    __builtin_prefetch(p + bytes - 1);
+}
+
 // Draws the draw positions before `end` that the bands have not drawn yet, band by band.
 void RasteriseBands(RenderContext& ctx, const Bands& bands, size_t from, size_t end, int threads,
                     const SurfaceLockInfo& lock, const FrameSettings& f, RowExtents* extents)
@@ -796,8 +807,20 @@ void RasteriseBands(RenderContext& ctx, const Bands& bands, size_t from, size_t 
             // The cursors of neighbouring bands share cache lines: kept in a local while drawing.
             int32_t cursor = ctx.bandCursor[size_t(b)];
             const int32_t last = ctx.bandFirst[size_t(b) + 1];
-            for (; cursor < last && size_t(ctx.bandEntries[size_t(cursor)]) < end; ++cursor)
-                DrawPolygon(ctx, size_t(ctx.bandEntries[size_t(cursor)]), f, target);
+            const int32_t* entries = ctx.bandEntries.Data();
+            const ScreenPolygon* polygons = ctx.polygons.Data();
+            for (; cursor < last && size_t(entries[cursor]) < end; ++cursor) {
+                // A band's polygons lie scattered over the draw order, and their vertices over the
+                // set-up chunks: both are fetched ahead, the record first, its vertices once the
+                // record is there to say where they are.
+                if (cursor + kRecordsAhead < last)
+                    PrefetchLines(&polygons[entries[cursor + kRecordsAhead]], sizeof(ScreenPolygon));
+                if (cursor + kVerticesAhead < last) {
+                    const ScreenPolygon& next = polygons[entries[cursor + kVerticesAhead]];
+                    PrefetchLines(next.vertices, sizeof(ScreenVertex) * size_t(next.vertexCount));
+                }
+                DrawPolygon(ctx, size_t(entries[cursor]), f, target);
+            }
             ctx.bandCursor[size_t(b)] = cursor;
         }
     });
