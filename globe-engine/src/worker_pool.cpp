@@ -63,9 +63,11 @@ using Clock = std::chrono::steady_clock;
 
 // How long a helper looks for the next run before it sleeps: briefly between frames, since on a
 // busy machine it takes the core from someone else, and for longer within a frame, whose stages
-// are apart by the caller's serial work only.
+// are apart by the caller's serial work only. Not much longer: a frame that reads tiles keeps the
+// caller away for longer stretches, and on a busy machine helpers looking all through them were
+// measured to slow such frames down by half.
 constexpr auto kIdleLook = std::chrono::microseconds(30);
-constexpr auto kBurstLook = std::chrono::microseconds(1500);
+constexpr auto kBurstLook = std::chrono::microseconds(300);
 // How long the caller looks for the helpers still in a run before it sleeps: the work is shared
 // out in small pieces, so they are normally out within a piece's time.
 constexpr auto kCallerLook = std::chrono::microseconds(200);
