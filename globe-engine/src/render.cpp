@@ -885,7 +885,7 @@ int RenderModelLocked(GlobeModel* model, const SurfaceLockInfo& lock, const Shad
     constexpr int32_t kFacesPerChunk = 1024;
     int chunks = 1;
     if (threads > 1 && model->faceCount >= kFacesWorthSharing)
-        chunks = std::clamp(model->faceCount / kFacesPerChunk, threads, std::min(4 * threads, kMaxFaceChunks));
+        chunks = std::clamp(model->faceCount / kFacesPerChunk, threads, std::min(8 * threads, kMaxFaceChunks));
     auto rangeStart = [chunks](int32_t count, int c) { return int32_t(int64_t(count) * c / chunks); };
     // A model worth sharing out is shared at every stage: the helpers stay up until the frame ends.
     const WorkerBurst burst(chunks > 1 ? threads : 1);

@@ -95,7 +95,7 @@ struct WorkerState {
 
 // Faces are set up in up to this many contiguous chunks, more than there are threads, so that
 // the workers take them as they come free and an idle or late one holds nobody up.
-constexpr int kMaxFaceChunks = 4 * kMaxRenderThreads;
+constexpr int kMaxFaceChunks = 8 * kMaxRenderThreads;
 
 struct RenderContext {
     GrowBuffer<FrameVertex> frameVertices;
