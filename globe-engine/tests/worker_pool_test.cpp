@@ -33,7 +33,8 @@ TEST(WorkerPool, EveryPieceIsDoneOnceAndNoWorkerNumberRunsTwice)
                             ++done[size_t(p)];
                     });
                     for (int p = 0; p < pieces; ++p)
-                        EXPECT_EQ(done[size_t(p)].load(), 1) << participants << " workers, piece " << p;
+                        EXPECT_EQ(done[size_t(p)].load(), 1)
+                            << participants << " workers" << (inBurst ? " in a burst" : "") << ", piece " << p;
                     EXPECT_EQ(entered[0].load(), 1);
                     for (int w = 1; w < zeq::kMaxRenderThreads; ++w)
                         EXPECT_LE(entered[w].load(), 1) << "worker " << w;
