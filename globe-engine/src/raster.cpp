@@ -76,10 +76,7 @@ inline SpanFiller ChooseFiller(const FillerSet& f, bool noClamp, int ss, int se)
     return f.clamped;
 }
 
-// Top row (inclusive), bottom row (exclusive) and the top vertex.
-struct Extent {
-    int yTop, yBottom, top;
-};
+using Extent = PolygonRows;
 
 Extent FindExtent(const ScreenVertex* v, int n)
 {
@@ -144,11 +141,7 @@ RowTable TileRowTable(const TextureBlock& tex, RowTableCache* cache)
     return cache->rows;
 }
 
-PolygonRows RowsOf(const ScreenVertex* v, int n)
-{
-    const Extent e = FindExtent(v, n);
-    return {e.yTop, e.yBottom};
-}
+PolygonRows RowsOf(const ScreenVertex* v, int n) { return FindExtent(v, n); }
 
 namespace {
 
@@ -160,9 +153,9 @@ TexelBounds BoundsOf(const TextureBlock& tex)
 // The row loop shared by the double-valued rasterisers. K values per edge: x first. `span` is
 // called for each row with the two edges' current values.
 template <int K, class Get, class Span>
-void WalkRows(const ScreenVertex* v, int n, const RasterTarget& target, Get get, Span span)
+void WalkRows(const ScreenVertex* v, int n, const RasterTarget& target, const PolygonRows* rows, Get get, Span span)
 {
-    const Extent ext = FindExtent(v, n);
+    const Extent ext = rows ? *rows : FindExtent(v, n);
     FloatEdge<K> left{}, right{};
     left.index = right.index = ext.top;
     left.step = 1;
@@ -193,7 +186,7 @@ void WalkRows(const ScreenVertex* v, int n, const RasterTarget& target, Get get,
 } // namespace
 
 void RasterizeAffine(const ScreenVertex* v, int n, const RasterTarget& target, const TextureBlock& tex,
-                     SpanFiller filler)
+                     SpanFiller filler, const PolygonRows* known)
 {
     const RowTable rows = TileRowTable(tex, target.rowTables);
     const TexelBounds b = BoundsOf(tex);
@@ -202,7 +195,7 @@ void RasterizeAffine(const ScreenVertex* v, int n, const RasterTarget& target, c
         out[1] = v[i].u;
         out[2] = v[i].v;
     };
-    WalkRows<3>(v, n, target, get, [&](uint8_t* row, int y, const double* l, const double* r) {
+    WalkRows<3>(v, n, target, known, get, [&](uint8_t* row, int y, const double* l, const double* r) {
         const int x0 = Trunc(l[0]), x1 = Trunc(r[0]);
         if (x1 > x0) {
             Fill(filler, row, x0, x1, Trunc(l[1]), Trunc(r[1]), Trunc(l[2]), Trunc(r[2]), 0, 0, rows, b);
@@ -265,11 +258,11 @@ inline void StepIntEdge(IntEdge& e)
 } // namespace
 
 void RasterizeShadedAffine(const ScreenVertex* v, int n, const RasterTarget& target, const TextureBlock& tex,
-                           const FillerSet& fillers, bool noClamp)
+                           const FillerSet& fillers, bool noClamp, const PolygonRows* known)
 {
     const RowTable rows = TileRowTable(tex, target.rowTables);
     const TexelBounds b = BoundsOf(tex);
-    const Extent ext = FindExtent(v, n);
+    const Extent ext = known ? *known : FindExtent(v, n);
     IntEdge left{}, right{};
     left.index = right.index = ext.top;
     left.step = 1;
@@ -341,7 +334,7 @@ void PerspectiveSpan(uint8_t* row, const double* l, const double* r, const Fille
 } // namespace
 
 void RasterizePerspective(const ScreenVertex* v, int n, const RasterTarget& target, const TextureBlock& tex,
-                          SpanFiller filler)
+                          SpanFiller filler, const PolygonRows* known)
 {
     const RowTable rows = TileRowTable(tex, target.rowTables);
     const TexelBounds b = BoundsOf(tex);
@@ -351,7 +344,7 @@ void RasterizePerspective(const ScreenVertex* v, int n, const RasterTarget& targ
         out[2] = v[i].v;
         out[3] = v[i].z;
     };
-    WalkRows<4>(v, n, target, get, [&](uint8_t* row, int y, const double* l, const double* r) {
+    WalkRows<4>(v, n, target, known, get, [&](uint8_t* row, int y, const double* l, const double* r) {
         const int x0 = Trunc(l[0]), x1 = Trunc(r[0]);
         if (x1 > x0) {
             PerspectiveSpan<32, false>(row, l, r, nullptr, filler, false, rows, b, x0, x1);
@@ -361,7 +354,7 @@ void RasterizePerspective(const ScreenVertex* v, int n, const RasterTarget& targ
 }
 
 void RasterizeShadedPerspective(const ScreenVertex* v, int n, const RasterTarget& target, const TextureBlock& tex,
-                                const FillerSet& fillers, bool noClamp)
+                                const FillerSet& fillers, bool noClamp, const PolygonRows* known)
 {
     const RowTable rows = TileRowTable(tex, target.rowTables);
     const TexelBounds b = BoundsOf(tex);
@@ -372,7 +365,7 @@ void RasterizeShadedPerspective(const ScreenVertex* v, int n, const RasterTarget
         out[3] = v[i].z;
         out[4] = v[i].s;
     };
-    WalkRows<5>(v, n, target, get, [&](uint8_t* row, int y, const double* l, const double* r) {
+    WalkRows<5>(v, n, target, known, get, [&](uint8_t* row, int y, const double* l, const double* r) {
         const int x0 = Trunc(l[0]), x1 = Trunc(r[0]);
         if (x1 > x0) {
             PerspectiveSpan<16, true>(row, l, r, &fillers, nullptr, noClamp, rows, b, x0, x1);
