@@ -838,6 +838,11 @@ void DrawInOrder(RenderContext& ctx, GlobeModel* model, const SurfaceLockInfo& l
     bool acquired = false;
     const size_t n = ctx.polygons.Size();
     for (size_t p = 0; p < n; ++p) {
+        // The records come one after another, their vertices from anywhere in the set-up chunk.
+        if (p + kVerticesAhead < n) {
+            const ScreenPolygon& next = ctx.polygons[p + kVerticesAhead];
+            PrefetchLines(next.vertices, sizeof(ScreenVertex) * size_t(next.vertexCount));
+        }
         TextureBlock& tex = ctx.polygons[p].texture;
         if (!PlanTile(model, &tex, &ctx.jobs)) {
             tex.texels = nullptr;
