@@ -1,14 +1,27 @@
 #include "raster.h"
 
+#include <climits>
 #include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zeq {
 
 namespace {
 
-// Truncation toward zero that cannot overflow: out-of-range values saturate.
+// Truncation toward zero that cannot overflow: out-of-range values saturate, non-numbers give 0.
 inline int Trunc(double d)
 {
+#if defined(__SSE2__)
+    // The processor's truncation gives INT_MIN for everything it cannot represent; only then
+    // does the value need a second look.
+    const int t = _mm_cvttsd_si32(_mm_set_sd(d));
+    if (t != INT_MIN) [[likely]]
+        return t;
+    return d > 0 ? INT_MAX : d == d ? INT_MIN : 0;
+#else
     if (d >= 2147483647.0)
         return 2147483647;
     if (d <= -2147483648.0)
@@ -16,6 +29,7 @@ inline int Trunc(double d)
     if (!(d == d))
         return 0;
     return int(d);
+#endif
 }
 
 struct TexelBounds {
@@ -34,10 +48,15 @@ inline int Clamp(int value, int hi) { return value < 0 ? 0 : value > hi ? hi : v
 inline void Fill(SpanFiller filler, uint8_t* row, int x0, int x1, int us, int ue, int vs, int ve, int ss, int se,
                  RowTable rows, const TexelBounds& b)
 {
+    auto inside = [](int64_t c, int hi) { return c >= 0 && c <= hi; };
+    // Every pixel's coordinates lie between the span's ends: ends inside the tile need no steps.
+    if (inside(us, b.uMax) && inside(ue, b.uMax) && inside(vs, b.vMax) && inside(ve, b.vMax)) {
+        filler(row, x0, x1, us, ue, vs, ve, ss, se, rows);
+        return;
+    }
     const int n = x1 - x0;
     const int64_t du = (int64_t(ue) - us) / n, dv = (int64_t(ve) - vs) / n;
     const int64_t uLast = us + (n - 1) * du, vLast = vs + (n - 1) * dv;
-    auto inside = [](int64_t c, int hi) { return c >= 0 && c <= hi; };
     if (inside(us, b.uMax) && inside(uLast, b.uMax) && inside(vs, b.vMax) && inside(vLast, b.vMax)) {
         filler(row, x0, x1, us, ue, vs, ve, ss, se, rows);
         return;
