@@ -544,7 +544,9 @@ TEST(Rasterisers, ShadedFillerChoice)
 
 // Texel coordinates and shades beyond what an int holds, or not numbers at all (a degenerate view
 // block gives them), saturate as the reference rasterisers saturate them: every span handed to the
-// fillers, with its filler, is the same.
+// fillers, with its filler, is the same. The rasterisers that walk their edges in doubles take
+// such values; the shaded affine one steps its edges in ints and is only given what the loader
+// and the shade guard let through.
 struct SpanCall {
     char filler;
     int x0, x1, us, ue, vs, ve, ss, se;
@@ -582,15 +584,10 @@ TEST(Rasterisers, ValuesBeyondIntegersSaturateLikeTheReference)
                              {inside, inside, -2147483649.0}};
     using Plain = void (*)(const zeq::ScreenVertex*, int, const zeq::RasterTarget&, const TextureBlock&,
                            zeq::SpanFiller, const zeq::PolygonRows*);
-    using Shaded = void (*)(const zeq::ScreenVertex*, int, const zeq::RasterTarget&, const TextureBlock&,
-                            const zeq::FillerSet&, bool, const zeq::PolygonRows*);
     for (bool perspective : {false, true}) {
         const double w = perspective ? -0.5 : 1;
         const Plain plain = perspective ? zeq::RasterizePerspective : zeq::RasterizeAffine;
-        const Shaded shaded = perspective ? zeq::RasterizeShadedPerspective : zeq::RasterizeShadedAffine;
         const auto refPlain = perspective ? zeq_reference::RasterizePerspective : zeq_reference::RasterizeAffine;
-        const auto refShaded =
-            perspective ? zeq_reference::RasterizeShadedPerspective : zeq_reference::RasterizeShadedAffine;
         for (const Corners& c : cases) {
             const zeq::ScreenVertex v[3] = {{0.5, 0.5, inside * w, inside * w, w, inside * w},
                                             {2.5, 14.5, inside * w, inside * w, w, inside * w},
@@ -598,11 +595,13 @@ TEST(Rasterisers, ValuesBeyondIntegersSaturateLikeTheReference)
             const zeq::PolygonRows rows = zeq::RowsOf(v, 3);
             for (bool noClamp : {false, true}) {
                 g_spans.clear();
-                shaded(v, 3, target, block, set, noClamp, &rows);
+                if (perspective)
+                    zeq::RasterizeShadedPerspective(v, 3, target, block, set, noClamp, &rows);
                 plain(v, 3, target, block, Keep<'p'>, nullptr);
                 const std::vector<SpanCall> got = g_spans;
                 g_spans.clear();
-                refShaded(v, 3, target, block, set, noClamp);
+                if (perspective)
+                    zeq_reference::RasterizeShadedPerspective(v, 3, target, block, set, noClamp);
                 refPlain(v, 3, target, block, Keep<'p'>);
                 ASSERT_FALSE(got.empty());
                 EXPECT_TRUE(got == g_spans) << "perspective " << perspective << " case " << (&c - cases) << " noClamp "
