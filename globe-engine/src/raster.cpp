@@ -1,14 +1,27 @@
 #include "raster.h"
 
+#include <climits>
 #include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zeq {
 
 namespace {
 
-// Truncation toward zero that cannot overflow: out-of-range values saturate.
+// Truncation toward zero that cannot overflow: out-of-range values saturate, non-numbers give 0.
 inline int Trunc(double d)
 {
+#if defined(__SSE2__)
+    // The processor's truncation gives INT_MIN for everything it cannot represent; only then
+    // does the value need a second look.
+    const int t = _mm_cvttsd_si32(_mm_set_sd(d));
+    if (t != INT_MIN) [[likely]]
+        return t;
+    return d > 0 ? INT_MAX : d == d ? INT_MIN : 0;
+#else
     if (d >= 2147483647.0)
         return 2147483647;
     if (d <= -2147483648.0)
@@ -16,6 +29,7 @@ inline int Trunc(double d)
     if (!(d == d))
         return 0;
     return int(d);
+#endif
 }
 
 struct TexelBounds {
@@ -34,10 +48,15 @@ inline int Clamp(int value, int hi) { return value < 0 ? 0 : value > hi ? hi : v
 inline void Fill(SpanFiller filler, uint8_t* row, int x0, int x1, int us, int ue, int vs, int ve, int ss, int se,
                  RowTable rows, const TexelBounds& b)
 {
+    auto inside = [](int64_t c, int hi) { return c >= 0 && c <= hi; };
+    // Every pixel's coordinates lie between the span's ends: ends inside the tile need no steps.
+    if (inside(us, b.uMax) && inside(ue, b.uMax) && inside(vs, b.vMax) && inside(ve, b.vMax)) {
+        filler(row, x0, x1, us, ue, vs, ve, ss, se, rows);
+        return;
+    }
     const int n = x1 - x0;
     const int64_t du = (int64_t(ue) - us) / n, dv = (int64_t(ve) - vs) / n;
     const int64_t uLast = us + (n - 1) * du, vLast = vs + (n - 1) * dv;
-    auto inside = [](int64_t c, int hi) { return c >= 0 && c <= hi; };
     if (inside(us, b.uMax) && inside(uLast, b.uMax) && inside(vs, b.vMax) && inside(vLast, b.vMax)) {
         filler(row, x0, x1, us, ue, vs, ve, ss, se, rows);
         return;
@@ -76,10 +95,7 @@ inline SpanFiller ChooseFiller(const FillerSet& f, bool noClamp, int ss, int se)
     return f.clamped;
 }
 
-// Top row (inclusive), bottom row (exclusive) and the top vertex.
-struct Extent {
-    int yTop, yBottom, top;
-};
+using Extent = PolygonRows;
 
 Extent FindExtent(const ScreenVertex* v, int n)
 {
@@ -144,11 +160,7 @@ RowTable TileRowTable(const TextureBlock& tex, RowTableCache* cache)
     return cache->rows;
 }
 
-PolygonRows RowsOf(const ScreenVertex* v, int n)
-{
-    const Extent e = FindExtent(v, n);
-    return {e.yTop, e.yBottom};
-}
+PolygonRows RowsOf(const ScreenVertex* v, int n) { return FindExtent(v, n); }
 
 namespace {
 
@@ -160,9 +172,9 @@ TexelBounds BoundsOf(const TextureBlock& tex)
 // The row loop shared by the double-valued rasterisers. K values per edge: x first. `span` is
 // called for each row with the two edges' current values.
 template <int K, class Get, class Span>
-void WalkRows(const ScreenVertex* v, int n, const RasterTarget& target, Get get, Span span)
+void WalkRows(const ScreenVertex* v, int n, const RasterTarget& target, const PolygonRows* rows, Get get, Span span)
 {
-    const Extent ext = FindExtent(v, n);
+    const Extent ext = rows ? *rows : FindExtent(v, n);
     FloatEdge<K> left{}, right{};
     left.index = right.index = ext.top;
     left.step = 1;
@@ -193,7 +205,7 @@ void WalkRows(const ScreenVertex* v, int n, const RasterTarget& target, Get get,
 } // namespace
 
 void RasterizeAffine(const ScreenVertex* v, int n, const RasterTarget& target, const TextureBlock& tex,
-                     SpanFiller filler)
+                     SpanFiller filler, const PolygonRows* known)
 {
     const RowTable rows = TileRowTable(tex, target.rowTables);
     const TexelBounds b = BoundsOf(tex);
@@ -202,7 +214,7 @@ void RasterizeAffine(const ScreenVertex* v, int n, const RasterTarget& target, c
         out[1] = v[i].u;
         out[2] = v[i].v;
     };
-    WalkRows<3>(v, n, target, get, [&](uint8_t* row, int y, const double* l, const double* r) {
+    WalkRows<3>(v, n, target, known, get, [&](uint8_t* row, int y, const double* l, const double* r) {
         const int x0 = Trunc(l[0]), x1 = Trunc(r[0]);
         if (x1 > x0) {
             Fill(filler, row, x0, x1, Trunc(l[1]), Trunc(r[1]), Trunc(l[2]), Trunc(r[2]), 0, 0, rows, b);
@@ -265,11 +277,11 @@ inline void StepIntEdge(IntEdge& e)
 } // namespace
 
 void RasterizeShadedAffine(const ScreenVertex* v, int n, const RasterTarget& target, const TextureBlock& tex,
-                           const FillerSet& fillers, bool noClamp)
+                           const FillerSet& fillers, bool noClamp, const PolygonRows* known)
 {
     const RowTable rows = TileRowTable(tex, target.rowTables);
     const TexelBounds b = BoundsOf(tex);
-    const Extent ext = FindExtent(v, n);
+    const Extent ext = known ? *known : FindExtent(v, n);
     IntEdge left{}, right{};
     left.index = right.index = ext.top;
     left.step = 1;
@@ -341,7 +353,7 @@ void PerspectiveSpan(uint8_t* row, const double* l, const double* r, const Fille
 } // namespace
 
 void RasterizePerspective(const ScreenVertex* v, int n, const RasterTarget& target, const TextureBlock& tex,
-                          SpanFiller filler)
+                          SpanFiller filler, const PolygonRows* known)
 {
     const RowTable rows = TileRowTable(tex, target.rowTables);
     const TexelBounds b = BoundsOf(tex);
@@ -351,7 +363,7 @@ void RasterizePerspective(const ScreenVertex* v, int n, const RasterTarget& targ
         out[2] = v[i].v;
         out[3] = v[i].z;
     };
-    WalkRows<4>(v, n, target, get, [&](uint8_t* row, int y, const double* l, const double* r) {
+    WalkRows<4>(v, n, target, known, get, [&](uint8_t* row, int y, const double* l, const double* r) {
         const int x0 = Trunc(l[0]), x1 = Trunc(r[0]);
         if (x1 > x0) {
             PerspectiveSpan<32, false>(row, l, r, nullptr, filler, false, rows, b, x0, x1);
@@ -361,7 +373,7 @@ void RasterizePerspective(const ScreenVertex* v, int n, const RasterTarget& targ
 }
 
 void RasterizeShadedPerspective(const ScreenVertex* v, int n, const RasterTarget& target, const TextureBlock& tex,
-                                const FillerSet& fillers, bool noClamp)
+                                const FillerSet& fillers, bool noClamp, const PolygonRows* known)
 {
     const RowTable rows = TileRowTable(tex, target.rowTables);
     const TexelBounds b = BoundsOf(tex);
@@ -372,7 +384,7 @@ void RasterizeShadedPerspective(const ScreenVertex* v, int n, const RasterTarget
         out[3] = v[i].z;
         out[4] = v[i].s;
     };
-    WalkRows<5>(v, n, target, get, [&](uint8_t* row, int y, const double* l, const double* r) {
+    WalkRows<5>(v, n, target, known, get, [&](uint8_t* row, int y, const double* l, const double* r) {
         const int x0 = Trunc(l[0]), x1 = Trunc(r[0]);
         if (x1 > x0) {
             PerspectiveSpan<16, true>(row, l, r, &fillers, nullptr, noClamp, rows, b, x0, x1);

@@ -42,19 +42,22 @@ struct RasterTarget {
 // Row table for a completed texture block, kept in `cache` (null: the calling thread's own).
 RowTable TileRowTable(const TextureBlock& tex, RowTableCache* cache = nullptr);
 
-// The rows a rasteriser walks for a polygon: top (inclusive) and bottom (exclusive).
+// The rows a rasteriser walks for a polygon: top (inclusive) and bottom (exclusive), and the
+// vertex its edges start from.
 struct PolygonRows {
-    int yTop, yBottom;
+    int yTop, yBottom, top;
 };
 PolygonRows RowsOf(const ScreenVertex* v, int n);
 
+// `rows`, when given, must be RowsOf(v, n): a caller that has it already (found while the vertices
+// were still in cache) spares the rasteriser a second search of them.
 void RasterizeAffine(const ScreenVertex* v, int n, const RasterTarget& target, const TextureBlock& tex,
-                     SpanFiller filler);
+                     SpanFiller filler, const PolygonRows* rows = nullptr);
 void RasterizeShadedAffine(const ScreenVertex* v, int n, const RasterTarget& target, const TextureBlock& tex,
-                           const FillerSet& fillers, bool noClamp);
+                           const FillerSet& fillers, bool noClamp, const PolygonRows* rows = nullptr);
 void RasterizePerspective(const ScreenVertex* v, int n, const RasterTarget& target, const TextureBlock& tex,
-                          SpanFiller filler);
+                          SpanFiller filler, const PolygonRows* rows = nullptr);
 void RasterizeShadedPerspective(const ScreenVertex* v, int n, const RasterTarget& target, const TextureBlock& tex,
-                                const FillerSet& fillers, bool noClamp);
+                                const FillerSet& fillers, bool noClamp, const PolygonRows* rows = nullptr);
 
 } // namespace zeq

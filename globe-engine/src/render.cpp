@@ -343,7 +343,7 @@ bool ProjectClipped(const ClipVertex* clip, int count, const FrameSettings& f, S
 // Stage 2: cull, classify by the corners' outcodes, clip only the faces that cross the view
 // volume's planes, project, and keep one polygon per face that shows.
 void SetUpFaces(const RenderContext& ctx, const GlobeModel* model, const FrameSettings& f, int32_t begin, int32_t end,
-                bool withRows, FaceChunk& chunk)
+                FaceChunk& chunk)
 {
     auto& polys = chunk.polygons;
     auto& pool = chunk.vertices;
@@ -432,11 +432,11 @@ void SetUpFaces(const RenderContext& ctx, const GlobeModel* model, const FrameSe
             }
         }
         poly.vertexCount = count;
-        if (withRows) {
-            const PolygonRows rows = RowsOf(v, count);
-            poly.yTop = rows.yTop;
-            poly.yBottom = rows.yBottom;
-        }
+        // Found while the vertices are in cache: the rasteriser reaches them much later, in draw order.
+        const PolygonRows rows = RowsOf(v, count);
+        poly.yTop = rows.yTop;
+        poly.yBottom = rows.yBottom;
+        poly.topVertex = rows.top;
         pool.Resize(pool.Size() + size_t(count));
         poly.depthKey = std::max(corners[0]->z, std::max(corners[1]->z, corners[2]->z));
         if (polys.Size() == 0)
@@ -752,18 +752,19 @@ void DrawPolygon(const RenderContext& ctx, size_t position, const FrameSettings&
     const ScreenVertex* v = poly.vertices;
     const int n = poly.vertexCount;
     const FillerSet& fillers = *f.fillers;
+    const PolygonRows rows{poly.yTop, poly.yBottom, poly.topVertex};
     const auto plainRaster = f.perspective ? RasterizePerspective : RasterizeAffine;
     const auto shadedRaster = f.perspective ? RasterizeShadedPerspective : RasterizeShadedAffine;
     if (!f.shading)
-        plainRaster(v, n, target, tex, fillers.plain);
+        plainRaster(v, n, target, tex, fillers.plain, &rows);
     else if (!poly.outOfRange)
-        shadedRaster(v, n, target, tex, fillers, true);
+        shadedRaster(v, n, target, tex, fillers, true, &rows);
     else if (poly.negativeCount == n)
-        plainRaster(v, n, target, tex, fillers.plain);
+        plainRaster(v, n, target, tex, fillers.plain, &rows);
     else if (poly.overCount == n)
-        plainRaster(v, n, target, tex, fillers.full);
+        plainRaster(v, n, target, tex, fillers.full, &rows);
     else
-        shadedRaster(v, n, target, tex, fillers, false);
+        shadedRaster(v, n, target, tex, fillers, false, &rows);
 }
 
 constexpr int32_t kRecordsAhead = 8;
@@ -837,6 +838,11 @@ void DrawInOrder(RenderContext& ctx, GlobeModel* model, const SurfaceLockInfo& l
     bool acquired = false;
     const size_t n = ctx.polygons.Size();
     for (size_t p = 0; p < n; ++p) {
+        // The records come one after another, their vertices from anywhere in the set-up chunk.
+        if (p + kVerticesAhead < n) {
+            const ScreenPolygon& next = ctx.polygons[p + kVerticesAhead];
+            PrefetchLines(next.vertices, sizeof(ScreenVertex) * size_t(next.vertexCount));
+        }
         TextureBlock& tex = ctx.polygons[p].texture;
         if (!PlanTile(model, &tex, &ctx.jobs)) {
             tex.texels = nullptr;
@@ -894,7 +900,7 @@ int RenderModelLocked(GlobeModel* model, const SurfaceLockInfo& lock, const Shad
                           rangeStart(model->vertexCount, c + 1));
     });
     ShareOut(threads, chunks, [&](int c) {
-        SetUpFaces(*ctx, model, f, rangeStart(model->faceCount, c), rangeStart(model->faceCount, c + 1), threads > 1,
+        SetUpFaces(*ctx, model, f, rangeStart(model->faceCount, c), rangeStart(model->faceCount, c + 1),
                    ctx->chunks[c]);
     });
     double smallest = 0, largest = 0;

@@ -41,7 +41,8 @@ struct ScreenPolygon {
     TextureBlock texture; // the face's, completed by the tile cache before drawing; texels null: not drawn
     double depthKey;
     int32_t bucket;        // depth bucket, 0 the farthest
-    int32_t yTop, yBottom; // rows its rasteriser walks (set when the frame is split into bands)
+    int32_t yTop, yBottom; // rows its rasteriser walks
+    int32_t topVertex;     // where its rasteriser's edges start
 };
 
 // A tile's JPEG bytes read for this frame (null when they could not be read) and the texels they

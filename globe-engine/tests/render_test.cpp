@@ -6,6 +6,7 @@
 
 #include "platform/memory.h"
 #include "raster.h"
+#include "reference_render.h"
 #include "render.h"
 #include "shade.h"
 #include "test_support.h"
@@ -537,6 +538,75 @@ TEST(Rasterisers, ShadedFillerChoice)
             // Runs inside one row: the left runs stay below the range, the right ones rise above it.
             const std::string row = run(rect(0, 0, -double(0x800000), double(0x1800000), w), false).substr(0, 7);
             EXPECT_EQ(row, "pcggcff");
+        }
+    }
+}
+
+// Texel coordinates and shades beyond what an int holds, or not numbers at all (a degenerate view
+// block gives them), saturate as the reference rasterisers saturate them: every span handed to the
+// fillers, with its filler, is the same. The rasterisers that walk their edges in doubles take
+// such values; the shaded affine one steps its edges in ints and is only given what the loader
+// and the shade guard let through.
+struct SpanCall {
+    char filler;
+    int x0, x1, us, ue, vs, ve, ss, se;
+    bool operator==(const SpanCall&) const = default;
+};
+std::vector<SpanCall> g_spans;
+template <char C> void Keep(uint8_t*, int x0, int x1, int us, int ue, int vs, int ve, int ss, int se, zeq::RowTable)
+{
+    g_spans.push_back({C, x0, x1, us, ue, vs, ve, ss, se});
+}
+
+TEST(Rasterisers, ValuesBeyondIntegersSaturateLikeTheReference)
+{
+    zeq_test::TestTile tile(8, 8, 1);
+    RawSurface s(64, 16, 16);
+    SurfaceLockInfo lock = s.Lock();
+    const zeq::RasterTarget target{lock.topRow, lock.pitch, lock.width, lock.height, nullptr};
+    const TextureBlock block = tile.Block();
+    const zeq::FillerSet set{Keep<'p'>, Keep<'f'>, Keep<'g'>, Keep<'c'>};
+    const double nan = std::nan(""), big = 3e9, inside = 0x40000;
+    struct Corners {
+        double u, v, s;
+    };
+    // The third corner's values; the others keep texel and shade values inside their ranges.
+    const Corners cases[] = {{big, inside, inside},
+                             {-big, inside, inside},
+                             {inside, 2147483648.0, inside},
+                             {inside, -2147483648.5, inside},
+                             {2147483647.5, -big, inside},
+                             {nan, inside, inside},
+                             {inside, nan, inside},
+                             {inside, inside, nan},
+                             {inside, inside, 1e300},
+                             {inside, inside, -1e300},
+                             {inside, inside, -2147483649.0}};
+    using Plain = void (*)(const zeq::ScreenVertex*, int, const zeq::RasterTarget&, const TextureBlock&,
+                           zeq::SpanFiller, const zeq::PolygonRows*);
+    for (bool perspective : {false, true}) {
+        const double w = perspective ? -0.5 : 1;
+        const Plain plain = perspective ? zeq::RasterizePerspective : zeq::RasterizeAffine;
+        const auto refPlain = perspective ? zeq_reference::RasterizePerspective : zeq_reference::RasterizeAffine;
+        for (const Corners& c : cases) {
+            const zeq::ScreenVertex v[3] = {{0.5, 0.5, inside * w, inside * w, w, inside * w},
+                                            {2.5, 14.5, inside * w, inside * w, w, inside * w},
+                                            {60.5, 7.5, c.u * w, c.v * w, w, c.s * w}};
+            const zeq::PolygonRows rows = zeq::RowsOf(v, 3);
+            for (bool noClamp : {false, true}) {
+                g_spans.clear();
+                if (perspective)
+                    zeq::RasterizeShadedPerspective(v, 3, target, block, set, noClamp, &rows);
+                plain(v, 3, target, block, Keep<'p'>, nullptr);
+                const std::vector<SpanCall> got = g_spans;
+                g_spans.clear();
+                if (perspective)
+                    zeq_reference::RasterizeShadedPerspective(v, 3, target, block, set, noClamp);
+                refPlain(v, 3, target, block, Keep<'p'>);
+                ASSERT_FALSE(got.empty());
+                EXPECT_TRUE(got == g_spans) << "perspective " << perspective << " case " << (&c - cases) << " noClamp "
+                                            << noClamp;
+            }
         }
     }
 }
