@@ -60,8 +60,7 @@ void FreeModel(GlobeModel* model)
     FreeBlock(model->vertices);
     FreeBlock(model->faces);
     if (model->tiles) {
-        for (int32_t i = 0; i < model->tileCount; ++i)
-            FreeBlock(model->tiles[i].texels);
+        zeq::FreeTileTexels(model);
         FreeBlock(model->tiles);
     }
     model->~GlobeModel();
@@ -191,6 +190,7 @@ bool LoadBody(GlobeModel* m, const uint8_t* header)
         auto inside = [&](int32_t u, int32_t v) { return u >= 0 && u < w && v >= 0 && v <= h + 1; };
         f.drawable = inside(t.u0, t.v0) && inside(t.u1, t.v1) && inside(t.u2, t.v2);
     }
+    zeq::MakeTileRoom(m);
     return true;
 }
 

@@ -662,7 +662,7 @@ size_t PlanAndDecodeTiles(RenderContext& ctx, GlobeModel* model, size_t from, in
             ReleaseTileDecoder(decoder);
     });
     for (size_t j = 0; j < jobs.Size(); ++j)
-        HeapFree(GetProcessHeap(), 0, jobs[j].jpeg);
+        ReleaseTileBytes(model, jobs[j].jpeg);
     jobs.Clear();
     return end;
 }
@@ -746,7 +746,7 @@ void DrawInOrder(RenderContext& ctx, GlobeModel* model, const SurfaceLockInfo& l
         if (ctx.jobs.Size() != 0) {
             const DecodeJob& job = ctx.jobs[0];
             RunDecodeJob(job, worker.decoder, &acquired);
-            HeapFree(GetProcessHeap(), 0, job.jpeg);
+            ReleaseTileBytes(model, job.jpeg);
             ctx.jobs.Clear();
         }
         DrawPolygon(ctx, p, f, target);
@@ -787,7 +787,8 @@ int RenderModelLocked(GlobeModel* model, const SurfaceLockInfo& lock, const Shad
     int chunks = 1;
     if (threads > 1 && model->faceCount >= kFacesWorthSharing)
         chunks = std::clamp(model->faceCount / kFacesPerChunk, threads, std::min(4 * threads, kMaxFaceChunks));
-    auto rangeStart = [chunks](int32_t count, int c) { return int32_t(int64_t(count) * c / chunks); };
+    auto rangeStart = [chunks](int32_t count, int c) { return ChunkStart(count, c, chunks); };
+    LendChunkRoom(*ctx, model, chunks);
     ShareOut(threads, chunks, [&](int c) {
         TransformVertices(*ctx, model, view->m, f, rangeStart(model->vertexCount, c),
                           rangeStart(model->vertexCount, c + 1));

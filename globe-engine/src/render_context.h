@@ -81,6 +81,11 @@ struct WorkerState {
 constexpr int kMaxFaceChunks = 4 * kMaxRenderThreads;
 
 struct RenderContext {
+    RenderContext() = default;
+    RenderContext(const RenderContext&) = delete;
+    RenderContext& operator=(const RenderContext&) = delete;
+    ~RenderContext();
+
     GrowBuffer<FrameVertex> frameVertices;
     GrowBuffer<ScreenPolygon> polygons; // every chunk's, in draw order (far to near)
     FaceChunk chunks[kMaxFaceChunks];
@@ -90,7 +95,23 @@ struct RenderContext {
     GrowBuffer<int32_t> bandPlace;   // while filing: per range of draw positions, its entries per band
     GrowBuffer<DecodeJob> jobs;
     WorkerState workers[kMaxRenderThreads];
+    // One block of large pages sized from the model's counts when the context is made, lent to
+    // the buffers above that grow with the model: the vertices, the polygons in draw order and
+    // each chunk's polygons and vertices (its share of room for every face of its range). A first
+    // frame then neither grows them nor faults their memory in page by page. Null when the pages
+    // could not be had: the buffers then take heap memory as they grow.
+    uint8_t* room = nullptr;
+    size_t roomBytes = 0;
+    ScreenPolygon* chunkPolygonRoom = nullptr;
+    ScreenVertex* chunkVertexRoom = nullptr;
+    int lentChunks = 0; // the chunk count the room was last shared out for
 };
+
+// Faces (or vertices) count * c / chunks .. count * (c + 1) / chunks - 1 make up chunk c.
+inline int32_t ChunkStart(int32_t count, int c, int chunks) { return int32_t(int64_t(count) * c / chunks); }
+
+// Shares the context's room out among `chunks` chunks of the model's faces, unless it already is.
+void LendChunkRoom(RenderContext& ctx, const GlobeModel* model, int chunks);
 
 // True when making the block's tile resident would first evict others (the tile is not resident
 // and the held bytes are over the limit).

@@ -11,6 +11,109 @@
 
 namespace zeq {
 
+namespace {
+
+constexpr uint64_t kSmallPage = 4096;
+
+uint64_t TileBytes(const ModelTile& t) { return uint64_t(TilePitch(t.width)) * uint64_t(t.height); }
+
+// Gives the tile's pages in the room back to the system: those wholly inside its texels, and
+// those it shares with neighbours in the room that are not resident either.
+void DiscardTileRoom(GlobeModel* model, int32_t index)
+{
+    const ModelTile* tiles = model->tiles;
+    const uint64_t start = tiles[index].roomOffset, end = start + TileBytes(tiles[index]);
+    uint64_t first = start & ~(kSmallPage - 1), last = (end + kSmallPage - 1) & ~(kSmallPage - 1);
+    for (int32_t j = index - 1; j >= 0 && tiles[j].roomOffset + TileBytes(tiles[j]) > first; --j)
+        if (tiles[j].texels) {
+            first += kSmallPage;
+            break;
+        }
+    for (int32_t j = index + 1; j < model->tileCount && tiles[j].roomOffset < last; ++j)
+        if (tiles[j].texels) {
+            last -= kSmallPage;
+            break;
+        }
+    if (last > first)
+        pages::Discard(model->tileRoom + first, size_t(last - first));
+}
+
+uint64_t Lines(uint64_t bytes) { return (bytes + 63) & ~uint64_t(63); }
+
+// A tile whose bytes are not all in the file is never read: its size may be anything.
+bool InFile(const GlobeModel* model, const ModelTile& tile)
+{
+    return tile.filePosition <= uint64_t(INT32_MAX) && tile.filePosition <= model->fileSize &&
+           tile.jpegSize <= model->fileSize - tile.filePosition;
+}
+
+// The bytes a read of the tile takes.
+uint32_t ReadBytes(const GlobeModel* model, const ModelTile& tile)
+{
+    return InFile(model, tile) && tile.jpegSize ? tile.jpegSize : 1;
+}
+
+// Room for the tile's JPEG bytes: from the byte room while it has space, else the heap.
+uint8_t* TakeTileBytes(GlobeModel* model, uint32_t bytes)
+{
+    if (model->tileRoom && Lines(bytes) <= model->tileRoomBytes - model->byteRoomNext) {
+        uint8_t* jpeg = model->tileRoom + model->byteRoomNext;
+        model->byteRoomNext += Lines(bytes);
+        ++model->byteRoomHolders;
+        return jpeg;
+    }
+    return static_cast<uint8_t*>(HeapAlloc(GetProcessHeap(), 0, bytes));
+}
+
+} // namespace
+
+// Every tile's texels have a place of their own, so that no tile ever waits for another's
+// memory; the byte room holds every tile's bytes once, so that a batch, which reads each tile
+// at most once, always finds room.
+void MakeTileRoom(GlobeModel* model)
+{
+    uint64_t offset = 0, bytes = 0;
+    for (int32_t i = 0; i < model->tileCount; ++i) {
+        ModelTile& t = model->tiles[i];
+        t.roomOffset = offset;
+        offset += Lines(TileBytes(t)); // cache lines of their own
+        bytes += Lines(ReadBytes(model, t));
+    }
+    if (offset == 0 || offset + bytes > SIZE_MAX / 2)
+        return;
+    model->tileRoom = static_cast<uint8_t*>(pages::Allocate(size_t(offset + bytes)));
+    model->tileRoomBytes = model->tileRoom ? offset + bytes : 0;
+    model->byteRoomStart = model->byteRoomNext = offset;
+    model->byteRoomHolders = 0;
+}
+
+void ReleaseTileBytes(GlobeModel* model, uint8_t* jpeg)
+{
+    if (!jpeg)
+        return;
+    if (!model->tileRoom || jpeg < model->tileRoom || jpeg >= model->tileRoom + model->tileRoomBytes) {
+        HeapFree(GetProcessHeap(), 0, jpeg);
+        return;
+    }
+    if (--model->byteRoomHolders == 0)
+        model->byteRoomNext = model->byteRoomStart;
+}
+
+void FreeTileTexels(GlobeModel* model)
+{
+    if (model->tileRoom) {
+        pages::Free(model->tileRoom, size_t(model->tileRoomBytes));
+        model->tileRoom = nullptr;
+        model->tileRoomBytes = 0;
+    } else {
+        for (int32_t i = 0; i < model->tileCount; ++i)
+            if (model->tiles[i].texels)
+                HeapFree(GetProcessHeap(), 0, model->tiles[i].texels);
+    }
+    for (int32_t i = 0; i < model->tileCount; ++i)
+        model->tiles[i].texels = nullptr;
+}
+
 uint64_t EvictOneTile(GlobeModel* model)
 {
     int32_t victim = -1;
@@ -21,7 +124,10 @@ uint64_t EvictOneTile(GlobeModel* model)
     }
     if (victim >= 0) {
         ModelTile& t = model->tiles[victim];
-        HeapFree(GetProcessHeap(), 0, t.texels);
+        if (model->tileRoom)
+            DiscardTileRoom(model, victim);
+        else
+            HeapFree(GetProcessHeap(), 0, t.texels);
         t.texels = nullptr;
         t.stamp = 0;
         model->heldBytes -= uint64_t(TilePitch(t.width)) * uint64_t(t.height);
@@ -58,16 +164,14 @@ bool ReadTileBytes(GlobeModel* model, ModelTile& tile, DecodeJob* job)
         if (EvictOneTile(model) == before)
             break; // nothing resident is left
     }
-    // A tile whose bytes are not all in the file is never read: its size may be anything.
-    const bool inFile = tile.filePosition <= uint64_t(INT32_MAX) && tile.filePosition <= model->fileSize &&
-                        tile.jpegSize <= model->fileSize - tile.filePosition;
+    const bool inFile = InFile(model, tile);
     // Allocation failures leave the tile out of this frame; it is tried again when next used.
-    auto* texels = static_cast<uint16_t*>(HeapAlloc(GetProcessHeap(), 0, size_t(size)));
-    auto* jpeg =
-        texels ? static_cast<uint8_t*>(HeapAlloc(GetProcessHeap(), 0, inFile && tile.jpegSize ? tile.jpegSize : 1))
-               : nullptr;
+    const bool inRoom = model->tileRoom != nullptr;
+    auto* texels = inRoom ? reinterpret_cast<uint16_t*>(model->tileRoom + tile.roomOffset)
+                          : static_cast<uint16_t*>(HeapAlloc(GetProcessHeap(), 0, size_t(size)));
+    uint8_t* jpeg = texels ? TakeTileBytes(model, ReadBytes(model, tile)) : nullptr;
     if (!texels || !jpeg) {
-        if (texels)
+        if (texels && !inRoom)
             HeapFree(GetProcessHeap(), 0, texels);
         return false;
     }
@@ -76,7 +180,7 @@ bool ReadTileBytes(GlobeModel* model, ModelTile& tile, DecodeJob* job)
     const bool read = inFile && _llseek(model->file, LONG(tile.filePosition), FILE_BEGIN) == LONG(tile.filePosition) &&
                       _lread(model->file, jpeg, tile.jpegSize) == tile.jpegSize;
     if (!read) {
-        HeapFree(GetProcessHeap(), 0, jpeg);
+        ReleaseTileBytes(model, jpeg);
         jpeg = nullptr;
     }
     *job = DecodeJob{jpeg, tile.jpegSize, texels, pitch / 2, tile.width, tile.height, model->decodeFlags};
@@ -103,7 +207,7 @@ bool LoadTile(GlobeModel* model, TextureBlock* block)
     // A failed decode leaves the tile resident with what was decoded (the rest black).
     if (haveDecoder && job.jpeg)
         DecodeTile(job.jpeg, job.size, job.texels, job.pitchTexels, job.flags, job.width, job.height);
-    HeapFree(GetProcessHeap(), 0, job.jpeg);
+    ReleaseTileBytes(model, job.jpeg);
     if (haveDecoder)
         ReleaseTileDecoder();
     block->texels = tile.texels;

@@ -356,4 +356,46 @@ TEST(FrameEquivalence, DamagedFilesMatchTheReference)
     }
 }
 
+// The frame buffers and the tiles live in large-page rooms when the pages can be had and in heap
+// blocks when not: both give the same frames and leave the tile cache the same, with and
+// without evictions, at 1 and 8 threads.
+TEST(FrameEquivalence, PagesOrHeapGiveTheSameFramesAndCache)
+{
+    TempDir dir;
+    const std::string path = WriteGlobe(dir, "globe.zeq", 8, 4, 64, 8); // 65 x 65 tiles, 4096 faces
+    std::vector<Frame> frames = GlobeFrames();
+    frames.resize(5);
+    const uint64_t tileBytes = uint64_t(zeq::TilePitch(65)) * 65;
+    for (uint64_t tiles : {0, 3}) {
+        auto limit = [&](GlobeModel* m) {
+            if (tiles == 0)
+                return;
+            memory_status::OverrideTotalPhysical(SIZE_T(tiles * tileBytes * 20));
+            zeqlibSetMemoryUsage(m, 5);
+            memory_status::OverrideTotalPhysical(0);
+        };
+        for (int threads : {1, 8}) {
+            ThreadCount count(threads);
+            const std::vector<Outcome> rooms = Draw(path, frames, zeq::RenderModelLocked, limit);
+            faults::Arm("PageAlloc", 0, true);
+            const std::vector<Outcome> heap = Draw(path, frames, zeq::RenderModelLocked, limit);
+            faults::DisarmAll();
+            ASSERT_EQ(rooms.size(), frames.size());
+            ASSERT_EQ(heap.size(), frames.size());
+            for (size_t i = 0; i < frames.size(); ++i) {
+                const std::string label = "limit of " + std::to_string(tiles) + " tiles, frame " + std::to_string(i) +
+                                          ", " + std::to_string(threads) + " threads";
+                EXPECT_EQ(rooms[i].result, 1) << label;
+                EXPECT_EQ(rooms[i].result, heap[i].result) << label;
+                EXPECT_TRUE(rooms[i].pixels == heap[i].pixels) << label;
+                EXPECT_EQ(rooms[i].stamps, heap[i].stamps) << label;
+                EXPECT_TRUE(rooms[i].texels == heap[i].texels) << label;
+                EXPECT_EQ(rooms[i].heldBytes, heap[i].heldBytes) << label;
+                EXPECT_EQ(rooms[i].useClock, heap[i].useClock) << label;
+                EXPECT_TRUE(rooms[i].guardsIntact) << label;
+            }
+        }
+    }
+}
+
 } // namespace

@@ -94,6 +94,34 @@ TEST(Memory, FaultInjectionCountsAndDisarms)
     EXPECT_FALSE(faults::Fail("CreatePen"));
 }
 
+TEST(Memory, PageBlocksAreZeroedAlignedAndGiveBackWholePages)
+{
+    // An odd size: the block is rounded up inside, and its last byte is usable.
+    const SIZE_T bytes = 3 * pages::kLargePage + 12345;
+    auto* block = static_cast<unsigned char*>(pages::Allocate(bytes));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % pages::kLargePage, 0u);
+    EXPECT_EQ(block[0], 0);
+    EXPECT_EQ(block[bytes - 1], 0);
+    std::memset(block, 0x5A, bytes);
+    // Discarding a range that starts and ends inside pages keeps the bytes of those partial pages.
+    pages::Discard(block + 100, 3 * 4096);
+    EXPECT_EQ(block[99], 0x5A);
+    EXPECT_EQ(block[100], 0x5A);
+    EXPECT_EQ(block[100 + 3 * 4096 - 1], 0x5A);
+    EXPECT_EQ(block[100 + 3 * 4096], 0x5A);
+    EXPECT_EQ(block[4096], 0);
+    EXPECT_EQ(block[3 * 4096 - 1], 0);
+    block[4096] = 7; // still writable
+    EXPECT_EQ(block[4096], 7);
+    pages::Free(block, bytes);
+
+    faults::Arm("PageAlloc");
+    EXPECT_EQ(pages::Allocate(4096), nullptr);
+    faults::DisarmAll();
+    EXPECT_EQ(pages::Allocate(0), nullptr);
+}
+
 TEST(Errors, SystemTextsAsTheFormatterGivesThem)
 {
     char* text = nullptr;
