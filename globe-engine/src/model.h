@@ -44,9 +44,8 @@ struct ModelTile {
     uint64_t filePosition; // absolute position of the JPEG stream
     int32_t id;
     uint32_t jpegSize;
-    uint16_t* texels;    // null while not resident
-    uint64_t stamp;      // use clock value of the last use; 0 when evicted
-    uint64_t roomOffset; // where its texels go in the model's tile room
+    uint16_t* texels; // null while not resident
+    uint64_t stamp;   // use clock value of the last use; 0 when evicted
 };
 
 struct GlobeModel {
@@ -64,17 +63,8 @@ struct GlobeModel {
     uint16_t decodeFlags = 5;
     uint64_t heldBytes = 0;                      // sum of pitch x height over resident tiles
     zeq::FaceIndex* faceIndex = nullptr;         // built on the first terrain-following overlay, kept
-    zeq::RenderContext* renderContext = nullptr; // made on the first frame, kept
-    // Room for every tile's texels at once, from large pages: only the resident tiles' pages take
-    // memory, and the first tiles of a model fault in a large page at a time. Null when it could
-    // not be had: each tile is then a heap block of its own.
-    uint8_t* tileRoom = nullptr;
-    uint64_t tileRoomBytes = 0;
-    // Behind the texels, room for tiles' JPEG bytes while they wait to be decoded: taken in
-    // order and given back all at once when the last bytes taken are released.
-    uint64_t byteRoomStart = 0;
-    uint64_t byteRoomNext = 0;
-    int32_t byteRoomHolders = 0;
+    zeq::RenderContext* renderContext = nullptr; // made at load (else on the first frame), kept
+    uint32_t largestRead = 0;                    // the most JPEG bytes that reading one tile takes
 };
 
 namespace zeq {
@@ -88,12 +78,8 @@ inline int32_t TilePitch(int32_t width) { return ((16 * width + 31) & ~31) / 8; 
 // truncate(total physical memory x percent x 0.01), with the percent clamped to 5..95.
 void ApplyMemoryPercent(GlobeModel* model, int percent);
 
-// Lays the tiles out in the model's tile room and reserves it (quietly without one on failure).
-void MakeTileRoom(GlobeModel* model);
-// Frees the tile room, or each resident tile's heap block.
-void FreeTileTexels(GlobeModel* model);
-// Gives back JPEG bytes that the tile cache read for a decode (null is ignored).
-void ReleaseTileBytes(GlobeModel* model, uint8_t* jpeg);
+// Notes the most JPEG bytes that reading one of the model's tiles takes.
+void NoteLargestRead(GlobeModel* model);
 
 // Makes the face's tile resident and completes the texture block. Returns false when the tile
 // cannot be drawn this time (its texels could not be allocated or read).

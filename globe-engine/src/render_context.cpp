@@ -1,6 +1,8 @@
 // Making and freeing a model's render context, and the room its buffers are lent.
 #include "render_context.h"
 
+#include <algorithm>
+#include <atomic>
 #include <new>
 
 #include "model.h"
@@ -25,6 +27,15 @@ void LendRoom(RenderContext& ctx, const GlobeModel& model)
     auto* room = static_cast<uint8_t*>(pages::Allocate(total));
     if (!room)
         return;
+    // Fresh pages are slow to fault in: the workers share the work out, a large page at a time.
+    const size_t pieces = (total + pages::kLargePage - 1) / pages::kLargePage;
+    std::atomic<size_t> next{0};
+    RunOnWorkers(RenderThreadCount(), [&](int) {
+        for (size_t piece = next++; piece < pieces; piece = next++) {
+            const size_t at = piece * pages::kLargePage;
+            pages::Prefault(room + at, std::min(pages::kLargePage, total - at));
+        }
+    });
     ctx.room = room;
     ctx.roomBytes = total;
     ctx.frameVertices.Adopt(reinterpret_cast<FrameVertex*>(room), vertices);

@@ -1,6 +1,6 @@
 // Everything one frame of a model needs besides the model and the surface: the frame's buffers
 // (vertices, polygons, draw order, bands, decode jobs) and each worker thread's own decoder and
-// texel row table. One per model, made on its first frame and kept until zeqlibDestroy, so that
+// texel row table. One per model, made when it is loaded and kept until zeqlibDestroy, so that
 // two models never share it and a frame can be split among threads.
 #pragma once
 
@@ -44,11 +44,13 @@ struct ScreenPolygon {
     int32_t yTop, yBottom; // rows its rasteriser walks (set when the frame is split into bands)
 };
 
-// A tile's JPEG bytes read for this frame (null when they could not be read) and the texels they
-// decode into, which hold nothing yet: ClearTexels comes first.
+// A tile made resident for this frame: where its JPEG bytes are in the model's file (none when
+// they are not all there: the tile stays black) and the texels they decode into, which hold
+// nothing yet: ClearTexels comes first.
 struct DecodeJob {
-    uint8_t* jpeg;
+    uint64_t position;
     uint32_t size;
+    bool readable;
     uint16_t* texels;
     int32_t pitchTexels;
     int32_t width, height;
@@ -74,6 +76,7 @@ struct FaceChunk {
 struct WorkerState {
     TileDecoder decoder;
     RowTableCache rowTables;
+    GrowBuffer<uint8_t> bytes; // the JPEG bytes of the tile being decoded
 };
 
 // Faces are set up in up to this many contiguous chunks, more than there are threads, so that
@@ -95,10 +98,10 @@ struct RenderContext {
     GrowBuffer<int32_t> bandPlace;   // while filing: per range of draw positions, its entries per band
     GrowBuffer<DecodeJob> jobs;
     WorkerState workers[kMaxRenderThreads];
-    // One block of large pages sized from the model's counts when the context is made, lent to
-    // the buffers above that grow with the model: the vertices, the polygons in draw order and
-    // each chunk's polygons and vertices (its share of room for every face of its range). A first
-    // frame then neither grows them nor faults their memory in page by page. Null when the pages
+    // One block sized from the model's counts and faulted in (in large pages) when the context
+    // is made, lent to the buffers above that grow with the model: the vertices, the polygons in
+    // draw order and each chunk's polygons and vertices (its share of room for every face of its
+    // range). A first frame then neither grows them nor touches fresh memory. Null when the pages
     // could not be had: the buffers then take heap memory as they grow.
     uint8_t* room = nullptr;
     size_t roomBytes = 0;
@@ -122,6 +125,12 @@ bool TileLoadWouldEvict(const GlobeModel* model, const TextureBlock& block);
 bool PlanTile(GlobeModel* model, TextureBlock* block, GrowBuffer<DecodeJob>* jobs);
 // Blackens the job's texels: the first step of carrying it out, before any decoding.
 void ClearTexels(const DecodeJob& job);
+// Reads the job's JPEG bytes into `buffer` (which has room for them: ReserveTileBytes); null when
+// they cannot be read. Any thread may read, at the same time as others.
+const uint8_t* ReadJobBytes(const DecodeJob& job, const GlobeModel* model, GrowBuffer<uint8_t>* buffer);
+// Gives the byte buffers of the first `threads` workers room for the largest tile of the model,
+// so that reading never allocates once tiles are resident. False when the memory cannot be had.
+bool ReserveTileBytes(RenderContext& ctx, const GlobeModel* model, int threads);
 
 // The model's context, made on first use; null when it cannot be had.
 RenderContext* ContextOf(GlobeModel* model);

@@ -1,5 +1,6 @@
 // The tile cache: decodes a tile the first time a polygon needs it, stamps every use with the
 // model's use clock and evicts the least recently used tiles above the memory limit.
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -12,33 +13,6 @@
 namespace zeq {
 
 namespace {
-
-constexpr uint64_t kSmallPage = 4096;
-
-uint64_t TileBytes(const ModelTile& t) { return uint64_t(TilePitch(t.width)) * uint64_t(t.height); }
-
-// Gives the tile's pages in the room back to the system: those wholly inside its texels, and
-// those it shares with neighbours in the room that are not resident either.
-void DiscardTileRoom(GlobeModel* model, int32_t index)
-{
-    const ModelTile* tiles = model->tiles;
-    const uint64_t start = tiles[index].roomOffset, end = start + TileBytes(tiles[index]);
-    uint64_t first = start & ~(kSmallPage - 1), last = (end + kSmallPage - 1) & ~(kSmallPage - 1);
-    for (int32_t j = index - 1; j >= 0 && tiles[j].roomOffset + TileBytes(tiles[j]) > first; --j)
-        if (tiles[j].texels) {
-            first += kSmallPage;
-            break;
-        }
-    for (int32_t j = index + 1; j < model->tileCount && tiles[j].roomOffset < last; ++j)
-        if (tiles[j].texels) {
-            last -= kSmallPage;
-            break;
-        }
-    if (last > first)
-        pages::Discard(model->tileRoom + first, size_t(last - first));
-}
-
-uint64_t Lines(uint64_t bytes) { return (bytes + 63) & ~uint64_t(63); }
 
 // A tile whose bytes are not all in the file is never read: its size may be anything.
 bool InFile(const GlobeModel* model, const ModelTile& tile)
@@ -53,65 +27,13 @@ uint32_t ReadBytes(const GlobeModel* model, const ModelTile& tile)
     return InFile(model, tile) && tile.jpegSize ? tile.jpegSize : 1;
 }
 
-// Room for the tile's JPEG bytes: from the byte room while it has space, else the heap.
-uint8_t* TakeTileBytes(GlobeModel* model, uint32_t bytes)
-{
-    if (model->tileRoom && Lines(bytes) <= model->tileRoomBytes - model->byteRoomNext) {
-        uint8_t* jpeg = model->tileRoom + model->byteRoomNext;
-        model->byteRoomNext += Lines(bytes);
-        ++model->byteRoomHolders;
-        return jpeg;
-    }
-    return static_cast<uint8_t*>(HeapAlloc(GetProcessHeap(), 0, bytes));
-}
-
 } // namespace
 
-// Every tile's texels have a place of their own, so that no tile ever waits for another's
-// memory; the byte room holds every tile's bytes once, so that a batch, which reads each tile
-// at most once, always finds room.
-void MakeTileRoom(GlobeModel* model)
+void NoteLargestRead(GlobeModel* model)
 {
-    uint64_t offset = 0, bytes = 0;
-    for (int32_t i = 0; i < model->tileCount; ++i) {
-        ModelTile& t = model->tiles[i];
-        t.roomOffset = offset;
-        offset += Lines(TileBytes(t)); // cache lines of their own
-        bytes += Lines(ReadBytes(model, t));
-    }
-    if (offset == 0 || offset + bytes > SIZE_MAX / 2)
-        return;
-    model->tileRoom = static_cast<uint8_t*>(pages::Allocate(size_t(offset + bytes)));
-    model->tileRoomBytes = model->tileRoom ? offset + bytes : 0;
-    model->byteRoomStart = model->byteRoomNext = offset;
-    model->byteRoomHolders = 0;
-}
-
-void ReleaseTileBytes(GlobeModel* model, uint8_t* jpeg)
-{
-    if (!jpeg)
-        return;
-    if (!model->tileRoom || jpeg < model->tileRoom || jpeg >= model->tileRoom + model->tileRoomBytes) {
-        HeapFree(GetProcessHeap(), 0, jpeg);
-        return;
-    }
-    if (--model->byteRoomHolders == 0)
-        model->byteRoomNext = model->byteRoomStart;
-}
-
-void FreeTileTexels(GlobeModel* model)
-{
-    if (model->tileRoom) {
-        pages::Free(model->tileRoom, size_t(model->tileRoomBytes));
-        model->tileRoom = nullptr;
-        model->tileRoomBytes = 0;
-    } else {
-        for (int32_t i = 0; i < model->tileCount; ++i)
-            if (model->tiles[i].texels)
-                HeapFree(GetProcessHeap(), 0, model->tiles[i].texels);
-    }
+    model->largestRead = 1;
     for (int32_t i = 0; i < model->tileCount; ++i)
-        model->tiles[i].texels = nullptr;
+        model->largestRead = std::max(model->largestRead, ReadBytes(model, model->tiles[i]));
 }
 
 uint64_t EvictOneTile(GlobeModel* model)
@@ -124,10 +46,7 @@ uint64_t EvictOneTile(GlobeModel* model)
     }
     if (victim >= 0) {
         ModelTile& t = model->tiles[victim];
-        if (model->tileRoom)
-            DiscardTileRoom(model, victim);
-        else
-            HeapFree(GetProcessHeap(), 0, t.texels);
+        HeapFree(GetProcessHeap(), 0, t.texels);
         t.texels = nullptr;
         t.stamp = 0;
         model->heldBytes -= uint64_t(TilePitch(t.width)) * uint64_t(t.height);
@@ -150,12 +69,12 @@ bool StampTile(GlobeModel* model, TextureBlock* block)
     return tile.texels != nullptr;
 }
 
-// Evicts down to the limit, allocates the tile's texels and reads its JPEG bytes. The tile is then
-// resident; `job` clears its texels and decodes the bytes into them (no bytes when they could not
-// be read: the tile stays black). The clearing is left to the job, so that a frame's new tiles
-// are cleared on the threads that decode them. False, with nothing held, when the memory cannot
-// be had.
-bool ReadTileBytes(GlobeModel* model, ModelTile& tile, DecodeJob* job)
+// Evicts down to the limit and places the tile's texels. The tile is then resident; `job`
+// clears its texels and decodes its bytes into them (none when they are not all in the file: the
+// tile stays black). The clearing and the reading are left to the job, so that a frame's new
+// tiles are cleared and read on the threads that decode them. False, with nothing held, when the
+// memory cannot be had.
+bool PlaceTile(GlobeModel* model, ModelTile& tile, DecodeJob* job)
 {
     const int32_t pitch = TilePitch(tile.width);
     const uint64_t size = uint64_t(pitch) * uint64_t(tile.height);
@@ -164,26 +83,12 @@ bool ReadTileBytes(GlobeModel* model, ModelTile& tile, DecodeJob* job)
         if (EvictOneTile(model) == before)
             break; // nothing resident is left
     }
-    const bool inFile = InFile(model, tile);
     // Allocation failures leave the tile out of this frame; it is tried again when next used.
-    const bool inRoom = model->tileRoom != nullptr;
-    auto* texels = inRoom ? reinterpret_cast<uint16_t*>(model->tileRoom + tile.roomOffset)
-                          : static_cast<uint16_t*>(HeapAlloc(GetProcessHeap(), 0, size_t(size)));
-    uint8_t* jpeg = texels ? TakeTileBytes(model, ReadBytes(model, tile)) : nullptr;
-    if (!texels || !jpeg) {
-        if (texels && !inRoom)
-            HeapFree(GetProcessHeap(), 0, texels);
+    auto* texels = static_cast<uint16_t*>(HeapAlloc(GetProcessHeap(), 0, size_t(size)));
+    if (!texels)
         return false;
-    }
-    // A failed read leaves the tile resident and black, so it is not read again until it has
-    // been evicted.
-    const bool read = inFile && _llseek(model->file, LONG(tile.filePosition), FILE_BEGIN) == LONG(tile.filePosition) &&
-                      _lread(model->file, jpeg, tile.jpegSize) == tile.jpegSize;
-    if (!read) {
-        ReleaseTileBytes(model, jpeg);
-        jpeg = nullptr;
-    }
-    *job = DecodeJob{jpeg, tile.jpegSize, texels, pitch / 2, tile.width, tile.height, model->decodeFlags};
+    *job = DecodeJob{tile.filePosition, tile.jpegSize, InFile(model, tile), texels,
+                     pitch / 2,         tile.width,    tile.height,         model->decodeFlags};
     tile.texels = texels;
     model->heldBytes += size;
     return true;
@@ -197,20 +102,46 @@ bool LoadTile(GlobeModel* model, TextureBlock* block)
         return true;
     ModelTile& tile = model->tiles[block->tile];
     const bool haveDecoder = AcquireTileDecoder() == 0;
+    // Room for the bytes is part of what a tile needs: without it, nothing is held.
     DecodeJob job{};
-    if (!ReadTileBytes(model, tile, &job)) {
+    GrowBuffer<uint8_t> bytes;
+    bool placed = PlaceTile(model, tile, &job);
+    if (placed && !bytes.Reserve(ReadBytes(model, tile))) {
+        HeapFree(GetProcessHeap(), 0, tile.texels);
+        tile.texels = nullptr;
+        model->heldBytes -= uint64_t(job.pitchTexels) * 2 * uint64_t(job.height);
+        placed = false;
+    }
+    if (!placed) {
         if (haveDecoder)
             ReleaseTileDecoder();
         return false;
     }
     ClearTexels(job);
     // A failed decode leaves the tile resident with what was decoded (the rest black).
-    if (haveDecoder && job.jpeg)
-        DecodeTile(job.jpeg, job.size, job.texels, job.pitchTexels, job.flags, job.width, job.height);
-    ReleaseTileBytes(model, job.jpeg);
+    const uint8_t* jpeg = ReadJobBytes(job, model, &bytes);
+    if (haveDecoder && jpeg)
+        DecodeTile(jpeg, job.size, job.texels, job.pitchTexels, job.flags, job.width, job.height);
     if (haveDecoder)
         ReleaseTileDecoder();
     block->texels = tile.texels;
+    return true;
+}
+
+const uint8_t* ReadJobBytes(const DecodeJob& job, const GlobeModel* model, GrowBuffer<uint8_t>* buffer)
+{
+    if (!job.readable || !buffer->Reserve(job.size ? job.size : 1))
+        return nullptr;
+    if (ReadFileAt(model->file, job.position, buffer->Data(), job.size) != job.size)
+        return nullptr;
+    return buffer->Data();
+}
+
+bool ReserveTileBytes(RenderContext& ctx, const GlobeModel* model, int threads)
+{
+    for (int w = 0; w < threads; ++w)
+        if (!ctx.workers[w].bytes.Reserve(model->largestRead))
+            return false;
     return true;
 }
 
@@ -227,7 +158,7 @@ bool PlanTile(GlobeModel* model, TextureBlock* block, GrowBuffer<DecodeJob>* job
         return true;
     ModelTile& tile = model->tiles[block->tile];
     DecodeJob job{};
-    if (!ReadTileBytes(model, tile, &job))
+    if (!PlaceTile(model, tile, &job))
         return false;
     jobs->Push(job);
     block->texels = tile.texels;

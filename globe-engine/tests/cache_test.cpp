@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <iterator>
-
 #include "platform/memory.h"
 #include "render.h"
 #include "test_support.h"
@@ -96,16 +93,9 @@ TEST_F(TileCache, LimitBelowOneTileKeepsOnlyTheNewest)
     EXPECT_EQ(Resident(), (std::vector<int>{2, 3}));
 }
 
-// Without the tile room (its pages could not be had) every tile is a heap block: the decoder's
-// object, the texel buffer and the JPEG buffer are allocated in that order.
+// The decoder's object, the texel buffer and the JPEG buffer are allocated in that order.
 TEST_F(TileCache, AllocationFailures)
 {
-    zeqlibDestroy(m_);
-    faults::Arm("PageAlloc", 0, true);
-    m_ = zeq_test::LoadBytes(dir_, globe_writer::Serialize(globe_writer::Octahedron()), "heap.zeq");
-    faults::DisarmAll();
-    ASSERT_NE(m_, nullptr);
-    ASSERT_EQ(m_->tileRoom, nullptr);
     // No decoder: the tile is resident and black.
     faults::Arm("HeapAlloc", 0);
     EXPECT_TRUE(Use(6));
@@ -126,85 +116,6 @@ TEST_F(TileCache, AllocationFailures)
     }
     EXPECT_TRUE(Use(3));
     EXPECT_NE(m_->tiles[3].texels[0], 0);
-}
-
-// In the tile room a tile's texels and JPEG bytes need no heap block: only the decoder's object
-// does, and without it the tile is resident and black.
-TEST_F(TileCache, TheRoomNeedsNoHeapForATile)
-{
-    ASSERT_NE(m_->tileRoom, nullptr);
-    faults::Arm("HeapAlloc", 0, true);
-    EXPECT_TRUE(Use(6));
-    faults::DisarmAll();
-    EXPECT_EQ(m_->tiles[6].texels[0], 0);
-    EXPECT_EQ(zeqlibGetMem(m_), kTileBytes);
-    EXPECT_TRUE(Use(2));
-    EXPECT_NE(m_->tiles[2].texels[0], 0);
-}
-
-// Tiles of 65 x 65 texels (8580 bytes: neither pages nor multiples of them), used in turn under
-// a limit of about two tiles, with the tile room and without it: the same tiles are resident
-// with the same stamps and held bytes after every use, and every resident tile keeps its
-// decoded texels while its neighbours in the room are evicted and given back.
-TEST(TileRoom, EvictionMatchesHeapTilesAndSparesTheNeighbours)
-{
-    TempDir dir;
-    globe_writer::GlobeOptions options;
-    options.tileColumns = 4;
-    options.tileRows = 2;
-    options.tileStep = 64;
-    std::string error;
-    const auto globe = globe_writer::BuildGlobe(globe_writer::NoisePlanet(3), options, &error);
-    ASSERT_TRUE(globe) << error;
-    const std::vector<uint8_t> bytes = globe_writer::Serialize(*globe);
-    GlobeModel* room = zeq_test::LoadBytes(dir, bytes, "room.zeq");
-    faults::Arm("PageAlloc", 0, true);
-    GlobeModel* heap = zeq_test::LoadBytes(dir, bytes, "heap.zeq");
-    faults::DisarmAll();
-    ASSERT_NE(room, nullptr);
-    ASSERT_NE(heap, nullptr);
-    ASSERT_NE(room->tileRoom, nullptr);
-    ASSERT_EQ(heap->tileRoom, nullptr);
-    ASSERT_EQ(room->tileCount, 8);
-    const size_t texels = size_t(zeq::TilePitch(65) / 2) * 65;
-
-    // Every tile's texels, decoded alone.
-    std::vector<std::vector<uint16_t>> decoded;
-    for (int t = 0; t < 8; ++t) {
-        TextureBlock b{};
-        b.tile = t;
-        ASSERT_TRUE(zeq::LoadTile(heap, &b));
-        decoded.emplace_back(b.texels, b.texels + texels);
-    }
-    const uint64_t tileBytes = uint64_t(zeq::TilePitch(65)) * 65;
-    memory_status::OverrideTotalPhysical(SIZE_T((2 * tileBytes + tileBytes / 2) * 20));
-    zeqlibSetMemoryUsage(room, 5);
-    zeqlibSetMemoryUsage(heap, 5);
-    memory_status::OverrideTotalPhysical(0);
-    while (zeq::EvictOneTile(heap) > 0) {}
-
-    const uint64_t roomClock = room->useClock, heapClock = heap->useClock;
-    const int order[] = {0, 1, 2, 3, 2, 1, 4, 5, 6, 5, 7, 0, 2, 1, 3, 3, 6, 7, 4, 0};
-    for (size_t step = 0; step < std::size(order); ++step) {
-        for (GlobeModel* m : {room, heap}) {
-            TextureBlock b{};
-            b.tile = order[step];
-            ASSERT_TRUE(zeq::LoadTile(m, &b)) << step;
-        }
-        for (int t = 0; t < 8; ++t) {
-            const ModelTile& a = room->tiles[t];
-            const ModelTile& b = heap->tiles[t];
-            ASSERT_EQ(a.texels != nullptr, b.texels != nullptr) << "step " << step << " tile " << t;
-            EXPECT_EQ(a.stamp ? a.stamp - roomClock : 0, b.stamp ? b.stamp - heapClock : 0) << step << " " << t;
-            if (a.texels) {
-                EXPECT_TRUE(std::equal(a.texels, a.texels + texels, decoded[size_t(t)].begin()))
-                    << "step " << step << " tile " << t;
-            }
-        }
-        EXPECT_EQ(zeqlibGetMem(room), zeqlibGetMem(heap)) << step;
-    }
-    zeqlibDestroy(room);
-    zeqlibDestroy(heap);
 }
 
 TEST_F(TileCache, RenderDecodesOnlyWhatIsDrawn)

@@ -3,6 +3,7 @@
 // and 8 worker threads, on globes, fixtures and damaged files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -396,6 +397,45 @@ TEST(FrameEquivalence, PagesOrHeapGiveTheSameFramesAndCache)
             }
         }
     }
+}
+
+// A first frame at 8 threads with each of its heap allocations failing in turn (the frame's
+// buffers, each worker's room for JPEG bytes, the tiles' texels, the decompressors): a frame that
+// fails writes no pixel, and every frame holds exactly the tiles it counts. Whatever failed, the
+// next frame draws. Leaks show in the sanitizer builds.
+TEST(FrameEquivalence, AllocationFailuresInAFirstFrame)
+{
+    TempDir dir;
+    const std::string path = WriteGlobe(dir, "globe.zeq", 8, 4, 16, 8);
+    std::vector<Frame> frames = GlobeFrames();
+    frames.resize(2);
+    ThreadCount count(8);
+    int failed = 0;
+    for (int skip = 0; skip < 40; ++skip) {
+        int call = 0;
+        auto failing = [&](GlobeModel* m, const SurfaceLockInfo& lock, const ShadeParams* shade,
+                           const ViewTransform* view, int perspective, double nearValue, RowExtents* extents) {
+            if (call++ == 0)
+                faults::Arm("HeapAlloc", skip);
+            const int result = zeq::RenderModelLocked(m, lock, shade, view, perspective, nearValue, extents);
+            faults::DisarmAll();
+            return result;
+        };
+        const std::vector<Outcome> got = Draw(path, frames, failing, nullptr);
+        ASSERT_EQ(got.size(), frames.size()) << skip;
+        const Outcome& first = got[0];
+        if (first.result == 0) {
+            ++failed;
+            EXPECT_TRUE(std::all_of(first.pixels.begin(), first.pixels.end(), [](uint32_t p) { return p == 0; }))
+                << skip;
+        }
+        uint64_t held = 0;
+        for (size_t t = 0; t < first.texels.size(); ++t)
+            held += first.texels[t].size() * 2;
+        EXPECT_EQ(first.heldBytes, held) << skip;
+        EXPECT_EQ(got[1].result, 1) << skip;
+    }
+    EXPECT_GT(failed, 0);
 }
 
 } // namespace

@@ -199,14 +199,22 @@ void* Allocate(SIZE_T bytes)
     return reinterpret_cast<void*>(aligned);
 }
 
-void Discard(void* block, SIZE_T bytes)
+void Prefault(void* block, SIZE_T bytes)
 {
-    const auto page = uintptr_t(::sysconf(_SC_PAGESIZE) > 0 ? ::sysconf(_SC_PAGESIZE) : 4096);
-    const uintptr_t first = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(page - 1);
-    if (end <= first)
+    if (!block || bytes == 0)
         return;
-    ::madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
+#ifdef MADV_POPULATE_WRITE
+    const auto page = uintptr_t(::sysconf(_SC_PAGESIZE) > 0 ? ::sysconf(_SC_PAGESIZE) : 4096);
+    const uintptr_t first = reinterpret_cast<uintptr_t>(block) & ~(page - 1);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(block) + bytes;
+    if (::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE) == 0)
+        return;
+#endif
+    // An older kernel: each page is written instead, with the byte it holds.
+    auto* p = static_cast<volatile unsigned char*>(block);
+    for (SIZE_T at = 0; at < bytes; at += 4096)
+        p[at] = p[at];
+    p[bytes - 1] = p[bytes - 1];
 }
 
 void Free(void* block, SIZE_T bytes)

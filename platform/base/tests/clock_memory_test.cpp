@@ -94,7 +94,7 @@ TEST(Memory, FaultInjectionCountsAndDisarms)
     EXPECT_FALSE(faults::Fail("CreatePen"));
 }
 
-TEST(Memory, PageBlocksAreZeroedAlignedAndGiveBackWholePages)
+TEST(Memory, PageBlocksAreZeroedAlignedAndKeepTheirBytesWhenPrefaulted)
 {
     // An odd size: the block is rounded up inside, and its last byte is usable.
     const SIZE_T bytes = 3 * pages::kLargePage + 12345;
@@ -103,17 +103,17 @@ TEST(Memory, PageBlocksAreZeroedAlignedAndGiveBackWholePages)
     EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % pages::kLargePage, 0u);
     EXPECT_EQ(block[0], 0);
     EXPECT_EQ(block[bytes - 1], 0);
-    std::memset(block, 0x5A, bytes);
-    // Discarding a range that starts and ends inside pages keeps the bytes of those partial pages.
-    pages::Discard(block + 100, 3 * 4096);
-    EXPECT_EQ(block[99], 0x5A);
-    EXPECT_EQ(block[100], 0x5A);
-    EXPECT_EQ(block[100 + 3 * 4096 - 1], 0x5A);
-    EXPECT_EQ(block[100 + 3 * 4096], 0x5A);
-    EXPECT_EQ(block[4096], 0);
-    EXPECT_EQ(block[3 * 4096 - 1], 0);
-    block[4096] = 7; // still writable
-    EXPECT_EQ(block[4096], 7);
+    block[5] = 0x5A;
+    block[pages::kLargePage + 77] = 0xA5;
+    // Prefaulting a part that starts inside a page, and what was written stays.
+    pages::Prefault(block + 3, pages::kLargePage + 100);
+    pages::Prefault(block + 2 * pages::kLargePage, bytes - 2 * pages::kLargePage);
+    EXPECT_EQ(block[5], 0x5A);
+    EXPECT_EQ(block[pages::kLargePage + 77], 0xA5);
+    EXPECT_EQ(block[pages::kLargePage + 78], 0);
+    EXPECT_EQ(block[bytes - 1], 0);
+    block[bytes - 1] = 7;
+    EXPECT_EQ(block[bytes - 1], 7);
     pages::Free(block, bytes);
 
     faults::Arm("PageAlloc");

@@ -46,16 +46,16 @@ SIZE_T GlobalSize(HGLOBAL block);
 HLOCAL LocalAlloc(UINT flags, SIZE_T bytes);
 HLOCAL LocalFree(HLOCAL block); // null on success
 
-// Large blocks straight from the system's pages, for buffers that are big, long-lived and
-// touched piecemeal: zeroed, aligned to 2 MB and backed by large pages where the system offers
-// them, so that first touching one costs a fault per large page instead of one per 4 KB page.
-// Only the pages touched take memory. Null on failure (or when a "PageAlloc" fault is armed).
+// Large blocks straight from the system's pages, for buffers that are big and long-lived: zeroed,
+// 2 MB aligned and backed by large pages where the system offers them, so that touching one costs
+// a fault per large page instead of one per 4 KB page. Only the pages touched (or prefaulted)
+// take memory. Null on failure (or when a "PageAlloc" fault is armed).
 namespace pages {
 constexpr SIZE_T kLargePage = SIZE_T(2) << 20;
 void* Allocate(SIZE_T bytes);
-// Gives the whole pages inside [block, block + bytes) back to the system: they read as zero
-// afterwards, and take memory again when written. The bytes of pages partly outside stay.
-void Discard(void* block, SIZE_T bytes);
+// Has the pages of [block, block + bytes) taken now, so that writing them later does not fault;
+// their bytes are kept. Several threads may each prefault a part of one block at once.
+void Prefault(void* block, SIZE_T bytes);
 // `bytes` as given to Allocate.
 void Free(void* block, SIZE_T bytes);
 } // namespace pages
