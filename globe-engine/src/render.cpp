@@ -221,14 +221,19 @@ struct FrameSettings {
 // waking the workers would: the calling thread does every piece itself, in the same pieces.
 constexpr size_t kPolygonsWorthSharing = 4096;
 
-// Runs work(piece) for piece = 0 .. pieces - 1, each piece on whichever worker takes it first.
-template <class Work> void ShareOut(int threads, int pieces, const Work& work)
+// Runs work(worker, piece) for piece = 0 .. pieces - 1, each piece on whichever worker takes it first.
+template <class Work> void ShareOutOn(int threads, int pieces, const Work& work)
 {
     std::atomic<int> next{0};
-    RunOnWorkers(std::min(threads, pieces), [&](int) {
+    RunOnWorkers(std::min(threads, pieces), [&](int worker) {
         for (int p = next++; p < pieces; p = next++)
-            work(p);
+            work(worker, p);
     });
+}
+
+template <class Work> void ShareOut(int threads, int pieces, const Work& work)
+{
+    ShareOutOn(threads, pieces, [&](int, int piece) { work(piece); });
 }
 
 inline int OutcodeOrtho(double x, double y, double z)
@@ -538,10 +543,39 @@ Bands ChooseBands(int threads, int height)
     return {count, (height + count - 1) / count};
 }
 
+// Completes the texture blocks of draw positions begin..end-1 from their tiles and notes, for each
+// tile used, its last draw position there, with `slots` (every entry -1, and left so). Whether the
+// tiles are resident is only known once every range is done: a frame with a tile missing goes
+// through the tile cache one polygon after another, which completes every block again.
+void NoteTileUses(RenderContext& ctx, const GlobeModel* model, size_t begin, size_t end, int32_t* slots,
+                  RangeTiles& range)
+{
+    TileUse* uses = ctx.tileUses.Data() + range.first;
+    int32_t used = 0;
+    bool resident = true;
+    for (size_t p = begin; p < end; ++p) {
+        TextureBlock& tex = ctx.polygons[p].texture;
+        resident &= CompleteBlock(model, &tex);
+        int32_t& slot = slots[tex.tile];
+        if (slot < 0) {
+            slot = used;
+            uses[used++] = TileUse{tex.tile, int32_t(p)};
+        } else {
+            uses[slot].last = int32_t(p);
+        }
+    }
+    for (int32_t u = 0; u < used; ++u)
+        slots[uses[u].tile] = -1;
+    range.count = used;
+    range.resident = resident;
+}
+
 // Stage 4: every polygon's draw position filed under the bands its rows touch, in draw order.
 // The draw positions are split into ranges, each counted and then filed on its own, into the
-// places its counts give it: within a band, the earlier ranges' entries first.
-bool FileIntoBands(RenderContext& ctx, const Bands& bands, int threads)
+// places its counts give it: within a band, the earlier ranges' entries first. The counting pass
+// also notes the tiles each range uses (NoteTileUses). Returns the number of ranges, 0 when the
+// memory cannot be had.
+int FileIntoBands(RenderContext& ctx, const GlobeModel* model, const Bands& bands, int threads)
 {
     const size_t n = ctx.polygons.Size();
     constexpr size_t kPolygonsPerRange = 512;
@@ -549,9 +583,27 @@ bool FileIntoBands(RenderContext& ctx, const Bands& bands, int threads)
     const size_t bandCount = size_t(bands.count);
     const int sharing = n >= kPolygonsWorthSharing ? threads : 1;
     if (!ctx.bandFirst.Reserve(bandCount + 1) || !ctx.bandCursor.Reserve(bandCount) ||
-        !ctx.bandPlace.Reserve(size_t(ranges) * bandCount))
-        return false;
+        !ctx.bandPlace.Reserve(size_t(ranges) * bandCount) || !ctx.rangeTiles.Reserve(size_t(ranges)))
+        return 0;
     auto rangeStart = [n, ranges](int r) { return size_t(uint64_t(n) * uint64_t(r) / uint64_t(ranges)); };
+    // A range uses at most as many tiles as it has polygons.
+    const size_t tiles = size_t(model->tileCount);
+    size_t uses = 0;
+    for (int r = 0; r < ranges; ++r) {
+        ctx.rangeTiles[size_t(r)].first = int32_t(uses);
+        uses += std::min(tiles, rangeStart(r + 1) - rangeStart(r));
+    }
+    if (!ctx.tileUses.Reserve(uses))
+        return 0;
+    for (int w = 0; w < sharing; ++w) {
+        GrowBuffer<int32_t>& slots = ctx.workers[w].tileSlots;
+        if (slots.Size() < tiles) {
+            if (!slots.Reserve(tiles))
+                return 0;
+            std::fill(slots.Data() + slots.Size(), slots.Data() + tiles, -1);
+            slots.Resize(tiles);
+        }
+    }
     // Calls file(p, b) for every band b that draw position p touches.
     auto eachBand = [&](size_t p, auto file) {
         const ScreenPolygon& poly = ctx.polygons[p];
@@ -561,11 +613,13 @@ bool FileIntoBands(RenderContext& ctx, const Bands& bands, int threads)
         for (int b = b0; b <= b1; ++b)
             file(b);
     };
-    ShareOut(sharing, ranges, [&](int r) {
+    ShareOutOn(sharing, ranges, [&](int worker, int r) {
         int32_t* count = ctx.bandPlace.Data() + size_t(r) * bandCount;
         std::fill(count, count + bandCount, 0);
         for (size_t p = rangeStart(r); p < rangeStart(r + 1); ++p)
             eachBand(p, [count](int b) { ++count[b]; });
+        NoteTileUses(ctx, model, rangeStart(r), rangeStart(r + 1), ctx.workers[worker].tileSlots.Data(),
+                     ctx.rangeTiles[size_t(r)]);
     });
     // Band by band, the earlier ranges first.
     int32_t* first = ctx.bandFirst.Data();
@@ -581,7 +635,7 @@ bool FileIntoBands(RenderContext& ctx, const Bands& bands, int threads)
     }
     first[bandCount] = at;
     if (!ctx.bandEntries.Reserve(size_t(at)))
-        return false;
+        return 0;
     int32_t* entries = ctx.bandEntries.Data();
     ShareOut(sharing, ranges, [&](int r) {
         int32_t* place = ctx.bandPlace.Data() + size_t(r) * bandCount;
@@ -591,6 +645,28 @@ bool FileIntoBands(RenderContext& ctx, const Bands& bands, int threads)
     int32_t* cursor = ctx.bandCursor.Data();
     for (size_t b = 0; b < bandCount; ++b)
         cursor[b] = first[b];
+    return ranges;
+}
+
+// A frame whose tiles are all resident: each polygon's use stamped as the tile cache would stamp
+// it, one after another in draw order (the use clock counts every polygon, a tile keeps the stamp
+// of its last use), from the ranges' notes. False, with nothing stamped, when a tile is missing.
+bool StampResidentFrame(const RenderContext& ctx, GlobeModel* model, int ranges)
+{
+    for (int r = 0; r < ranges; ++r) {
+        if (!ctx.rangeTiles[size_t(r)].resident)
+            return false;
+    }
+    const uint64_t clock = model->useClock;
+    // The later ranges' uses come after the earlier ones': the last write is the last use.
+    for (int r = 0; r < ranges; ++r) {
+        const RangeTiles& range = ctx.rangeTiles[size_t(r)];
+        for (int32_t u = 0; u < range.count; ++u) {
+            const TileUse& use = ctx.tileUses[size_t(range.first + u)];
+            model->tiles[use.tile].stamp = clock + uint64_t(use.last);
+        }
+    }
+    model->useClock = clock + ctx.polygons.Size();
     return true;
 }
 
@@ -691,6 +767,17 @@ void DrawPolygon(const RenderContext& ctx, size_t position, const FrameSettings&
         shadedRaster(v, n, target, tex, fillers, false);
 }
 
+constexpr int32_t kRecordsAhead = 8;
+constexpr int32_t kVerticesAhead = 4;
+
+inline void PrefetchLines(const void* start, size_t bytes)
+{
+    const auto* p = static_cast<const char*>(start);
+    for (size_t at = 0; at < bytes; at += 64)
+        __builtin_prefetch(p + at);
+    __builtin_prefetch(p + bytes - 1);
+}
+
 // Draws the draw positions before `end` that the bands have not drawn yet, band by band.
 void RasteriseBands(RenderContext& ctx, const Bands& bands, size_t from, size_t end, int threads,
                     const SurfaceLockInfo& lock, const FrameSettings& f, RowExtents* extents)
@@ -721,8 +808,20 @@ void RasteriseBands(RenderContext& ctx, const Bands& bands, size_t from, size_t 
             // The cursors of neighbouring bands share cache lines: kept in a local while drawing.
             int32_t cursor = ctx.bandCursor[size_t(b)];
             const int32_t last = ctx.bandFirst[size_t(b) + 1];
-            for (; cursor < last && size_t(ctx.bandEntries[size_t(cursor)]) < end; ++cursor)
-                DrawPolygon(ctx, size_t(ctx.bandEntries[size_t(cursor)]), f, target);
+            const int32_t* entries = ctx.bandEntries.Data();
+            const ScreenPolygon* polygons = ctx.polygons.Data();
+            for (; cursor < last && size_t(entries[cursor]) < end; ++cursor) {
+                // A band's polygons lie scattered over the draw order, and their vertices over the
+                // set-up chunks: both are fetched ahead, the record first, its vertices once the
+                // record is there to say where they are.
+                if (cursor + kRecordsAhead < last)
+                    PrefetchLines(&polygons[entries[cursor + kRecordsAhead]], sizeof(ScreenPolygon));
+                if (cursor + kVerticesAhead < last) {
+                    const ScreenPolygon& next = polygons[entries[cursor + kVerticesAhead]];
+                    PrefetchLines(next.vertices, sizeof(ScreenVertex) * size_t(next.vertexCount));
+                }
+                DrawPolygon(ctx, size_t(entries[cursor]), f, target);
+            }
             ctx.bandCursor[size_t(b)] = cursor;
         }
     });
@@ -786,9 +885,11 @@ int RenderModelLocked(GlobeModel* model, const SurfaceLockInfo& lock, const Shad
     constexpr int32_t kFacesPerChunk = 1024;
     int chunks = 1;
     if (threads > 1 && model->faceCount >= kFacesWorthSharing)
-        chunks = std::clamp(model->faceCount / kFacesPerChunk, threads, std::min(4 * threads, kMaxFaceChunks));
+        chunks = std::clamp(model->faceCount / kFacesPerChunk, threads, std::min(8 * threads, kMaxFaceChunks));
     auto rangeStart = [chunks](int32_t count, int c) { return ChunkStart(count, c, chunks); };
     LendChunkRoom(*ctx, model, chunks);
+    // A model worth sharing out is shared at every stage: the helpers stay up until the frame ends.
+    const WorkerBurst burst(chunks > 1 ? threads : 1);
     ShareOut(threads, chunks, [&](int c) {
         TransformVertices(*ctx, model, view->m, f, rangeStart(model->vertexCount, c),
                           rangeStart(model->vertexCount, c + 1));
@@ -807,12 +908,17 @@ int RenderModelLocked(GlobeModel* model, const SurfaceLockInfo& lock, const Shad
         return 1;
     }
     const Bands bands = ChooseBands(threads, lock.height);
-    if (!FileIntoBands(*ctx, bands, threads))
+    const int ranges = FileIntoBands(*ctx, model, bands, threads);
+    if (ranges == 0)
         return 0;
 
+    const size_t n = ctx->polygons.Size();
+    if (StampResidentFrame(*ctx, model, ranges)) {
+        RasteriseBands(*ctx, bands, 0, n, threads, lock, f, extents);
+        return 1;
+    }
     // Batches: the tiles of a batch are read one after another and decoded side by side, then the
     // batch is drawn. A frame needs more than one only when its tiles do not fit the memory limit.
-    const size_t n = ctx->polygons.Size();
     for (size_t from = 0; from < n;) {
         const size_t end = PlanAndDecodeTiles(*ctx, model, from, threads);
         RasteriseBands(*ctx, bands, from, end, threads, lock, f, extents);

@@ -73,15 +73,32 @@ struct FaceChunk {
     char padding[64];
 };
 
+// The last draw position at which a range of draw positions uses a tile.
+struct TileUse {
+    int32_t tile;
+    int32_t last;
+};
+
+// The tiles a range of draw positions uses: tileUses[first .. first + count - 1], and whether every
+// one of them was resident when the range was filed.
+struct RangeTiles {
+    int32_t first;
+    int32_t count;
+    bool resident;
+};
+
 struct WorkerState {
     TileDecoder decoder;
     RowTableCache rowTables;
     GrowBuffer<uint8_t> bytes; // the JPEG bytes of the tile being decoded
+    // Per tile of the model, its entry among the uses of the range being filed; -1 (as every
+    // entry is between ranges) when the range has not used it yet.
+    GrowBuffer<int32_t> tileSlots;
 };
 
 // Faces are set up in up to this many contiguous chunks, more than there are threads, so that
 // the workers take them as they come free and an idle or late one holds nobody up.
-constexpr int kMaxFaceChunks = 4 * kMaxRenderThreads;
+constexpr int kMaxFaceChunks = 8 * kMaxRenderThreads;
 
 struct RenderContext {
     RenderContext() = default;
@@ -92,10 +109,12 @@ struct RenderContext {
     GrowBuffer<FrameVertex> frameVertices;
     GrowBuffer<ScreenPolygon> polygons; // every chunk's, in draw order (far to near)
     FaceChunk chunks[kMaxFaceChunks];
-    GrowBuffer<int32_t> bandEntries; // draw positions of the polygons touching each band, in order
-    GrowBuffer<int32_t> bandFirst;   // band b's entries: bandFirst[b] .. bandFirst[b + 1] - 1
-    GrowBuffer<int32_t> bandCursor;  // band b's next entry to draw
-    GrowBuffer<int32_t> bandPlace;   // while filing: per range of draw positions, its entries per band
+    GrowBuffer<int32_t> bandEntries;   // draw positions of the polygons touching each band, in order
+    GrowBuffer<int32_t> bandFirst;     // band b's entries: bandFirst[b] .. bandFirst[b + 1] - 1
+    GrowBuffer<int32_t> bandCursor;    // band b's next entry to draw
+    GrowBuffer<int32_t> bandPlace;     // while filing: per range of draw positions, its entries per band
+    GrowBuffer<RangeTiles> rangeTiles; // while filing: per range of draw positions, the tiles it uses
+    GrowBuffer<TileUse> tileUses;
     GrowBuffer<DecodeJob> jobs;
     WorkerState workers[kMaxRenderThreads];
     // One block sized from the model's counts and faulted in (in large pages) when the context
@@ -116,6 +135,9 @@ inline int32_t ChunkStart(int32_t count, int c, int chunks) { return int32_t(int
 // Shares the context's room out among `chunks` chunks of the model's faces, unless it already is.
 void LendChunkRoom(RenderContext& ctx, const GlobeModel* model, int chunks);
 
+// Fills the block's size, pitch, depth and texels from its tile, without stamping the use; true
+// when the tile is resident.
+bool CompleteBlock(const GlobeModel* model, TextureBlock* block);
 // True when making the block's tile resident would first evict others (the tile is not resident
 // and the held bytes are over the limit).
 bool TileLoadWouldEvict(const GlobeModel* model, const TextureBlock& block);

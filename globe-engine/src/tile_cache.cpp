@@ -54,19 +54,24 @@ uint64_t EvictOneTile(GlobeModel* model)
     return model->heldBytes;
 }
 
-namespace {
-
-// Fills the block from its tile and stamps the use; true when the tile is resident already.
-bool StampTile(GlobeModel* model, TextureBlock* block)
+bool CompleteBlock(const GlobeModel* model, TextureBlock* block)
 {
-    ModelTile& tile = model->tiles[block->tile];
+    const ModelTile& tile = model->tiles[block->tile];
     block->width = tile.width;
     block->height = tile.height;
     block->pitch = TilePitch(tile.width);
     block->bitsPerPixel = 16;
     block->texels = tile.texels;
-    tile.stamp = model->useClock++;
     return tile.texels != nullptr;
+}
+
+namespace {
+
+// Fills the block from its tile and stamps the use; true when the tile is resident already.
+bool StampTile(GlobeModel* model, TextureBlock* block)
+{
+    model->tiles[block->tile].stamp = model->useClock++;
+    return CompleteBlock(model, block);
 }
 
 // Evicts down to the limit and places the tile's texels. The tile is then resident; `job`

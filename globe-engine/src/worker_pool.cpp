@@ -1,10 +1,18 @@
-// The worker threads behind RunOnWorkers: started on first use, waiting on a condition between
-// runs (after a short look for the next one), joined when the library is unloaded.
+// The worker threads behind RunOnWorkers: started on first use, sleeping on a futex between runs
+// (after a short look for the next one, a longer one inside a WorkerBurst), joined when the library
+// is unloaded. A run is published through one atomic word, so that helpers already looking for it
+// join without a lock, and the caller wakes at most one sleeper: each helper woken passes the
+// wake-up on, which spreads the cost of waking over the helpers instead of the caller.
 #include "worker_pool.h"
+
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
@@ -30,15 +38,47 @@ int ThreadsFromEnvironment()
     return cores > unsigned(kMaxRenderThreads) ? kMaxRenderThreads : int(cores);
 }
 
+static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) && std::atomic<uint32_t>::is_always_lock_free,
+              "futex words are 32-bit atomics");
+
+// Sleeps while the word holds `expected` (returns at once when it does not; may return early).
+void FutexWait(std::atomic<uint32_t>* word, uint32_t expected)
+{
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), FUTEX_WAIT_PRIVATE, expected, nullptr, nullptr, 0);
+}
+
+void FutexWake(std::atomic<uint32_t>* word, int count)
+{
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), FUTEX_WAKE_PRIVATE, count, nullptr, nullptr, 0);
+}
+
+inline void Pause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+using Clock = std::chrono::steady_clock;
+
+// How long a helper looks for the next run before it sleeps: briefly between frames, since on a
+// busy machine it takes the core from someone else, and for longer within a frame, whose stages
+// are apart by the caller's serial work only. Not much longer: a frame that reads tiles keeps the
+// caller away for longer stretches, and on a busy machine helpers looking all through them were
+// measured to slow such frames down by half.
+constexpr auto kIdleLook = std::chrono::microseconds(30);
+constexpr auto kBurstLook = std::chrono::microseconds(300);
+// How long the caller looks for the helpers still in a run before it sleeps: the work is shared
+// out in small pieces, so they are normally out within a piece's time.
+constexpr auto kCallerLook = std::chrono::microseconds(200);
+
 class WorkerPool {
 public:
     ~WorkerPool()
     {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        wake_.notify_all();
+        stopping_.store(true, std::memory_order_seq_cst);
+        wake_.fetch_add(1, std::memory_order_seq_cst);
+        FutexWake(&wake_, INT_MAX);
         for (std::thread& t : threads_)
             t.join();
     }
@@ -48,26 +88,30 @@ public:
         // One run at a time: the engine's calls come from one thread, but nothing stops two.
         std::lock_guard runLock(runMutex_);
         StartThreads(participants - 1);
-        const int helpers = participants - 1 < int(threads_.size()) ? participants - 1 : int(threads_.size());
-        {
-            std::lock_guard lock(mutex_);
-            body_ = &body;
-            helpers_ = helpers;
-            active_ = 0;
-            open_ = true;
-            generation_.store(generation_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
-        }
-        if (helpers > 0)
-            wake_.notify_all();
+        body_ = &body;
+        helpers_ = participants - 1;
+        const uint64_t generation = (state_.load(std::memory_order_relaxed) >> 1) + 1;
+        state_.store(generation << 1 | 1, std::memory_order_seq_cst);
+        WakeSleepers();
         body(0);
         // The work is shared out as it is taken, so once the caller's share is done only the
         // helpers already inside the body are waited for; one still asleep (a busy machine can
         // take a long time to schedule it) stays out of this run.
-        std::unique_lock lock(mutex_);
-        open_ = false;
-        done_.wait(lock, [&] { return active_ == 0; });
+        state_.store(generation << 1, std::memory_order_seq_cst);
+        AwaitHelpers();
         body_ = nullptr;
     }
+
+    void BeginBurst(int participants)
+    {
+        std::lock_guard runLock(runMutex_);
+        StartThreads(participants - 1);
+        bursts_.fetch_add(1, std::memory_order_seq_cst);
+        burstSerial_.fetch_add(1, std::memory_order_seq_cst);
+        WakeSleepers();
+    }
+
+    void EndBurst() { bursts_.fetch_sub(1, std::memory_order_seq_cst); }
 
 private:
     void StartThreads(int wanted)
@@ -82,63 +126,104 @@ private:
         }
     }
 
-    // A frame's stages follow each other within microseconds: a helper that has just finished one
-    // looks for the next for a short while before it sleeps, sparing both sides a wake-up. The
-    // look is short, since on a busy machine it takes the core from someone else.
-    bool AwaitNextBriefly(uint64_t seen) const
+    // The caller wakes one sleeper; AwaitRun passes the wake-up on.
+    void WakeSleepers()
     {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(30);
-        for (;;) {
-            for (int i = 0; i < 32; ++i) {
-                if (generation_.load(std::memory_order_acquire) != seen)
-                    return true;
-#if defined(__x86_64__) || defined(__i386__)
-                __builtin_ia32_pause();
-#endif
-            }
-            if (std::chrono::steady_clock::now() >= until)
-                return false;
+        wake_.fetch_add(1, std::memory_order_seq_cst);
+        if (sleepers_.load(std::memory_order_seq_cst) > 0)
+            FutexWake(&wake_, 1);
+    }
+
+    void AwaitHelpers()
+    {
+        const auto until = Clock::now() + kCallerLook;
+        for (int i = 0;; ++i) {
+            if (active_.load(std::memory_order_acquire) == 0)
+                return;
+            Pause();
+            if (i % 64 == 63 && Clock::now() >= until)
+                break;
         }
+        callerWaiting_.store(true, std::memory_order_seq_cst);
+        for (uint32_t a; (a = active_.load(std::memory_order_seq_cst)) != 0;)
+            FutexWait(&active_, a);
+        callerWaiting_.store(false, std::memory_order_relaxed);
+    }
+
+    bool RunPublished(uint64_t seen) const
+    {
+        return (state_.load(std::memory_order_seq_cst) >> 1) != seen || stopping_.load(std::memory_order_seq_cst);
+    }
+
+    // Looks for a run newer than `seen`, then sleeps; true once there is one (or the pool stops).
+    // False when a burst began while asleep: the caller looks again, for the burst's longer time.
+    bool LookThenSleep(uint64_t seen)
+    {
+        const auto look = bursts_.load(std::memory_order_relaxed) > 0 ? kBurstLook : kIdleLook;
+        const auto until = Clock::now() + look;
+        for (int i = 0;; ++i) {
+            if (RunPublished(seen))
+                return true;
+            Pause();
+            if (i % 64 == 63) {
+                // A burst that ends cuts the look short.
+                const auto limit = bursts_.load(std::memory_order_relaxed) > 0 ? until : until - look + kIdleLook;
+                if (Clock::now() >= limit)
+                    break;
+            }
+        }
+        const uint32_t serial = burstSerial_.load(std::memory_order_seq_cst);
+        sleepers_.fetch_add(1, std::memory_order_seq_cst);
+        bool published = false;
+        for (;;) {
+            const uint32_t w = wake_.load(std::memory_order_seq_cst);
+            published = RunPublished(seen);
+            if (published || burstSerial_.load(std::memory_order_seq_cst) != serial)
+                break;
+            FutexWait(&wake_, w);
+        }
+        // Passes the wake-up on to the next sleeper, if any is left.
+        if (sleepers_.fetch_sub(1, std::memory_order_seq_cst) > 1)
+            FutexWake(&wake_, 1);
+        return published;
     }
 
     void Loop(int id)
     {
-        uint64_t seen = 0;
+        uint64_t seen = 0; // the generation of the last run joined or passed over
         for (;;) {
-            AwaitNextBriefly(seen);
+            while (!LookThenSleep(seen)) {}
+            if (stopping_.load(std::memory_order_seq_cst))
+                return;
+            // Counted in before looking at the run: the caller, having closed it, waits for every
+            // helper counted, and one counted after that sees it closed.
+            active_.fetch_add(1, std::memory_order_seq_cst);
+            const uint64_t state = state_.load(std::memory_order_seq_cst);
             const std::function<void(int)>* body = nullptr;
-            {
-                std::unique_lock lock(mutex_);
-                wake_.wait(lock, [&] { return stopping_ || generation_.load(std::memory_order_relaxed) != seen; });
-                if (stopping_)
-                    return;
-                seen = generation_.load(std::memory_order_relaxed);
-                if (!open_ || id > helpers_)
-                    continue;
-                ++active_;
+            if ((state & 1) && (state >> 1) != seen && id <= helpers_)
                 body = body_;
-            }
-            (*body)(id);
-            {
-                std::lock_guard lock(mutex_);
-                if (--active_ == 0 && !open_)
-                    done_.notify_one();
-            }
+            seen = state >> 1;
+            if (body)
+                (*body)(id);
+            if (active_.fetch_sub(1, std::memory_order_seq_cst) == 1 && callerWaiting_.load(std::memory_order_seq_cst))
+                FutexWake(&active_, 1);
         }
     }
 
     std::mutex runMutex_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable done_;
     std::vector<std::thread> threads_;
+    // Written by the caller before it publishes a run; read by the helpers counted in to it.
     const std::function<void(int)>* body_ = nullptr;
-    // Written under mutex_; also read without it by helpers looking for the next run.
-    std::atomic<uint64_t> generation_{0};
     int helpers_ = 0;
-    int active_ = 0;    // helpers inside the body of the present run
-    bool open_ = false; // helpers may still join the present run
-    bool stopping_ = false;
+    // The present run: its generation times two, plus one while helpers may still join it.
+    alignas(64) std::atomic<uint64_t> state_{0};
+    std::atomic<uint32_t> active_{0}; // helpers counted in to a run (futex word for the caller)
+    std::atomic<bool> callerWaiting_{false};
+    alignas(64) std::atomic<uint32_t> wake_{0}; // futex word of the sleeping helpers
+    std::atomic<int> sleepers_{0};
+    std::atomic<int> bursts_{0};
+    std::atomic<uint32_t> burstSerial_{0};
+    std::atomic<bool> stopping_{false};
 };
 
 WorkerPool& Pool()
@@ -170,6 +255,18 @@ void RunOnWorkers(int participants, const std::function<void(int)>& body)
         return;
     }
     Pool().Run(participants, body);
+}
+
+WorkerBurst::WorkerBurst(int participants) : open_(participants > 1)
+{
+    if (open_)
+        Pool().BeginBurst(participants);
+}
+
+WorkerBurst::~WorkerBurst()
+{
+    if (open_)
+        Pool().EndBurst();
 }
 
 } // namespace zeq

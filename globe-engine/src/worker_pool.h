@@ -20,4 +20,20 @@ void SetRenderThreadCount(int threads);
 // per-worker state. The body must not throw.
 void RunOnWorkers(int participants, const std::function<void(int worker)>& body);
 
+// A frame runs several pieces of work in a row with little in between. While a WorkerBurst is
+// alive the helpers are woken at once (so that they are up when the first piece comes) and, having
+// finished a piece, look for the next one instead of going to sleep; a helper that finds nothing
+// for a while sleeps all the same, so a stalled caller does not keep the cores busy. With fewer
+// than two participants it does nothing.
+class WorkerBurst {
+public:
+    explicit WorkerBurst(int participants);
+    ~WorkerBurst();
+    WorkerBurst(const WorkerBurst&) = delete;
+    WorkerBurst& operator=(const WorkerBurst&) = delete;
+
+private:
+    bool open_;
+};
+
 } // namespace zeq

@@ -239,6 +239,41 @@ TEST(FrameEquivalence, EvictionInTheMiddleOfAFrameMatchesTheReference)
     }
 }
 
+// A turn about the globe drawn as a frame sequence: views that find every tile resident (drawn
+// again from where the last frame was) alternate with views that need tiles decoded, on a globe
+// large enough for the draw positions to be filed in ranges shared among the threads. The tiles'
+// stamps, the use clock and what is resident afterwards must be the reference's at every frame.
+TEST(FrameEquivalence, ResidentAndMissingTileFramesStampLikeTheReference)
+{
+    TempDir dir;
+    // 16384 faces and 128 tiles: each view shows several thousand polygons over dozens of tiles.
+    const std::string path = WriteGlobe(dir, "turn.zeq", 16, 8, 16, 8);
+    std::vector<Frame> frames;
+    for (double longitude : {0.0, 0.0, 50.0, 50.0, 120.0, 60.0}) {
+        Frame f;
+        f.globe = {15, longitude, 3.5, true, longitude == 50.0};
+        f.width = 160;
+        f.height = 120;
+        frames.push_back(f);
+    }
+    // The sequence holds both kinds of frame: nothing new resident, and tiles decoded.
+    const std::vector<Outcome> reference = Draw(path, frames, zeq_reference::RenderModelLocked, nullptr);
+    ASSERT_EQ(reference.size(), frames.size());
+    auto resident = [](const Outcome& o) {
+        size_t n = 0;
+        for (const auto& t : o.texels)
+            n += !t.empty();
+        return n;
+    };
+    for (size_t warm : {1, 3, 5})
+        EXPECT_EQ(resident(reference[warm]), resident(reference[warm - 1])) << "frame " << warm;
+    for (size_t cold : {2, 4})
+        EXPECT_GT(resident(reference[cold]), resident(reference[cold - 1])) << "frame " << cold;
+    for (size_t i = 1; i < reference.size(); ++i)
+        EXPECT_GT(reference[i].useClock - reference[i - 1].useClock, 4096u) << "frame " << i;
+    ExpectSameFrames("turn", path, frames);
+}
+
 TEST(FrameEquivalence, FixturesMatchTheReference)
 {
     TempDir dir;
