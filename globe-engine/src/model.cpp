@@ -191,6 +191,7 @@ bool LoadBody(GlobeModel* m, const uint8_t* header)
         auto inside = [&](int32_t u, int32_t v) { return u >= 0 && u < w && v >= 0 && v <= h + 1; };
         f.drawable = inside(t.u0, t.v0) && inside(t.u1, t.v1) && inside(t.u2, t.v2);
     }
+    zeq::NoteLargestRead(m);
     return true;
 }
 
@@ -241,6 +242,8 @@ ZEQ_API GlobeModel* zeqlibCreate(const char* path)
         FreeModel(model);
         return nullptr;
     }
+    // The first frame then finds its buffers ready; without memory for them now it tries again.
+    zeq::ContextOf(model);
     return model;
 }
 

@@ -63,7 +63,8 @@ struct GlobeModel {
     uint16_t decodeFlags = 5;
     uint64_t heldBytes = 0;                      // sum of pitch x height over resident tiles
     zeq::FaceIndex* faceIndex = nullptr;         // built on the first terrain-following overlay, kept
-    zeq::RenderContext* renderContext = nullptr; // made on the first frame, kept
+    zeq::RenderContext* renderContext = nullptr; // made at load (else on the first frame), kept
+    uint32_t largestRead = 0;                    // the most JPEG bytes that reading one tile takes
 };
 
 namespace zeq {
@@ -76,6 +77,9 @@ inline int32_t TilePitch(int32_t width) { return ((16 * width + 31) & ~31) / 8; 
 
 // truncate(total physical memory x percent x 0.01), with the percent clamped to 5..95.
 void ApplyMemoryPercent(GlobeModel* model, int percent);
+
+// Notes the most JPEG bytes that reading one of the model's tiles takes.
+void NoteLargestRead(GlobeModel* model);
 
 // Makes the face's tile resident and completes the texture block. Returns false when the tile
 // cannot be drawn this time (its texels could not be allocated or read).

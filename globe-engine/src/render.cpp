@@ -670,23 +670,26 @@ bool StampResidentFrame(const RenderContext& ctx, GlobeModel* model, int ranges)
     return true;
 }
 
-// Carries out a planned tile's job with the worker's decompressor, acquired on first use.
-void RunDecodeJob(const DecodeJob& job, TileDecoder& decoder, bool* acquired)
+// Carries out a planned tile's job on a worker: its JPEG bytes are read into the worker's own
+// buffer and decoded with the worker's decompressor, acquired on first use.
+void RunDecodeJob(const DecodeJob& job, const GlobeModel* model, WorkerState& worker, bool* acquired)
 {
     ClearTexels(job);
-    if (!job.jpeg)
+    const uint8_t* jpeg = ReadJobBytes(job, model, &worker.bytes);
+    if (!jpeg)
         return; // the bytes could not be read: the tile stays black
-    if (!*acquired && AcquireTileDecoder(decoder) != 0)
+    if (!*acquired && AcquireTileDecoder(worker.decoder) != 0)
         return; // no decompressor: the tile stays black
     *acquired = true;
-    DecodeTile(decoder, job.jpeg, job.size, job.texels, job.pitchTexels, job.flags, job.width, job.height);
+    DecodeTile(worker.decoder, jpeg, job.size, job.texels, job.pitchTexels, job.flags, job.width, job.height);
 }
 
 // Makes the tiles of draw positions from..n-1 resident in draw order, as drawing them one by one
 // would, and stops before a tile whose load would first evict: what is planned is drawn before
-// anything is evicted. Returns the end of the batch. The tiles' bytes are read on this thread, in
-// order; from the first tile that needs decoding on, the workers decode each tile as soon as it
-// is read, while the rest are being read. Frames whose tiles are all resident wake nobody.
+// anything is evicted. Returns the end of the batch. The tiles are planned on this thread, in
+// order; from the first tile that needs decoding on, the workers read and decode each tile as
+// soon as it is planned, while the rest are being planned. Frames whose tiles are all resident
+// wake nobody.
 size_t PlanAndDecodeTiles(RenderContext& ctx, GlobeModel* model, size_t from, int threads)
 {
     const size_t n = ctx.polygons.Size();
@@ -718,7 +721,7 @@ size_t PlanAndDecodeTiles(RenderContext& ctx, GlobeModel* model, size_t from, in
             }
             planned.store(true, std::memory_order_release);
         }
-        TileDecoder& decoder = ctx.workers[worker].decoder;
+        WorkerState& state = ctx.workers[worker];
         bool acquired = false;
         for (;;) {
             // `planned` first: once it is set, `published` is final.
@@ -732,13 +735,11 @@ size_t PlanAndDecodeTiles(RenderContext& ctx, GlobeModel* model, size_t from, in
                 continue;
             }
             if (next.compare_exchange_weak(j, j + 1, std::memory_order_relaxed))
-                RunDecodeJob(jobs[j], decoder, &acquired);
+                RunDecodeJob(jobs[j], model, state, &acquired);
         }
         if (acquired)
-            ReleaseTileDecoder(decoder);
+            ReleaseTileDecoder(state.decoder);
     });
-    for (size_t j = 0; j < jobs.Size(); ++j)
-        HeapFree(GetProcessHeap(), 0, jobs[j].jpeg);
     jobs.Clear();
     return end;
 }
@@ -850,8 +851,7 @@ void DrawInOrder(RenderContext& ctx, GlobeModel* model, const SurfaceLockInfo& l
         }
         if (ctx.jobs.Size() != 0) {
             const DecodeJob& job = ctx.jobs[0];
-            RunDecodeJob(job, worker.decoder, &acquired);
-            HeapFree(GetProcessHeap(), 0, job.jpeg);
+            RunDecodeJob(job, model, worker, &acquired);
             ctx.jobs.Clear();
         }
         DrawPolygon(ctx, p, f, target);
@@ -892,7 +892,8 @@ int RenderModelLocked(GlobeModel* model, const SurfaceLockInfo& lock, const Shad
     int chunks = 1;
     if (threads > 1 && model->faceCount >= kFacesWorthSharing)
         chunks = std::clamp(model->faceCount / kFacesPerChunk, threads, std::min(8 * threads, kMaxFaceChunks));
-    auto rangeStart = [chunks](int32_t count, int c) { return int32_t(int64_t(count) * c / chunks); };
+    auto rangeStart = [chunks](int32_t count, int c) { return ChunkStart(count, c, chunks); };
+    LendChunkRoom(*ctx, model, chunks);
     // A model worth sharing out is shared at every stage: the helpers stay up until the frame ends.
     const WorkerBurst burst(chunks > 1 ? threads : 1);
     ShareOut(threads, chunks, [&](int c) {
@@ -906,7 +907,7 @@ int RenderModelLocked(GlobeModel* model, const SurfaceLockInfo& lock, const Shad
     double smallest = 0, largest = 0;
     if (!DepthRange(*ctx, chunks, &smallest, &largest) || !OrderByDepth(*ctx, chunks, threads, smallest, largest))
         return 0;
-    if (!ctx->jobs.Reserve(size_t(model->tileCount) + 1))
+    if (!ctx->jobs.Reserve(size_t(model->tileCount) + 1) || !ReserveTileBytes(*ctx, model, threads))
         return 0;
     if (threads == 1) {
         DrawInOrder(*ctx, model, lock, f, extents);

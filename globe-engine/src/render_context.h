@@ -1,6 +1,6 @@
 // Everything one frame of a model needs besides the model and the surface: the frame's buffers
 // (vertices, polygons, draw order, bands, decode jobs) and each worker thread's own decoder and
-// texel row table. One per model, made on its first frame and kept until zeqlibDestroy, so that
+// texel row table. One per model, made when it is loaded and kept until zeqlibDestroy, so that
 // two models never share it and a frame can be split among threads.
 #pragma once
 
@@ -45,11 +45,13 @@ struct ScreenPolygon {
     int32_t topVertex;     // where its rasteriser's edges start
 };
 
-// A tile's JPEG bytes read for this frame (null when they could not be read) and the texels they
-// decode into, which hold nothing yet: ClearTexels comes first.
+// A tile made resident for this frame: where its JPEG bytes are in the model's file (none when
+// they are not all there: the tile stays black) and the texels they decode into, which hold
+// nothing yet: ClearTexels comes first.
 struct DecodeJob {
-    uint8_t* jpeg;
+    uint64_t position;
     uint32_t size;
+    bool readable;
     uint16_t* texels;
     int32_t pitchTexels;
     int32_t width, height;
@@ -89,6 +91,7 @@ struct RangeTiles {
 struct WorkerState {
     TileDecoder decoder;
     RowTableCache rowTables;
+    GrowBuffer<uint8_t> bytes; // the JPEG bytes of the tile being decoded
     // Per tile of the model, its entry among the uses of the range being filed; -1 (as every
     // entry is between ranges) when the range has not used it yet.
     GrowBuffer<int32_t> tileSlots;
@@ -99,6 +102,11 @@ struct WorkerState {
 constexpr int kMaxFaceChunks = 8 * kMaxRenderThreads;
 
 struct RenderContext {
+    RenderContext() = default;
+    RenderContext(const RenderContext&) = delete;
+    RenderContext& operator=(const RenderContext&) = delete;
+    ~RenderContext();
+
     GrowBuffer<FrameVertex> frameVertices;
     GrowBuffer<ScreenPolygon> polygons; // every chunk's, in draw order (far to near)
     FaceChunk chunks[kMaxFaceChunks];
@@ -110,7 +118,23 @@ struct RenderContext {
     GrowBuffer<TileUse> tileUses;
     GrowBuffer<DecodeJob> jobs;
     WorkerState workers[kMaxRenderThreads];
+    // One block sized from the model's counts and faulted in (in large pages) when the context
+    // is made, lent to the buffers above that grow with the model: the vertices, the polygons in
+    // draw order and each chunk's polygons and vertices (its share of room for every face of its
+    // range). A first frame then neither grows them nor touches fresh memory. Null when the pages
+    // could not be had: the buffers then take heap memory as they grow.
+    uint8_t* room = nullptr;
+    size_t roomBytes = 0;
+    ScreenPolygon* chunkPolygonRoom = nullptr;
+    ScreenVertex* chunkVertexRoom = nullptr;
+    int lentChunks = 0; // the chunk count the room was last shared out for
 };
+
+// Faces (or vertices) count * c / chunks .. count * (c + 1) / chunks - 1 make up chunk c.
+inline int32_t ChunkStart(int32_t count, int c, int chunks) { return int32_t(int64_t(count) * c / chunks); }
+
+// Shares the context's room out among `chunks` chunks of the model's faces, unless it already is.
+void LendChunkRoom(RenderContext& ctx, const GlobeModel* model, int chunks);
 
 // Fills the block's size, pitch, depth and texels from its tile, without stamping the use; true
 // when the tile is resident.
@@ -124,6 +148,12 @@ bool TileLoadWouldEvict(const GlobeModel* model, const TextureBlock& block);
 bool PlanTile(GlobeModel* model, TextureBlock* block, GrowBuffer<DecodeJob>* jobs);
 // Blackens the job's texels: the first step of carrying it out, before any decoding.
 void ClearTexels(const DecodeJob& job);
+// Reads the job's JPEG bytes into `buffer` (which has room for them: ReserveTileBytes); null when
+// they cannot be read. Any thread may read, at the same time as others.
+const uint8_t* ReadJobBytes(const DecodeJob& job, const GlobeModel* model, GrowBuffer<uint8_t>* buffer);
+// Gives the byte buffers of the first `threads` workers room for the largest tile of the model,
+// so that reading never allocates once tiles are resident. False when the memory cannot be had.
+bool ReserveTileBytes(RenderContext& ctx, const GlobeModel* model, int threads);
 
 // The model's context, made on first use; null when it cannot be had.
 RenderContext* ContextOf(GlobeModel* model);

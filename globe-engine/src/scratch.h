@@ -1,8 +1,9 @@
-// A grow-only buffer from the process heap, kept from frame to frame.
+// A grow-only buffer kept from frame to frame: from the process heap, or in room lent to it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "platform/memory.h"
@@ -29,13 +30,25 @@ public:
             want *= 2;
         if (want > SIZE_MAX / sizeof(T))
             return false;
-        void* block = data_ ? HeapReAlloc(GetProcessHeap(), 0, data_, want * sizeof(T))
-                            : HeapAlloc(GetProcessHeap(), 0, want * sizeof(T));
+        void* block = data_ && owned_ ? HeapReAlloc(GetProcessHeap(), 0, data_, want * sizeof(T))
+                                      : HeapAlloc(GetProcessHeap(), 0, want * sizeof(T));
         if (!block)
             return false;
+        if (data_ && !owned_)
+            std::memcpy(block, data_, size_ * sizeof(T));
         data_ = static_cast<T*>(block);
         capacity_ = want;
+        owned_ = true;
         return true;
+    }
+    // Room for `capacity` elements that someone else owns and keeps until this buffer is released
+    // or adopts other room; growing past it moves the elements to the heap. Empties the buffer.
+    void Adopt(T* room, size_t capacity)
+    {
+        Release();
+        data_ = room;
+        capacity_ = capacity;
+        owned_ = false;
     }
     bool Push(const T& value)
     {
@@ -53,16 +66,18 @@ public:
     const T& operator[](size_t i) const { return data_[i]; }
     void Release()
     {
-        if (data_)
+        if (data_ && owned_)
             HeapFree(GetProcessHeap(), 0, data_);
         data_ = nullptr;
         size_ = capacity_ = 0;
+        owned_ = true;
     }
 
 private:
     T* data_ = nullptr;
     size_t size_ = 0;
     size_t capacity_ = 0;
+    bool owned_ = true;
 };
 
 } // namespace zeq

@@ -1,5 +1,6 @@
 // The tile cache: decodes a tile the first time a polygon needs it, stamps every use with the
 // model's use clock and evicts the least recently used tiles above the memory limit.
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -10,6 +11,30 @@
 #include "zeq/zeqlib.h"
 
 namespace zeq {
+
+namespace {
+
+// A tile whose bytes are not all in the file is never read: its size may be anything.
+bool InFile(const GlobeModel* model, const ModelTile& tile)
+{
+    return tile.filePosition <= uint64_t(INT32_MAX) && tile.filePosition <= model->fileSize &&
+           tile.jpegSize <= model->fileSize - tile.filePosition;
+}
+
+// The bytes a read of the tile takes.
+uint32_t ReadBytes(const GlobeModel* model, const ModelTile& tile)
+{
+    return InFile(model, tile) && tile.jpegSize ? tile.jpegSize : 1;
+}
+
+} // namespace
+
+void NoteLargestRead(GlobeModel* model)
+{
+    model->largestRead = 1;
+    for (int32_t i = 0; i < model->tileCount; ++i)
+        model->largestRead = std::max(model->largestRead, ReadBytes(model, model->tiles[i]));
+}
 
 uint64_t EvictOneTile(GlobeModel* model)
 {
@@ -49,12 +74,12 @@ bool StampTile(GlobeModel* model, TextureBlock* block)
     return CompleteBlock(model, block);
 }
 
-// Evicts down to the limit, allocates the tile's texels and reads its JPEG bytes. The tile is then
-// resident; `job` clears its texels and decodes the bytes into them (no bytes when they could not
-// be read: the tile stays black). The clearing is left to the job, so that a frame's new tiles
-// are cleared on the threads that decode them. False, with nothing held, when the memory cannot
-// be had.
-bool ReadTileBytes(GlobeModel* model, ModelTile& tile, DecodeJob* job)
+// Evicts down to the limit and places the tile's texels. The tile is then resident; `job`
+// clears its texels and decodes its bytes into them (none when they are not all in the file: the
+// tile stays black). The clearing and the reading are left to the job, so that a frame's new
+// tiles are cleared and read on the threads that decode them. False, with nothing held, when the
+// memory cannot be had.
+bool PlaceTile(GlobeModel* model, ModelTile& tile, DecodeJob* job)
 {
     const int32_t pitch = TilePitch(tile.width);
     const uint64_t size = uint64_t(pitch) * uint64_t(tile.height);
@@ -63,28 +88,12 @@ bool ReadTileBytes(GlobeModel* model, ModelTile& tile, DecodeJob* job)
         if (EvictOneTile(model) == before)
             break; // nothing resident is left
     }
-    // A tile whose bytes are not all in the file is never read: its size may be anything.
-    const bool inFile = tile.filePosition <= uint64_t(INT32_MAX) && tile.filePosition <= model->fileSize &&
-                        tile.jpegSize <= model->fileSize - tile.filePosition;
     // Allocation failures leave the tile out of this frame; it is tried again when next used.
     auto* texels = static_cast<uint16_t*>(HeapAlloc(GetProcessHeap(), 0, size_t(size)));
-    auto* jpeg =
-        texels ? static_cast<uint8_t*>(HeapAlloc(GetProcessHeap(), 0, inFile && tile.jpegSize ? tile.jpegSize : 1))
-               : nullptr;
-    if (!texels || !jpeg) {
-        if (texels)
-            HeapFree(GetProcessHeap(), 0, texels);
+    if (!texels)
         return false;
-    }
-    // A failed read leaves the tile resident and black, so it is not read again until it has
-    // been evicted.
-    const bool read = inFile && _llseek(model->file, LONG(tile.filePosition), FILE_BEGIN) == LONG(tile.filePosition) &&
-                      _lread(model->file, jpeg, tile.jpegSize) == tile.jpegSize;
-    if (!read) {
-        HeapFree(GetProcessHeap(), 0, jpeg);
-        jpeg = nullptr;
-    }
-    *job = DecodeJob{jpeg, tile.jpegSize, texels, pitch / 2, tile.width, tile.height, model->decodeFlags};
+    *job = DecodeJob{tile.filePosition, tile.jpegSize, InFile(model, tile), texels,
+                     pitch / 2,         tile.width,    tile.height,         model->decodeFlags};
     tile.texels = texels;
     model->heldBytes += size;
     return true;
@@ -98,20 +107,46 @@ bool LoadTile(GlobeModel* model, TextureBlock* block)
         return true;
     ModelTile& tile = model->tiles[block->tile];
     const bool haveDecoder = AcquireTileDecoder() == 0;
+    // Room for the bytes is part of what a tile needs: without it, nothing is held.
     DecodeJob job{};
-    if (!ReadTileBytes(model, tile, &job)) {
+    GrowBuffer<uint8_t> bytes;
+    bool placed = PlaceTile(model, tile, &job);
+    if (placed && !bytes.Reserve(ReadBytes(model, tile))) {
+        HeapFree(GetProcessHeap(), 0, tile.texels);
+        tile.texels = nullptr;
+        model->heldBytes -= uint64_t(job.pitchTexels) * 2 * uint64_t(job.height);
+        placed = false;
+    }
+    if (!placed) {
         if (haveDecoder)
             ReleaseTileDecoder();
         return false;
     }
     ClearTexels(job);
     // A failed decode leaves the tile resident with what was decoded (the rest black).
-    if (haveDecoder && job.jpeg)
-        DecodeTile(job.jpeg, job.size, job.texels, job.pitchTexels, job.flags, job.width, job.height);
-    HeapFree(GetProcessHeap(), 0, job.jpeg);
+    const uint8_t* jpeg = ReadJobBytes(job, model, &bytes);
+    if (haveDecoder && jpeg)
+        DecodeTile(jpeg, job.size, job.texels, job.pitchTexels, job.flags, job.width, job.height);
     if (haveDecoder)
         ReleaseTileDecoder();
     block->texels = tile.texels;
+    return true;
+}
+
+const uint8_t* ReadJobBytes(const DecodeJob& job, const GlobeModel* model, GrowBuffer<uint8_t>* buffer)
+{
+    if (!job.readable || !buffer->Reserve(job.size ? job.size : 1))
+        return nullptr;
+    if (ReadFileAt(model->file, job.position, buffer->Data(), job.size) != job.size)
+        return nullptr;
+    return buffer->Data();
+}
+
+bool ReserveTileBytes(RenderContext& ctx, const GlobeModel* model, int threads)
+{
+    for (int w = 0; w < threads; ++w)
+        if (!ctx.workers[w].bytes.Reserve(model->largestRead))
+            return false;
     return true;
 }
 
@@ -128,7 +163,7 @@ bool PlanTile(GlobeModel* model, TextureBlock* block, GrowBuffer<DecodeJob>* job
         return true;
     ModelTile& tile = model->tiles[block->tile];
     DecodeJob job{};
-    if (!ReadTileBytes(model, tile, &job))
+    if (!PlaceTile(model, tile, &job))
         return false;
     jobs->Push(job);
     block->texels = tile.texels;

@@ -3,6 +3,7 @@
 // and 8 worker threads, on globes, fixtures and damaged files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -389,6 +390,87 @@ TEST(FrameEquivalence, DamagedFilesMatchTheReference)
         globe_writer::WriteFile(path, globe_writer::MakeBroken(Broken(kind)));
         ExpectSameFrames(name, path, frames, nullptr, false);
     }
+}
+
+// The frame buffers and the tiles live in large-page rooms when the pages can be had and in heap
+// blocks when not: both give the same frames and leave the tile cache the same, with and
+// without evictions, at 1 and 8 threads.
+TEST(FrameEquivalence, PagesOrHeapGiveTheSameFramesAndCache)
+{
+    TempDir dir;
+    const std::string path = WriteGlobe(dir, "globe.zeq", 8, 4, 64, 8); // 65 x 65 tiles, 4096 faces
+    std::vector<Frame> frames = GlobeFrames();
+    frames.resize(5);
+    const uint64_t tileBytes = uint64_t(zeq::TilePitch(65)) * 65;
+    for (uint64_t tiles : {0, 3}) {
+        auto limit = [&](GlobeModel* m) {
+            if (tiles == 0)
+                return;
+            memory_status::OverrideTotalPhysical(SIZE_T(tiles * tileBytes * 20));
+            zeqlibSetMemoryUsage(m, 5);
+            memory_status::OverrideTotalPhysical(0);
+        };
+        for (int threads : {1, 8}) {
+            ThreadCount count(threads);
+            const std::vector<Outcome> rooms = Draw(path, frames, zeq::RenderModelLocked, limit);
+            faults::Arm("PageAlloc", 0, true);
+            const std::vector<Outcome> heap = Draw(path, frames, zeq::RenderModelLocked, limit);
+            faults::DisarmAll();
+            ASSERT_EQ(rooms.size(), frames.size());
+            ASSERT_EQ(heap.size(), frames.size());
+            for (size_t i = 0; i < frames.size(); ++i) {
+                const std::string label = "limit of " + std::to_string(tiles) + " tiles, frame " + std::to_string(i) +
+                                          ", " + std::to_string(threads) + " threads";
+                EXPECT_EQ(rooms[i].result, 1) << label;
+                EXPECT_EQ(rooms[i].result, heap[i].result) << label;
+                EXPECT_TRUE(rooms[i].pixels == heap[i].pixels) << label;
+                EXPECT_EQ(rooms[i].stamps, heap[i].stamps) << label;
+                EXPECT_TRUE(rooms[i].texels == heap[i].texels) << label;
+                EXPECT_EQ(rooms[i].heldBytes, heap[i].heldBytes) << label;
+                EXPECT_EQ(rooms[i].useClock, heap[i].useClock) << label;
+                EXPECT_TRUE(rooms[i].guardsIntact) << label;
+            }
+        }
+    }
+}
+
+// A first frame at 8 threads with each of its heap allocations failing in turn (the frame's
+// buffers, each worker's room for JPEG bytes, the tiles' texels, the decompressors): a frame that
+// fails writes no pixel, and every frame holds exactly the tiles it counts. Whatever failed, the
+// next frame draws. Leaks show in the sanitizer builds.
+TEST(FrameEquivalence, AllocationFailuresInAFirstFrame)
+{
+    TempDir dir;
+    const std::string path = WriteGlobe(dir, "globe.zeq", 8, 4, 16, 8);
+    std::vector<Frame> frames = GlobeFrames();
+    frames.resize(2);
+    ThreadCount count(8);
+    int failed = 0;
+    for (int skip = 0; skip < 40; ++skip) {
+        int call = 0;
+        auto failing = [&](GlobeModel* m, const SurfaceLockInfo& lock, const ShadeParams* shade,
+                           const ViewTransform* view, int perspective, double nearValue, RowExtents* extents) {
+            if (call++ == 0)
+                faults::Arm("HeapAlloc", skip);
+            const int result = zeq::RenderModelLocked(m, lock, shade, view, perspective, nearValue, extents);
+            faults::DisarmAll();
+            return result;
+        };
+        const std::vector<Outcome> got = Draw(path, frames, failing, nullptr);
+        ASSERT_EQ(got.size(), frames.size()) << skip;
+        const Outcome& first = got[0];
+        if (first.result == 0) {
+            ++failed;
+            EXPECT_TRUE(std::all_of(first.pixels.begin(), first.pixels.end(), [](uint32_t p) { return p == 0; }))
+                << skip;
+        }
+        uint64_t held = 0;
+        for (size_t t = 0; t < first.texels.size(); ++t)
+            held += first.texels[t].size() * 2;
+        EXPECT_EQ(first.heldBytes, held) << skip;
+        EXPECT_EQ(got[1].result, 1) << skip;
+    }
+    EXPECT_GT(failed, 0);
 }
 
 } // namespace

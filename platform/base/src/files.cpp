@@ -162,6 +162,32 @@ UINT _lread(HFILE file, LPVOID buffer, UINT count)
     return done;
 }
 
+UINT ReadFileAt(HFILE file, uint64_t position, LPVOID buffer, UINT count)
+{
+    if (file < 0 || (!buffer && count)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return UINT(HFILE_ERROR);
+    }
+    if (position > uint64_t(std::numeric_limits<off_t>::max()) - count) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return UINT(HFILE_ERROR);
+    }
+    UINT done = 0;
+    while (done < count) {
+        ssize_t n = ::pread(file, static_cast<char*>(buffer) + done, count - done, off_t(position + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            SetLastError(ErrorFromErrno(errno));
+            return UINT(HFILE_ERROR);
+        }
+        if (n == 0)
+            break;
+        done += UINT(n);
+    }
+    return done;
+}
+
 UINT _lwrite(HFILE file, LPCSTR buffer, UINT count)
 {
     if (file < 0 || (!buffer && count)) {

@@ -1,9 +1,11 @@
 #include "platform/memory.h"
 #include "platform/winerror.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -170,6 +172,57 @@ SIZE_T GlobalSize(HGLOBAL block)
 }
 HLOCAL LocalAlloc(UINT flags, SIZE_T bytes) { return GlobalAlloc(flags, bytes); }
 HLOCAL LocalFree(HLOCAL block) { return GlobalFree(block); }
+
+namespace pages {
+namespace {
+SIZE_T Rounded(SIZE_T bytes) { return (bytes + kLargePage - 1) & ~(kLargePage - 1); }
+} // namespace
+
+void* Allocate(SIZE_T bytes)
+{
+    if (faults::Fail("PageAlloc") || bytes == 0 || bytes > (SIZE_T(1) << 46))
+        return nullptr;
+    const SIZE_T size = Rounded(bytes);
+    // Large pages need 2 MB alignment: map one large page more and trim both ends.
+    void* raw =
+        ::mmap(nullptr, size + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (raw == MAP_FAILED)
+        return nullptr;
+    const auto start = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t aligned = (start + kLargePage - 1) & ~uintptr_t(kLargePage - 1);
+    if (aligned > start)
+        ::munmap(raw, aligned - start);
+    if (const SIZE_T tail = kLargePage - (aligned - start))
+        ::munmap(reinterpret_cast<void*>(aligned + size), tail);
+    // Without large pages (a kernel without them, or switched off) the block still works.
+    ::madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+    return reinterpret_cast<void*>(aligned);
+}
+
+void Prefault(void* block, SIZE_T bytes)
+{
+    if (!block || bytes == 0)
+        return;
+#ifdef MADV_POPULATE_WRITE
+    const auto page = uintptr_t(::sysconf(_SC_PAGESIZE) > 0 ? ::sysconf(_SC_PAGESIZE) : 4096);
+    const uintptr_t first = reinterpret_cast<uintptr_t>(block) & ~(page - 1);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(block) + bytes;
+    if (::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE) == 0)
+        return;
+#endif
+    // An older kernel: each page is written instead, with the byte it holds.
+    auto* p = static_cast<volatile unsigned char*>(block);
+    for (SIZE_T at = 0; at < bytes; at += 4096)
+        p[at] = p[at];
+    p[bytes - 1] = p[bytes - 1];
+}
+
+void Free(void* block, SIZE_T bytes)
+{
+    if (block)
+        ::munmap(block, Rounded(bytes));
+}
+} // namespace pages
 
 namespace faults {
 void Arm(std::string_view site, int skip, bool sticky)

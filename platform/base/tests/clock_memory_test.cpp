@@ -94,6 +94,34 @@ TEST(Memory, FaultInjectionCountsAndDisarms)
     EXPECT_FALSE(faults::Fail("CreatePen"));
 }
 
+TEST(Memory, PageBlocksAreZeroedAlignedAndKeepTheirBytesWhenPrefaulted)
+{
+    // An odd size: the block is rounded up inside, and its last byte is usable.
+    const SIZE_T bytes = 3 * pages::kLargePage + 12345;
+    auto* block = static_cast<unsigned char*>(pages::Allocate(bytes));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % pages::kLargePage, 0u);
+    EXPECT_EQ(block[0], 0);
+    EXPECT_EQ(block[bytes - 1], 0);
+    block[5] = 0x5A;
+    block[pages::kLargePage + 77] = 0xA5;
+    // Prefaulting a part that starts inside a page, and what was written stays.
+    pages::Prefault(block + 3, pages::kLargePage + 100);
+    pages::Prefault(block + 2 * pages::kLargePage, bytes - 2 * pages::kLargePage);
+    EXPECT_EQ(block[5], 0x5A);
+    EXPECT_EQ(block[pages::kLargePage + 77], 0xA5);
+    EXPECT_EQ(block[pages::kLargePage + 78], 0);
+    EXPECT_EQ(block[bytes - 1], 0);
+    block[bytes - 1] = 7;
+    EXPECT_EQ(block[bytes - 1], 7);
+    pages::Free(block, bytes);
+
+    faults::Arm("PageAlloc");
+    EXPECT_EQ(pages::Allocate(4096), nullptr);
+    faults::DisarmAll();
+    EXPECT_EQ(pages::Allocate(0), nullptr);
+}
+
 TEST(Errors, SystemTextsAsTheFormatterGivesThem)
 {
     char* text = nullptr;

@@ -41,6 +41,20 @@ TEST_F(FilesTest, LowLevelFileFunctions)
     EXPECT_EQ(_lclose(f), HFILE_ERROR);
     EXPECT_EQ(_lread(-1, buf, 1), UINT(HFILE_ERROR));
 
+    // Positional reads leave the file's position alone; past the end they read nothing.
+    f = _lopen("D:\\DIR\\A.TXT", OF_READ);
+    ASSERT_NE(f, HFILE_ERROR);
+    char at[16] = {};
+    EXPECT_EQ(_lread(f, buf, 1), 1u);
+    EXPECT_EQ(ReadFileAt(f, 6, at, 3), 3u);
+    EXPECT_STREQ(at, "678");
+    EXPECT_EQ(ReadFileAt(f, 8, at, 16), 2u);
+    EXPECT_EQ(ReadFileAt(f, 50, at, 4), 0u);
+    EXPECT_EQ(ReadFileAt(f, ~uint64_t(0) - 1, at, 4), UINT(HFILE_ERROR));
+    EXPECT_EQ(_llseek(f, 0, FILE_CURRENT), 1);
+    EXPECT_EQ(_lclose(f), 0);
+    EXPECT_EQ(ReadFileAt(f, 0, at, 1), UINT(HFILE_ERROR));
+
     // A position past what the 32-bit result can hold is a failure, not a wrapped number.
     std::string big = m.dataDir() + "/big.bin";
     std::FILE* sparse = std::fopen(big.c_str(), "wb");

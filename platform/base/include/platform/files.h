@@ -28,6 +28,9 @@ LONG _llseek(HFILE file, LONG offset, int origin);   // new position or -1
 UINT _lread(HFILE file, LPVOID buffer, UINT count);  // bytes read, or UINT(HFILE_ERROR)
 UINT _lwrite(HFILE file, LPCSTR buffer, UINT count); // bytes written, or UINT(HFILE_ERROR)
 HFILE _lclose(HFILE file);                           // 0, or HFILE_ERROR for a bad handle
+// Reads at an absolute position without moving the file's position, so that several threads may
+// read one open file at once. Bytes read (fewer at the end of the file), or UINT(HFILE_ERROR).
+UINT ReadFileAt(HFILE file, uint64_t position, LPVOID buffer, UINT count);
 
 constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
 constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x01;

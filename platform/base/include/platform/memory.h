@@ -46,6 +46,20 @@ SIZE_T GlobalSize(HGLOBAL block);
 HLOCAL LocalAlloc(UINT flags, SIZE_T bytes);
 HLOCAL LocalFree(HLOCAL block); // null on success
 
+// Large blocks straight from the system's pages, for buffers that are big and long-lived: zeroed,
+// 2 MB aligned and backed by large pages where the system offers them, so that touching one costs
+// a fault per large page instead of one per 4 KB page. Only the pages touched (or prefaulted)
+// take memory. Null on failure (or when a "PageAlloc" fault is armed).
+namespace pages {
+constexpr SIZE_T kLargePage = SIZE_T(2) << 20;
+void* Allocate(SIZE_T bytes);
+// Has the pages of [block, block + bytes) taken now, so that writing them later does not fault;
+// their bytes are kept. Several threads may each prefault a part of one block at once.
+void Prefault(void* block, SIZE_T bytes);
+// `bytes` as given to Allocate.
+void Free(void* block, SIZE_T bytes);
+} // namespace pages
+
 // Fault injection: platform calls that can fail ask `faults::Fail(site)`; tests arm a site so that
 // it fails once after `skip` successful calls (or every time from then on when `sticky`).
 namespace faults {
