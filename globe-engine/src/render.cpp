@@ -923,8 +923,8 @@ int RenderModelLocked(GlobeModel* model, const SurfaceLockInfo& lock, const Shad
         RasteriseBands(*ctx, bands, 0, n, threads, lock, f, extents);
         return 1;
     }
-    // Batches: the tiles of a batch are read one after another and decoded side by side, then the
-    // batch is drawn. A frame needs more than one only when its tiles do not fit the memory limit.
+    // Batches: the tiles of a batch are planned one after another and read and decoded side by side,
+    // then the batch is drawn. A frame needs more than one only when its tiles do not fit the memory limit.
     for (size_t from = 0; from < n;) {
         const size_t end = PlanAndDecodeTiles(*ctx, model, from, threads);
         RasteriseBands(*ctx, bands, from, end, threads, lock, f, extents);
