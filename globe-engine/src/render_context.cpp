@@ -14,8 +14,9 @@ namespace {
 
 size_t Aligned(size_t bytes) { return (bytes + 63) & ~size_t(63); }
 
-// Every buffer lent room here grows to these sizes only on a model's largest views; the room
-// costs memory only where a frame touches it, as the buffers' own growth would.
+// Every buffer lent room here grows to these sizes only on a model's largest views. The whole
+// room is faulted in at load, so that a first frame finds its buffers ready; it is held from then
+// on, about twice what a typical view touches.
 void LendRoom(RenderContext& ctx, const GlobeModel& model)
 {
     const size_t vertices = size_t(model.vertexCount), faces = size_t(model.faceCount);
