@@ -543,6 +543,9 @@ Bands ChooseBands(int threads, int height)
     return {count, (height + count - 1) / count};
 }
 
+// The first draw position of range r of `ranges` over n draw positions.
+inline size_t RangeStart(size_t n, int r, int ranges) { return size_t(uint64_t(n) * uint64_t(r) / uint64_t(ranges)); }
+
 // Completes the texture blocks of draw positions begin..end-1 from their tiles and notes, for each
 // tile used, its last draw position there, with `slots` (every entry -1, and left so). Whether the
 // tiles are resident is only known once every range is done: a frame with a tile missing goes
@@ -585,7 +588,7 @@ int FileIntoBands(RenderContext& ctx, const GlobeModel* model, const Bands& band
     if (!ctx.bandFirst.Reserve(bandCount + 1) || !ctx.bandCursor.Reserve(bandCount) ||
         !ctx.bandPlace.Reserve(size_t(ranges) * bandCount) || !ctx.rangeTiles.Reserve(size_t(ranges)))
         return 0;
-    auto rangeStart = [n, ranges](int r) { return size_t(uint64_t(n) * uint64_t(r) / uint64_t(ranges)); };
+    auto rangeStart = [n, ranges](int r) { return RangeStart(n, r, ranges); };
     // A range uses at most as many tiles as it has polygons.
     const size_t tiles = size_t(model->tileCount);
     size_t uses = 0;
@@ -648,15 +651,11 @@ int FileIntoBands(RenderContext& ctx, const GlobeModel* model, const Bands& band
     return ranges;
 }
 
-// A frame whose tiles are all resident: each polygon's use stamped as the tile cache would stamp
-// it, one after another in draw order (the use clock counts every polygon, a tile keeps the stamp
-// of its last use), from the ranges' notes. False, with nothing stamped, when a tile is missing.
-bool StampResidentFrame(const RenderContext& ctx, GlobeModel* model, int ranges)
+// Every polygon's use stamped as the tile cache would stamp it, one after another in draw order
+// (the use clock counts every polygon, a tile keeps the stamp of its last use), from the ranges'
+// notes. Every tile used must be resident.
+void StampFromNotes(const RenderContext& ctx, GlobeModel* model, int ranges)
 {
-    for (int r = 0; r < ranges; ++r) {
-        if (!ctx.rangeTiles[size_t(r)].resident)
-            return false;
-    }
     const uint64_t clock = model->useClock;
     // The later ranges' uses come after the earlier ones': the last write is the last use.
     for (int r = 0; r < ranges; ++r) {
@@ -667,6 +666,14 @@ bool StampResidentFrame(const RenderContext& ctx, GlobeModel* model, int ranges)
         }
     }
     model->useClock = clock + ctx.polygons.Size();
+}
+
+bool AllResident(const RenderContext& ctx, int ranges)
+{
+    for (int r = 0; r < ranges; ++r) {
+        if (!ctx.rangeTiles[size_t(r)].resident)
+            return false;
+    }
     return true;
 }
 
@@ -742,6 +749,72 @@ size_t PlanAndDecodeTiles(RenderContext& ctx, GlobeModel* model, size_t from, in
     });
     jobs.Clear();
     return end;
+}
+
+// Carries out every job in ctx.jobs on the workers, each taking the next as it comes free, and
+// empties the list.
+void DecodeJobsOnWorkers(RenderContext& ctx, const GlobeModel* model, int threads)
+{
+    const size_t count = ctx.jobs.Size();
+    std::atomic<size_t> next{0};
+    RunOnWorkers(int(std::min(size_t(threads), count)), [&](int worker) {
+        WorkerState& state = ctx.workers[worker];
+        bool acquired = false;
+        for (size_t j = next++; j < count; j = next++)
+            RunDecodeJob(ctx.jobs[j], model, state, &acquired);
+        if (acquired)
+            ReleaseTileDecoder(state.decoder);
+    });
+    ctx.jobs.Clear();
+}
+
+// A frame with tiles missing whose loads evict nothing (the held bytes stay within the limit with
+// every missing tile added): the missing tiles are placed in the order of their first use, as the
+// one-by-one loads would place them, then read and decoded on the workers, and every block is
+// completed. The ranges' notes give that order: the ranges in draw order, each listing its tiles
+// in the order it first used them. False when a load would evict (nothing is placed then) or the
+// memory cannot be had (the tiles placed before are decoded); the batches then take the frame
+// from its start.
+bool PlaceMissingTiles(RenderContext& ctx, GlobeModel* model, int ranges, int threads)
+{
+    auto& missing = ctx.missingTiles;
+    missing.Clear();
+    if (!missing.Reserve(size_t(model->tileCount)))
+        return false;
+    int32_t* seen = ctx.workers[0].tileSlots.Data(); // every entry -1 between uses
+    uint64_t held = model->heldBytes;
+    for (int r = 0; r < ranges; ++r) {
+        const RangeTiles& range = ctx.rangeTiles[size_t(r)];
+        for (int32_t u = 0; u < range.count; ++u) {
+            const int32_t tile = ctx.tileUses[size_t(range.first + u)].tile;
+            const ModelTile& t = model->tiles[tile];
+            if (t.texels || seen[tile] >= 0)
+                continue;
+            seen[tile] = 0;
+            missing.Push(tile);
+            held += uint64_t(TilePitch(t.width)) * uint64_t(t.height);
+        }
+    }
+    for (size_t i = 0; i < missing.Size(); ++i)
+        seen[missing[i]] = -1;
+    if (held > model->memoryLimit)
+        return false;
+    for (size_t i = 0; i < missing.Size(); ++i) {
+        if (!PlaceMissingTile(model, missing[i], &ctx.jobs)) {
+            // The tiles placed so far are resident: they are decoded before the batches find them.
+            DecodeJobsOnWorkers(ctx, model, threads);
+            return false;
+        }
+    }
+    DecodeJobsOnWorkers(ctx, model, threads);
+    const size_t n = ctx.polygons.Size();
+    ShareOut(n >= kPolygonsWorthSharing ? threads : 1, ranges, [&](int r) {
+        if (ctx.rangeTiles[size_t(r)].resident)
+            return;
+        for (size_t p = RangeStart(n, r, ranges); p < RangeStart(n, r + 1, ranges); ++p)
+            CompleteBlock(model, &ctx.polygons[p].texture);
+    });
+    return true;
 }
 
 void DrawPolygon(const RenderContext& ctx, size_t position, const FrameSettings& f, const RasterTarget& target)
@@ -919,7 +992,8 @@ int RenderModelLocked(GlobeModel* model, const SurfaceLockInfo& lock, const Shad
         return 0;
 
     const size_t n = ctx->polygons.Size();
-    if (StampResidentFrame(*ctx, model, ranges)) {
+    if (AllResident(*ctx, ranges) || PlaceMissingTiles(*ctx, model, ranges, threads)) {
+        StampFromNotes(*ctx, model, ranges);
         RasteriseBands(*ctx, bands, 0, n, threads, lock, f, extents);
         return 1;
     }

@@ -117,6 +117,7 @@ struct RenderContext {
     GrowBuffer<RangeTiles> rangeTiles; // while filing: per range of draw positions, the tiles it uses
     GrowBuffer<TileUse> tileUses;
     GrowBuffer<DecodeJob> jobs;
+    GrowBuffer<int32_t> missingTiles; // a frame's tiles to place, in order of first use
     WorkerState workers[kMaxRenderThreads];
     // One block sized from the model's counts and faulted in (in large pages) when the context
     // is made, lent to the buffers above that grow with the model: the vertices, the polygons in
@@ -146,6 +147,10 @@ bool TileLoadWouldEvict(const GlobeModel* model, const TextureBlock& block);
 // clearing and decoding are left in `jobs` (which has room for it). False when the tile cannot be
 // drawn this time.
 bool PlanTile(GlobeModel* model, TextureBlock* block, GrowBuffer<DecodeJob>* jobs);
+// PlanTile's placing of a tile that is not resident, without stamping a use: the texels are
+// allocated (evicting first when over the limit) and the job left in `jobs` (which has room for
+// it). False, with nothing held, when the memory cannot be had.
+bool PlaceMissingTile(GlobeModel* model, int32_t tile, GrowBuffer<DecodeJob>* jobs);
 // Blackens the job's texels: the first step of carrying it out, before any decoding.
 void ClearTexels(const DecodeJob& job);
 // Reads the job's JPEG bytes into `buffer` (which has room for them: ReserveTileBytes); null when

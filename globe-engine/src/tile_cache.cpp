@@ -157,16 +157,22 @@ bool TileLoadWouldEvict(const GlobeModel* model, const TextureBlock& block)
     return !model->tiles[block.tile].texels && model->heldBytes > model->memoryLimit;
 }
 
+bool PlaceMissingTile(GlobeModel* model, int32_t tile, GrowBuffer<DecodeJob>* jobs)
+{
+    DecodeJob job{};
+    if (!PlaceTile(model, model->tiles[tile], &job))
+        return false;
+    jobs->Push(job);
+    return true;
+}
+
 bool PlanTile(GlobeModel* model, TextureBlock* block, GrowBuffer<DecodeJob>* jobs)
 {
     if (StampTile(model, block))
         return true;
-    ModelTile& tile = model->tiles[block->tile];
-    DecodeJob job{};
-    if (!PlaceTile(model, tile, &job))
+    if (!PlaceMissingTile(model, block->tile, jobs))
         return false;
-    jobs->Push(job);
-    block->texels = tile.texels;
+    block->texels = model->tiles[block->tile].texels;
     return true;
 }
 
