@@ -11,6 +11,7 @@
 #include "platform/guarded.h"
 #include "platform/memory.h"
 #include "render_context.h"
+#include "texel_pool.h"
 #include "zeq/zeqlib.h"
 
 namespace {
@@ -60,10 +61,13 @@ void FreeModel(GlobeModel* model)
     FreeBlock(model->vertices);
     FreeBlock(model->faces);
     if (model->tiles) {
-        for (int32_t i = 0; i < model->tileCount; ++i)
-            FreeBlock(model->tiles[i].texels);
+        for (int32_t i = 0; i < model->tileCount; ++i) {
+            const ModelTile& t = model->tiles[i];
+            zeq::GiveBackTexels(model->texelPool, t.texels, size_t(zeq::TilePitch(t.width)) * size_t(t.height));
+        }
         FreeBlock(model->tiles);
     }
+    zeq::FreeTexelPool(model->texelPool);
     model->~GlobeModel();
     FreeBlock(model);
 }
@@ -242,8 +246,12 @@ ZEQ_API GlobeModel* zeqlibCreate(const char* path)
         FreeModel(model);
         return nullptr;
     }
-    // The first frame then finds its buffers ready; without memory for them now it tries again.
-    zeq::ContextOf(model);
+    // Without the pool's pages the texels come from the heap.
+    model->texelPool = zeq::MakeTexelPool(model);
+    // The first frame then finds its buffers and decompressors ready; without memory for them now
+    // it makes them itself.
+    if (zeq::RenderContext* context = zeq::ContextOf(model))
+        zeq::HoldDecoders(*context);
     return model;
 }
 

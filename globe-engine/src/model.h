@@ -8,6 +8,7 @@
 namespace zeq {
 struct FaceIndex;
 struct RenderContext;
+struct TexelPool;
 } // namespace zeq
 
 // Texture part of a face; the renderer copies it per polygon and the tile cache completes it.
@@ -65,6 +66,7 @@ struct GlobeModel {
     zeq::FaceIndex* faceIndex = nullptr;         // built on the first terrain-following overlay, kept
     zeq::RenderContext* renderContext = nullptr; // made at load (else on the first frame), kept
     uint32_t largestRead = 0;                    // the most JPEG bytes that reading one tile takes
+    zeq::TexelPool* texelPool = nullptr;         // where resident tiles' texels live; null: the heap
 };
 
 namespace zeq {

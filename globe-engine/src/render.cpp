@@ -752,18 +752,30 @@ size_t PlanAndDecodeTiles(RenderContext& ctx, GlobeModel* model, size_t from, in
 }
 
 // Carries out every job in ctx.jobs on the workers, each taking the next as it comes free, and
-// empties the list.
-void DecodeJobsOnWorkers(RenderContext& ctx, const GlobeModel* model, int threads)
+// empties the list; then, when `ranges` is not 0, completes the blocks of every range of the
+// frame's draw positions that used a tile missing: a block needs only its tile's place, not its
+// texels, so a worker out of jobs goes on to the ranges while the others still decode.
+void DecodeJobsOnWorkers(RenderContext& ctx, const GlobeModel* model, int threads, int ranges = 0)
 {
     const size_t count = ctx.jobs.Size();
+    const size_t n = ctx.polygons.Size();
+    const int participants =
+        ranges > 0 && n >= kPolygonsWorthSharing ? threads : int(std::clamp<size_t>(count, 1, size_t(threads)));
     std::atomic<size_t> next{0};
-    RunOnWorkers(int(std::min(size_t(threads), count)), [&](int worker) {
+    std::atomic<int> nextRange{0};
+    RunOnWorkers(participants, [&](int worker) {
         WorkerState& state = ctx.workers[worker];
         bool acquired = false;
         for (size_t j = next++; j < count; j = next++)
             RunDecodeJob(ctx.jobs[j], model, state, &acquired);
         if (acquired)
             ReleaseTileDecoder(state.decoder);
+        for (int r = nextRange++; r < ranges; r = nextRange++) {
+            if (ctx.rangeTiles[size_t(r)].resident)
+                continue;
+            for (size_t p = RangeStart(n, r, ranges); p < RangeStart(n, r + 1, ranges); ++p)
+                CompleteBlock(model, &ctx.polygons[p].texture);
+        }
     });
     ctx.jobs.Clear();
 }
@@ -771,7 +783,7 @@ void DecodeJobsOnWorkers(RenderContext& ctx, const GlobeModel* model, int thread
 // A frame with tiles missing whose loads evict nothing (the held bytes stay within the limit with
 // every missing tile added): the missing tiles are placed in the order of their first use, as the
 // one-by-one loads would place them, then read and decoded on the workers, and every block is
-// completed. The ranges' notes give that order: the ranges in draw order, each listing its tiles
+// completed alongside. The ranges' notes give that order: the ranges in draw order, each listing its tiles
 // in the order it first used them. False when a load would evict (nothing is placed then) or the
 // memory cannot be had (the tiles placed before are decoded); the batches then take the frame
 // from its start.
@@ -806,14 +818,7 @@ bool PlaceMissingTiles(RenderContext& ctx, GlobeModel* model, int ranges, int th
             return false;
         }
     }
-    DecodeJobsOnWorkers(ctx, model, threads);
-    const size_t n = ctx.polygons.Size();
-    ShareOut(n >= kPolygonsWorthSharing ? threads : 1, ranges, [&](int r) {
-        if (ctx.rangeTiles[size_t(r)].resident)
-            return;
-        for (size_t p = RangeStart(n, r, ranges); p < RangeStart(n, r + 1, ranges); ++p)
-            CompleteBlock(model, &ctx.polygons[p].texture);
-    });
+    DecodeJobsOnWorkers(ctx, model, threads, ranges);
     return true;
 }
 

@@ -1,8 +1,6 @@
 // Making and freeing a model's render context, and the room its buffers are lent.
 #include "render_context.h"
 
-#include <algorithm>
-#include <atomic>
 #include <new>
 
 #include "model.h"
@@ -28,15 +26,7 @@ void LendRoom(RenderContext& ctx, const GlobeModel& model)
     auto* room = static_cast<uint8_t*>(pages::Allocate(total));
     if (!room)
         return;
-    // Fresh pages are slow to fault in: the workers share the work out, a large page at a time.
-    const size_t pieces = (total + pages::kLargePage - 1) / pages::kLargePage;
-    std::atomic<size_t> next{0};
-    RunOnWorkers(RenderThreadCount(), [&](int) {
-        for (size_t piece = next++; piece < pieces; piece = next++) {
-            const size_t at = piece * pages::kLargePage;
-            pages::Prefault(room + at, std::min(pages::kLargePage, total - at));
-        }
-    });
+    PrefaultOnWorkers(room, total);
     ctx.room = room;
     ctx.roomBytes = total;
     ctx.frameVertices.Adopt(reinterpret_cast<FrameVertex*>(room), vertices);
@@ -67,6 +57,12 @@ RenderContext* ContextOf(GlobeModel* model)
             LendRoom(*model->renderContext, *model);
     }
     return model->renderContext;
+}
+
+void HoldDecoders(RenderContext& ctx)
+{
+    for (int w = 0; w < RenderThreadCount(); ++w)
+        AcquireTileDecoder(ctx.workers[w].decoder);
 }
 
 void LendChunkRoom(RenderContext& ctx, const GlobeModel* model, int chunks)

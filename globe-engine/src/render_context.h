@@ -163,5 +163,10 @@ bool ReserveTileBytes(RenderContext& ctx, const GlobeModel* model, int threads);
 // The model's context, made on first use; null when it cannot be had.
 RenderContext* ContextOf(GlobeModel* model);
 void FreeRenderContext(GlobeModel* model);
+// Makes each worker's decompressor now and keeps it while the context lives (its destructor ends
+// it; a frame's own references come and go): a first frame that decodes tiles then creates none,
+// and a frame decoding a tile or two does not create and destroy one per worker. One that cannot
+// be made now is made by the frame that needs it.
+void HoldDecoders(RenderContext& ctx);
 
 } // namespace zeq

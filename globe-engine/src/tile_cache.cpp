@@ -7,6 +7,7 @@
 #include "model.h"
 #include "platform/memory.h"
 #include "render_context.h"
+#include "texel_pool.h"
 #include "tile_decoder.h"
 #include "zeq/zeqlib.h"
 
@@ -46,10 +47,11 @@ uint64_t EvictOneTile(GlobeModel* model)
     }
     if (victim >= 0) {
         ModelTile& t = model->tiles[victim];
-        HeapFree(GetProcessHeap(), 0, t.texels);
+        const uint64_t size = uint64_t(TilePitch(t.width)) * uint64_t(t.height);
+        GiveBackTexels(model->texelPool, t.texels, size_t(size));
         t.texels = nullptr;
         t.stamp = 0;
-        model->heldBytes -= uint64_t(TilePitch(t.width)) * uint64_t(t.height);
+        model->heldBytes -= size;
     }
     return model->heldBytes;
 }
@@ -89,7 +91,7 @@ bool PlaceTile(GlobeModel* model, ModelTile& tile, DecodeJob* job)
             break; // nothing resident is left
     }
     // Allocation failures leave the tile out of this frame; it is tried again when next used.
-    auto* texels = static_cast<uint16_t*>(HeapAlloc(GetProcessHeap(), 0, size_t(size)));
+    auto* texels = static_cast<uint16_t*>(TakeTexels(model->texelPool, size_t(size)));
     if (!texels)
         return false;
     *job = DecodeJob{tile.filePosition, tile.jpegSize, InFile(model, tile), texels,
@@ -112,9 +114,10 @@ bool LoadTile(GlobeModel* model, TextureBlock* block)
     GrowBuffer<uint8_t> bytes;
     bool placed = PlaceTile(model, tile, &job);
     if (placed && !bytes.Reserve(ReadBytes(model, tile))) {
-        HeapFree(GetProcessHeap(), 0, tile.texels);
+        const uint64_t size = uint64_t(job.pitchTexels) * 2 * uint64_t(job.height);
+        GiveBackTexels(model->texelPool, tile.texels, size_t(size));
         tile.texels = nullptr;
-        model->heldBytes -= uint64_t(job.pitchTexels) * 2 * uint64_t(job.height);
+        model->heldBytes -= size;
         placed = false;
     }
     if (!placed) {

@@ -9,20 +9,37 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "platform/memory.h"
 
 namespace zeq {
 
 namespace {
 
 std::atomic<int> g_threadOverride{0};
+
+// A thread's first allocations set up the allocator's memory for that thread: fresh pages, which
+// on a busy machine take a millisecond or more to fault in. A helper does it as it starts, so that
+// the first frame decoding tiles on it (the decompressor allocates per image) finds them ready.
+// Less than the allocator keeps after a free is touched, so the pages stay with the thread.
+void WarmAllocator()
+{
+    constexpr size_t kBytes = 120 << 10;
+    if (void* volatile block = std::malloc(kBytes)) {
+        std::memset(block, 0, kBytes);
+        std::free(block);
+    }
+}
 
 int ThreadsFromEnvironment()
 {
@@ -190,6 +207,7 @@ private:
 
     void Loop(int id)
     {
+        WarmAllocator();
         uint64_t seen = 0; // the generation of the last run joined or passed over
         for (;;) {
             while (!LookThenSleep(seen)) {}
@@ -267,6 +285,19 @@ WorkerBurst::~WorkerBurst()
 {
     if (open_)
         Pool().EndBurst();
+}
+
+void PrefaultOnWorkers(void* block, size_t bytes)
+{
+    auto* start = static_cast<uint8_t*>(block);
+    const size_t pieces = (bytes + pages::kLargePage - 1) / pages::kLargePage;
+    std::atomic<size_t> next{0};
+    RunOnWorkers(RenderThreadCount(), [&](int) {
+        for (size_t piece = next++; piece < pieces; piece = next++) {
+            const size_t at = piece * pages::kLargePage;
+            pages::Prefault(start + at, std::min(pages::kLargePage, bytes - at));
+        }
+    });
 }
 
 } // namespace zeq

@@ -2,6 +2,7 @@
 // several threads at once and is idle between frames. Callers of the engine never see it.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 
 namespace zeq {
@@ -19,6 +20,10 @@ void SetRenderThreadCount(int threads);
 // by the worker's number: body(0) alone must be able to do all of it. The number only picks
 // per-worker state. The body must not throw.
 void RunOnWorkers(int participants, const std::function<void(int worker)>& body);
+
+// Has the pages of [block, block + bytes), a block from pages::Allocate, taken now: fresh pages
+// are slow to fault in, so the workers share the work out, a large page at a time.
+void PrefaultOnWorkers(void* block, size_t bytes);
 
 // A frame runs several pieces of work in a row with little in between. While a WorkerBurst is
 // alive the helpers are woken at once (so that they are up when the first piece comes) and, having

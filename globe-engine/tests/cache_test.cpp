@@ -2,8 +2,10 @@
 
 #include "platform/memory.h"
 #include "render.h"
+#include "render_context.h"
 #include "test_support.h"
 #include "tile_decoder.h"
+#include "worker_pool.h"
 
 namespace {
 
@@ -132,6 +134,35 @@ TEST_F(TileCache, RenderDecodesOnlyWhatIsDrawn)
             upper.push_back(i);
     EXPECT_EQ(Resident(), upper);
     EXPECT_EQ(zeqlibGetMem(m_), 4 * kTileBytes);
+}
+
+// Each worker's decompressor is made at load and kept across frames; the frames' own references
+// come and go, and the process's default decompressor is not held.
+TEST(Decompressors, WorkersKeepTheirsFromLoadAcrossFrames)
+{
+    TempDir dir;
+    zeq::SetRenderThreadCount(3);
+    GlobeModel* m = zeq_test::LoadBytes(dir, globe_writer::Serialize(globe_writer::Octahedron()));
+    ASSERT_NE(m, nullptr);
+    auto refs = [m] {
+        std::vector<int> r;
+        for (const zeq::WorkerState& w : zeq::ContextOf(m)->workers)
+            r.push_back(zeq::TileDecoderRefCount(w.decoder));
+        return r;
+    };
+    const std::vector<int> held{1, 1, 1, 0, 0, 0, 0, 0};
+    EXPECT_EQ(refs(), held);
+    const double top[12] = {0.5, 0, 0, 0, 0, 0.5, 0, 0, 0, 0, 0.4, -0.5};
+    zeq_test::RawSurface s(32, 32, 16);
+    const ViewTransform v = zeq_test::MatrixView(top);
+    for (int frame = 0; frame < 2; ++frame) {
+        ASSERT_EQ(zeq::RenderModelLocked(m, s.Lock(), nullptr, &v, 0, -0.01, nullptr), 1);
+        EXPECT_EQ(refs(), held) << frame;
+    }
+    EXPECT_GT(zeqlibGetMem(m), 0);
+    EXPECT_EQ(zeq::TileDecoderRefCount(), 0);
+    zeqlibDestroy(m);
+    zeq::SetRenderThreadCount(0);
 }
 
 } // namespace

@@ -398,10 +398,11 @@ TEST(FrameEquivalence, DamagedFilesMatchTheReference)
 TEST(FrameEquivalence, PagesOrHeapGiveTheSameFramesAndCache)
 {
     TempDir dir;
-    const std::string path = WriteGlobe(dir, "globe.zeq", 8, 4, 64, 8); // 65 x 65 tiles, 4096 faces
+    // 4096 faces on 257 x 257 tiles: 4 MB of texels, enough for the tiles to have a pool.
+    const std::string path = WriteGlobe(dir, "globe.zeq", 8, 4, 256, 8);
     std::vector<Frame> frames = GlobeFrames();
     frames.resize(5);
-    const uint64_t tileBytes = uint64_t(zeq::TilePitch(65)) * 65;
+    const uint64_t tileBytes = uint64_t(zeq::TilePitch(257)) * 257;
     for (uint64_t tiles : {0, 3}) {
         auto limit = [&](GlobeModel* m) {
             if (tiles == 0)
