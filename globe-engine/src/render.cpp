@@ -783,10 +783,10 @@ void DecodeJobsOnWorkers(RenderContext& ctx, const GlobeModel* model, int thread
 // A frame with tiles missing whose loads evict nothing (the held bytes stay within the limit with
 // every missing tile added): the missing tiles are placed in the order of their first use, as the
 // one-by-one loads would place them, then read and decoded on the workers, and every block is
-// completed alongside. The ranges' notes give that order: the ranges in draw order, each listing its tiles
-// in the order it first used them. False when a load would evict (nothing is placed then) or the
-// memory cannot be had (the tiles placed before are decoded); the batches then take the frame
-// from its start.
+// completed alongside. The ranges' notes give that order: the ranges in draw order, each listing
+// its tiles in the order it first used them. False when a load would evict (nothing is placed
+// then) or the memory cannot be had (the tiles placed before are decoded); the batches then take
+// the frame from its start.
 bool PlaceMissingTiles(RenderContext& ctx, GlobeModel* model, int ranges, int threads)
 {
     auto& missing = ctx.missingTiles;
