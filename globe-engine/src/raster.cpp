@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -45,7 +46,8 @@ inline int Clamp(int value, int hi) { return value < 0 ? 0 : value > hi ? hi : v
 // span is handed on as it is whenever its first and last pixels read inside the tile (the steps
 // are linear, so all the others do too); otherwise it is drawn a pixel at a time, each pixel's own
 // coordinates held inside the tile.
-inline void Fill(SpanFiller filler, uint8_t* row, int x0, int x1, int us, int ue, int vs, int ve, int ss, int se,
+template <class Filler>
+inline void Fill(Filler filler, uint8_t* row, int x0, int x1, int us, int ue, int vs, int ve, int ss, int se,
                  RowTable rows, const TexelBounds& b)
 {
     auto inside = [](int64_t c, int hi) { return c >= 0 && c <= hi; };
@@ -129,7 +131,11 @@ template <int K> struct FloatEdge {
             if (++guard > n)
                 return false;
             get(index, value);
-            index = (index + step + n) % n;
+            index += step;
+            if (index == n)
+                index = 0;
+            else if (index < 0)
+                index = n - 1;
             get(index, next);
             endRow = Trunc(v[index].y);
         }
@@ -313,12 +319,49 @@ void RasterizeShadedAffine(const ScreenVertex* v, int n, const RasterTarget& tar
 
 namespace {
 
+// The truncated quotients l[1] / l[3], l[2] / l[3], r[1] / r[3] and r[2] / r[3], in that order: the
+// texel coordinates at both ends of a span. Two packed divisions: IEEE division rounds each lane
+// exactly as a scalar division, so the values are Trunc's of the scalar quotients.
+inline void EndCoordinates(const double* l, const double* r, int* q)
+{
+#if defined(__SSE2__)
+    const __m128d left = _mm_div_pd(_mm_loadu_pd(l + 1), _mm_set1_pd(l[3]));
+    const __m128d right = _mm_div_pd(_mm_loadu_pd(r + 1), _mm_set1_pd(r[3]));
+    const __m128i t = _mm_unpacklo_epi64(_mm_cvttpd_epi32(left), _mm_cvttpd_epi32(right));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(t, _mm_set1_epi32(INT_MIN))) == 0) [[likely]] {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(q), t);
+        return;
+    }
+    // A value the processor cannot represent: each one saturates as Trunc has it.
+    double d[4];
+    _mm_storeu_pd(d, left);
+    _mm_storeu_pd(d + 2, right);
+    for (int i = 0; i < 4; ++i)
+        q[i] = Trunc(d[i]);
+#else
+    q[0] = Trunc(l[1] / l[3]);
+    q[1] = Trunc(l[2] / l[3]);
+    q[2] = Trunc(r[1] / r[3]);
+    q[3] = Trunc(r[2] / r[3]);
+#endif
+}
+
 // Perspective spans: exact values every N pixels, linear in between. K = 4 (x, uw, vw, w) or 5 (+ sw).
-template <int N, bool Shaded>
-void PerspectiveSpan(uint8_t* row, const double* l, const double* r, const FillerSet* fillers, SpanFiller plain,
+// `plain` is the filler of unshaded spans: a SpanFiller, or a filler object called directly.
+template <int N, bool Shaded, class Plain>
+void PerspectiveSpan(uint8_t* row, const double* l, const double* r, const FillerSet* fillers, Plain plain,
                      bool noClamp, RowTable rows, const TexelBounds& b, int x0, int x1)
 {
     constexpr int W = 3; // index of w
+    if constexpr (!Shaded) {
+        // Shorter than a run (most spans): one piece, from the left edge's values to the right's.
+        if (x0 + N > x1) {
+            int q[4];
+            EndCoordinates(l, r, q);
+            Fill(plain, row, x0, x1, q[0], q[2], q[1], q[3], 0, 0, rows, b);
+            return;
+        }
+    }
     const double span = r[0] - l[0];
     const double duw = (r[1] - l[1]) * N / span;
     const double dvw = (r[2] - l[2]) * N / span;
@@ -326,7 +369,12 @@ void PerspectiveSpan(uint8_t* row, const double* l, const double* r, const Fille
     const double dsw = Shaded ? (r[4] - l[4]) * N / span : 0.0;
     double auw = l[1], avw = l[2], aw = l[W], asw = Shaded ? l[4] : 0.0;
     int c = x0;
-    auto pick = [&](int ss, int se) { return Shaded ? ChooseFiller(*fillers, noClamp, ss, se) : plain; };
+    auto pick = [&](int ss, int se) {
+        if constexpr (Shaded)
+            return ChooseFiller(*fillers, noClamp, ss, se);
+        else
+            return plain;
+    };
     if (x0 + N <= x1) {
         int us = Trunc(auw / aw), vs = Trunc(avw / aw), ss = Shaded ? Trunc(asw / aw) : 0;
         while (c + N <= x1) {
@@ -350,13 +398,28 @@ void PerspectiveSpan(uint8_t* row, const double* l, const double* r, const Fille
     }
 }
 
-} // namespace
+// SpanCopy16's pixels, called directly: the common filler of the perspective rasteriser, which
+// then steps and fetches inline instead of through a call per span.
+struct Copy16 {
+    void operator()(uint8_t* row, int x0, int x1, int us, int ue, int vs, int ve, int, int, RowTable rows) const
+    {
+        const int n = x1 - x0;
+        uint8_t* out = row + 2 * x0;
+        int u = us, v = vs;
+        const int du = n > 1 ? int((int64_t(ue) - us) / n) : 0, dv = n > 1 ? int((int64_t(ve) - vs) / n) : 0;
+        for (int k = 0; k < n; ++k, out += 2) {
+            const uint16_t p = reinterpret_cast<const uint16_t*>(rows[v >> 16])[u >> 16];
+            std::memcpy(out, &p, 2);
+            u += du;
+            v += dv;
+        }
+    }
+};
 
-void RasterizePerspective(const ScreenVertex* v, int n, const RasterTarget& target, const TextureBlock& tex,
-                          SpanFiller filler, const PolygonRows* known)
+template <class Plain>
+void WalkPerspective(const ScreenVertex* v, int n, const RasterTarget& target, const PolygonRows* known, RowTable rows,
+                     const TexelBounds& b, Plain filler)
 {
-    const RowTable rows = TileRowTable(tex, target.rowTables);
-    const TexelBounds b = BoundsOf(tex);
     auto get = [v](int i, double* out) {
         out[0] = v[i].x;
         out[1] = v[i].u;
@@ -370,6 +433,19 @@ void RasterizePerspective(const ScreenVertex* v, int n, const RasterTarget& targ
             Widen(target, y, x0, x1);
         }
     });
+}
+
+} // namespace
+
+void RasterizePerspective(const ScreenVertex* v, int n, const RasterTarget& target, const TextureBlock& tex,
+                          SpanFiller filler, const PolygonRows* known)
+{
+    const RowTable rows = TileRowTable(tex, target.rowTables);
+    const TexelBounds b = BoundsOf(tex);
+    if (filler == SpanCopy16)
+        WalkPerspective(v, n, target, known, rows, b, Copy16{});
+    else
+        WalkPerspective(v, n, target, known, rows, b, filler);
 }
 
 void RasterizeShadedPerspective(const ScreenVertex* v, int n, const RasterTarget& target, const TextureBlock& tex,
@@ -387,7 +463,7 @@ void RasterizeShadedPerspective(const ScreenVertex* v, int n, const RasterTarget
     WalkRows<5>(v, n, target, known, get, [&](uint8_t* row, int y, const double* l, const double* r) {
         const int x0 = Trunc(l[0]), x1 = Trunc(r[0]);
         if (x1 > x0) {
-            PerspectiveSpan<16, true>(row, l, r, &fillers, nullptr, noClamp, rows, b, x0, x1);
+            PerspectiveSpan<16, true>(row, l, r, &fillers, SpanFiller(nullptr), noClamp, rows, b, x0, x1);
             Widen(target, y, x0, x1);
         }
     });
