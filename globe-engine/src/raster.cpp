@@ -398,6 +398,23 @@ void PerspectiveSpan(uint8_t* row, const double* l, const double* r, const Fille
     }
 }
 
+// The steps (ue - us) / n and (ve - vs) / n, truncated toward zero as the span fillers' integer
+// divisions give them, for n > 1. With SSE2 both come from one packed division: a difference of
+// two ints and n are exact doubles, the quotient is off by less than 2^-20 / n, which is less than
+// its distance to any integer it is not, so truncating it gives the integer quotient.
+inline void Steps(int n, int us, int ue, int vs, int ve, int* du, int* dv)
+{
+#if defined(__SSE2__)
+    const __m128d d = _mm_set_pd(double(int64_t(ve) - vs), double(int64_t(ue) - us));
+    const __m128i q = _mm_cvttpd_epi32(_mm_div_pd(d, _mm_set1_pd(double(n))));
+    *du = _mm_cvtsi128_si32(q);
+    *dv = _mm_cvtsi128_si32(_mm_shuffle_epi32(q, 1));
+#else
+    *du = int((int64_t(ue) - us) / n);
+    *dv = int((int64_t(ve) - vs) / n);
+#endif
+}
+
 // SpanCopy16's pixels, called directly: the common filler of the perspective rasteriser, which
 // then steps and fetches inline instead of through a call per span.
 struct Copy16 {
@@ -406,7 +423,9 @@ struct Copy16 {
         const int n = x1 - x0;
         uint8_t* out = row + 2 * x0;
         int u = us, v = vs;
-        const int du = n > 1 ? int((int64_t(ue) - us) / n) : 0, dv = n > 1 ? int((int64_t(ve) - vs) / n) : 0;
+        int du = 0, dv = 0; // a lone pixel takes no step
+        if (n > 1)
+            Steps(n, us, ue, vs, ve, &du, &dv);
         for (int k = 0; k < n; ++k, out += 2) {
             const uint16_t p = reinterpret_cast<const uint16_t*>(rows[v >> 16])[u >> 16];
             std::memcpy(out, &p, 2);
@@ -435,6 +454,119 @@ void WalkPerspective(const ScreenVertex* v, int n, const RasterTarget& target, c
     });
 }
 
+#if defined(__SSE2__)
+// WalkPerspective with both edges' values side by side, the left edge's in the low lane: x, u*w,
+// v*w and w step in four packed additions a row, and the ends of a span shorter than a run come
+// from two packed divisions. Each lane takes the very operations of the scalar walk, so every
+// value is the same.
+template <class Plain>
+void WalkPerspectivePairs(const ScreenVertex* v, int n, const RasterTarget& target, const PolygonRows* known,
+                          RowTable rows, const TexelBounds& b, Plain filler)
+{
+    constexpr int K = 4;
+    constexpr int N = 32;
+    const Extent ext = known ? *known : FindExtent(v, n);
+    alignas(16) double value[K][2] = {};
+    alignas(16) double inc[K][2] = {};
+    int index[2] = {ext.top, ext.top};
+    int endRow[2] = {ext.yTop, ext.yTop};
+    auto get = [v](int i, double* out) {
+        out[0] = v[i].x;
+        out[1] = v[i].u;
+        out[2] = v[i].v;
+        out[3] = v[i].z;
+    };
+    // FloatEdge::Advance for one side: 0 walks forward, 1 backward.
+    auto advance = [&](int side, int y) {
+        double from[K], next[K] = {};
+        int guard = 0;
+        while (endRow[side] <= y) {
+            if (++guard > n)
+                return false;
+            get(index[side], from);
+            for (int k = 0; k < K; ++k)
+                value[k][side] = from[k];
+            int i = index[side] + (side == 0 ? 1 : -1);
+            if (i == n)
+                i = 0;
+            else if (i < 0)
+                i = n - 1;
+            index[side] = i;
+            get(i, next);
+            endRow[side] = Trunc(v[i].y);
+        }
+        // The loop ran at least once: `from` holds the values set. Two packed divisions.
+        const __m128d dy = _mm_set1_pd(double(endRow[side] - y));
+        alignas(16) double step[K];
+        _mm_store_pd(step, _mm_div_pd(_mm_sub_pd(_mm_loadu_pd(next), _mm_loadu_pd(from)), dy));
+        _mm_store_pd(step + 2, _mm_div_pd(_mm_sub_pd(_mm_loadu_pd(next + 2), _mm_loadu_pd(from + 2)), dy));
+        for (int k = 0; k < K; ++k)
+            inc[k][side] = step[k];
+        return true;
+    };
+    uint8_t* row = target.topRow + ptrdiff_t(ext.yTop) * target.pitch;
+    int y = ext.yTop;
+    while (y < ext.yBottom) {
+        if (endRow[0] <= y && !advance(0, y))
+            return;
+        if (endRow[1] <= y && !advance(1, y))
+            return;
+        const int stop = endRow[0] < endRow[1] ? endRow[0] : endRow[1];
+        __m128d x = _mm_load_pd(value[0]), uw = _mm_load_pd(value[1]), vw = _mm_load_pd(value[2]),
+                w = _mm_load_pd(value[3]);
+        const __m128d dx = _mm_load_pd(inc[0]), duw = _mm_load_pd(inc[1]), dvw = _mm_load_pd(inc[2]),
+                      dw = _mm_load_pd(inc[3]);
+        for (; y < stop; ++y) {
+            if (y >= target.bandBottom)
+                return;
+            if (y >= target.bandTop) {
+                const __m128i xt = _mm_cvttpd_epi32(x);
+                int x0 = _mm_cvtsi128_si32(xt), x1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(xt, 1));
+                if (x0 == INT_MIN || x1 == INT_MIN) [[unlikely]] {
+                    x0 = Trunc(_mm_cvtsd_f64(x));
+                    x1 = Trunc(_mm_cvtsd_f64(_mm_unpackhi_pd(x, x)));
+                }
+                if (x1 > x0) {
+                    if (x0 + N > x1) {
+                        // One piece, from the left edge's coordinates to the right edge's.
+                        const __m128d u = _mm_div_pd(uw, w), t = _mm_div_pd(vw, w);
+                        const __m128i q = _mm_unpacklo_epi64(_mm_cvttpd_epi32(u), _mm_cvttpd_epi32(t));
+                        alignas(16) int c[4]; // us, ue, vs, ve
+                        _mm_store_si128(reinterpret_cast<__m128i*>(c), q);
+                        if (_mm_movemask_epi8(_mm_cmpeq_epi32(q, _mm_set1_epi32(INT_MIN))) != 0) [[unlikely]] {
+                            c[0] = Trunc(_mm_cvtsd_f64(u));
+                            c[1] = Trunc(_mm_cvtsd_f64(_mm_unpackhi_pd(u, u)));
+                            c[2] = Trunc(_mm_cvtsd_f64(t));
+                            c[3] = Trunc(_mm_cvtsd_f64(_mm_unpackhi_pd(t, t)));
+                        }
+                        Fill(filler, row, x0, x1, c[0], c[1], c[2], c[3], 0, 0, rows, b);
+                    } else {
+                        alignas(16) double l[K][2];
+                        _mm_store_pd(l[0], x);
+                        _mm_store_pd(l[1], uw);
+                        _mm_store_pd(l[2], vw);
+                        _mm_store_pd(l[3], w);
+                        const double left[K] = {l[0][0], l[1][0], l[2][0], l[3][0]};
+                        const double right[K] = {l[0][1], l[1][1], l[2][1], l[3][1]};
+                        PerspectiveSpan<N, false>(row, left, right, nullptr, filler, false, rows, b, x0, x1);
+                    }
+                    Widen(target, y, x0, x1);
+                }
+            }
+            x = _mm_add_pd(x, dx);
+            uw = _mm_add_pd(uw, duw);
+            vw = _mm_add_pd(vw, dvw);
+            w = _mm_add_pd(w, dw);
+            row += target.pitch;
+        }
+        _mm_store_pd(value[0], x);
+        _mm_store_pd(value[1], uw);
+        _mm_store_pd(value[2], vw);
+        _mm_store_pd(value[3], w);
+    }
+}
+#endif
+
 } // namespace
 
 void RasterizePerspective(const ScreenVertex* v, int n, const RasterTarget& target, const TextureBlock& tex,
@@ -442,10 +574,17 @@ void RasterizePerspective(const ScreenVertex* v, int n, const RasterTarget& targ
 {
     const RowTable rows = TileRowTable(tex, target.rowTables);
     const TexelBounds b = BoundsOf(tex);
+#if defined(__SSE2__)
+    if (filler == SpanCopy16)
+        WalkPerspectivePairs(v, n, target, known, rows, b, Copy16{});
+    else
+        WalkPerspectivePairs(v, n, target, known, rows, b, filler);
+#else
     if (filler == SpanCopy16)
         WalkPerspective(v, n, target, known, rows, b, Copy16{});
     else
         WalkPerspective(v, n, target, known, rows, b, filler);
+#endif
 }
 
 void RasterizeShadedPerspective(const ScreenVertex* v, int n, const RasterTarget& target, const TextureBlock& tex,

@@ -433,7 +433,7 @@ void SetUpFaces(const RenderContext& ctx, const GlobeModel* model, const FrameSe
         }
         poly.vertexCount = count;
         // Found while the vertices are in cache: the rasteriser reaches them much later, in draw order.
-        const PolygonRows rows = RowsOf(v, count);
+        const PolygonRows rows = RowsOfOnSurface(v, count);
         poly.yTop = rows.yTop;
         poly.yBottom = rows.yBottom;
         poly.topVertex = rows.top;
