@@ -399,9 +399,10 @@ void PerspectiveSpan(uint8_t* row, const double* l, const double* r, const Fille
 }
 
 // The steps (ue - us) / n and (ve - vs) / n, truncated toward zero as the span fillers' integer
-// divisions give them, for n > 1. With SSE2 both come from one packed division: a difference of
-// two ints and n are exact doubles, the quotient is off by less than 2^-20 / n, which is less than
-// its distance to any integer it is not, so truncating it gives the integer quotient.
+// divisions give them; for n = 1, where no step is taken, they may be anything. With SSE2 both come
+// from one packed division: a difference of two ints and n are exact doubles, the quotient is off
+// by less than 2^-20 / n, which is less than its distance to any integer it is not, so truncating
+// it gives the integer quotient (which fits an int when n > 1).
 inline void Steps(int n, int us, int ue, int vs, int ve, int* du, int* dv)
 {
 #if defined(__SSE2__)
@@ -423,14 +424,18 @@ struct Copy16 {
         const int n = x1 - x0;
         uint8_t* out = row + 2 * x0;
         int u = us, v = vs;
-        int du = 0, dv = 0; // a lone pixel takes no step
-        if (n > 1)
-            Steps(n, us, ue, vs, ve, &du, &dv);
-        for (int k = 0; k < n; ++k, out += 2) {
+        int du, dv;
+        Steps(n, us, ue, vs, ve, &du, &dv);
+        auto put = [&] {
             const uint16_t p = reinterpret_cast<const uint16_t*>(rows[v >> 16])[u >> 16];
             std::memcpy(out, &p, 2);
+        };
+        put();
+        for (int k = 1; k < n; ++k) {
             u += du;
             v += dv;
+            out += 2;
+            put();
         }
     }
 };
