@@ -471,6 +471,28 @@ bool DepthRange(const RenderContext& ctx, int chunks, double* smallest, double* 
     return true;
 }
 
+// DepthBucketIndex(thresholds, key, kDepthLevels), found from a guess. The thresholds lie at about
+// the odd multiples of (largest - smallest) / 2^(level + 1) above the smallest key, so the bucket is
+// about the part of 2^levels equal parts that the key falls in. The guess names the node of every
+// level, so the comparisons that check it are all known at once instead of each waiting for the
+// one before; the descent itself runs only when one of them disagrees. `scale` is
+// kDepthBuckets / (largest - smallest).
+inline int GuessedDepthBucket(const double* thresholds, double key, double smallest, double scale)
+{
+    // Held inside the buckets before the conversion; a key that is not a number guesses 0.
+    const double part = std::min(double(kDepthBuckets - 1), std::max(0.0, (key - smallest) * scale));
+    const int guess = int(part);
+    bool agrees = true;
+    const double* level = thresholds;
+    for (int k = 0; k < kDepthLevels; ++k) {
+        const int node = guess >> (kDepthLevels - k);
+        const bool upper = (guess >> (kDepthLevels - 1 - k)) & 1;
+        agrees &= (key >= level[node]) == upper;
+        level += 1 << k;
+    }
+    return agrees ? guess : DepthBucketIndex(thresholds, key, kDepthLevels);
+}
+
 // Stage 3: the chunks' polygons copied into draw order, far to near by depth bucket; within a
 // bucket later faces come first. Every later pass then reads them one after another. Each chunk
 // is bucketed and then copied on its own, into the places its buckets' counts give it.
@@ -486,13 +508,14 @@ bool OrderByDepth(RenderContext& ctx, int chunks, int threads, double smallest, 
     const int sharing = n >= kPolygonsWorthSharing ? threads : 1;
     double thresholds[kDepthThresholds];
     BuildDepthThresholds(thresholds, smallest, largest, kDepthLevels);
+    const double scale = kDepthBuckets / (largest - smallest);
     ShareOut(sharing, chunks, [&](int c) {
         FaceChunk& chunk = ctx.chunks[c];
         int32_t* count = chunk.bucketPlace;
         std::fill(count, count + kDepthBuckets, 0);
         for (size_t i = 0; i < chunk.polygons.Size(); ++i) {
             ScreenPolygon& poly = chunk.polygons[i];
-            poly.bucket = int32_t(DepthBucketIndex(thresholds, poly.depthKey, kDepthLevels));
+            poly.bucket = int32_t(GuessedDepthBucket(thresholds, poly.depthKey, smallest, scale));
             ++count[poly.bucket];
         }
     });
