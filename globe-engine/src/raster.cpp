@@ -460,71 +460,71 @@ void WalkPerspective(const ScreenVertex* v, int n, const RasterTarget& target, c
 }
 
 #if defined(__SSE2__)
-// WalkPerspective with both edges' values side by side, the left edge's in the low lane: x, u*w,
-// v*w and w step in four packed additions a row, and the ends of a span shorter than a run come
-// from two packed divisions. Each lane takes the very operations of the scalar walk, so every
-// value is the same.
-template <class Plain>
-void WalkPerspectivePairs(const ScreenVertex* v, int n, const RasterTarget& target, const PolygonRows* known,
-                          RowTable rows, const TexelBounds& b, Plain filler)
-{
-    constexpr int K = 4;
-    constexpr int N = 32;
-    const Extent ext = known ? *known : FindExtent(v, n);
-    alignas(16) double value[K][2] = {};
-    alignas(16) double inc[K][2] = {};
-    int index[2] = {ext.top, ext.top};
-    int endRow[2] = {ext.yTop, ext.yTop};
-    auto get = [v](int i, double* out) {
-        out[0] = v[i].x;
-        out[1] = v[i].u;
-        out[2] = v[i].v;
-        out[3] = v[i].z;
-    };
-    // FloatEdge::Advance for one side: 0 walks forward, 1 backward.
-    auto advance = [&](int side, int y) {
-        double from[K], next[K] = {};
+// One edge of WalkPerspectivePairs: its values in two pairs, (u*w, v*w) and (x, w), and their
+// increments per row, so that each edge is set and stepped in whole registers.
+struct PairEdge {
+    int index;
+    int endRow;
+    __m128d uv, xw;
+    __m128d duv, dxw;
+
+    // FloatEdge::Advance, `step` the direction of the walk. Each lane takes the very operations of
+    // the scalar walk, so every value is the same.
+    bool Advance(int step, int y, const ScreenVertex* v, int n)
+    {
+        __m128d nextUv = _mm_setzero_pd(), nextXw = _mm_setzero_pd();
         int guard = 0;
-        while (endRow[side] <= y) {
+        while (endRow <= y) {
             if (++guard > n)
                 return false;
-            get(index[side], from);
-            for (int k = 0; k < K; ++k)
-                value[k][side] = from[k];
-            int i = index[side] + (side == 0 ? 1 : -1);
+            uv = _mm_loadu_pd(&v[index].u);
+            xw = _mm_set_pd(v[index].z, v[index].x);
+            int i = index + step;
             if (i == n)
                 i = 0;
             else if (i < 0)
                 i = n - 1;
-            index[side] = i;
-            get(i, next);
-            endRow[side] = Trunc(v[i].y);
+            index = i;
+            nextUv = _mm_loadu_pd(&v[i].u);
+            nextXw = _mm_set_pd(v[i].z, v[i].x);
+            endRow = Trunc(v[i].y);
         }
-        // The loop ran at least once: `from` holds the values set. Two packed divisions.
-        const __m128d dy = _mm_set1_pd(double(endRow[side] - y));
-        alignas(16) double step[K];
-        _mm_store_pd(step, _mm_div_pd(_mm_sub_pd(_mm_loadu_pd(next), _mm_loadu_pd(from)), dy));
-        _mm_store_pd(step + 2, _mm_div_pd(_mm_sub_pd(_mm_loadu_pd(next + 2), _mm_loadu_pd(from + 2)), dy));
-        for (int k = 0; k < K; ++k)
-            inc[k][side] = step[k];
+        const __m128d dy = _mm_set1_pd(double(endRow - y));
+        duv = _mm_div_pd(_mm_sub_pd(nextUv, uv), dy);
+        dxw = _mm_div_pd(_mm_sub_pd(nextXw, xw), dy);
         return true;
-    };
+    }
+    void Step()
+    {
+        uv = _mm_add_pd(uv, duv);
+        xw = _mm_add_pd(xw, dxw);
+    }
+};
+
+// WalkPerspective with each edge's values held in packed pairs: an edge is set up in two packed
+// divisions and stepped in two packed additions, and the ends of a span shorter than a run come
+// from two packed divisions.
+template <class Plain>
+void WalkPerspectivePairs(const ScreenVertex* v, int n, const RasterTarget& target, const PolygonRows* known,
+                          RowTable rows, const TexelBounds& b, Plain filler)
+{
+    constexpr int N = 32;
+    const Extent ext = known ? *known : FindExtent(v, n);
+    PairEdge left{ext.top, ext.yTop, _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd()};
+    PairEdge right = left;
     uint8_t* row = target.topRow + ptrdiff_t(ext.yTop) * target.pitch;
     int y = ext.yTop;
     while (y < ext.yBottom) {
-        if (endRow[0] <= y && !advance(0, y))
+        if (left.endRow <= y && !left.Advance(1, y, v, n))
             return;
-        if (endRow[1] <= y && !advance(1, y))
+        if (right.endRow <= y && !right.Advance(-1, y, v, n))
             return;
-        const int stop = endRow[0] < endRow[1] ? endRow[0] : endRow[1];
-        __m128d x = _mm_load_pd(value[0]), uw = _mm_load_pd(value[1]), vw = _mm_load_pd(value[2]),
-                w = _mm_load_pd(value[3]);
-        const __m128d dx = _mm_load_pd(inc[0]), duw = _mm_load_pd(inc[1]), dvw = _mm_load_pd(inc[2]),
-                      dw = _mm_load_pd(inc[3]);
+        const int stop = left.endRow < right.endRow ? left.endRow : right.endRow;
         for (; y < stop; ++y) {
             if (y >= target.bandBottom)
                 return;
             if (y >= target.bandTop) {
+                const __m128d x = _mm_unpacklo_pd(left.xw, right.xw);
                 const __m128i xt = _mm_cvttpd_epi32(x);
                 int x0 = _mm_cvtsi128_si32(xt), x1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(xt, 1));
                 if (x0 == INT_MIN || x1 == INT_MIN) [[unlikely]] {
@@ -534,40 +534,36 @@ void WalkPerspectivePairs(const ScreenVertex* v, int n, const RasterTarget& targ
                 if (x1 > x0) {
                     if (x0 + N > x1) {
                         // One piece, from the left edge's coordinates to the right edge's.
-                        const __m128d u = _mm_div_pd(uw, w), t = _mm_div_pd(vw, w);
-                        const __m128i q = _mm_unpacklo_epi64(_mm_cvttpd_epi32(u), _mm_cvttpd_epi32(t));
-                        alignas(16) int c[4]; // us, ue, vs, ve
+                        const __m128d l = _mm_div_pd(left.uv, _mm_unpackhi_pd(left.xw, left.xw));
+                        const __m128d r = _mm_div_pd(right.uv, _mm_unpackhi_pd(right.xw, right.xw));
+                        const __m128i q = _mm_unpacklo_epi64(_mm_cvttpd_epi32(l), _mm_cvttpd_epi32(r));
+                        alignas(16) int c[4]; // us, vs, ue, ve
                         _mm_store_si128(reinterpret_cast<__m128i*>(c), q);
                         if (_mm_movemask_epi8(_mm_cmpeq_epi32(q, _mm_set1_epi32(INT_MIN))) != 0) [[unlikely]] {
-                            c[0] = Trunc(_mm_cvtsd_f64(u));
-                            c[1] = Trunc(_mm_cvtsd_f64(_mm_unpackhi_pd(u, u)));
-                            c[2] = Trunc(_mm_cvtsd_f64(t));
-                            c[3] = Trunc(_mm_cvtsd_f64(_mm_unpackhi_pd(t, t)));
+                            alignas(16) double d[4];
+                            _mm_store_pd(d, l);
+                            _mm_store_pd(d + 2, r);
+                            for (int i = 0; i < 4; ++i)
+                                c[i] = Trunc(d[i]);
                         }
-                        Fill(filler, row, x0, x1, c[0], c[1], c[2], c[3], 0, 0, rows, b);
+                        Fill(filler, row, x0, x1, c[0], c[2], c[1], c[3], 0, 0, rows, b);
                     } else {
-                        alignas(16) double l[K][2];
-                        _mm_store_pd(l[0], x);
-                        _mm_store_pd(l[1], uw);
-                        _mm_store_pd(l[2], vw);
-                        _mm_store_pd(l[3], w);
-                        const double left[K] = {l[0][0], l[1][0], l[2][0], l[3][0]};
-                        const double right[K] = {l[0][1], l[1][1], l[2][1], l[3][1]};
-                        PerspectiveSpan<N, false>(row, left, right, nullptr, filler, false, rows, b, x0, x1);
+                        alignas(16) double l[4], r[4];
+                        _mm_store_pd(l, left.xw);
+                        _mm_store_pd(l + 2, left.uv);
+                        _mm_store_pd(r, right.xw);
+                        _mm_store_pd(r + 2, right.uv);
+                        const double lv[4] = {l[0], l[2], l[3], l[1]};
+                        const double rv[4] = {r[0], r[2], r[3], r[1]};
+                        PerspectiveSpan<N, false>(row, lv, rv, nullptr, filler, false, rows, b, x0, x1);
                     }
                     Widen(target, y, x0, x1);
                 }
             }
-            x = _mm_add_pd(x, dx);
-            uw = _mm_add_pd(uw, duw);
-            vw = _mm_add_pd(vw, dvw);
-            w = _mm_add_pd(w, dw);
+            left.Step();
+            right.Step();
             row += target.pitch;
         }
-        _mm_store_pd(value[0], x);
-        _mm_store_pd(value[1], uw);
-        _mm_store_pd(value[2], vw);
-        _mm_store_pd(value[3], w);
     }
 }
 #endif
