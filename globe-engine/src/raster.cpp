@@ -512,6 +512,8 @@ void WalkPerspectivePairs(const ScreenVertex* v, int n, const RasterTarget& targ
     const Extent ext = known ? *known : FindExtent(v, n);
     PairEdge left{ext.top, ext.yTop, _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd()};
     PairEdge right = left;
+    // The texel coordinates us, vs, ue, ve inside the tile are those below these.
+    const __m128i insideBelow = _mm_set_epi32(b.vMax + 1, b.uMax + 1, b.vMax + 1, b.uMax + 1);
     uint8_t* row = target.topRow + ptrdiff_t(ext.yTop) * target.pitch;
     int y = ext.yTop;
     while (y < ext.yBottom) {
@@ -539,14 +541,21 @@ void WalkPerspectivePairs(const ScreenVertex* v, int n, const RasterTarget& targ
                         const __m128i q = _mm_unpacklo_epi64(_mm_cvttpd_epi32(l), _mm_cvttpd_epi32(r));
                         alignas(16) int c[4]; // us, vs, ue, ve
                         _mm_store_si128(reinterpret_cast<__m128i*>(c), q);
-                        if (_mm_movemask_epi8(_mm_cmpeq_epi32(q, _mm_set1_epi32(INT_MIN))) != 0) [[unlikely]] {
-                            alignas(16) double d[4];
-                            _mm_store_pd(d, l);
-                            _mm_store_pd(d + 2, r);
-                            for (int i = 0; i < 4; ++i)
-                                c[i] = Trunc(d[i]);
+                        // Both ends inside the tile (most spans): Fill would hand the span on as it is.
+                        const __m128i inside = _mm_and_si128(_mm_cmpgt_epi32(q, _mm_set1_epi32(-1)),
+                                                             _mm_cmplt_epi32(q, insideBelow));
+                        if (_mm_movemask_epi8(inside) == 0xFFFF) [[likely]] {
+                            filler(row, x0, x1, c[0], c[2], c[1], c[3], 0, 0, rows);
+                        } else {
+                            if (_mm_movemask_epi8(_mm_cmpeq_epi32(q, _mm_set1_epi32(INT_MIN))) != 0) {
+                                alignas(16) double d[4];
+                                _mm_store_pd(d, l);
+                                _mm_store_pd(d + 2, r);
+                                for (int i = 0; i < 4; ++i)
+                                    c[i] = Trunc(d[i]);
+                            }
+                            Fill(filler, row, x0, x1, c[0], c[2], c[1], c[3], 0, 0, rows, b);
                         }
-                        Fill(filler, row, x0, x1, c[0], c[2], c[1], c[3], 0, 0, rows, b);
                     } else {
                         alignas(16) double l[4], r[4];
                         _mm_store_pd(l, left.xw);
