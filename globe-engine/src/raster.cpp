@@ -319,33 +319,6 @@ void RasterizeShadedAffine(const ScreenVertex* v, int n, const RasterTarget& tar
 
 namespace {
 
-// The truncated quotients l[1] / l[3], l[2] / l[3], r[1] / r[3] and r[2] / r[3], in that order: the
-// texel coordinates at both ends of a span. Two packed divisions: IEEE division rounds each lane
-// exactly as a scalar division, so the values are Trunc's of the scalar quotients.
-inline void EndCoordinates(const double* l, const double* r, int* q)
-{
-#if defined(__SSE2__)
-    const __m128d left = _mm_div_pd(_mm_loadu_pd(l + 1), _mm_set1_pd(l[3]));
-    const __m128d right = _mm_div_pd(_mm_loadu_pd(r + 1), _mm_set1_pd(r[3]));
-    const __m128i t = _mm_unpacklo_epi64(_mm_cvttpd_epi32(left), _mm_cvttpd_epi32(right));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(t, _mm_set1_epi32(INT_MIN))) == 0) [[likely]] {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(q), t);
-        return;
-    }
-    // A value the processor cannot represent: each one saturates as Trunc has it.
-    double d[4];
-    _mm_storeu_pd(d, left);
-    _mm_storeu_pd(d + 2, right);
-    for (int i = 0; i < 4; ++i)
-        q[i] = Trunc(d[i]);
-#else
-    q[0] = Trunc(l[1] / l[3]);
-    q[1] = Trunc(l[2] / l[3]);
-    q[2] = Trunc(r[1] / r[3]);
-    q[3] = Trunc(r[2] / r[3]);
-#endif
-}
-
 // Perspective spans: exact values every N pixels, linear in between. K = 4 (x, uw, vw, w) or 5 (+ sw).
 // `plain` is the filler of unshaded spans: a SpanFiller, or a filler object called directly.
 template <int N, bool Shaded, class Plain>
@@ -353,15 +326,6 @@ void PerspectiveSpan(uint8_t* row, const double* l, const double* r, const Fille
                      bool noClamp, RowTable rows, const TexelBounds& b, int x0, int x1)
 {
     constexpr int W = 3; // index of w
-    if constexpr (!Shaded) {
-        // Shorter than a run (most spans): one piece, from the left edge's values to the right's.
-        if (x0 + N > x1) {
-            int q[4];
-            EndCoordinates(l, r, q);
-            Fill(plain, row, x0, x1, q[0], q[2], q[1], q[3], 0, 0, rows, b);
-            return;
-        }
-    }
     const double span = r[0] - l[0];
     const double duw = (r[1] - l[1]) * N / span;
     const double dvw = (r[2] - l[2]) * N / span;
@@ -542,8 +506,8 @@ void WalkPerspectivePairs(const ScreenVertex* v, int n, const RasterTarget& targ
                         alignas(16) int c[4]; // us, vs, ue, ve
                         _mm_store_si128(reinterpret_cast<__m128i*>(c), q);
                         // Both ends inside the tile (most spans): Fill would hand the span on as it is.
-                        const __m128i inside = _mm_and_si128(_mm_cmpgt_epi32(q, _mm_set1_epi32(-1)),
-                                                             _mm_cmplt_epi32(q, insideBelow));
+                        const __m128i inside =
+                            _mm_and_si128(_mm_cmpgt_epi32(q, _mm_set1_epi32(-1)), _mm_cmplt_epi32(q, insideBelow));
                         if (_mm_movemask_epi8(inside) == 0xFFFF) [[likely]] {
                             filler(row, x0, x1, c[0], c[2], c[1], c[3], 0, 0, rows);
                         } else {

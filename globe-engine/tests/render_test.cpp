@@ -636,16 +636,20 @@ TEST(Rasterisers, SmallPerspectivePolygonsMatchTheReference)
         {"bottom corners share a row",
          {corner(6.1, 1.2, 10, 0.5, -1), corner(2.3, 7.8, 0.5, 30, -2), corner(11.9, 7.1, 50, 30, -3)}},
         {"sliver", {corner(4.0, 0.5, 1, 1, -1), corner(4.3, 12.5, 1, 32, -1.5), corner(4.2, 6.0, 1.5, 16, -1.2)}},
-        {"31 pixels", {corner(0.5, 2.5, 0.5, 1, -1), corner(0.5, 3.5, 0.5, 1, -1), corner(31.9, 3.5, 63, 1, -1),
-                       corner(31.9, 2.5, 63, 1, -1)}},
-        {"32 pixels", {corner(0.7, 2.5, 0.5, 1, -1), corner(0.7, 3.5, 0.5, 1, -1), corner(32.2, 3.5, 63, 1, -4),
-                       corner(32.2, 2.5, 63, 1, -4)}},
-        {"33 pixels", {corner(0.5, 2.5, 0.5, 1, -1), corner(0.5, 4.5, 0.5, 1, -1), corner(33.5, 4.5, 63, 1, -2),
-                       corner(33.5, 2.5, 63, 1, -2)}},
+        {"31 pixels",
+         {corner(0.5, 2.5, 0.5, 1, -1), corner(0.5, 3.5, 0.5, 1, -1), corner(31.9, 3.5, 63, 1, -1),
+          corner(31.9, 2.5, 63, 1, -1)}},
+        {"32 pixels",
+         {corner(0.7, 2.5, 0.5, 1, -1), corner(0.7, 3.5, 0.5, 1, -1), corner(32.2, 3.5, 63, 1, -4),
+          corner(32.2, 2.5, 63, 1, -4)}},
+        {"33 pixels",
+         {corner(0.5, 2.5, 0.5, 1, -1), corner(0.5, 4.5, 0.5, 1, -1), corner(33.5, 4.5, 63, 1, -2),
+          corner(33.5, 2.5, 63, 1, -2)}},
         {"past the tile", {corner(1.5, 1.5, -3, 1, -1), corner(3.5, 9.5, 70, 40, -1), corner(40.5, 5.5, 66, -2, -1)}},
         {"beyond ints", {corner(1.5, 1.5, 1, 1, -1), corner(3.5, 3.5, 1e6, 1, -1), corner(20.5, 2.5, 1, -1e6, -1)}},
-        {"pentagon", {corner(10, 1, 5, 1, -1), corner(3, 5, 1, 15, -2), corner(6, 11, 10, 30, -3),
-                      corner(15, 10, 40, 30, -2), corner(18, 4, 60, 10, -1)}},
+        {"pentagon",
+         {corner(10, 1, 5, 1, -1), corner(3, 5, 1, 15, -2), corner(6, 11, 10, 30, -3), corner(15, 10, 40, 30, -2),
+          corner(18, 4, 60, 10, -1)}},
     };
     // Small random triangles on the surface, at any sub-pixel position and depth.
     std::mt19937 random(17);
@@ -654,8 +658,8 @@ TEST(Rasterisers, SmallPerspectivePolygonsMatchTheReference)
         const double x = px(random), y = py(random);
         table.push_back({"random", {}});
         for (int c = 0; c < 3; ++c)
-            table.back().v.push_back(
-                corner(std::max(0.0, x + d(random)), std::max(0.0, y + d(random)), t(random), t(random) / 2, w(random)));
+            table.back().v.push_back(corner(std::max(0.0, x + d(random)), std::max(0.0, y + d(random)), t(random),
+                                            t(random) / 2, w(random)));
     }
     struct Band {
         int top, bottom;
