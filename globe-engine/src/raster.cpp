@@ -433,8 +433,9 @@ struct PairEdge {
     __m128d duv, dxw;
 
     // FloatEdge::Advance, `step` the direction of the walk. Each lane takes the very operations of
-    // the scalar walk, so every value is the same.
-    bool Advance(int step, int y, const ScreenVertex* v, int n)
+    // the scalar walk, so every value is the same. Without `Increments` the edge is only placed, for a
+    // row that is the polygon's last.
+    template <bool Increments = true> bool Advance(int step, int y, const ScreenVertex* v, int n)
     {
         __m128d nextUv = _mm_setzero_pd(), nextXw = _mm_setzero_pd();
         int guard = 0;
@@ -453,9 +454,11 @@ struct PairEdge {
             nextXw = _mm_set_pd(v[i].z, v[i].x);
             endRow = Trunc(v[i].y);
         }
-        const __m128d dy = _mm_set1_pd(double(endRow - y));
-        duv = _mm_div_pd(_mm_sub_pd(nextUv, uv), dy);
-        dxw = _mm_div_pd(_mm_sub_pd(nextXw, xw), dy);
+        if constexpr (Increments) {
+            const __m128d dy = _mm_set1_pd(double(endRow - y));
+            duv = _mm_div_pd(_mm_sub_pd(nextUv, uv), dy);
+            dxw = _mm_div_pd(_mm_sub_pd(nextXw, xw), dy);
+        }
         return true;
     }
     void Step()
@@ -478,8 +481,62 @@ void WalkPerspectivePairs(const ScreenVertex* v, int n, const RasterTarget& targ
     PairEdge right = left;
     // The texel coordinates us, vs, ue, ve inside the tile are those below these.
     const __m128i insideBelow = _mm_set_epi32(b.vMax + 1, b.uMax + 1, b.vMax + 1, b.uMax + 1);
+    // The span of row y, from the edges' values there.
+    auto drawRow = [&](uint8_t* row, int y) {
+        const __m128d x = _mm_unpacklo_pd(left.xw, right.xw);
+        const __m128i xt = _mm_cvttpd_epi32(x);
+        int x0 = _mm_cvtsi128_si32(xt), x1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(xt, 1));
+        if (x0 == INT_MIN || x1 == INT_MIN) [[unlikely]] {
+            x0 = Trunc(_mm_cvtsd_f64(x));
+            x1 = Trunc(_mm_cvtsd_f64(_mm_unpackhi_pd(x, x)));
+        }
+        if (x1 > x0) {
+            if (x0 + N > x1) {
+                // One piece, from the left edge's coordinates to the right edge's.
+                const __m128d l = _mm_div_pd(left.uv, _mm_unpackhi_pd(left.xw, left.xw));
+                const __m128d r = _mm_div_pd(right.uv, _mm_unpackhi_pd(right.xw, right.xw));
+                const __m128i q = _mm_unpacklo_epi64(_mm_cvttpd_epi32(l), _mm_cvttpd_epi32(r));
+                alignas(16) int c[4]; // us, vs, ue, ve
+                _mm_store_si128(reinterpret_cast<__m128i*>(c), q);
+                // Both ends inside the tile (most spans): Fill would hand the span on as it is.
+                const __m128i inside =
+                    _mm_and_si128(_mm_cmpgt_epi32(q, _mm_set1_epi32(-1)), _mm_cmplt_epi32(q, insideBelow));
+                if (_mm_movemask_epi8(inside) == 0xFFFF) [[likely]] {
+                    filler(row, x0, x1, c[0], c[2], c[1], c[3], 0, 0, rows);
+                } else {
+                    if (_mm_movemask_epi8(_mm_cmpeq_epi32(q, _mm_set1_epi32(INT_MIN))) != 0) {
+                        alignas(16) double d[4];
+                        _mm_store_pd(d, l);
+                        _mm_store_pd(d + 2, r);
+                        for (int i = 0; i < 4; ++i)
+                            c[i] = Trunc(d[i]);
+                    }
+                    Fill(filler, row, x0, x1, c[0], c[2], c[1], c[3], 0, 0, rows, b);
+                }
+            } else {
+                alignas(16) double l[4], r[4];
+                _mm_store_pd(l, left.xw);
+                _mm_store_pd(l + 2, left.uv);
+                _mm_store_pd(r, right.xw);
+                _mm_store_pd(r + 2, right.uv);
+                const double lv[4] = {l[0], l[2], l[3], l[1]};
+                const double rv[4] = {r[0], r[2], r[3], r[1]};
+                PerspectiveSpan<N, false>(row, lv, rv, nullptr, filler, false, rows, b, x0, x1);
+            }
+            Widen(target, y, x0, x1);
+        }
+    };
     uint8_t* row = target.topRow + ptrdiff_t(ext.yTop) * target.pitch;
     int y = ext.yTop;
+    if (ext.yBottom == y + 1) {
+        // One row (many small polygons): the walk would place each edge and draw it; the steps it
+        // would also work out are never taken.
+        if (y >= target.bandBottom || y < target.bandTop)
+            return;
+        if (left.Advance<false>(1, y, v, n) && right.Advance<false>(-1, y, v, n))
+            drawRow(row, y);
+        return;
+    }
     while (y < ext.yBottom) {
         if (left.endRow <= y && !left.Advance(1, y, v, n))
             return;
@@ -489,50 +546,8 @@ void WalkPerspectivePairs(const ScreenVertex* v, int n, const RasterTarget& targ
         for (; y < stop; ++y) {
             if (y >= target.bandBottom)
                 return;
-            if (y >= target.bandTop) {
-                const __m128d x = _mm_unpacklo_pd(left.xw, right.xw);
-                const __m128i xt = _mm_cvttpd_epi32(x);
-                int x0 = _mm_cvtsi128_si32(xt), x1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(xt, 1));
-                if (x0 == INT_MIN || x1 == INT_MIN) [[unlikely]] {
-                    x0 = Trunc(_mm_cvtsd_f64(x));
-                    x1 = Trunc(_mm_cvtsd_f64(_mm_unpackhi_pd(x, x)));
-                }
-                if (x1 > x0) {
-                    if (x0 + N > x1) {
-                        // One piece, from the left edge's coordinates to the right edge's.
-                        const __m128d l = _mm_div_pd(left.uv, _mm_unpackhi_pd(left.xw, left.xw));
-                        const __m128d r = _mm_div_pd(right.uv, _mm_unpackhi_pd(right.xw, right.xw));
-                        const __m128i q = _mm_unpacklo_epi64(_mm_cvttpd_epi32(l), _mm_cvttpd_epi32(r));
-                        alignas(16) int c[4]; // us, vs, ue, ve
-                        _mm_store_si128(reinterpret_cast<__m128i*>(c), q);
-                        // Both ends inside the tile (most spans): Fill would hand the span on as it is.
-                        const __m128i inside =
-                            _mm_and_si128(_mm_cmpgt_epi32(q, _mm_set1_epi32(-1)), _mm_cmplt_epi32(q, insideBelow));
-                        if (_mm_movemask_epi8(inside) == 0xFFFF) [[likely]] {
-                            filler(row, x0, x1, c[0], c[2], c[1], c[3], 0, 0, rows);
-                        } else {
-                            if (_mm_movemask_epi8(_mm_cmpeq_epi32(q, _mm_set1_epi32(INT_MIN))) != 0) {
-                                alignas(16) double d[4];
-                                _mm_store_pd(d, l);
-                                _mm_store_pd(d + 2, r);
-                                for (int i = 0; i < 4; ++i)
-                                    c[i] = Trunc(d[i]);
-                            }
-                            Fill(filler, row, x0, x1, c[0], c[2], c[1], c[3], 0, 0, rows, b);
-                        }
-                    } else {
-                        alignas(16) double l[4], r[4];
-                        _mm_store_pd(l, left.xw);
-                        _mm_store_pd(l + 2, left.uv);
-                        _mm_store_pd(r, right.xw);
-                        _mm_store_pd(r + 2, right.uv);
-                        const double lv[4] = {l[0], l[2], l[3], l[1]};
-                        const double rv[4] = {r[0], r[2], r[3], r[1]};
-                        PerspectiveSpan<N, false>(row, lv, rv, nullptr, filler, false, rows, b, x0, x1);
-                    }
-                    Widen(target, y, x0, x1);
-                }
-            }
+            if (y >= target.bandTop)
+                drawRow(row, y);
             left.Step();
             right.Step();
             row += target.pitch;
