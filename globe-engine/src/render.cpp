@@ -495,7 +495,9 @@ inline int GuessedDepthBucket(const double* thresholds, double key, double small
 
 // Stage 3: the chunks' polygons copied into draw order, far to near by depth bucket; within a
 // bucket later faces come first. Every later pass then reads them one after another. Each chunk
-// is bucketed and then copied on its own, into the places its buckets' counts give it.
+// is bucketed and then copied on its own, into the places its buckets' counts give it. One thread
+// (one chunk) draws the polygons where they are: only their indices are put in draw order, in
+// ctx.drawOrder.
 bool OrderByDepth(RenderContext& ctx, int chunks, int threads, double smallest, double largest)
 {
     size_t n = 0;
@@ -503,7 +505,8 @@ bool OrderByDepth(RenderContext& ctx, int chunks, int threads, double smallest, 
         n += ctx.chunks[c].polygons.Size();
     auto& sorted = ctx.polygons;
     sorted.Clear();
-    if (!sorted.Reserve(n))
+    const bool indices = threads == 1 && chunks == 1; // as RenderModelLocked draws in order
+    if (indices ? !ctx.drawOrder.Reserve(n) : !sorted.Reserve(n))
         return false;
     const int sharing = n >= kPolygonsWorthSharing ? threads : 1;
     double thresholds[kDepthThresholds];
@@ -528,6 +531,15 @@ bool OrderByDepth(RenderContext& ctx, int chunks, int threads, double smallest, 
             place = at;
             at += count;
         }
+    }
+    if (indices) {
+        FaceChunk& chunk = ctx.chunks[0];
+        int32_t* place = chunk.bucketPlace;
+        int32_t* order = ctx.drawOrder.Data();
+        for (size_t i = chunk.polygons.Size(); i-- > 0;)
+            order[place[chunk.polygons[i].bucket]++] = int32_t(i);
+        ctx.drawOrder.Resize(n);
+        return true;
     }
     ScreenPolygon* out = sorted.Data();
     ShareOut(sharing, chunks, [&](int c) {
@@ -840,13 +852,11 @@ bool PlaceMissingTiles(RenderContext& ctx, GlobeModel* model, int ranges, int th
     return true;
 }
 
-void DrawPolygon(const RenderContext& ctx, size_t position, const FrameSettings& f, const RasterTarget& target)
+void DrawPolygon(const ScreenPolygon& poly, const ScreenVertex* v, const FrameSettings& f, const RasterTarget& target)
 {
-    const ScreenPolygon& poly = ctx.polygons.Data()[position];
     const TextureBlock& tex = poly.texture;
     if (!tex.texels)
         return;
-    const ScreenVertex* v = poly.vertices;
     const int n = poly.vertexCount;
     const FillerSet& fillers = *f.fillers;
     const PolygonRows rows{poly.yTop, poly.yBottom, poly.topVertex};
@@ -917,7 +927,8 @@ void RasteriseBands(RenderContext& ctx, const Bands& bands, size_t from, size_t 
                     const ScreenPolygon& next = polygons[entries[cursor + kVerticesAhead]];
                     PrefetchLines(next.vertices, sizeof(ScreenVertex) * size_t(next.vertexCount));
                 }
-                DrawPolygon(ctx, size_t(entries[cursor]), f, target);
+                const ScreenPolygon& poly = polygons[entries[cursor]];
+                DrawPolygon(poly, poly.vertices, f, target);
             }
             ctx.bandCursor[size_t(b)] = cursor;
         }
@@ -925,7 +936,7 @@ void RasteriseBands(RenderContext& ctx, const Bands& bands, size_t from, size_t 
 }
 
 // One thread: each polygon's tile is made resident (and decoded) right before the polygon is
-// drawn, one after another, with no bands.
+// drawn, one after another, with no bands. The polygons are the one chunk's, in ctx.drawOrder.
 void DrawInOrder(RenderContext& ctx, GlobeModel* model, const SurfaceLockInfo& lock, const FrameSettings& f,
                  RowExtents* extents)
 {
@@ -933,14 +944,21 @@ void DrawInOrder(RenderContext& ctx, GlobeModel* model, const SurfaceLockInfo& l
     RasterTarget target{lock.topRow, lock.pitch, lock.width, lock.height, extents};
     target.rowTables = &worker.rowTables;
     bool acquired = false;
-    const size_t n = ctx.polygons.Size();
+    FaceChunk& chunk = ctx.chunks[0];
+    ScreenPolygon* polygons = chunk.polygons.Data();
+    const ScreenVertex* vertices = chunk.vertices.Data();
+    const int32_t* order = ctx.drawOrder.Data();
+    const size_t n = ctx.drawOrder.Size();
     for (size_t p = 0; p < n; ++p) {
-        // The records come one after another, their vertices from anywhere in the set-up chunk.
+        // The records lie in runs in the chunk, their vertices anywhere in it: both fetched ahead.
+        if (p + kRecordsAhead < n)
+            PrefetchLines(&polygons[order[p + kRecordsAhead]], sizeof(ScreenPolygon));
         if (p + kVerticesAhead < n) {
-            const ScreenPolygon& next = ctx.polygons[p + kVerticesAhead];
-            PrefetchLines(next.vertices, sizeof(ScreenVertex) * size_t(next.vertexCount));
+            const ScreenPolygon& next = polygons[order[p + kVerticesAhead]];
+            PrefetchLines(vertices + next.firstVertex, sizeof(ScreenVertex) * size_t(next.vertexCount));
         }
-        TextureBlock& tex = ctx.polygons[p].texture;
+        ScreenPolygon& poly = polygons[order[p]];
+        TextureBlock& tex = poly.texture;
         if (!PlanTile(model, &tex, &ctx.jobs)) {
             tex.texels = nullptr;
             continue;
@@ -950,7 +968,7 @@ void DrawInOrder(RenderContext& ctx, GlobeModel* model, const SurfaceLockInfo& l
             RunDecodeJob(job, model, worker, &acquired);
             ctx.jobs.Clear();
         }
-        DrawPolygon(ctx, p, f, target);
+        DrawPolygon(poly, vertices + poly.firstVertex, f, target);
     }
     if (acquired)
         ReleaseTileDecoder(worker.decoder);
@@ -1005,7 +1023,7 @@ int RenderModelLocked(GlobeModel* model, const SurfaceLockInfo& lock, const Shad
         return 0;
     if (!ctx->jobs.Reserve(size_t(model->tileCount) + 1) || !ReserveTileBytes(*ctx, model, threads))
         return 0;
-    if (threads == 1) {
+    if (threads == 1 && chunks == 1) {
         DrawInOrder(*ctx, model, lock, f, extents);
         return 1;
     }
