@@ -404,6 +404,7 @@ struct Copy16 {
     }
 };
 
+#if !defined(__SSE2__)
 template <class Plain>
 void WalkPerspective(const ScreenVertex* v, int n, const RasterTarget& target, const PolygonRows* known, RowTable rows,
                      const TexelBounds& b, Plain filler)
@@ -422,8 +423,7 @@ void WalkPerspective(const ScreenVertex* v, int n, const RasterTarget& target, c
         }
     });
 }
-
-#if defined(__SSE2__)
+#else
 // One edge of WalkPerspectivePairs: its values in two pairs, (u*w, v*w) and (x, w), and their
 // increments per row, so that each edge is set and stepped in whole registers.
 struct PairEdge {
