@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -45,7 +46,8 @@ inline int Clamp(int value, int hi) { return value < 0 ? 0 : value > hi ? hi : v
 // span is handed on as it is whenever its first and last pixels read inside the tile (the steps
 // are linear, so all the others do too); otherwise it is drawn a pixel at a time, each pixel's own
 // coordinates held inside the tile.
-inline void Fill(SpanFiller filler, uint8_t* row, int x0, int x1, int us, int ue, int vs, int ve, int ss, int se,
+template <class Filler>
+inline void Fill(Filler filler, uint8_t* row, int x0, int x1, int us, int ue, int vs, int ve, int ss, int se,
                  RowTable rows, const TexelBounds& b)
 {
     auto inside = [](int64_t c, int hi) { return c >= 0 && c <= hi; };
@@ -129,7 +131,11 @@ template <int K> struct FloatEdge {
             if (++guard > n)
                 return false;
             get(index, value);
-            index = (index + step + n) % n;
+            index += step;
+            if (index == n)
+                index = 0;
+            else if (index < 0)
+                index = n - 1;
             get(index, next);
             endRow = Trunc(v[index].y);
         }
@@ -314,8 +320,9 @@ void RasterizeShadedAffine(const ScreenVertex* v, int n, const RasterTarget& tar
 namespace {
 
 // Perspective spans: exact values every N pixels, linear in between. K = 4 (x, uw, vw, w) or 5 (+ sw).
-template <int N, bool Shaded>
-void PerspectiveSpan(uint8_t* row, const double* l, const double* r, const FillerSet* fillers, SpanFiller plain,
+// `plain` is the filler of unshaded spans: a SpanFiller, or a filler object called directly.
+template <int N, bool Shaded, class Plain>
+void PerspectiveSpan(uint8_t* row, const double* l, const double* r, const FillerSet* fillers, Plain plain,
                      bool noClamp, RowTable rows, const TexelBounds& b, int x0, int x1)
 {
     constexpr int W = 3; // index of w
@@ -326,7 +333,12 @@ void PerspectiveSpan(uint8_t* row, const double* l, const double* r, const Fille
     const double dsw = Shaded ? (r[4] - l[4]) * N / span : 0.0;
     double auw = l[1], avw = l[2], aw = l[W], asw = Shaded ? l[4] : 0.0;
     int c = x0;
-    auto pick = [&](int ss, int se) { return Shaded ? ChooseFiller(*fillers, noClamp, ss, se) : plain; };
+    auto pick = [&](int ss, int se) {
+        if constexpr (Shaded)
+            return ChooseFiller(*fillers, noClamp, ss, se);
+        else
+            return plain;
+    };
     if (x0 + N <= x1) {
         int us = Trunc(auw / aw), vs = Trunc(avw / aw), ss = Shaded ? Trunc(asw / aw) : 0;
         while (c + N <= x1) {
@@ -350,13 +362,53 @@ void PerspectiveSpan(uint8_t* row, const double* l, const double* r, const Fille
     }
 }
 
-} // namespace
-
-void RasterizePerspective(const ScreenVertex* v, int n, const RasterTarget& target, const TextureBlock& tex,
-                          SpanFiller filler, const PolygonRows* known)
+// The steps (ue - us) / n and (ve - vs) / n, truncated toward zero as the span fillers' integer
+// divisions give them; for n = 1, where no step is taken, they may be anything. With SSE2 both come
+// from one packed division: a difference of two ints and n are exact doubles, the quotient is off
+// by less than 2^-20 / n, which is less than its distance to any integer it is not, so truncating
+// it gives the integer quotient (which fits an int when n > 1).
+inline void Steps(int n, int us, int ue, int vs, int ve, int* du, int* dv)
 {
-    const RowTable rows = TileRowTable(tex, target.rowTables);
-    const TexelBounds b = BoundsOf(tex);
+#if defined(__SSE2__)
+    const __m128d d = _mm_set_pd(double(int64_t(ve) - vs), double(int64_t(ue) - us));
+    const __m128i q = _mm_cvttpd_epi32(_mm_div_pd(d, _mm_set1_pd(double(n))));
+    *du = _mm_cvtsi128_si32(q);
+    *dv = _mm_cvtsi128_si32(_mm_shuffle_epi32(q, 1));
+#else
+    *du = int((int64_t(ue) - us) / n);
+    *dv = int((int64_t(ve) - vs) / n);
+#endif
+}
+
+// SpanCopy16's pixels, called directly: the common filler of the perspective rasteriser, which
+// then steps and fetches inline instead of through a call per span.
+struct Copy16 {
+    void operator()(uint8_t* row, int x0, int x1, int us, int ue, int vs, int ve, int, int, RowTable rows) const
+    {
+        const int n = x1 - x0;
+        uint8_t* out = row + 2 * x0;
+        int u = us, v = vs;
+        int du, dv;
+        Steps(n, us, ue, vs, ve, &du, &dv);
+        auto put = [&] {
+            const uint16_t p = reinterpret_cast<const uint16_t*>(rows[v >> 16])[u >> 16];
+            std::memcpy(out, &p, 2);
+        };
+        put();
+        for (int k = 1; k < n; ++k) {
+            u += du;
+            v += dv;
+            out += 2;
+            put();
+        }
+    }
+};
+
+#if !defined(__SSE2__)
+template <class Plain>
+void WalkPerspective(const ScreenVertex* v, int n, const RasterTarget& target, const PolygonRows* known, RowTable rows,
+                     const TexelBounds& b, Plain filler)
+{
     auto get = [v](int i, double* out) {
         out[0] = v[i].x;
         out[1] = v[i].u;
@@ -370,6 +422,158 @@ void RasterizePerspective(const ScreenVertex* v, int n, const RasterTarget& targ
             Widen(target, y, x0, x1);
         }
     });
+}
+#else
+// One edge of WalkPerspectivePairs: its values in two pairs, (u*w, v*w) and (x, w), and their
+// increments per row, so that each edge is set and stepped in whole registers.
+struct PairEdge {
+    int index;
+    int endRow;
+    __m128d uv, xw;
+    __m128d duv, dxw;
+
+    // FloatEdge::Advance, `step` the direction of the walk. Each lane takes the very operations of
+    // the scalar walk, so every value is the same. Without `Increments` the edge is only placed, for a
+    // row that is the polygon's last.
+    template <bool Increments = true> bool Advance(int step, int y, const ScreenVertex* v, int n)
+    {
+        __m128d nextUv = _mm_setzero_pd(), nextXw = _mm_setzero_pd();
+        int guard = 0;
+        while (endRow <= y) {
+            if (++guard > n)
+                return false;
+            uv = _mm_loadu_pd(&v[index].u);
+            xw = _mm_set_pd(v[index].z, v[index].x);
+            int i = index + step;
+            if (i == n)
+                i = 0;
+            else if (i < 0)
+                i = n - 1;
+            index = i;
+            nextUv = _mm_loadu_pd(&v[i].u);
+            nextXw = _mm_set_pd(v[i].z, v[i].x);
+            endRow = Trunc(v[i].y);
+        }
+        if constexpr (Increments) {
+            const __m128d dy = _mm_set1_pd(double(endRow - y));
+            duv = _mm_div_pd(_mm_sub_pd(nextUv, uv), dy);
+            dxw = _mm_div_pd(_mm_sub_pd(nextXw, xw), dy);
+        }
+        return true;
+    }
+    void Step()
+    {
+        uv = _mm_add_pd(uv, duv);
+        xw = _mm_add_pd(xw, dxw);
+    }
+};
+
+// WalkPerspective with each edge's values held in packed pairs: an edge is set up in two packed
+// divisions and stepped in two packed additions, and the ends of a span shorter than a run come
+// from two packed divisions.
+template <class Plain>
+void WalkPerspectivePairs(const ScreenVertex* v, int n, const RasterTarget& target, const PolygonRows* known,
+                          RowTable rows, const TexelBounds& b, Plain filler)
+{
+    constexpr int N = 32;
+    const Extent ext = known ? *known : FindExtent(v, n);
+    PairEdge left{ext.top, ext.yTop, _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd()};
+    PairEdge right = left;
+    // The texel coordinates us, vs, ue, ve inside the tile are those below these.
+    const __m128i insideBelow = _mm_set_epi32(b.vMax + 1, b.uMax + 1, b.vMax + 1, b.uMax + 1);
+    // The span of row y, from the edges' values there.
+    auto drawRow = [&](uint8_t* row, int y) {
+        const __m128d x = _mm_unpacklo_pd(left.xw, right.xw);
+        const __m128i xt = _mm_cvttpd_epi32(x);
+        int x0 = _mm_cvtsi128_si32(xt), x1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(xt, 1));
+        if (x0 == INT_MIN || x1 == INT_MIN) [[unlikely]] {
+            x0 = Trunc(_mm_cvtsd_f64(x));
+            x1 = Trunc(_mm_cvtsd_f64(_mm_unpackhi_pd(x, x)));
+        }
+        if (x1 > x0) {
+            if (x0 + N > x1) {
+                // One piece, from the left edge's coordinates to the right edge's.
+                const __m128d l = _mm_div_pd(left.uv, _mm_unpackhi_pd(left.xw, left.xw));
+                const __m128d r = _mm_div_pd(right.uv, _mm_unpackhi_pd(right.xw, right.xw));
+                const __m128i q = _mm_unpacklo_epi64(_mm_cvttpd_epi32(l), _mm_cvttpd_epi32(r));
+                alignas(16) int c[4]; // us, vs, ue, ve
+                _mm_store_si128(reinterpret_cast<__m128i*>(c), q);
+                // Both ends inside the tile (most spans): Fill would hand the span on as it is.
+                const __m128i inside =
+                    _mm_and_si128(_mm_cmpgt_epi32(q, _mm_set1_epi32(-1)), _mm_cmplt_epi32(q, insideBelow));
+                if (_mm_movemask_epi8(inside) == 0xFFFF) [[likely]] {
+                    filler(row, x0, x1, c[0], c[2], c[1], c[3], 0, 0, rows);
+                } else {
+                    if (_mm_movemask_epi8(_mm_cmpeq_epi32(q, _mm_set1_epi32(INT_MIN))) != 0) {
+                        alignas(16) double d[4];
+                        _mm_store_pd(d, l);
+                        _mm_store_pd(d + 2, r);
+                        for (int i = 0; i < 4; ++i)
+                            c[i] = Trunc(d[i]);
+                    }
+                    Fill(filler, row, x0, x1, c[0], c[2], c[1], c[3], 0, 0, rows, b);
+                }
+            } else {
+                alignas(16) double l[4], r[4];
+                _mm_store_pd(l, left.xw);
+                _mm_store_pd(l + 2, left.uv);
+                _mm_store_pd(r, right.xw);
+                _mm_store_pd(r + 2, right.uv);
+                const double lv[4] = {l[0], l[2], l[3], l[1]};
+                const double rv[4] = {r[0], r[2], r[3], r[1]};
+                PerspectiveSpan<N, false>(row, lv, rv, nullptr, filler, false, rows, b, x0, x1);
+            }
+            Widen(target, y, x0, x1);
+        }
+    };
+    uint8_t* row = target.topRow + ptrdiff_t(ext.yTop) * target.pitch;
+    int y = ext.yTop;
+    if (ext.yBottom == y + 1) {
+        // One row (many small polygons): the walk would place each edge and draw it; the steps it
+        // would also work out are never taken.
+        if (y >= target.bandBottom || y < target.bandTop)
+            return;
+        if (left.Advance<false>(1, y, v, n) && right.Advance<false>(-1, y, v, n))
+            drawRow(row, y);
+        return;
+    }
+    while (y < ext.yBottom) {
+        if (left.endRow <= y && !left.Advance(1, y, v, n))
+            return;
+        if (right.endRow <= y && !right.Advance(-1, y, v, n))
+            return;
+        const int stop = left.endRow < right.endRow ? left.endRow : right.endRow;
+        for (; y < stop; ++y) {
+            if (y >= target.bandBottom)
+                return;
+            if (y >= target.bandTop)
+                drawRow(row, y);
+            left.Step();
+            right.Step();
+            row += target.pitch;
+        }
+    }
+}
+#endif
+
+} // namespace
+
+void RasterizePerspective(const ScreenVertex* v, int n, const RasterTarget& target, const TextureBlock& tex,
+                          SpanFiller filler, const PolygonRows* known)
+{
+    const RowTable rows = TileRowTable(tex, target.rowTables);
+    const TexelBounds b = BoundsOf(tex);
+#if defined(__SSE2__)
+    if (filler == SpanCopy16)
+        WalkPerspectivePairs(v, n, target, known, rows, b, Copy16{});
+    else
+        WalkPerspectivePairs(v, n, target, known, rows, b, filler);
+#else
+    if (filler == SpanCopy16)
+        WalkPerspective(v, n, target, known, rows, b, Copy16{});
+    else
+        WalkPerspective(v, n, target, known, rows, b, filler);
+#endif
 }
 
 void RasterizeShadedPerspective(const ScreenVertex* v, int n, const RasterTarget& target, const TextureBlock& tex,
@@ -387,7 +591,7 @@ void RasterizeShadedPerspective(const ScreenVertex* v, int n, const RasterTarget
     WalkRows<5>(v, n, target, known, get, [&](uint8_t* row, int y, const double* l, const double* r) {
         const int x0 = Trunc(l[0]), x1 = Trunc(r[0]);
         if (x1 > x0) {
-            PerspectiveSpan<16, true>(row, l, r, &fillers, nullptr, noClamp, rows, b, x0, x1);
+            PerspectiveSpan<16, true>(row, l, r, &fillers, SpanFiller(nullptr), noClamp, rows, b, x0, x1);
             Widen(target, y, x0, x1);
         }
     });

@@ -49,6 +49,20 @@ struct PolygonRows {
 };
 PolygonRows RowsOf(const ScreenVertex* v, int n);
 
+// RowsOf for vertices on the surface (every y a number from 0 to the height), without a branch per
+// vertex: a row there is y's integer part, and the top vertex is the first in the highest row.
+inline PolygonRows RowsOfOnSurface(const ScreenVertex* v, int n)
+{
+    PolygonRows rows{int(v[0].y), int(v[0].y), 0};
+    for (int j = 1; j < n; ++j) {
+        const int y = int(v[j].y);
+        rows.top = y < rows.yTop ? j : rows.top;
+        rows.yTop = y < rows.yTop ? y : rows.yTop;
+        rows.yBottom = y > rows.yBottom ? y : rows.yBottom;
+    }
+    return rows;
+}
+
 // `rows`, when given, must be RowsOf(v, n): a caller that has it already (found while the vertices
 // were still in cache) spares the rasteriser a second search of them.
 void RasterizeAffine(const ScreenVertex* v, int n, const RasterTarget& target, const TextureBlock& tex,

@@ -433,7 +433,7 @@ void SetUpFaces(const RenderContext& ctx, const GlobeModel* model, const FrameSe
         }
         poly.vertexCount = count;
         // Found while the vertices are in cache: the rasteriser reaches them much later, in draw order.
-        const PolygonRows rows = RowsOf(v, count);
+        const PolygonRows rows = RowsOfOnSurface(v, count);
         poly.yTop = rows.yTop;
         poly.yBottom = rows.yBottom;
         poly.topVertex = rows.top;
@@ -471,9 +471,33 @@ bool DepthRange(const RenderContext& ctx, int chunks, double* smallest, double* 
     return true;
 }
 
+// DepthBucketIndex(thresholds, key, kDepthLevels), found from a guess. The thresholds lie at about
+// the odd multiples of (largest - smallest) / 2^(level + 1) above the smallest key, so the bucket is
+// about the part of 2^levels equal parts that the key falls in. The guess names the node of every
+// level, so the comparisons that check it are all known at once instead of each waiting for the
+// one before; the descent itself runs only when one of them disagrees. `scale` is
+// kDepthBuckets / (largest - smallest).
+inline int GuessedDepthBucket(const double* thresholds, double key, double smallest, double scale)
+{
+    // Held inside the buckets before the conversion; a key that is not a number guesses 0.
+    const double part = std::min(double(kDepthBuckets - 1), std::max(0.0, (key - smallest) * scale));
+    const int guess = int(part);
+    bool agrees = true;
+    const double* level = thresholds;
+    for (int k = 0; k < kDepthLevels; ++k) {
+        const int node = guess >> (kDepthLevels - k);
+        const bool upper = (guess >> (kDepthLevels - 1 - k)) & 1;
+        agrees &= (key >= level[node]) == upper;
+        level += 1 << k;
+    }
+    return agrees ? guess : DepthBucketIndex(thresholds, key, kDepthLevels);
+}
+
 // Stage 3: the chunks' polygons copied into draw order, far to near by depth bucket; within a
 // bucket later faces come first. Every later pass then reads them one after another. Each chunk
-// is bucketed and then copied on its own, into the places its buckets' counts give it.
+// is bucketed and then copied on its own, into the places its buckets' counts give it. One thread
+// (one chunk) draws the polygons where they are: only their indices are put in draw order, in
+// ctx.drawOrder.
 bool OrderByDepth(RenderContext& ctx, int chunks, int threads, double smallest, double largest)
 {
     size_t n = 0;
@@ -481,18 +505,20 @@ bool OrderByDepth(RenderContext& ctx, int chunks, int threads, double smallest, 
         n += ctx.chunks[c].polygons.Size();
     auto& sorted = ctx.polygons;
     sorted.Clear();
-    if (!sorted.Reserve(n))
+    const bool indices = threads == 1 && chunks == 1; // as RenderModelLocked draws in order
+    if (indices ? !ctx.drawOrder.Reserve(n) : !sorted.Reserve(n))
         return false;
     const int sharing = n >= kPolygonsWorthSharing ? threads : 1;
     double thresholds[kDepthThresholds];
     BuildDepthThresholds(thresholds, smallest, largest, kDepthLevels);
+    const double scale = kDepthBuckets / (largest - smallest);
     ShareOut(sharing, chunks, [&](int c) {
         FaceChunk& chunk = ctx.chunks[c];
         int32_t* count = chunk.bucketPlace;
         std::fill(count, count + kDepthBuckets, 0);
         for (size_t i = 0; i < chunk.polygons.Size(); ++i) {
             ScreenPolygon& poly = chunk.polygons[i];
-            poly.bucket = int32_t(DepthBucketIndex(thresholds, poly.depthKey, kDepthLevels));
+            poly.bucket = int32_t(GuessedDepthBucket(thresholds, poly.depthKey, smallest, scale));
             ++count[poly.bucket];
         }
     });
@@ -505,6 +531,15 @@ bool OrderByDepth(RenderContext& ctx, int chunks, int threads, double smallest, 
             place = at;
             at += count;
         }
+    }
+    if (indices) {
+        FaceChunk& chunk = ctx.chunks[0];
+        int32_t* place = chunk.bucketPlace;
+        int32_t* order = ctx.drawOrder.Data();
+        for (size_t i = chunk.polygons.Size(); i-- > 0;)
+            order[place[chunk.polygons[i].bucket]++] = int32_t(i);
+        ctx.drawOrder.Resize(n);
+        return true;
     }
     ScreenPolygon* out = sorted.Data();
     ShareOut(sharing, chunks, [&](int c) {
@@ -822,13 +857,11 @@ bool PlaceMissingTiles(RenderContext& ctx, GlobeModel* model, int ranges, int th
     return true;
 }
 
-void DrawPolygon(const RenderContext& ctx, size_t position, const FrameSettings& f, const RasterTarget& target)
+void DrawPolygon(const ScreenPolygon& poly, const ScreenVertex* v, const FrameSettings& f, const RasterTarget& target)
 {
-    const ScreenPolygon& poly = ctx.polygons.Data()[position];
     const TextureBlock& tex = poly.texture;
     if (!tex.texels)
         return;
-    const ScreenVertex* v = poly.vertices;
     const int n = poly.vertexCount;
     const FillerSet& fillers = *f.fillers;
     const PolygonRows rows{poly.yTop, poly.yBottom, poly.topVertex};
@@ -899,7 +932,8 @@ void RasteriseBands(RenderContext& ctx, const Bands& bands, size_t from, size_t 
                     const ScreenPolygon& next = polygons[entries[cursor + kVerticesAhead]];
                     PrefetchLines(next.vertices, sizeof(ScreenVertex) * size_t(next.vertexCount));
                 }
-                DrawPolygon(ctx, size_t(entries[cursor]), f, target);
+                const ScreenPolygon& poly = polygons[entries[cursor]];
+                DrawPolygon(poly, poly.vertices, f, target);
             }
             ctx.bandCursor[size_t(b)] = cursor;
         }
@@ -907,7 +941,7 @@ void RasteriseBands(RenderContext& ctx, const Bands& bands, size_t from, size_t 
 }
 
 // One thread: each polygon's tile is made resident (and decoded) right before the polygon is
-// drawn, one after another, with no bands.
+// drawn, one after another, with no bands. The polygons are the one chunk's, in ctx.drawOrder.
 void DrawInOrder(RenderContext& ctx, GlobeModel* model, const SurfaceLockInfo& lock, const FrameSettings& f,
                  RowExtents* extents)
 {
@@ -915,14 +949,21 @@ void DrawInOrder(RenderContext& ctx, GlobeModel* model, const SurfaceLockInfo& l
     RasterTarget target{lock.topRow, lock.pitch, lock.width, lock.height, extents};
     target.rowTables = &worker.rowTables;
     bool acquired = false;
-    const size_t n = ctx.polygons.Size();
+    FaceChunk& chunk = ctx.chunks[0];
+    ScreenPolygon* polygons = chunk.polygons.Data();
+    const ScreenVertex* vertices = chunk.vertices.Data();
+    const int32_t* order = ctx.drawOrder.Data();
+    const size_t n = ctx.drawOrder.Size();
     for (size_t p = 0; p < n; ++p) {
-        // The records come one after another, their vertices from anywhere in the set-up chunk.
+        // The records lie in runs in the chunk, their vertices anywhere in it: both fetched ahead.
+        if (p + kRecordsAhead < n)
+            PrefetchLines(&polygons[order[p + kRecordsAhead]], sizeof(ScreenPolygon));
         if (p + kVerticesAhead < n) {
-            const ScreenPolygon& next = ctx.polygons[p + kVerticesAhead];
-            PrefetchLines(next.vertices, sizeof(ScreenVertex) * size_t(next.vertexCount));
+            const ScreenPolygon& next = polygons[order[p + kVerticesAhead]];
+            PrefetchLines(vertices + next.firstVertex, sizeof(ScreenVertex) * size_t(next.vertexCount));
         }
-        TextureBlock& tex = ctx.polygons[p].texture;
+        ScreenPolygon& poly = polygons[order[p]];
+        TextureBlock& tex = poly.texture;
         if (!PlanTile(model, &tex, &ctx.jobs)) {
             tex.texels = nullptr;
             continue;
@@ -932,7 +973,7 @@ void DrawInOrder(RenderContext& ctx, GlobeModel* model, const SurfaceLockInfo& l
             RunDecodeJob(job, model, worker, &acquired);
             ctx.jobs.Clear();
         }
-        DrawPolygon(ctx, p, f, target);
+        DrawPolygon(poly, vertices + poly.firstVertex, f, target);
     }
     if (acquired)
         ReleaseTileDecoder(worker.decoder);
@@ -987,7 +1028,7 @@ int RenderModelLocked(GlobeModel* model, const SurfaceLockInfo& lock, const Shad
         return 0;
     if (!ctx->jobs.Reserve(size_t(model->tileCount) + 1) || !ReserveTileBytes(*ctx, model, threads))
         return 0;
-    if (threads == 1) {
+    if (threads == 1 && chunks == 1) {
         DrawInOrder(*ctx, model, lock, f, extents);
         return 1;
     }

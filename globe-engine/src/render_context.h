@@ -34,7 +34,7 @@ struct FrameVertex {
 struct ScreenPolygon {
     int32_t vertexCount;
     int32_t firstVertex;          // index into the vertex pool of the chunk that made it
-    const ScreenVertex* vertices; // set once every chunk is done
+    const ScreenVertex* vertices; // set once every chunk is done (when copied into draw order)
     bool outOfRange;
     int32_t negativeCount;
     int32_t overCount;
@@ -108,7 +108,8 @@ struct RenderContext {
     ~RenderContext();
 
     GrowBuffer<FrameVertex> frameVertices;
-    GrowBuffer<ScreenPolygon> polygons; // every chunk's, in draw order (far to near)
+    GrowBuffer<ScreenPolygon> polygons; // every chunk's, in draw order (far to near); empty with one thread
+    GrowBuffer<int32_t> drawOrder;      // with one thread instead: the one chunk's indices in draw order
     FaceChunk chunks[kMaxFaceChunks];
     GrowBuffer<int32_t> bandEntries;   // draw positions of the polygons touching each band, in order
     GrowBuffer<int32_t> bandFirst;     // band b's entries: bandFirst[b] .. bandFirst[b + 1] - 1
@@ -121,9 +122,10 @@ struct RenderContext {
     WorkerState workers[kMaxRenderThreads];
     // One block sized from the model's counts and faulted in (in large pages) when the context
     // is made, lent to the buffers above that grow with the model: the vertices, the polygons in
-    // draw order and each chunk's polygons and vertices (its share of room for every face of its
-    // range). A first frame then neither grows them nor touches fresh memory. Null when the pages
-    // could not be had: the buffers then take heap memory as they grow.
+    // draw order (and their indices, for one thread) and each chunk's polygons and vertices (its
+    // share of room for every face of its range). A first frame then neither grows them nor
+    // touches fresh memory. Null when the pages could not be had: the buffers then take heap
+    // memory as they grow.
     uint8_t* room = nullptr;
     size_t roomBytes = 0;
     ScreenPolygon* chunkPolygonRoom = nullptr;

@@ -136,7 +136,8 @@ void FillWide(uint8_t* row, int x0, int x1, int us, int ue, int vs, int ve, int 
     }
 }
 
-const FillerSet kSet16 = {Fill16<Mode::Plain, false>, Fill16<Mode::Full, false>, Fill16<Mode::Gouraud, false>,
+// The plain 16-bit filler by its name: the perspective rasteriser knows it and copies such spans inline.
+const FillerSet kSet16 = {SpanCopy16, Fill16<Mode::Full, false>, Fill16<Mode::Gouraud, false>,
                           Fill16<Mode::Clamped, false>};
 const FillerSet kSet15 = {Fill16<Mode::Plain, true>, Fill16<Mode::Full, true>, Fill16<Mode::Gouraud, true>,
                           Fill16<Mode::Clamped, true>};

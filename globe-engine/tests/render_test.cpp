@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "platform/memory.h"
@@ -606,6 +607,92 @@ TEST(Rasterisers, ValuesBeyondIntegersSaturateLikeTheReference)
                 ASSERT_FALSE(got.empty());
                 EXPECT_TRUE(got == g_spans) << "perspective " << perspective << " case " << (&c - cases) << " noClamp "
                                             << noClamp;
+            }
+        }
+    }
+}
+
+// The perspective rasteriser steps both edges in packed pairs and copies 16-bit spans inline; small
+// polygons (one or two rows, slivers, corners sharing a row, spans about a run long, coordinates
+// leaving the tile or the int range, bands cutting them) must give exactly the reference's pixels
+// and row extents, with the inline copy and with a filler called through its pointer.
+TEST(Rasterisers, SmallPerspectivePolygonsMatchTheReference)
+{
+    zeq_test::TestTile tile(64, 33, 5);
+    const TextureBlock block = tile.Block();
+    constexpr int W = 80, H = 16;
+    struct Polygon {
+        const char* what;
+        std::vector<zeq::ScreenVertex> v; // u, v as texel coordinates (16.16), z as w
+    };
+    auto corner = [](double x, double y, double u, double v, double w) {
+        return zeq::ScreenVertex{x, y, u * 65536 * w, v * 65536 * w, w, 0};
+    };
+    std::vector<Polygon> table = {
+        {"one row", {corner(3.2, 4.1, 1, 1, -2), corner(9.7, 4.9, 20, 3, -1), corner(5.5, 4.6, 8, 30, -3)}},
+        {"two rows", {corner(3.2, 4.1, 1, 1, -2), corner(4.4, 5.9, 2, 30, -2.5), corner(9.7, 5.2, 30, 3, -1)}},
+        {"top corners share a row",
+         {corner(2.5, 3.5, 0.5, 0.5, -1), corner(6.5, 6.5, 20, 20, -1), corner(12.5, 3.7, 40, 0.5, -1)}},
+        {"bottom corners share a row",
+         {corner(6.1, 1.2, 10, 0.5, -1), corner(2.3, 7.8, 0.5, 30, -2), corner(11.9, 7.1, 50, 30, -3)}},
+        {"sliver", {corner(4.0, 0.5, 1, 1, -1), corner(4.3, 12.5, 1, 32, -1.5), corner(4.2, 6.0, 1.5, 16, -1.2)}},
+        {"31 pixels",
+         {corner(0.5, 2.5, 0.5, 1, -1), corner(0.5, 3.5, 0.5, 1, -1), corner(31.9, 3.5, 63, 1, -1),
+          corner(31.9, 2.5, 63, 1, -1)}},
+        {"32 pixels",
+         {corner(0.7, 2.5, 0.5, 1, -1), corner(0.7, 3.5, 0.5, 1, -1), corner(32.2, 3.5, 63, 1, -4),
+          corner(32.2, 2.5, 63, 1, -4)}},
+        {"33 pixels",
+         {corner(0.5, 2.5, 0.5, 1, -1), corner(0.5, 4.5, 0.5, 1, -1), corner(33.5, 4.5, 63, 1, -2),
+          corner(33.5, 2.5, 63, 1, -2)}},
+        {"past the tile", {corner(1.5, 1.5, -3, 1, -1), corner(3.5, 9.5, 70, 40, -1), corner(40.5, 5.5, 66, -2, -1)}},
+        {"beyond ints", {corner(1.5, 1.5, 1, 1, -1), corner(3.5, 3.5, 1e6, 1, -1), corner(20.5, 2.5, 1, -1e6, -1)}},
+        {"pentagon",
+         {corner(10, 1, 5, 1, -1), corner(3, 5, 1, 15, -2), corner(6, 11, 10, 30, -3), corner(15, 10, 40, 30, -2),
+          corner(18, 4, 60, 10, -1)}},
+    };
+    // Small random triangles on the surface, at any sub-pixel position and depth.
+    std::mt19937 random(17);
+    std::uniform_real_distribution<double> px(0.0, 40.0), py(0.0, 12.0), d(-3.0, 3.0), t(-1.0, 65.0), w(-4, -0.25);
+    for (int i = 0; i < 2000; ++i) {
+        const double x = px(random), y = py(random);
+        table.push_back({"random", {}});
+        for (int c = 0; c < 3; ++c)
+            table.back().v.push_back(corner(std::max(0.0, x + d(random)), std::max(0.0, y + d(random)), t(random),
+                                            t(random) / 2, w(random)));
+    }
+    struct Band {
+        int top, bottom;
+    };
+    for (const auto& [name, filler] : std::vector<std::pair<const char*, zeq::SpanFiller>>{
+             {"inline copy", zeq::SpanCopy16}, {"through the pointer", zeq::SpanFullShade16}}) {
+        for (const Band band : {Band{INT32_MIN, INT32_MAX}, Band{3, 5}, Band{6, INT32_MAX}}) {
+            for (size_t i = 0; i < table.size(); ++i) {
+                const Polygon& poly = table[i];
+                const int n = int(poly.v.size());
+                RawSurface got(W, H, 16), want(W, H, 16);
+                got.Fill(0x5A);
+                want.Fill(0x5A);
+                const RowExtents untouched{1000, -1000};
+                std::vector<RowExtents> gotRows(H, untouched), wantRows(H, untouched);
+                SurfaceLockInfo a = got.Lock(), b = want.Lock();
+                zeq::RasterTarget ta{a.topRow, a.pitch, a.width, a.height, gotRows.data(), band.top, band.bottom};
+                // The reference draws every row: outside the band, nothing may be drawn.
+                const zeq::RasterTarget tb{b.topRow, b.pitch, b.width, b.height, wantRows.data()};
+                const zeq::PolygonRows rows = zeq::RowsOf(poly.v.data(), n);
+                zeq::RasterizePerspective(poly.v.data(), n, ta, block, filler, &rows);
+                zeq_reference::RasterizePerspective(poly.v.data(), n, tb, block, filler);
+                int differing = 0;
+                for (int y = 0; y < H; ++y) {
+                    const bool inBand = y >= band.top && y < band.bottom;
+                    for (int x = 0; x < W; ++x)
+                        differing += got.Pixel(x, y) != (inBand ? want.Pixel(x, y) : 0x5A5Au);
+                    const RowExtents expected = inBand ? wantRows[y] : untouched;
+                    EXPECT_EQ(gotRows[y].left, expected.left) << poly.what << " " << i << " row " << y;
+                    EXPECT_EQ(gotRows[y].right, expected.right) << poly.what << " " << i << " row " << y;
+                }
+                EXPECT_EQ(differing, 0) << name << ", " << poly.what << " " << i << ", band " << band.top;
+                EXPECT_TRUE(got.GuardsIntact()) << poly.what << " " << i;
             }
         }
     }
