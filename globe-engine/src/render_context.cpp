@@ -20,8 +20,8 @@ void LendRoom(RenderContext& ctx, const GlobeModel& model)
     const size_t vertices = size_t(model.vertexCount), faces = size_t(model.faceCount);
     const size_t vertexBytes = Aligned(vertices * sizeof(FrameVertex));
     const size_t polygonBytes = Aligned(faces * sizeof(ScreenPolygon));
-    const size_t poolBytes = Aligned(3 * faces * sizeof(ScreenVertex));
-    const size_t total = vertexBytes + 2 * polygonBytes + poolBytes + Aligned(faces * sizeof(int32_t));
+    const size_t chunkVertexBytes = Aligned(3 * faces * sizeof(ScreenVertex));
+    const size_t total = vertexBytes + 2 * polygonBytes + chunkVertexBytes + Aligned(faces * sizeof(int32_t));
     if (vertices == 0 || faces == 0)
         return;
     auto* room = static_cast<uint8_t*>(pages::Allocate(total));
@@ -34,7 +34,7 @@ void LendRoom(RenderContext& ctx, const GlobeModel& model)
     ctx.polygons.Adopt(reinterpret_cast<ScreenPolygon*>(room + vertexBytes), faces);
     ctx.chunkPolygonRoom = reinterpret_cast<ScreenPolygon*>(room + vertexBytes + polygonBytes);
     ctx.chunkVertexRoom = reinterpret_cast<ScreenVertex*>(room + vertexBytes + 2 * polygonBytes);
-    ctx.drawOrder.Adopt(reinterpret_cast<int32_t*>(room + vertexBytes + 2 * polygonBytes + poolBytes), faces);
+    ctx.drawOrder.Adopt(reinterpret_cast<int32_t*>(room + vertexBytes + 2 * polygonBytes + chunkVertexBytes), faces);
 }
 
 } // namespace
