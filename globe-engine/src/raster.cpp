@@ -144,7 +144,38 @@ template <int K> struct FloatEdge {
             inc[k] = (next[k] - value[k]) / dy;
         return true;
     }
+    void Step()
+    {
+        for (int k = 0; k < K; ++k)
+            value[k] += inc[k];
+    }
 };
+
+// The row loop of every rasteriser: from the polygon's top row, an edge whose rows have run out
+// is advanced to the next vertex (`advance(edge, y)`, false for a malformed polygon, which ends
+// the walk), each row inside the band is handed to `draw(row, y)`, then both edges are stepped.
+template <class Edge, class Advance, class Draw>
+void WalkEdges(const Extent& ext, const RasterTarget& target, Edge& left, Edge& right, Advance advance, Draw draw)
+{
+    uint8_t* row = target.topRow + ptrdiff_t(ext.yTop) * target.pitch;
+    int y = ext.yTop;
+    while (y < ext.yBottom) {
+        if (left.endRow <= y && !advance(left, y))
+            return;
+        if (right.endRow <= y && !advance(right, y))
+            return;
+        const int stop = left.endRow < right.endRow ? left.endRow : right.endRow;
+        for (; y < stop; ++y) {
+            if (y >= target.bandBottom)
+                return;
+            if (y >= target.bandTop)
+                draw(row, y);
+            left.Step();
+            right.Step();
+            row += target.pitch;
+        }
+    }
+}
 
 } // namespace
 
@@ -186,26 +217,9 @@ void WalkRows(const ScreenVertex* v, int n, const RasterTarget& target, const Po
     left.step = 1;
     right.step = -1;
     left.endRow = right.endRow = ext.yTop;
-    uint8_t* row = target.topRow + ptrdiff_t(ext.yTop) * target.pitch;
-    int y = ext.yTop;
-    while (y < ext.yBottom) {
-        if (left.endRow <= y && !left.Advance(y, v, n, get))
-            return;
-        if (right.endRow <= y && !right.Advance(y, v, n, get))
-            return;
-        const int stop = left.endRow < right.endRow ? left.endRow : right.endRow;
-        for (; y < stop; ++y) {
-            if (y >= target.bandBottom)
-                return;
-            if (y >= target.bandTop)
-                span(row, y, left.value, right.value);
-            for (int k = 0; k < K; ++k) {
-                left.value[k] += left.inc[k];
-                right.value[k] += right.inc[k];
-            }
-            row += target.pitch;
-        }
-    }
+    WalkEdges(
+        ext, target, left, right, [&](FloatEdge<K>& e, int y) { return e.Advance(y, v, n, get); },
+        [&](uint8_t* row, int y) { span(row, y, left.value, right.value); });
 }
 
 } // namespace
@@ -238,6 +252,8 @@ struct IntEdge {
     int x, u, v, s;
     int q, r, dy, error;
     int du, dv, ds;
+
+    void Step();
 };
 
 bool AdvanceIntEdge(IntEdge& e, int y, const ScreenVertex* v, int n)
@@ -266,18 +282,18 @@ bool AdvanceIntEdge(IntEdge& e, int y, const ScreenVertex* v, int n)
     return true;
 }
 
-inline void StepIntEdge(IntEdge& e)
+inline void IntEdge::Step()
 {
-    if (e.error < 0) {
-        e.x += e.q + 1;
-        e.error += e.dy - e.r;
+    if (error < 0) {
+        x += q + 1;
+        error += dy - r;
     } else {
-        e.x += e.q;
-        e.error -= e.r;
+        x += q;
+        error -= r;
     }
-    e.u += e.du;
-    e.v += e.dv;
-    e.s += e.ds;
+    u += du;
+    v += dv;
+    s += ds;
 }
 
 } // namespace
@@ -293,28 +309,16 @@ void RasterizeShadedAffine(const ScreenVertex* v, int n, const RasterTarget& tar
     left.step = 1;
     right.step = -1;
     left.endRow = right.endRow = ext.yTop;
-    uint8_t* row = target.topRow + ptrdiff_t(ext.yTop) * target.pitch;
-    int y = ext.yTop;
-    while (y < ext.yBottom) {
-        if (left.endRow <= y && !AdvanceIntEdge(left, y, v, n))
-            return;
-        if (right.endRow <= y && !AdvanceIntEdge(right, y, v, n))
-            return;
-        const int stop = left.endRow < right.endRow ? left.endRow : right.endRow;
-        for (; y < stop; ++y) {
-            if (y >= target.bandBottom)
-                return;
+    WalkEdges(
+        ext, target, left, right, [&](IntEdge& e, int y) { return AdvanceIntEdge(e, y, v, n); },
+        [&](uint8_t* row, int y) {
             const int x0 = left.x, x1 = right.x;
-            if (x1 > x0 && y >= target.bandTop) {
+            if (x1 > x0) {
                 Fill(ChooseFiller(fillers, noClamp, left.s, right.s), row, x0, x1, left.u, right.u, left.v, right.v,
                      left.s, right.s, rows, b);
                 Widen(target, y, x0, x1);
             }
-            StepIntEdge(left);
-            StepIntEdge(right);
-            row += target.pitch;
-        }
-    }
+        });
 }
 
 namespace {
@@ -428,14 +432,14 @@ void WalkPerspective(const ScreenVertex* v, int n, const RasterTarget& target, c
 // increments per row, so that each edge is set and stepped in whole registers.
 struct PairEdge {
     int index;
+    int step; // the direction of the walk
     int endRow;
     __m128d uv, xw;
     __m128d duv, dxw;
 
-    // FloatEdge::Advance, `step` the direction of the walk. Each lane takes the very operations of
-    // the scalar walk, so every value is the same. Without `Increments` the edge is only placed, for a
-    // row that is the polygon's last.
-    template <bool Increments = true> bool Advance(int step, int y, const ScreenVertex* v, int n)
+    // FloatEdge::Advance. Each lane takes the very operations of the scalar walk, so every value is
+    // the same. Without `Increments` the edge is only placed, for a row that is the polygon's last.
+    template <bool Increments = true> bool Advance(int y, const ScreenVertex* v, int n)
     {
         __m128d nextUv = _mm_setzero_pd(), nextXw = _mm_setzero_pd();
         int guard = 0;
@@ -477,8 +481,9 @@ void WalkPerspectivePairs(const ScreenVertex* v, int n, const RasterTarget& targ
 {
     constexpr int N = 32;
     const Extent ext = known ? *known : FindExtent(v, n);
-    PairEdge left{ext.top, ext.yTop, _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd()};
+    PairEdge left{ext.top, 1, ext.yTop, _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd()};
     PairEdge right = left;
+    right.step = -1;
     // The texel coordinates us, vs, ue, ve inside the tile are those below these.
     const __m128i insideBelow = _mm_set_epi32(b.vMax + 1, b.uMax + 1, b.vMax + 1, b.uMax + 1);
     // The span of row y, from the edges' values there.
@@ -526,33 +531,18 @@ void WalkPerspectivePairs(const ScreenVertex* v, int n, const RasterTarget& targ
             Widen(target, y, x0, x1);
         }
     };
-    uint8_t* row = target.topRow + ptrdiff_t(ext.yTop) * target.pitch;
-    int y = ext.yTop;
+    const int y = ext.yTop;
     if (ext.yBottom == y + 1) {
         // One row (many small polygons): the walk would place each edge and draw it; the steps it
         // would also work out are never taken.
         if (y >= target.bandBottom || y < target.bandTop)
             return;
-        if (left.Advance<false>(1, y, v, n) && right.Advance<false>(-1, y, v, n))
-            drawRow(row, y);
+        if (left.Advance<false>(y, v, n) && right.Advance<false>(y, v, n))
+            drawRow(target.topRow + ptrdiff_t(y) * target.pitch, y);
         return;
     }
-    while (y < ext.yBottom) {
-        if (left.endRow <= y && !left.Advance(1, y, v, n))
-            return;
-        if (right.endRow <= y && !right.Advance(-1, y, v, n))
-            return;
-        const int stop = left.endRow < right.endRow ? left.endRow : right.endRow;
-        for (; y < stop; ++y) {
-            if (y >= target.bandBottom)
-                return;
-            if (y >= target.bandTop)
-                drawRow(row, y);
-            left.Step();
-            right.Step();
-            row += target.pitch;
-        }
-    }
+    WalkEdges(
+        ext, target, left, right, [&](PairEdge& e, int row) { return e.Advance(row, v, n); }, drawRow);
 }
 #endif
 
