@@ -45,11 +45,11 @@ struct TexelPool {
 
 TexelPool* MakeTexelPool(const GlobeModel* model)
 {
+    // The loader keeps every tile's edges between 1 and kMaxTileEdge.
     size_t total = 0;
     for (int32_t i = 0; i < model->tileCount && total < kMostPoolBytes; ++i) {
         const ModelTile& t = model->tiles[i];
-        if (t.width > 0 && t.height > 0)
-            total += SlotBytes(size_t(TilePitch(t.width)) * size_t(t.height));
+        total += SlotBytes(size_t(TilePitch(t.width)) * size_t(t.height));
     }
     total = std::min<uint64_t>({total, kMostPoolBytes, model->memoryLimit});
     if (total < pages::kLargePage)
