@@ -578,8 +578,9 @@ Bands ChooseBands(int threads, int height)
     return {count, (height + count - 1) / count};
 }
 
-// The first draw position of range r of `ranges` over n draw positions.
-inline size_t RangeStart(size_t n, int r, int ranges) { return size_t(uint64_t(n) * uint64_t(r) / uint64_t(ranges)); }
+// The first draw position of range r of `ranges` over n draw positions (n, one polygon at most a
+// face, is a face count), split as the faces are into chunks.
+inline size_t RangeStart(size_t n, int r, int ranges) { return size_t(ChunkStart(int32_t(n), r, ranges)); }
 
 // Completes the texture blocks of draw positions begin..end-1 from their tiles and notes, for each
 // tile used, its last draw position there, with `slots` (every entry -1, and left so). Whether the
