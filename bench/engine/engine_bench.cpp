@@ -94,16 +94,19 @@ int ResidentTiles(const GlobeModel* m)
 
 // 360 one-degree steps about the polar axis from an empty tile cache, then a second turn over the
 // same views with every tile resident. The worst frame of the first turn is set against the frame
-// of the same view in the second turn.
+// of the same view in the second turn; so are the first frame (the one that decodes every visible
+// tile) and the frame at the 99th percentile of the first turn, which a stall of a shared machine
+// on one frame does not move.
 void ColdRotation(benchmark::State& state)
 {
     const std::string path = bench_scene::ScratchFile("zeq-bench-rotation.zeq");
     globe_writer::WriteFile(path, globe_writer::Serialize(bench_scene::MakeRotationGlobe()));
     Surface* surface = SurfaceFor(1024, 768);
     double first = 0, second = 0, worst = 0, worstWarm = 0, mostTiles = 0, tiles = 0;
+    double firstFrame = 0, percentile = 0;
     for (auto _ : state) {
         GlobeModel* model = zeqlibCreate(path.c_str());
-        std::vector<double> firstTurn(360);
+        std::vector<double> firstTurn(360), secondTurn(360);
         for (int turn = 0; turn < 2; ++turn) {
             for (int step = 0; step < 360; ++step) {
                 ViewTransform view;
@@ -120,12 +123,22 @@ void ColdRotation(benchmark::State& state)
                     const int decoded = ResidentTiles(model) - before;
                     mostTiles = std::max(mostTiles, double(decoded));
                     tiles += decoded;
-                } else if (firstTurn[size_t(step)] > worst) {
-                    worst = firstTurn[size_t(step)];
-                    worstWarm = ms;
+                } else {
+                    secondTurn[size_t(step)] = ms;
+                    if (firstTurn[size_t(step)] > worst) {
+                        worst = firstTurn[size_t(step)];
+                        worstWarm = ms;
+                    }
                 }
             }
         }
+        std::vector<int> steps(360);
+        for (int step = 0; step < 360; ++step)
+            steps[size_t(step)] = step;
+        std::sort(steps.begin(), steps.end(), [&](int a, int b) { return firstTurn[size_t(a)] < firstTurn[size_t(b)]; });
+        const size_t at = steps[356]; // the fourth worst of 360
+        percentile = std::max(percentile, firstTurn[at] / secondTurn[at]);
+        firstFrame = std::max(firstFrame, firstTurn[0] / secondTurn[0]);
         zeqlibDestroy(model);
     }
     const double runs = double(state.iterations());
@@ -134,6 +147,8 @@ void ColdRotation(benchmark::State& state)
     state.counters["worst_frame_ms"] = worst;
     state.counters["worst_view_warm_ms"] = worstWarm;
     state.counters["worst_over_warm"] = worstWarm > 0 ? worst / worstWarm : 0;
+    state.counters["first_over_warm"] = firstFrame;
+    state.counters["p99_over_warm"] = percentile;
     state.counters["tiles_per_frame_max"] = mostTiles;
     state.counters["tiles_per_frame_mean"] = tiles / runs / 360;
 }

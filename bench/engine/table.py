@@ -100,6 +100,8 @@ def cold(run):
         text += " / warm %.1f ms: %.2f" % (warm, b.get("worst_over_warm", worst / warm))
     elif b.get("second_turn_ms"):
         text += " (warm turn mean %.1f ms)" % (b["second_turn_ms"] / 360)
+    if "first_over_warm" in b:
+        text += " (first frame %.2f, 99th percentile %.2f)" % (b["first_over_warm"], b["p99_over_warm"])
     peer = run.lpN.get("rotation/1024x768/65536/cold")
     if peer:
         text += "; llvmpipe first frame %.1f ms, warm %.1f ms" % (peer["first_frame_ms"], peer["warm_frame_ms"])
@@ -163,7 +165,7 @@ def main():
     print()
     print("Engine only")
     counters = ("first_turn_ms", "second_turn_ms", "worst_frame_ms", "worst_view_warm_ms", "worst_over_warm",
-                "tiles_per_frame_max", "tiles_per_frame_mean")
+                "first_over_warm", "p99_over_warm", "tiles_per_frame_max", "tiles_per_frame_mean")
     for label, table in (("1 thread", run.ours1), ("threads", run.oursN)):
         for key in [k for k in table if not k.startswith(("frame/", "decode/"))]:
             b = table[key]
