@@ -217,12 +217,9 @@ Run DumpInChild(const std::string& pgdump, const std::string& path)
     return run;
 }
 
-// The run with the median time of `reps` runs (the peak is the largest seen).
-template <class F> Run Median(int reps, F once)
+// The run with the median time (the peak is the largest seen).
+Run Median(std::vector<Run> runs)
 {
-    std::vector<Run> runs;
-    for (int k = 0; k < reps; ++k)
-        runs.push_back(once());
     double peak = 0;
     for (const Run& r : runs)
         peak = std::max(peak, r.peakBytes);
@@ -268,10 +265,13 @@ int main(int argc, char** argv)
     size_t smallSize = WriteLayout(small, (size_t(5) << 20) / static_cast<size_t>(scale), true);
     size_t largeSize = WriteLayout(large, (size_t(50) << 20) / static_cast<size_t>(scale), true);
 
-    Run objects5 = Median(reps, [&] { return ParseInChild(small, false); });
-    Run objects50 = Median(reps, [&] { return ParseInChild(large, false); });
-    Run tree5 = Median(reps, [&] { return ParseInChild(small, true); });
-    Run tree50 = Median(reps, [&] { return ParseInChild(large, true); });
+    // The four cases take turns, so that a busy spell of a shared machine falls on every one of them
+    // and not on one size of the time ratio.
+    std::vector<Run> runs[4];
+    for (int k = 0; k < reps; ++k)
+        for (int c = 0; c < 4; ++c)
+            runs[c].push_back(ParseInChild(c % 2 ? large : small, c >= 2));
+    const Run objects5 = Median(runs[0]), objects50 = Median(runs[1]), tree5 = Median(runs[2]), tree50 = Median(runs[3]);
     double mb5 = static_cast<double>(smallSize) / 1e6, mb50 = static_cast<double>(largeSize) / 1e6;
     Print("pg/ReadPG/5MB/MBps", mb5 / objects5.seconds);
     Print("pg/ReadPG/50MB/MBps", mb50 / objects50.seconds);
@@ -286,7 +286,7 @@ int main(int argc, char** argv)
     Print("pg/PGTree/time50over5", tree50.seconds / tree5.seconds);
     Print("pg/PGTree/50MB/peak_over_file", tree50.peakBytes / static_cast<double>(largeSize));
     if (!pgdump.empty()) {
-        Run dump = Median(1, [&] { return DumpInChild(pgdump, large); });
+        Run dump = DumpInChild(pgdump, large);
         Print("pg/pgdump/50MB/peak_over_file", dump.peakBytes / static_cast<double>(largeSize));
     }
     std::filesystem::remove(small);
