@@ -35,8 +35,12 @@ std::atomic<int> g_threadOverride{0};
 void WarmAllocator()
 {
     constexpr size_t kBytes = 120 << 10;
-    if (void* volatile block = std::malloc(kBytes)) {
-        std::memset(block, 0, kBytes);
+    if (void* block = std::malloc(kBytes)) {
+        // Written through a volatile pointer: a plain memset of memory freed next is a dead store
+        // that the compiler drops.
+        auto* bytes = static_cast<volatile unsigned char*>(block);
+        for (size_t at = 0; at < kBytes; at += 4096)
+            bytes[at] = 0;
         std::free(block);
     }
 }
