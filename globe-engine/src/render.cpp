@@ -357,13 +357,15 @@ void SetUpFaces(const RenderContext& ctx, const GlobeModel* model, const FrameSe
     if (!polys.Reserve(faces) || !pool.Reserve(faces * 3))
         return;
     const FrameVertex* fv = ctx.frameVertices.Data();
+    const FaceCorners* faceCorners = ctx.faceCorners.Data();
     ClipVertex clip[kMaxClipVertices];
     const int extra = f.shading ? 3 : 2;
     for (int32_t fi = begin; fi < end; ++fi) {
-        const ModelFace& face = model->faces[fi];
-        const FrameVertex* corners[3] = {&fv[face.corner[0]], &fv[face.corner[1]], &fv[face.corner[2]]};
+        const int32_t* corner = faceCorners[fi].corner;
+        const FrameVertex* corners[3] = {&fv[corner[0]], &fv[corner[1]], &fv[corner[2]]};
         if (!FacesViewer(*corners[0], *corners[1], *corners[2], f.perspective))
             continue;
+        const ModelFace& face = model->faces[fi];
         // Faces that can never be drawn are skipped here, before they reach the tile cache.
         if (!face.drawable)
             continue;
@@ -389,16 +391,24 @@ void SetUpFaces(const RenderContext& ctx, const GlobeModel* model, const FrameSe
                 ScreenVertex& sv = out[c];
                 sv.x = t.sx;
                 sv.y = t.sy;
-                sv.u = double(tu[c] * 65536 + 32768);
-                sv.v = double(tv[c] * 65536 + 32768);
-                sv.z = t.z;
-                sv.s = 0;
+                const double u = double(tu[c] * 65536 + 32768), v = double(tv[c] * 65536 + 32768);
+                const double s = f.shading ? double(t.rounded) : 0.0;
+                if (f.perspective) {
+                    // The perspective rasterisers interpolate u, v and s divided by depth.
+                    sv.u = u * t.w;
+                    sv.v = v * t.w;
+                    sv.s = f.shading ? s * t.w : 0.0;
+                    sv.z = t.w;
+                } else {
+                    sv.u = u;
+                    sv.v = v;
+                    sv.s = s;
+                    sv.z = t.z;
+                }
                 if (!(sv.x >= 0 && sv.x <= f.width && sv.y >= 0 && sv.y <= f.height))
                     onSurface = false;
-                if (f.shading) {
-                    sv.s = t.rounded;
+                if (f.shading)
                     NoteShade(poly, t.rounded);
-                }
             }
         } else {
             for (int c = 0; c < 3; ++c) {
@@ -420,10 +430,9 @@ void SetUpFaces(const RenderContext& ctx, const GlobeModel* model, const FrameSe
         if (!onSurface)
             continue;
         ScreenVertex* v = pool.Data() + pool.Size();
-        // The perspective rasterisers interpolate u, v and s divided by depth.
-        if (f.perspective) {
+        if (f.perspective && any != 0) {
             for (int i = 0; i < count; ++i) {
-                const double w = any == 0 ? corners[i]->w : 1.0 / v[i].z;
+                const double w = 1.0 / v[i].z;
                 v[i].z = w;
                 v[i].u *= w;
                 v[i].v *= w;
@@ -980,6 +989,20 @@ void DrawInOrder(RenderContext& ctx, GlobeModel* model, const SurfaceLockInfo& l
         ReleaseTileDecoder(worker.decoder);
 }
 
+// The model's faces never change once it is loaded: their corners are copied out once.
+bool FillFaceCorners(RenderContext& ctx, const GlobeModel* model)
+{
+    const size_t faces = size_t(model->faceCount);
+    if (ctx.faceCorners.Size() == faces)
+        return true;
+    if (!ctx.faceCorners.Reserve(faces))
+        return false;
+    for (size_t i = 0; i < faces; ++i)
+        std::memcpy(ctx.faceCorners[i].corner, model->faces[i].corner, sizeof(FaceCorners));
+    ctx.faceCorners.Resize(faces);
+    return true;
+}
+
 } // namespace
 
 void ReleaseRenderScratch(GlobeModel* model) { FreeRenderContext(model); }
@@ -988,7 +1011,7 @@ int RenderModelLocked(GlobeModel* model, const SurfaceLockInfo& lock, const Shad
                       const ViewTransform* view, int perspective, double nearValue, RowExtents* extents)
 {
     RenderContext* ctx = ContextOf(model);
-    if (!ctx || !ctx->frameVertices.Reserve(size_t(model->vertexCount)))
+    if (!ctx || !ctx->frameVertices.Reserve(size_t(model->vertexCount)) || !FillFaceCorners(*ctx, model))
         return 0;
     FrameSettings f{};
     f.shading = shade != nullptr;

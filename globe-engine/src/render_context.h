@@ -31,6 +31,10 @@ struct FrameVertex {
     int32_t outcode;
 };
 
+struct FaceCorners {
+    int32_t corner[3];
+};
+
 struct ScreenPolygon {
     int32_t vertexCount;
     int32_t firstVertex;          // index into the vertex pool of the chunk that made it
@@ -108,6 +112,9 @@ struct RenderContext {
     ~RenderContext();
 
     GrowBuffer<FrameVertex> frameVertices;
+    // Every face's corners, as in the model's faces: the facing test reads only these, so a face
+    // turned away never brings the rest of its record into cache. Filled on the first frame.
+    GrowBuffer<FaceCorners> faceCorners;
     GrowBuffer<ScreenPolygon> polygons; // every chunk's, in draw order (far to near); empty with one thread
     GrowBuffer<int32_t> drawOrder;      // with one thread instead: the one chunk's indices in draw order
     FaceChunk chunks[kMaxFaceChunks];
