@@ -354,7 +354,8 @@ void SetUpFaces(const RenderContext& ctx, const GlobeModel* model, const FrameSe
     chunk.smallest = HUGE_VAL;
     chunk.largest = -HUGE_VAL;
     const size_t faces = size_t(end - begin);
-    if (!polys.Reserve(faces) || !pool.Reserve(faces * 3))
+    chunk.depthKeys.Clear();
+    if (!polys.Reserve(faces) || !pool.Reserve(faces * 3) || !chunk.depthKeys.Reserve(faces))
         return;
     const FrameVertex* fv = ctx.frameVertices.Data();
     const FaceCorners* faceCorners = ctx.faceCorners.Data();
@@ -447,12 +448,12 @@ void SetUpFaces(const RenderContext& ctx, const GlobeModel* model, const FrameSe
         poly.yBottom = rows.yBottom;
         poly.topVertex = rows.top;
         pool.Resize(pool.Size() + size_t(count));
-        poly.depthKey = std::max(corners[0]->z, std::max(corners[1]->z, corners[2]->z));
+        const double depthKey = std::max(corners[0]->z, std::max(corners[1]->z, corners[2]->z));
         if (polys.Size() == 0)
-            chunk.firstKey = poly.depthKey;
-        chunk.smallest = std::min(chunk.smallest, poly.depthKey);
-        chunk.largest = std::max(chunk.largest, poly.depthKey);
-        if (!polys.Push(poly))
+            chunk.firstKey = depthKey;
+        chunk.smallest = std::min(chunk.smallest, depthKey);
+        chunk.largest = std::max(chunk.largest, depthKey);
+        if (!polys.Push(poly) || !chunk.depthKeys.Push(depthKey))
             return;
     }
     chunk.ok = true;
@@ -517,6 +518,10 @@ bool OrderByDepth(RenderContext& ctx, int chunks, int threads, double smallest, 
     const bool indices = threads == 1 && chunks == 1; // as RenderModelLocked draws in order
     if (indices ? !ctx.drawOrder.Reserve(n) : !sorted.Reserve(n))
         return false;
+    for (int c = 0; c < chunks; ++c) {
+        if (!ctx.chunks[c].buckets.Reserve(ctx.chunks[c].polygons.Size()))
+            return false;
+    }
     const int sharing = n >= kPolygonsWorthSharing ? threads : 1;
     double thresholds[kDepthThresholds];
     BuildDepthThresholds(thresholds, smallest, largest, kDepthLevels);
@@ -525,10 +530,12 @@ bool OrderByDepth(RenderContext& ctx, int chunks, int threads, double smallest, 
         FaceChunk& chunk = ctx.chunks[c];
         int32_t* count = chunk.bucketPlace;
         std::fill(count, count + kDepthBuckets, 0);
+        const double* keys = chunk.depthKeys.Data();
+        uint8_t* buckets = chunk.buckets.Data();
         for (size_t i = 0; i < chunk.polygons.Size(); ++i) {
-            ScreenPolygon& poly = chunk.polygons[i];
-            poly.bucket = int32_t(GuessedDepthBucket(thresholds, poly.depthKey, smallest, scale));
-            ++count[poly.bucket];
+            const int b = GuessedDepthBucket(thresholds, keys[i], smallest, scale);
+            buckets[i] = uint8_t(b);
+            ++count[b];
         }
     });
     // Bucket by bucket, the later chunks' polygons first.
@@ -545,8 +552,9 @@ bool OrderByDepth(RenderContext& ctx, int chunks, int threads, double smallest, 
         FaceChunk& chunk = ctx.chunks[0];
         int32_t* place = chunk.bucketPlace;
         int32_t* order = ctx.drawOrder.Data();
+        const uint8_t* buckets = chunk.buckets.Data();
         for (size_t i = chunk.polygons.Size(); i-- > 0;)
-            order[place[chunk.polygons[i].bucket]++] = int32_t(i);
+            order[place[buckets[i]]++] = int32_t(i);
         ctx.drawOrder.Resize(n);
         return true;
     }
@@ -554,9 +562,10 @@ bool OrderByDepth(RenderContext& ctx, int chunks, int threads, double smallest, 
     ShareOut(sharing, chunks, [&](int c) {
         FaceChunk& chunk = ctx.chunks[c];
         int32_t* place = chunk.bucketPlace;
+        const uint8_t* buckets = chunk.buckets.Data();
         for (size_t i = chunk.polygons.Size(); i-- > 0;) {
             const ScreenPolygon& poly = chunk.polygons[i];
-            ScreenPolygon& placed = out[place[poly.bucket]++];
+            ScreenPolygon& placed = out[place[buckets[i]]++];
             placed = poly;
             placed.vertices = chunk.vertices.Data() + poly.firstVertex;
         }

@@ -42,9 +42,7 @@ struct ScreenPolygon {
     bool outOfRange;
     int32_t negativeCount;
     int32_t overCount;
-    TextureBlock texture; // the face's, completed by the tile cache before drawing; texels null: not drawn
-    double depthKey;
-    int32_t bucket;        // depth bucket, 0 the farthest
+    TextureBlock texture;  // the face's, completed by the tile cache before drawing; texels null: not drawn
     int32_t yTop, yBottom; // rows its rasteriser walks
     int32_t topVertex;     // where its rasteriser's edges start
 };
@@ -67,6 +65,10 @@ struct DecodeJob {
 struct FaceChunk {
     GrowBuffer<ScreenPolygon> polygons;
     GrowBuffer<ScreenVertex> vertices;
+    // Each polygon's depth key and then its depth bucket (0 the farthest), apart from the records:
+    // ordering reads only these, one after another.
+    GrowBuffer<double> depthKeys;
+    GrowBuffer<uint8_t> buckets;
     double firstKey;
     double smallest, largest;
     bool ok;
