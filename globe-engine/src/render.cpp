@@ -206,6 +206,26 @@ int DepthBucketIndex(const double* thresholds, double key, int levels)
     return b;
 }
 
+void BuildBucketBounds(const double* thresholds, BucketBounds* bounds)
+{
+    for (int b = 0; b < kDepthBuckets; ++b) {
+        double low = -HUGE_VAL, high = NAN;
+        bool numbers = true;
+        const double* level = thresholds;
+        for (int k = 0; k < kDepthLevels; ++k) {
+            const double t = level[b >> (kDepthLevels - k)];
+            numbers &= t == t;
+            if ((b >> (kDepthLevels - 1 - k)) & 1)
+                low = std::max(low, t);
+            else
+                high = high == high ? std::min(high, t) : t;
+            level += 1 << k;
+        }
+        bounds->low[b] = numbers ? low : NAN;
+        bounds->high[b] = high;
+    }
+}
+
 namespace {
 
 struct FrameSettings {
@@ -481,28 +501,6 @@ bool DepthRange(const RenderContext& ctx, int chunks, double* smallest, double* 
     return true;
 }
 
-// DepthBucketIndex(thresholds, key, kDepthLevels), found from a guess. The thresholds lie at about
-// the odd multiples of (largest - smallest) / 2^(level + 1) above the smallest key, so the bucket is
-// about the part of 2^levels equal parts that the key falls in. The guess names the node of every
-// level, so the comparisons that check it are all known at once instead of each waiting for the
-// one before; the descent itself runs only when one of them disagrees. `scale` is
-// kDepthBuckets / (largest - smallest).
-inline int GuessedDepthBucket(const double* thresholds, double key, double smallest, double scale)
-{
-    // Held inside the buckets before the conversion; a key that is not a number guesses 0.
-    const double part = std::min(double(kDepthBuckets - 1), std::max(0.0, (key - smallest) * scale));
-    const int guess = int(part);
-    bool agrees = true;
-    const double* level = thresholds;
-    for (int k = 0; k < kDepthLevels; ++k) {
-        const int node = guess >> (kDepthLevels - k);
-        const bool upper = (guess >> (kDepthLevels - 1 - k)) & 1;
-        agrees &= (key >= level[node]) == upper;
-        level += 1 << k;
-    }
-    return agrees ? guess : DepthBucketIndex(thresholds, key, kDepthLevels);
-}
-
 // Stage 3: the chunks' polygons copied into draw order, far to near by depth bucket; within a
 // bucket later faces come first. Every later pass then reads them one after another. Each chunk
 // is bucketed and then copied on its own, into the places its buckets' counts give it. One thread
@@ -525,6 +523,8 @@ bool OrderByDepth(RenderContext& ctx, int chunks, int threads, double smallest, 
     const int sharing = n >= kPolygonsWorthSharing ? threads : 1;
     double thresholds[kDepthThresholds];
     BuildDepthThresholds(thresholds, smallest, largest, kDepthLevels);
+    BucketBounds bounds;
+    BuildBucketBounds(thresholds, &bounds);
     const double scale = kDepthBuckets / (largest - smallest);
     ShareOut(sharing, chunks, [&](int c) {
         FaceChunk& chunk = ctx.chunks[c];
@@ -533,7 +533,7 @@ bool OrderByDepth(RenderContext& ctx, int chunks, int threads, double smallest, 
         const double* keys = chunk.depthKeys.Data();
         uint8_t* buckets = chunk.buckets.Data();
         for (size_t i = 0; i < chunk.polygons.Size(); ++i) {
-            const int b = GuessedDepthBucket(thresholds, keys[i], smallest, scale);
+            const int b = GuessedDepthBucket(thresholds, bounds, keys[i], smallest, scale);
             buckets[i] = uint8_t(b);
             ++count[b];
         }

@@ -210,6 +210,41 @@ TEST(DepthBuckets, ThresholdDescent)
     EXPECT_EQ(zeq::DepthBucketIndex(t, -0.4, zeq::kDepthLevels), 31);
 }
 
+// The guess must land where the descent does for every key: on a threshold and either side of it,
+// beyond the range, not a number, and with thresholds that coincide, are infinite or are not numbers.
+TEST(DepthBuckets, GuessesLandWhereTheDescentDoes)
+{
+    const double inf = HUGE_VAL, nan = std::nan("");
+    struct Range {
+        double smallest, largest;
+    };
+    const Range ranges[] = {{0, 32},         {-1.5, -0.01},    {-0.4, -0.4},
+                            {-1e300, 1e300}, {-1, -1 + 1e-12}, {-3, std::nextafter(-3.0, 0)},
+                            {-inf, -0.5},    {-1, inf},        {nan, -0.5}};
+    std::mt19937 random(3);
+    for (const Range& r : ranges) {
+        double t[zeq::kDepthThresholds];
+        zeq::BuildDepthThresholds(t, r.smallest, r.largest, zeq::kDepthLevels);
+        zeq::BucketBounds bounds;
+        zeq::BuildBucketBounds(t, &bounds);
+        const double scale = zeq::kDepthBuckets / (r.largest - r.smallest);
+        std::vector<double> keys = {r.smallest, r.largest, nan, inf, -inf, 0.0, -0.0};
+        for (double v : t) {
+            keys.push_back(v);
+            keys.push_back(std::nextafter(v, inf));
+            keys.push_back(std::nextafter(v, -inf));
+        }
+        std::uniform_real_distribution<double> between(-2, 2);
+        for (int i = 0; i < 200; ++i)
+            keys.push_back(between(random));
+        for (double key : keys) {
+            EXPECT_EQ(zeq::GuessedDepthBucket(t, bounds, key, r.smallest, scale),
+                      zeq::DepthBucketIndex(t, key, zeq::kDepthLevels))
+                << "keys " << r.smallest << " to " << r.largest << ", key " << key;
+        }
+    }
+}
+
 zeq::ClipVertex CV(double x, double y, double z, double u = 0, double v = 0, double s = 0)
 {
     return {{x, y, z, u, v, s}};
