@@ -998,20 +998,6 @@ void DrawInOrder(RenderContext& ctx, GlobeModel* model, const SurfaceLockInfo& l
         ReleaseTileDecoder(worker.decoder);
 }
 
-// The model's faces never change once it is loaded: their corners are copied out once.
-bool FillFaceCorners(RenderContext& ctx, const GlobeModel* model)
-{
-    const size_t faces = size_t(model->faceCount);
-    if (ctx.faceCorners.Size() == faces)
-        return true;
-    if (!ctx.faceCorners.Reserve(faces))
-        return false;
-    for (size_t i = 0; i < faces; ++i)
-        std::memcpy(ctx.faceCorners[i].corner, model->faces[i].corner, sizeof(FaceCorners));
-    ctx.faceCorners.Resize(faces);
-    return true;
-}
-
 } // namespace
 
 void ReleaseRenderScratch(GlobeModel* model) { FreeRenderContext(model); }
@@ -1020,7 +1006,7 @@ int RenderModelLocked(GlobeModel* model, const SurfaceLockInfo& lock, const Shad
                       const ViewTransform* view, int perspective, double nearValue, RowExtents* extents)
 {
     RenderContext* ctx = ContextOf(model);
-    if (!ctx || !ctx->frameVertices.Reserve(size_t(model->vertexCount)) || !FillFaceCorners(*ctx, model))
+    if (!ctx || !ctx->frameVertices.Reserve(size_t(model->vertexCount)) || !FillFaceCorners(*ctx, *model))
         return 0;
     FrameSettings f{};
     f.shading = shade != nullptr;

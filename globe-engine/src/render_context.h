@@ -69,9 +69,17 @@ struct FaceChunk {
     // ordering reads only these, one after another.
     GrowBuffer<double> depthKeys;
     GrowBuffer<uint8_t> buckets;
+    static_assert(kDepthBuckets <= 256, "a bucket is held in a byte");
     double firstKey;
     double smallest, largest;
     bool ok;
+    void Release()
+    {
+        polygons.Release();
+        vertices.Release();
+        depthKeys.Release();
+        buckets.Release();
+    }
     // While ordering by depth: the chunk's polygons in each bucket, then where the next of them goes.
     int32_t bucketPlace[kDepthBuckets];
     // Each worker writes its own chunk's counts for every face: padding keeps neighbouring
@@ -115,7 +123,8 @@ struct RenderContext {
 
     GrowBuffer<FrameVertex> frameVertices;
     // Every face's corners, as in the model's faces: the facing test reads only these, so a face
-    // turned away never brings the rest of its record into cache. Filled on the first frame.
+    // turned away never brings the rest of its record into cache. Filled when the context is made
+    // (FillFaceCorners).
     GrowBuffer<FaceCorners> faceCorners;
     GrowBuffer<ScreenPolygon> polygons; // every chunk's, in draw order (far to near); empty with one thread
     GrowBuffer<int32_t> drawOrder;      // with one thread instead: the one chunk's indices in draw order
@@ -130,15 +139,17 @@ struct RenderContext {
     GrowBuffer<int32_t> missingTiles; // a frame's tiles to place, in order of first use
     WorkerState workers[kMaxRenderThreads];
     // One block sized from the model's counts and faulted in (in large pages) when the context
-    // is made, lent to the buffers above that grow with the model: the vertices, the polygons in
-    // draw order (and their indices, for one thread) and each chunk's polygons and vertices (its
-    // share of room for every face of its range). A first frame then neither grows them nor
-    // touches fresh memory. Null when the pages could not be had: the buffers then take heap
-    // memory as they grow.
+    // is made, lent to the buffers above that grow with the model: the vertices, the faces'
+    // corners, the polygons in draw order (and their indices, for one thread) and each chunk's
+    // polygons, vertices, depth keys and buckets (its share of room for every face of its range).
+    // A first frame then neither grows them nor touches fresh memory. Null when the pages could not
+    // be had: the buffers then take heap memory as they grow.
     uint8_t* room = nullptr;
     size_t roomBytes = 0;
     ScreenPolygon* chunkPolygonRoom = nullptr;
     ScreenVertex* chunkVertexRoom = nullptr;
+    double* chunkKeyRoom = nullptr;
+    uint8_t* chunkBucketRoom = nullptr;
     int lentChunks = 0; // the chunk count the room was last shared out for
 };
 
@@ -147,6 +158,9 @@ inline int32_t ChunkStart(int32_t count, int c, int chunks) { return int32_t(int
 
 // Shares the context's room out among `chunks` chunks of the model's faces, unless it already is.
 void LendChunkRoom(RenderContext& ctx, const GlobeModel* model, int chunks);
+
+// Copies every face's corners into ctx.faceCorners unless they are there; false without memory.
+bool FillFaceCorners(RenderContext& ctx, const GlobeModel& model);
 
 // Fills the block's size, pitch, depth and texels from its tile, without stamping the use; true
 // when the tile is resident.
