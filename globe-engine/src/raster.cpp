@@ -1,8 +1,11 @@
 #include "raster.h"
 
+#include "span_steps.h"
+
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -185,16 +188,26 @@ RowTable TileRowTable(const TextureBlock& tex, RowTableCache* cache)
         thread_local RowTableCache own;
         cache = &own;
     }
-    if (tex.texels != cache->texels || tex.height != cache->height || tex.pitch != cache->pitch) {
+    RowTableCache::Slot& slot = cache->slots[uint32_t(tex.tile) % uint32_t(kRowTableSlots)];
+    if (tex.texels != slot.texels || tex.height != slot.height || tex.pitch != slot.pitch) [[unlikely]] {
+        const int32_t entries = tex.height + 2;
+        if (cache->used > kRowTableRoom - entries) {
+            for (RowTableCache::Slot& s : cache->slots)
+                s = RowTableCache::Slot{};
+            cache->used = 0;
+        }
+        const uint8_t** rows = cache->room + cache->used;
+        cache->used += entries;
         const auto* base = reinterpret_cast<const uint8_t*>(tex.texels);
         for (int32_t i = 0; i < tex.height; ++i)
-            cache->rows[i] = base + size_t(i) * size_t(tex.pitch);
-        cache->rows[tex.height] = cache->rows[tex.height + 1] = base + size_t(tex.height - 1) * size_t(tex.pitch);
-        cache->texels = tex.texels;
-        cache->height = tex.height;
-        cache->pitch = tex.pitch;
+            rows[i] = base + size_t(i) * size_t(tex.pitch);
+        rows[tex.height] = rows[tex.height + 1] = base + size_t(tex.height - 1) * size_t(tex.pitch);
+        slot.texels = tex.texels;
+        slot.height = tex.height;
+        slot.pitch = tex.pitch;
+        slot.rows = rows;
     }
-    return cache->rows;
+    return slot.rows;
 }
 
 PolygonRows RowsOf(const ScreenVertex* v, int n) { return FindExtent(v, n); }
@@ -366,34 +379,19 @@ void PerspectiveSpan(uint8_t* row, const double* l, const double* r, const Fille
     }
 }
 
-// The steps (ue - us) / n and (ve - vs) / n, truncated toward zero as the span fillers' integer
-// divisions give them; for n = 1, where no step is taken, they may be anything. With SSE2 both come
-// from one packed division: a difference of two ints and n are exact doubles, the quotient is off
-// by less than 2^-20 / n, which is less than its distance to any integer it is not, so truncating
-// it gives the integer quotient (which fits an int when n > 1).
-inline void Steps(int n, int us, int ue, int vs, int ve, int* du, int* dv)
-{
-#if defined(__SSE2__)
-    const __m128d d = _mm_set_pd(double(int64_t(ve) - vs), double(int64_t(ue) - us));
-    const __m128i q = _mm_cvttpd_epi32(_mm_div_pd(d, _mm_set1_pd(double(n))));
-    *du = _mm_cvtsi128_si32(q);
-    *dv = _mm_cvtsi128_si32(_mm_shuffle_epi32(q, 1));
-#else
-    *du = int((int64_t(ue) - us) / n);
-    *dv = int((int64_t(ve) - vs) / n);
-#endif
-}
-
 // SpanCopy16's pixels, called directly: the common filler of the perspective rasteriser, which
 // then steps and fetches inline instead of through a call per span.
 struct Copy16 {
     void operator()(uint8_t* row, int x0, int x1, int us, int ue, int vs, int ve, int, int, RowTable rows) const
     {
-        const int n = x1 - x0;
-        uint8_t* out = row + 2 * x0;
-        int u = us, v = vs;
         int du, dv;
-        Steps(n, us, ue, vs, ve, &du, &dv);
+        SpanSteps(x1 - x0, us, ue, vs, ve, &du, &dv);
+        Copy(row + 2 * x0, x1 - x0, us, vs, du, dv, rows);
+    }
+
+    // n pixels from (u, v) on, stepping by (du, dv).
+    static void Copy(uint8_t* out, int n, int u, int v, int du, int dv, RowTable rows)
+    {
         auto put = [&] {
             const uint16_t p = reinterpret_cast<const uint16_t*>(rows[v >> 16])[u >> 16];
             std::memcpy(out, &p, 2);
@@ -507,7 +505,14 @@ void WalkPerspectivePairs(const ScreenVertex* v, int n, const RasterTarget& targ
                 const __m128i inside =
                     _mm_and_si128(_mm_cmpgt_epi32(q, _mm_set1_epi32(-1)), _mm_cmplt_epi32(q, insideBelow));
                 if (_mm_movemask_epi8(inside) == 0xFFFF) [[likely]] {
-                    filler(row, x0, x1, c[0], c[2], c[1], c[3], 0, 0, rows);
+                    if constexpr (std::is_same_v<Plain, Copy16>) {
+                        const __m128i steps = PackedSpanSteps(x1 - x0, q);
+                        Copy16::Copy(row + 2 * x0, x1 - x0, _mm_cvtsi128_si32(q),
+                                     _mm_cvtsi128_si32(_mm_shuffle_epi32(q, 1)), _mm_cvtsi128_si32(steps),
+                                     _mm_cvtsi128_si32(_mm_shuffle_epi32(steps, 1)), rows);
+                    } else {
+                        filler(row, x0, x1, c[0], c[2], c[1], c[3], 0, 0, rows);
+                    }
                 } else {
                     if (_mm_movemask_epi8(_mm_cmpeq_epi32(q, _mm_set1_epi32(INT_MIN))) != 0) {
                         alignas(16) double d[4];

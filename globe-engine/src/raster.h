@@ -17,13 +17,25 @@ struct ScreenVertex {
     double x, y, u, v, z, s;
 };
 
-// The texel row table of the tile drawn last, rebuilt only when the tile changes. One per thread
-// that draws: the table is read while the rows are filled.
+// The texel row tables of the tiles drawn lately, so that drawing back and forth between tiles
+// (as the depth order does) does not rebuild them. A tile's table sits in the slot of its index
+// modulo kRowTableSlots, its rows in a room shared by the slots: when the room runs out, every table
+// is dropped and the room filled again. One per thread that draws: the tables are read while the
+// rows are filled.
+constexpr int32_t kRowTableSlots = 64;
+// Two tables of the tallest tile: a table always fits once the room is emptied.
+constexpr int32_t kRowTableRoom = 2 * (kMaxTileEdge + 2);
+
 struct RowTableCache {
-    const uint16_t* texels = nullptr;
-    int32_t height = -1;
-    int32_t pitch = -1;
-    const uint8_t* rows[kMaxTileEdge + 2];
+    struct Slot {
+        const uint16_t* texels = nullptr;
+        int32_t height = -1;
+        int32_t pitch = -1;
+        const uint8_t** rows = nullptr;
+    };
+    Slot slots[kRowTableSlots];
+    int32_t used = 0; // entries of `room` holding tables
+    const uint8_t* room[kRowTableRoom];
 };
 
 struct RasterTarget {
@@ -39,7 +51,8 @@ struct RasterTarget {
     RowTableCache* rowTables = nullptr; // null: the calling thread's own
 };
 
-// Row table for a completed texture block, kept in `cache` (null: the calling thread's own).
+// Row table for a completed texture block (height 1 to kMaxTileEdge), kept in `cache` (null: the
+// calling thread's own) until the room it takes is needed again.
 RowTable TileRowTable(const TextureBlock& tex, RowTableCache* cache = nullptr);
 
 // The rows a rasteriser walks for a polygon: top (inclusive) and bottom (exclusive), and the

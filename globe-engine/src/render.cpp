@@ -206,6 +206,26 @@ int DepthBucketIndex(const double* thresholds, double key, int levels)
     return b;
 }
 
+void BuildBucketBounds(const double* thresholds, BucketBounds* bounds)
+{
+    for (int b = 0; b < kDepthBuckets; ++b) {
+        double low = -HUGE_VAL, high = NAN;
+        bool numbers = true;
+        const double* level = thresholds;
+        for (int k = 0; k < kDepthLevels; ++k) {
+            const double t = level[b >> (kDepthLevels - k)];
+            numbers &= t == t;
+            if ((b >> (kDepthLevels - 1 - k)) & 1)
+                low = std::max(low, t);
+            else
+                high = high == high ? std::min(high, t) : t;
+            level += 1 << k;
+        }
+        bounds->low[b] = numbers ? low : NAN;
+        bounds->high[b] = high;
+    }
+}
+
 namespace {
 
 struct FrameSettings {
@@ -354,16 +374,19 @@ void SetUpFaces(const RenderContext& ctx, const GlobeModel* model, const FrameSe
     chunk.smallest = HUGE_VAL;
     chunk.largest = -HUGE_VAL;
     const size_t faces = size_t(end - begin);
-    if (!polys.Reserve(faces) || !pool.Reserve(faces * 3))
+    chunk.depthKeys.Clear();
+    if (!polys.Reserve(faces) || !pool.Reserve(faces * 3) || !chunk.depthKeys.Reserve(faces))
         return;
     const FrameVertex* fv = ctx.frameVertices.Data();
+    const FaceCorners* faceCorners = ctx.faceCorners.Data();
     ClipVertex clip[kMaxClipVertices];
     const int extra = f.shading ? 3 : 2;
     for (int32_t fi = begin; fi < end; ++fi) {
-        const ModelFace& face = model->faces[fi];
-        const FrameVertex* corners[3] = {&fv[face.corner[0]], &fv[face.corner[1]], &fv[face.corner[2]]};
+        const int32_t* corner = faceCorners[fi].corner;
+        const FrameVertex* corners[3] = {&fv[corner[0]], &fv[corner[1]], &fv[corner[2]]};
         if (!FacesViewer(*corners[0], *corners[1], *corners[2], f.perspective))
             continue;
+        const ModelFace& face = model->faces[fi];
         // Faces that can never be drawn are skipped here, before they reach the tile cache.
         if (!face.drawable)
             continue;
@@ -389,16 +412,24 @@ void SetUpFaces(const RenderContext& ctx, const GlobeModel* model, const FrameSe
                 ScreenVertex& sv = out[c];
                 sv.x = t.sx;
                 sv.y = t.sy;
-                sv.u = double(tu[c] * 65536 + 32768);
-                sv.v = double(tv[c] * 65536 + 32768);
-                sv.z = t.z;
-                sv.s = 0;
+                const double u = double(tu[c] * 65536 + 32768), v = double(tv[c] * 65536 + 32768);
+                const double s = f.shading ? double(t.rounded) : 0.0;
+                if (f.perspective) {
+                    // The perspective rasterisers interpolate u, v and s divided by depth.
+                    sv.u = u * t.w;
+                    sv.v = v * t.w;
+                    sv.s = f.shading ? s * t.w : 0.0;
+                    sv.z = t.w;
+                } else {
+                    sv.u = u;
+                    sv.v = v;
+                    sv.s = s;
+                    sv.z = t.z;
+                }
                 if (!(sv.x >= 0 && sv.x <= f.width && sv.y >= 0 && sv.y <= f.height))
                     onSurface = false;
-                if (f.shading) {
-                    sv.s = t.rounded;
+                if (f.shading)
                     NoteShade(poly, t.rounded);
-                }
             }
         } else {
             for (int c = 0; c < 3; ++c) {
@@ -420,10 +451,9 @@ void SetUpFaces(const RenderContext& ctx, const GlobeModel* model, const FrameSe
         if (!onSurface)
             continue;
         ScreenVertex* v = pool.Data() + pool.Size();
-        // The perspective rasterisers interpolate u, v and s divided by depth.
-        if (f.perspective) {
+        if (f.perspective && any != 0) {
             for (int i = 0; i < count; ++i) {
-                const double w = any == 0 ? corners[i]->w : 1.0 / v[i].z;
+                const double w = 1.0 / v[i].z;
                 v[i].z = w;
                 v[i].u *= w;
                 v[i].v *= w;
@@ -438,12 +468,12 @@ void SetUpFaces(const RenderContext& ctx, const GlobeModel* model, const FrameSe
         poly.yBottom = rows.yBottom;
         poly.topVertex = rows.top;
         pool.Resize(pool.Size() + size_t(count));
-        poly.depthKey = std::max(corners[0]->z, std::max(corners[1]->z, corners[2]->z));
+        const double depthKey = std::max(corners[0]->z, std::max(corners[1]->z, corners[2]->z));
         if (polys.Size() == 0)
-            chunk.firstKey = poly.depthKey;
-        chunk.smallest = std::min(chunk.smallest, poly.depthKey);
-        chunk.largest = std::max(chunk.largest, poly.depthKey);
-        if (!polys.Push(poly))
+            chunk.firstKey = depthKey;
+        chunk.smallest = std::min(chunk.smallest, depthKey);
+        chunk.largest = std::max(chunk.largest, depthKey);
+        if (!polys.Push(poly) || !chunk.depthKeys.Push(depthKey))
             return;
     }
     chunk.ok = true;
@@ -471,28 +501,6 @@ bool DepthRange(const RenderContext& ctx, int chunks, double* smallest, double* 
     return true;
 }
 
-// DepthBucketIndex(thresholds, key, kDepthLevels), found from a guess. The thresholds lie at about
-// the odd multiples of (largest - smallest) / 2^(level + 1) above the smallest key, so the bucket is
-// about the part of 2^levels equal parts that the key falls in. The guess names the node of every
-// level, so the comparisons that check it are all known at once instead of each waiting for the
-// one before; the descent itself runs only when one of them disagrees. `scale` is
-// kDepthBuckets / (largest - smallest).
-inline int GuessedDepthBucket(const double* thresholds, double key, double smallest, double scale)
-{
-    // Held inside the buckets before the conversion; a key that is not a number guesses 0.
-    const double part = std::min(double(kDepthBuckets - 1), std::max(0.0, (key - smallest) * scale));
-    const int guess = int(part);
-    bool agrees = true;
-    const double* level = thresholds;
-    for (int k = 0; k < kDepthLevels; ++k) {
-        const int node = guess >> (kDepthLevels - k);
-        const bool upper = (guess >> (kDepthLevels - 1 - k)) & 1;
-        agrees &= (key >= level[node]) == upper;
-        level += 1 << k;
-    }
-    return agrees ? guess : DepthBucketIndex(thresholds, key, kDepthLevels);
-}
-
 // Stage 3: the chunks' polygons copied into draw order, far to near by depth bucket; within a
 // bucket later faces come first. Every later pass then reads them one after another. Each chunk
 // is bucketed and then copied on its own, into the places its buckets' counts give it. One thread
@@ -508,18 +516,26 @@ bool OrderByDepth(RenderContext& ctx, int chunks, int threads, double smallest, 
     const bool indices = threads == 1 && chunks == 1; // as RenderModelLocked draws in order
     if (indices ? !ctx.drawOrder.Reserve(n) : !sorted.Reserve(n))
         return false;
+    for (int c = 0; c < chunks; ++c) {
+        if (!ctx.chunks[c].buckets.Reserve(ctx.chunks[c].polygons.Size()))
+            return false;
+    }
     const int sharing = n >= kPolygonsWorthSharing ? threads : 1;
     double thresholds[kDepthThresholds];
     BuildDepthThresholds(thresholds, smallest, largest, kDepthLevels);
+    BucketBounds bounds;
+    BuildBucketBounds(thresholds, &bounds);
     const double scale = kDepthBuckets / (largest - smallest);
     ShareOut(sharing, chunks, [&](int c) {
         FaceChunk& chunk = ctx.chunks[c];
         int32_t* count = chunk.bucketPlace;
         std::fill(count, count + kDepthBuckets, 0);
+        const double* keys = chunk.depthKeys.Data();
+        uint8_t* buckets = chunk.buckets.Data();
         for (size_t i = 0; i < chunk.polygons.Size(); ++i) {
-            ScreenPolygon& poly = chunk.polygons[i];
-            poly.bucket = int32_t(GuessedDepthBucket(thresholds, poly.depthKey, smallest, scale));
-            ++count[poly.bucket];
+            const int b = GuessedDepthBucket(thresholds, bounds, keys[i], smallest, scale);
+            buckets[i] = uint8_t(b);
+            ++count[b];
         }
     });
     // Bucket by bucket, the later chunks' polygons first.
@@ -536,8 +552,9 @@ bool OrderByDepth(RenderContext& ctx, int chunks, int threads, double smallest, 
         FaceChunk& chunk = ctx.chunks[0];
         int32_t* place = chunk.bucketPlace;
         int32_t* order = ctx.drawOrder.Data();
+        const uint8_t* buckets = chunk.buckets.Data();
         for (size_t i = chunk.polygons.Size(); i-- > 0;)
-            order[place[chunk.polygons[i].bucket]++] = int32_t(i);
+            order[place[buckets[i]]++] = int32_t(i);
         ctx.drawOrder.Resize(n);
         return true;
     }
@@ -545,9 +562,10 @@ bool OrderByDepth(RenderContext& ctx, int chunks, int threads, double smallest, 
     ShareOut(sharing, chunks, [&](int c) {
         FaceChunk& chunk = ctx.chunks[c];
         int32_t* place = chunk.bucketPlace;
+        const uint8_t* buckets = chunk.buckets.Data();
         for (size_t i = chunk.polygons.Size(); i-- > 0;) {
             const ScreenPolygon& poly = chunk.polygons[i];
-            ScreenPolygon& placed = out[place[poly.bucket]++];
+            ScreenPolygon& placed = out[place[buckets[i]]++];
             placed = poly;
             placed.vertices = chunk.vertices.Data() + poly.firstVertex;
         }
@@ -988,7 +1006,7 @@ int RenderModelLocked(GlobeModel* model, const SurfaceLockInfo& lock, const Shad
                       const ViewTransform* view, int perspective, double nearValue, RowExtents* extents)
 {
     RenderContext* ctx = ContextOf(model);
-    if (!ctx || !ctx->frameVertices.Reserve(size_t(model->vertexCount)))
+    if (!ctx || !ctx->frameVertices.Reserve(size_t(model->vertexCount)) || !FillFaceCorners(*ctx, *model))
         return 0;
     FrameSettings f{};
     f.shading = shade != nullptr;

@@ -1,6 +1,7 @@
 // Making and freeing a model's render context, and the room its buffers are lent.
 #include "render_context.h"
 
+#include <cstring>
 #include <new>
 
 #include "model.h"
@@ -18,23 +19,38 @@ size_t Aligned(size_t bytes) { return (bytes + 63) & ~size_t(63); }
 void LendRoom(RenderContext& ctx, const GlobeModel& model)
 {
     const size_t vertices = size_t(model.vertexCount), faces = size_t(model.faceCount);
-    const size_t vertexBytes = Aligned(vertices * sizeof(FrameVertex));
-    const size_t polygonBytes = Aligned(faces * sizeof(ScreenPolygon));
-    const size_t chunkVertexBytes = Aligned(3 * faces * sizeof(ScreenVertex));
-    const size_t total = vertexBytes + 2 * polygonBytes + chunkVertexBytes + Aligned(faces * sizeof(int32_t));
     if (vertices == 0 || faces == 0)
         return;
+    // Each buffer's place in the room, one after another on cache lines.
+    size_t total = 0;
+    auto place = [&total](size_t bytes) {
+        const size_t at = total;
+        total += Aligned(bytes);
+        return at;
+    };
+    const size_t frameVertices = place(vertices * sizeof(FrameVertex));
+    const size_t faceCorners = place(faces * sizeof(FaceCorners));
+    const size_t polygons = place(faces * sizeof(ScreenPolygon));
+    const size_t chunkPolygons = place(faces * sizeof(ScreenPolygon));
+    const size_t chunkVertices = place(3 * faces * sizeof(ScreenVertex));
+    const size_t chunkKeys = place(faces * sizeof(double));
+    const size_t chunkBuckets = place(faces * sizeof(uint8_t));
+    const size_t drawOrder = place(faces * sizeof(int32_t));
     auto* room = static_cast<uint8_t*>(pages::Allocate(total));
     if (!room)
         return;
     PrefaultOnWorkers(room, total);
     ctx.room = room;
     ctx.roomBytes = total;
-    ctx.frameVertices.Adopt(reinterpret_cast<FrameVertex*>(room), vertices);
-    ctx.polygons.Adopt(reinterpret_cast<ScreenPolygon*>(room + vertexBytes), faces);
-    ctx.chunkPolygonRoom = reinterpret_cast<ScreenPolygon*>(room + vertexBytes + polygonBytes);
-    ctx.chunkVertexRoom = reinterpret_cast<ScreenVertex*>(room + vertexBytes + 2 * polygonBytes);
-    ctx.drawOrder.Adopt(reinterpret_cast<int32_t*>(room + vertexBytes + 2 * polygonBytes + chunkVertexBytes), faces);
+    ctx.frameVertices.Adopt(reinterpret_cast<FrameVertex*>(room + frameVertices), vertices);
+    ctx.faceCorners.Adopt(reinterpret_cast<FaceCorners*>(room + faceCorners), faces);
+    ctx.polygons.Adopt(reinterpret_cast<ScreenPolygon*>(room + polygons), faces);
+    ctx.chunkPolygonRoom = reinterpret_cast<ScreenPolygon*>(room + chunkPolygons);
+    ctx.chunkVertexRoom = reinterpret_cast<ScreenVertex*>(room + chunkVertices);
+    ctx.chunkKeyRoom = reinterpret_cast<double*>(room + chunkKeys);
+    ctx.chunkBucketRoom = room + chunkBuckets;
+    ctx.drawOrder.Adopt(reinterpret_cast<int32_t*>(room + drawOrder), faces);
+    FillFaceCorners(ctx, model);
 }
 
 } // namespace
@@ -43,12 +59,11 @@ RenderContext::~RenderContext()
 {
     // The buffers never free lent room; they are emptied first all the same.
     frameVertices.Release();
+    faceCorners.Release();
     polygons.Release();
     drawOrder.Release();
-    for (FaceChunk& chunk : chunks) {
-        chunk.polygons.Release();
-        chunk.vertices.Release();
-    }
+    for (FaceChunk& chunk : chunks)
+        chunk.Release();
     pages::Free(room, roomBytes);
 }
 
@@ -75,16 +90,30 @@ void LendChunkRoom(RenderContext& ctx, const GlobeModel* model, int chunks)
     for (int c = 0; c < kMaxFaceChunks; ++c) {
         FaceChunk& chunk = ctx.chunks[c];
         if (c >= chunks) {
-            chunk.polygons.Release();
-            chunk.vertices.Release();
+            chunk.Release();
             continue;
         }
         const int32_t begin = ChunkStart(model->faceCount, c, chunks);
-        const int32_t end = ChunkStart(model->faceCount, c + 1, chunks);
-        chunk.polygons.Adopt(ctx.chunkPolygonRoom + begin, size_t(end - begin));
-        chunk.vertices.Adopt(ctx.chunkVertexRoom + 3 * size_t(begin), 3 * size_t(end - begin));
+        const size_t faces = size_t(ChunkStart(model->faceCount, c + 1, chunks) - begin);
+        chunk.polygons.Adopt(ctx.chunkPolygonRoom + begin, faces);
+        chunk.vertices.Adopt(ctx.chunkVertexRoom + 3 * size_t(begin), 3 * faces);
+        chunk.depthKeys.Adopt(ctx.chunkKeyRoom + begin, faces);
+        chunk.buckets.Adopt(ctx.chunkBucketRoom + begin, faces);
     }
     ctx.lentChunks = chunks;
+}
+
+bool FillFaceCorners(RenderContext& ctx, const GlobeModel& model)
+{
+    const size_t faces = size_t(model.faceCount);
+    if (ctx.faceCorners.Size() == faces)
+        return true;
+    if (!ctx.faceCorners.Reserve(faces))
+        return false;
+    for (size_t i = 0; i < faces; ++i)
+        std::memcpy(ctx.faceCorners[i].corner, model.faces[i].corner, sizeof(FaceCorners));
+    ctx.faceCorners.Resize(faces);
+    return true;
 }
 
 void FreeRenderContext(GlobeModel* model)

@@ -31,6 +31,10 @@ struct FrameVertex {
     int32_t outcode;
 };
 
+struct FaceCorners {
+    int32_t corner[3];
+};
+
 struct ScreenPolygon {
     int32_t vertexCount;
     int32_t firstVertex;          // index into the vertex pool of the chunk that made it
@@ -38,9 +42,7 @@ struct ScreenPolygon {
     bool outOfRange;
     int32_t negativeCount;
     int32_t overCount;
-    TextureBlock texture; // the face's, completed by the tile cache before drawing; texels null: not drawn
-    double depthKey;
-    int32_t bucket;        // depth bucket, 0 the farthest
+    TextureBlock texture;  // the face's, completed by the tile cache before drawing; texels null: not drawn
     int32_t yTop, yBottom; // rows its rasteriser walks
     int32_t topVertex;     // where its rasteriser's edges start
 };
@@ -63,9 +65,21 @@ struct DecodeJob {
 struct FaceChunk {
     GrowBuffer<ScreenPolygon> polygons;
     GrowBuffer<ScreenVertex> vertices;
+    // Each polygon's depth key and then its depth bucket (0 the farthest), apart from the records:
+    // ordering reads only these, one after another.
+    GrowBuffer<double> depthKeys;
+    GrowBuffer<uint8_t> buckets;
+    static_assert(kDepthBuckets <= 256, "a bucket is held in a byte");
     double firstKey;
     double smallest, largest;
     bool ok;
+    void Release()
+    {
+        polygons.Release();
+        vertices.Release();
+        depthKeys.Release();
+        buckets.Release();
+    }
     // While ordering by depth: the chunk's polygons in each bucket, then where the next of them goes.
     int32_t bucketPlace[kDepthBuckets];
     // Each worker writes its own chunk's counts for every face: padding keeps neighbouring
@@ -108,6 +122,10 @@ struct RenderContext {
     ~RenderContext();
 
     GrowBuffer<FrameVertex> frameVertices;
+    // Every face's corners, as in the model's faces: the facing test reads only these, so a face
+    // turned away never brings the rest of its record into cache. Filled when the context is made
+    // (FillFaceCorners).
+    GrowBuffer<FaceCorners> faceCorners;
     GrowBuffer<ScreenPolygon> polygons; // every chunk's, in draw order (far to near); empty with one thread
     GrowBuffer<int32_t> drawOrder;      // with one thread instead: the one chunk's indices in draw order
     FaceChunk chunks[kMaxFaceChunks];
@@ -121,15 +139,17 @@ struct RenderContext {
     GrowBuffer<int32_t> missingTiles; // a frame's tiles to place, in order of first use
     WorkerState workers[kMaxRenderThreads];
     // One block sized from the model's counts and faulted in (in large pages) when the context
-    // is made, lent to the buffers above that grow with the model: the vertices, the polygons in
-    // draw order (and their indices, for one thread) and each chunk's polygons and vertices (its
-    // share of room for every face of its range). A first frame then neither grows them nor
-    // touches fresh memory. Null when the pages could not be had: the buffers then take heap
-    // memory as they grow.
+    // is made, lent to the buffers above that grow with the model: the vertices, the faces'
+    // corners, the polygons in draw order (and their indices, for one thread) and each chunk's
+    // polygons, vertices, depth keys and buckets (its share of room for every face of its range).
+    // A first frame then neither grows them nor touches fresh memory. Null when the pages could not
+    // be had: the buffers then take heap memory as they grow.
     uint8_t* room = nullptr;
     size_t roomBytes = 0;
     ScreenPolygon* chunkPolygonRoom = nullptr;
     ScreenVertex* chunkVertexRoom = nullptr;
+    double* chunkKeyRoom = nullptr;
+    uint8_t* chunkBucketRoom = nullptr;
     int lentChunks = 0; // the chunk count the room was last shared out for
 };
 
@@ -138,6 +158,9 @@ inline int32_t ChunkStart(int32_t count, int c, int chunks) { return int32_t(int
 
 // Shares the context's room out among `chunks` chunks of the model's faces, unless it already is.
 void LendChunkRoom(RenderContext& ctx, const GlobeModel* model, int chunks);
+
+// Copies every face's corners into ctx.faceCorners unless they are there; false without memory.
+bool FillFaceCorners(RenderContext& ctx, const GlobeModel& model);
 
 // Fills the block's size, pitch, depth and texels from its tile, without stamping the use; true
 // when the tile is resident.

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "platform/memory.h"
@@ -10,6 +13,7 @@
 #include "reference_render.h"
 #include "render.h"
 #include "shade.h"
+#include "span_steps.h"
 #include "test_support.h"
 
 namespace {
@@ -204,6 +208,41 @@ TEST(DepthBuckets, ThresholdDescent)
     for (double v : t)
         EXPECT_EQ(v, -0.4);
     EXPECT_EQ(zeq::DepthBucketIndex(t, -0.4, zeq::kDepthLevels), 31);
+}
+
+// The guess must land where the descent does for every key: on a threshold and either side of it,
+// beyond the range, not a number, and with thresholds that coincide, are infinite or are not numbers.
+TEST(DepthBuckets, GuessesLandWhereTheDescentDoes)
+{
+    const double inf = HUGE_VAL, nan = std::nan("");
+    struct Range {
+        double smallest, largest;
+    };
+    const Range ranges[] = {{0, 32},         {-1.5, -0.01},    {-0.4, -0.4},
+                            {-1e300, 1e300}, {-1, -1 + 1e-12}, {-3, std::nextafter(-3.0, 0)},
+                            {-inf, -0.5},    {-1, inf},        {nan, -0.5}};
+    std::mt19937 random(3);
+    for (const Range& r : ranges) {
+        double t[zeq::kDepthThresholds];
+        zeq::BuildDepthThresholds(t, r.smallest, r.largest, zeq::kDepthLevels);
+        zeq::BucketBounds bounds;
+        zeq::BuildBucketBounds(t, &bounds);
+        const double scale = zeq::kDepthBuckets / (r.largest - r.smallest);
+        std::vector<double> keys = {r.smallest, r.largest, nan, inf, -inf, 0.0, -0.0};
+        for (double v : t) {
+            keys.push_back(v);
+            keys.push_back(std::nextafter(v, inf));
+            keys.push_back(std::nextafter(v, -inf));
+        }
+        std::uniform_real_distribution<double> between(-2, 2);
+        for (int i = 0; i < 200; ++i)
+            keys.push_back(between(random));
+        for (double key : keys) {
+            EXPECT_EQ(zeq::GuessedDepthBucket(t, bounds, key, r.smallest, scale),
+                      zeq::DepthBucketIndex(t, key, zeq::kDepthLevels))
+                << "keys " << r.smallest << " to " << r.largest << ", key " << key;
+        }
+    }
 }
 
 zeq::ClipVertex CV(double x, double y, double z, double u = 0, double v = 0, double s = 0)
@@ -696,6 +735,95 @@ TEST(Rasterisers, SmallPerspectivePolygonsMatchTheReference)
             }
         }
     }
+}
+
+// The steps come from a multiplication by 1/n; they must equal the integer quotient for every pair
+// of ints, most of all where the quotient is exact or just short of an integer, and at the widest
+// differences.
+TEST(Rasterisers, SpanStepsEqualTheIntegerQuotient)
+{
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> any(INT_MIN, INT_MAX);
+    for (int n = 2; n <= zeq::kReciprocalSteps + 3; ++n) {
+        std::vector<std::pair<int, int>> ends = {{0, 0}, {INT_MIN, INT_MAX}, {INT_MAX, INT_MIN}, {-1, 0}, {0, -1}};
+        for (const int64_t k : {int64_t(0), int64_t(1), int64_t(7), int64_t(65535), int64_t(INT_MAX / n)}) {
+            for (const int64_t off : {int64_t(-1), int64_t(0), int64_t(1)}) {
+                const int64_t d = k * n + off;
+                if (d <= INT_MAX) {
+                    ends.push_back({0, int(d)});
+                    ends.push_back({int(d), 0});
+                    ends.push_back({INT_MIN, int(INT_MIN + d)});
+                    ends.push_back({INT_MAX, int(INT_MAX - d)});
+                }
+            }
+        }
+        for (int i = 0; i < 200; ++i)
+            ends.push_back({any(random), any(random)});
+        for (const auto& [start, end] : ends) {
+            // One pair per lane, the second reversed, so that both lanes see every case.
+            int du = 0, dv = 0;
+            zeq::SpanSteps(n, start, end, end, start, &du, &dv);
+            EXPECT_EQ(du, (int64_t(end) - start) / n) << n << ": " << start << " to " << end;
+            EXPECT_EQ(dv, (int64_t(start) - end) / n) << n << ": " << end << " to " << start;
+        }
+    }
+}
+
+// Each tile keeps its own row table in a slot of its index; tiles sharing a slot, and tables that
+// no longer fit the room, are rebuilt: whatever the order, a table is the one of the block asked for.
+TEST(Rasterisers, RowTablesFollowTheirBlocksAcrossSlotsAndRefills)
+{
+    struct Tile {
+        int32_t index, height, pitch;
+        std::vector<uint16_t> texels;
+    };
+    std::vector<Tile> tiles;
+    for (const auto& [index, height] : std::vector<std::pair<int32_t, int32_t>>{{0, 64},
+                                                                                {1, 65},
+                                                                                {zeq::kRowTableSlots, 64},
+                                                                                {2 * zeq::kRowTableSlots + 1, 3},
+                                                                                {5, zeq::kMaxTileEdge},
+                                                                                {6, zeq::kMaxTileEdge - 1},
+                                                                                {7, 1}}) {
+        tiles.push_back({index, height, 2 * (8 + index % 3 * 2), {}});
+        tiles.back().texels.resize(size_t(tiles.back().pitch / 2) * size_t(height));
+    }
+    auto blockOf = [](const Tile& t, const uint16_t* texels, int32_t pitch) {
+        TextureBlock b{};
+        b.tile = t.index;
+        b.height = t.height;
+        b.pitch = pitch;
+        b.texels = const_cast<uint16_t*>(texels);
+        return b;
+    };
+    auto expectTable = [](const TextureBlock& b, zeq::RowTable rows, const std::string& what) {
+        const auto* base = reinterpret_cast<const uint8_t*>(b.texels);
+        int wrong = 0;
+        for (int32_t y = 0; y < b.height; ++y)
+            wrong += rows[y] != base + size_t(y) * size_t(b.pitch);
+        const uint8_t* last = base + size_t(b.height - 1) * size_t(b.pitch);
+        EXPECT_EQ(wrong, 0) << what;
+        EXPECT_EQ(rows[b.height], last) << what;
+        EXPECT_EQ(rows[b.height + 1], last) << what;
+    };
+    auto cache = std::make_unique<zeq::RowTableCache>();
+    // Back and forth between slot sharers, tall tiles that empty the room, and the same tile index
+    // with other texels or another pitch (a tile evicted and loaded again elsewhere).
+    const int order[] = {0, 1, 2, 0, 2, 3, 1, 4, 0, 5, 4, 6, 5, 1, 2, 6, 0, 3, 4, 5, 6};
+    for (size_t step = 0; step < std::size(order); ++step) {
+        const Tile& t = tiles[size_t(order[step])];
+        const std::string what = "step " + std::to_string(step) + ", tile " + std::to_string(t.index);
+        const TextureBlock b = blockOf(t, t.texels.data(), t.pitch);
+        expectTable(b, zeq::TileRowTable(b, cache.get()), what);
+        const TextureBlock moved = blockOf(t, t.texels.data() + 1, t.pitch);
+        expectTable(moved, zeq::TileRowTable(moved, cache.get()), what + " moved");
+        const TextureBlock narrower = blockOf(t, t.texels.data(), t.pitch - 2);
+        expectTable(narrower, zeq::TileRowTable(narrower, cache.get()), what + " narrower");
+        expectTable(b, zeq::TileRowTable(b, cache.get()), what + " again");
+    }
+    // Without a cache the calling thread's own serves.
+    const TextureBlock own = blockOf(tiles[1], tiles[1].texels.data(), tiles[1].pitch);
+    expectTable(own, zeq::TileRowTable(own), "own");
 }
 
 } // namespace
