@@ -63,7 +63,7 @@ void FreeModel(GlobeModel* model)
     if (model->tiles) {
         for (int32_t i = 0; i < model->tileCount; ++i) {
             const ModelTile& t = model->tiles[i];
-            zeq::GiveBackTexels(model->texelPool, t.texels, size_t(zeq::TilePitch(t.width)) * size_t(t.height));
+            zeq::GiveBackTexels(model->texelPool, t.texels, size_t(zeq::TileTexelBytes(t)));
         }
         FreeBlock(model->tiles);
     }

@@ -77,6 +77,9 @@ constexpr int32_t kMaxTileEdge = 4096;
 // Row pitch in bytes of a tile's RGB565 texels: 2 x width rounded up to a multiple of 4.
 inline int32_t TilePitch(int32_t width) { return ((16 * width + 31) & ~31) / 8; }
 
+// Bytes of a tile's texels when resident: what it adds to the held bytes.
+inline uint64_t TileTexelBytes(const ModelTile& tile) { return uint64_t(TilePitch(tile.width)) * uint64_t(tile.height); }
+
 // truncate(total physical memory x percent x 0.01), with the percent clamped to 5..95.
 void ApplyMemoryPercent(GlobeModel* model, int percent);
 

@@ -501,6 +501,10 @@ bool DepthRange(const RenderContext& ctx, int chunks, double* smallest, double* 
     return true;
 }
 
+// One thread with one chunk draws the chunk's polygons where set-up left them, by their indices in
+// draw order (DrawInOrder); otherwise they are copied into draw order for the bands.
+inline bool DrawsByIndex(int threads, int chunks) { return threads == 1 && chunks == 1; }
+
 // Stage 3: the chunks' polygons copied into draw order, far to near by depth bucket; within a
 // bucket later faces come first. Every later pass then reads them one after another. Each chunk
 // is bucketed and then copied on its own, into the places its buckets' counts give it. One thread
@@ -513,7 +517,7 @@ bool OrderByDepth(RenderContext& ctx, int chunks, int threads, double smallest, 
         n += ctx.chunks[c].polygons.Size();
     auto& sorted = ctx.polygons;
     sorted.Clear();
-    const bool indices = threads == 1 && chunks == 1; // as RenderModelLocked draws in order
+    const bool indices = DrawsByIndex(threads, chunks);
     if (indices ? !ctx.drawOrder.Reserve(n) : !sorted.Reserve(n))
         return false;
     for (int c = 0; c < chunks; ++c) {
@@ -858,7 +862,7 @@ bool PlaceMissingTiles(RenderContext& ctx, GlobeModel* model, int ranges, int th
                 continue;
             seen[tile] = 0;
             missing.Push(tile);
-            held += uint64_t(TilePitch(t.width)) * uint64_t(t.height);
+            held += TileTexelBytes(t);
         }
     }
     for (size_t i = 0; i < missing.Size(); ++i)
@@ -1047,7 +1051,7 @@ int RenderModelLocked(GlobeModel* model, const SurfaceLockInfo& lock, const Shad
         return 0;
     if (!ctx->jobs.Reserve(size_t(model->tileCount) + 1) || !ReserveTileBytes(*ctx, model, threads))
         return 0;
-    if (threads == 1 && chunks == 1) {
+    if (DrawsByIndex(threads, chunks)) {
         DrawInOrder(*ctx, model, lock, f, extents);
         return 1;
     }

@@ -49,7 +49,7 @@ TexelPool* MakeTexelPool(const GlobeModel* model)
     size_t total = 0;
     for (int32_t i = 0; i < model->tileCount && total < kMostPoolBytes; ++i) {
         const ModelTile& t = model->tiles[i];
-        total += SlotBytes(size_t(TilePitch(t.width)) * size_t(t.height));
+        total += SlotBytes(size_t(TileTexelBytes(t)));
     }
     total = std::min<uint64_t>({total, kMostPoolBytes, model->memoryLimit});
     if (total < pages::kLargePage)

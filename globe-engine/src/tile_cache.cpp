@@ -47,7 +47,7 @@ uint64_t EvictOneTile(GlobeModel* model)
     }
     if (victim >= 0) {
         ModelTile& t = model->tiles[victim];
-        const uint64_t size = uint64_t(TilePitch(t.width)) * uint64_t(t.height);
+        const uint64_t size = TileTexelBytes(t);
         GiveBackTexels(model->texelPool, t.texels, size_t(size));
         t.texels = nullptr;
         t.stamp = 0;
@@ -84,7 +84,7 @@ bool StampTile(GlobeModel* model, TextureBlock* block)
 bool PlaceTile(GlobeModel* model, ModelTile& tile, DecodeJob* job)
 {
     const int32_t pitch = TilePitch(tile.width);
-    const uint64_t size = uint64_t(pitch) * uint64_t(tile.height);
+    const uint64_t size = TileTexelBytes(tile);
     while (model->heldBytes > model->memoryLimit) {
         const uint64_t before = model->heldBytes;
         if (EvictOneTile(model) == before)
@@ -114,7 +114,7 @@ bool LoadTile(GlobeModel* model, TextureBlock* block)
     GrowBuffer<uint8_t> bytes;
     bool placed = PlaceTile(model, tile, &job);
     if (placed && !bytes.Reserve(ReadBytes(model, tile))) {
-        const uint64_t size = uint64_t(job.pitchTexels) * 2 * uint64_t(job.height);
+        const uint64_t size = TileTexelBytes(tile);
         GiveBackTexels(model->texelPool, tile.texels, size_t(size));
         tile.texels = nullptr;
         model->heldBytes -= size;
