@@ -883,7 +883,8 @@ bool PlaceMissingTiles(RenderContext& ctx, GlobeModel* model, int ranges, int th
 void DrawPolygon(const ScreenPolygon& poly, const ScreenVertex* v, const FrameSettings& f, const RasterTarget& target)
 {
     const TextureBlock& tex = poly.texture;
-    if (!tex.texels)
+    // A polygon within one row boundary has no row to walk: every rasteriser would draw nothing.
+    if (!tex.texels || poly.yBottom == poly.yTop)
         return;
     const int n = poly.vertexCount;
     const FillerSet& fillers = *f.fillers;
