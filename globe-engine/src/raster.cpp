@@ -463,6 +463,16 @@ struct PairEdge {
         }
         return true;
     }
+    // Places the edge on `from` and sets its increments toward `to`, `rows` rows below: the values
+    // and increments Advance gives a segment that starts at `from`.
+    void Start(const ScreenVertex& from, const ScreenVertex& to, int rows)
+    {
+        uv = _mm_loadu_pd(&from.u);
+        xw = _mm_set_pd(from.z, from.x);
+        const __m128d dy = _mm_set1_pd(double(rows));
+        duv = _mm_div_pd(_mm_sub_pd(_mm_loadu_pd(&to.u), uv), dy);
+        dxw = _mm_div_pd(_mm_sub_pd(_mm_set_pd(to.z, to.x), xw), dy);
+    }
     void Step()
     {
         uv = _mm_add_pd(uv, duv);
@@ -470,22 +480,31 @@ struct PairEdge {
     }
 };
 
-// WalkPerspective with each edge's values held in packed pairs: an edge is set up in two packed
-// divisions and stepped in two packed additions, and the ends of a span shorter than a run come
-// from two packed divisions.
-template <class Plain>
-void WalkPerspectivePairs(const ScreenVertex* v, int n, const RasterTarget& target, const PolygonRows* known,
-                          RowTable rows, const TexelBounds& b, Plain filler)
-{
-    constexpr int N = 32;
-    const Extent ext = known ? *known : FindExtent(v, n);
-    PairEdge left{ext.top, 1, ext.yTop, _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd()};
-    PairEdge right = left;
-    right.step = -1;
+// How WalkPerspectivePairs walks a triangle: with a row loop of its own, or with the general walk
+// of any polygon (which the triangle walk must match value for value).
+enum class TriangleWalk { Fitted, General };
+
+// The span of one row of WalkPerspectivePairs, from the two edges' values there. Ends shorter
+// than a run come from two packed divisions.
+template <class Plain> struct PairRow {
+    static constexpr int N = 32;
+    const RasterTarget& target;
+    RowTable rows;
+    const TexelBounds& b;
+    Plain filler;
     // The texel coordinates us, vs, ue, ve inside the tile are those below these.
-    const __m128i insideBelow = _mm_set_epi32(b.vMax + 1, b.uMax + 1, b.vMax + 1, b.uMax + 1);
-    // The span of row y, from the edges' values there.
-    auto drawRow = [&](uint8_t* row, int y) {
+    __m128i insideBelow;
+
+    PairRow(const RasterTarget& t, RowTable r, const TexelBounds& bounds, Plain f)
+        : target(t),
+          rows(r),
+          b(bounds),
+          filler(f),
+          insideBelow(_mm_set_epi32(bounds.vMax + 1, bounds.uMax + 1, bounds.vMax + 1, bounds.uMax + 1))
+    {}
+
+    void operator()(uint8_t* row, int y, const PairEdge& left, const PairEdge& right) const
+    {
         const __m128d x = _mm_unpacklo_pd(left.xw, right.xw);
         const __m128i xt = _mm_cvttpd_epi32(x);
         int x0 = _mm_cvtsi128_si32(xt), x1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(xt, 1));
@@ -535,7 +554,20 @@ void WalkPerspectivePairs(const ScreenVertex* v, int n, const RasterTarget& targ
             }
             Widen(target, y, x0, x1);
         }
-    };
+    }
+};
+
+// Any polygon: both edges walked from the top vertex with WalkEdges, each advanced past the
+// vertices whose rows it has left.
+template <class Plain>
+[[gnu::noinline]] void WalkPolygonPairs(const ScreenVertex* v, int n, const Extent& ext, const PairRow<Plain>& draw)
+{
+    const RasterTarget& target = draw.target;
+    const __m128d zero = _mm_setzero_pd();
+    // Each set on its own: a copy of one into the other would read back its fields in wider loads
+    // than they were written with.
+    PairEdge left{ext.top, 1, ext.yTop, zero, zero, zero, zero};
+    PairEdge right{ext.top, -1, ext.yTop, zero, zero, zero, zero};
     const int y = ext.yTop;
     if (ext.yBottom == y + 1) {
         // One row (many small polygons): the walk would place each edge and draw it; the steps it
@@ -543,11 +575,73 @@ void WalkPerspectivePairs(const ScreenVertex* v, int n, const RasterTarget& targ
         if (y >= target.bandBottom || y < target.bandTop)
             return;
         if (left.Advance<false>(y, v, n) && right.Advance<false>(y, v, n))
-            drawRow(target.topRow + ptrdiff_t(y) * target.pitch, y);
+            draw(target.topRow + ptrdiff_t(y) * target.pitch, y, left, right);
         return;
     }
     WalkEdges(
-        ext, target, left, right, [&](PairEdge& e, int row) { return e.Advance(row, v, n); }, drawRow);
+        ext, target, left, right, [&](PairEdge& e, int row) { return e.Advance(row, v, n); },
+        [&](uint8_t* row, int y) { draw(row, y, left, right); });
+}
+
+// A triangle from its top corner, `l` the next corner down its left edge and `r` down its right,
+// in rows leftRow and rightRow (neither above the top row, the lower one the bottom row). The
+// general walk starts a segment on its corner's own values, with increments over the rows left
+// to that segment's end, and steps every row by additions: so does this one, in one row loop in
+// which the edge whose corner is reached first turns toward the other (from the start when that
+// corner lies in the top row).
+template <class Plain>
+void WalkTrianglePairs(const ScreenVertex& top, const ScreenVertex& l, const ScreenVertex& r, int leftRow, int rightRow,
+                       const Extent& ext, const PairRow<Plain>& draw)
+{
+    const RasterTarget& target = draw.target;
+    int y = ext.yTop;
+    if (ext.yBottom == y)
+        return;
+    const __m128d zero = _mm_setzero_pd();
+    PairEdge left{0, 1, 0, zero, zero, zero, zero}, right{0, -1, 0, zero, zero, zero, zero};
+    if (leftRow > y)
+        left.Start(top, l, leftRow - y);
+    if (rightRow > y)
+        right.Start(top, r, rightRow - y);
+    const int turn = leftRow < rightRow ? leftRow : rightRow;
+    const int end = ext.yBottom < target.bandBottom ? ext.yBottom : target.bandBottom;
+    uint8_t* row = target.topRow + ptrdiff_t(y) * target.pitch;
+    for (; y < end; ++y) {
+        if (y == turn) [[unlikely]] {
+            if (leftRow < rightRow)
+                left.Start(l, r, rightRow - y);
+            else
+                right.Start(r, l, leftRow - y);
+        }
+        if (y >= target.bandTop)
+            draw(row, y, left, right);
+        left.Step();
+        right.Step();
+        row += target.pitch;
+    }
+}
+
+// WalkPerspective with each edge's values held in packed pairs: an edge is set up in two packed
+// divisions and stepped in two packed additions. Triangles (every polygon inside the view) take
+// their own walk unless `Walk` asks for the general one.
+template <TriangleWalk Walk, class Plain>
+void WalkPerspectivePairs(const ScreenVertex* v, int n, const RasterTarget& target, const PolygonRows* known,
+                          RowTable rows, const TexelBounds& b, Plain filler)
+{
+    const Extent ext = known ? *known : FindExtent(v, n);
+    const PairRow<Plain> draw(target, rows, b, filler);
+    if (Walk == TriangleWalk::Fitted && n == 3) {
+        // The left edge runs t -> a -> c, the right t -> c -> a.
+        const int t = ext.top, a = t == 2 ? 0 : t + 1, c = t == 0 ? 2 : t - 1;
+        const int rowA = Trunc(v[a].y), rowC = Trunc(v[c].y);
+        // Rows below the top row that end at the bottom row; anything else (a corner that is not a
+        // number) takes the general walk.
+        if (rowA >= ext.yTop && rowC >= ext.yTop && (rowA > rowC ? rowA : rowC) == ext.yBottom) {
+            WalkTrianglePairs(v[t], v[a], v[c], rowA, rowC, ext, draw);
+            return;
+        }
+    }
+    WalkPolygonPairs(v, n, ext, draw);
 }
 #endif
 
@@ -560,14 +654,29 @@ void RasterizePerspective(const ScreenVertex* v, int n, const RasterTarget& targ
     const TexelBounds b = BoundsOf(tex);
 #if defined(__SSE2__)
     if (filler == SpanCopy16)
-        WalkPerspectivePairs(v, n, target, known, rows, b, Copy16{});
+        WalkPerspectivePairs<TriangleWalk::Fitted>(v, n, target, known, rows, b, Copy16{});
     else
-        WalkPerspectivePairs(v, n, target, known, rows, b, filler);
+        WalkPerspectivePairs<TriangleWalk::Fitted>(v, n, target, known, rows, b, filler);
 #else
     if (filler == SpanCopy16)
         WalkPerspective(v, n, target, known, rows, b, Copy16{});
     else
         WalkPerspective(v, n, target, known, rows, b, filler);
+#endif
+}
+
+void RasterizePerspectiveGeneral(const ScreenVertex* v, int n, const RasterTarget& target, const TextureBlock& tex,
+                                 SpanFiller filler, const PolygonRows* known)
+{
+    const RowTable rows = TileRowTable(tex, target.rowTables);
+    const TexelBounds b = BoundsOf(tex);
+#if defined(__SSE2__)
+    if (filler == SpanCopy16)
+        WalkPerspectivePairs<TriangleWalk::General>(v, n, target, known, rows, b, Copy16{});
+    else
+        WalkPerspectivePairs<TriangleWalk::General>(v, n, target, known, rows, b, filler);
+#else
+    RasterizePerspective(v, n, target, tex, filler, known);
 #endif
 }
 

@@ -84,6 +84,10 @@ void RasterizeShadedAffine(const ScreenVertex* v, int n, const RasterTarget& tar
                            const FillerSet& fillers, bool noClamp, const PolygonRows* rows = nullptr);
 void RasterizePerspective(const ScreenVertex* v, int n, const RasterTarget& target, const TextureBlock& tex,
                           SpanFiller filler, const PolygonRows* rows = nullptr);
+// RasterizePerspective with triangles walked as any other polygon: the triangle walk must give
+// its very pixels and row extents.
+void RasterizePerspectiveGeneral(const ScreenVertex* v, int n, const RasterTarget& target, const TextureBlock& tex,
+                                 SpanFiller filler, const PolygonRows* rows = nullptr);
 void RasterizeShadedPerspective(const ScreenVertex* v, int n, const RasterTarget& target, const TextureBlock& tex,
                                 const FillerSet& fillers, bool noClamp, const PolygonRows* rows = nullptr);
 

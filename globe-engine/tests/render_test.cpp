@@ -737,6 +737,105 @@ TEST(Rasterisers, SmallPerspectivePolygonsMatchTheReference)
     }
 }
 
+// Triangles take their own walk, two straight row loops from the top corner; it must give every row
+// the values of the general walk: triangles with corners sharing a row (top, bottom, all three),
+// of zero or one row, with corners exactly on row boundaries, slivers, and each corner on top in
+// both windings, drawn whole and in bands.
+TEST(Rasterisers, TheTriangleWalkMatchesTheGeneralWalk)
+{
+    zeq_test::TestTile tile(64, 33, 9);
+    const TextureBlock block = tile.Block();
+    constexpr int W = 80, H = 16;
+    auto corner = [](double x, double y, double u, double v, double w) {
+        return zeq::ScreenVertex{x, y, u * 65536 * w, v * 65536 * w, w, 0};
+    };
+    struct Triangle {
+        const char* what;
+        zeq::ScreenVertex v[3];
+    };
+    std::vector<Triangle> table = {
+        {"flat top", {corner(2.5, 3.5, 1, 1, -1), corner(12.5, 3.2, 40, 1, -2), corner(6.5, 9.5, 20, 30, -1)}},
+        {"flat top on a boundary",
+         {corner(2.5, 3.0, 1, 1, -1), corner(12.5, 3.0, 40, 1, -2), corner(6.5, 9.0, 20, 30, -1)}},
+        {"flat bottom", {corner(6.5, 1.5, 20, 1, -1), corner(2.5, 8.7, 1, 30, -3), corner(14.5, 8.1, 60, 30, -1)}},
+        {"all in one row", {corner(1.5, 5.1, 1, 1, -1), corner(30.5, 5.9, 60, 2, -2), corner(15.0, 5.5, 30, 30, -1)}},
+        {"on one boundary", {corner(1.5, 5.0, 1, 1, -1), corner(30.5, 5.0, 60, 2, -2), corner(15.0, 5.0, 30, 30, -1)}},
+        {"one row", {corner(1.5, 5.1, 1, 1, -1), corner(30.5, 6.0, 60, 2, -2), corner(15.0, 5.5, 30, 30, -1)}},
+        {"one row, bottom corners apart",
+         {corner(9.5, 5.0, 1, 1, -1), corner(1.5, 6.0, 60, 2, -2), corner(30.5, 5.9, 30, 30, -1)}},
+        {"middle corner a row below the top",
+         {corner(9.5, 2.9, 1, 1, -1), corner(1.5, 3.0, 60, 2, -2), corner(30.5, 12.0, 30, 30, -4)}},
+        {"middle corner a row above the bottom",
+         {corner(9.5, 2.0, 1, 1, -1), corner(1.5, 11.0, 60, 2, -2), corner(30.5, 12.0, 30, 30, -4)}},
+        {"sliver", {corner(4.0, 0.5, 1, 1, -1), corner(4.3, 14.5, 1, 32, -1.5), corner(4.2, 6.0, 1.5, 16, -1.2)}},
+        {"wider than a run",
+         {corner(0.5, 1.5, 0.5, 1, -1), corner(75.5, 4.5, 63, 10, -3), corner(20.5, 15.5, 10, 32, -2)}},
+        {"whole surface", {corner(0, 0, 0.5, 0.5, -1), corner(80, 0, 63, 0.5, -2), corner(0, 16, 0.5, 32, -1)}},
+        {"past the tile", {corner(1.5, 1.5, -3, 1, -1), corner(3.5, 9.5, 70, 40, -1), corner(40.5, 5.5, 66, -2, -1)}},
+    };
+    // Small random triangles; a third of the corners lie exactly on a row boundary.
+    std::mt19937 random(29);
+    std::uniform_real_distribution<double> px(0.0, 60.0), d(-4.0, 4.0), t(-1.0, 65.0), w(-4, -0.25);
+    std::uniform_int_distribution<int> py(0, 13), onBoundary(0, 2);
+    for (int i = 0; i < 1000; ++i) {
+        const double x = px(random), y = py(random);
+        Triangle tri{"random", {}};
+        for (zeq::ScreenVertex& c : tri.v) {
+            double cy = std::clamp(y + d(random) * (i % 3 == 0 ? 0.25 : 1.0), 0.0, double(H));
+            if (onBoundary(random) == 0)
+                cy = std::floor(cy);
+            c = corner(std::clamp(x + d(random) * 3, 0.0, double(W)), cy, t(random), t(random) / 2, w(random));
+        }
+        table.push_back(tri);
+    }
+    struct Band {
+        int top, bottom;
+    };
+    int drawn = 0;
+    for (const auto& [name, filler] : std::vector<std::pair<const char*, zeq::SpanFiller>>{
+             {"inline copy", zeq::SpanCopy16}, {"through the pointer", zeq::SpanFullShade16}}) {
+        for (const Band band : {Band{INT32_MIN, INT32_MAX}, Band{3, 5}, Band{6, 7}, Band{9, INT32_MAX}}) {
+            for (size_t i = 0; i < table.size(); ++i) {
+                // Each corner on top in turn, and the winding reversed.
+                for (int turn = 0; turn < 6; ++turn) {
+                    const Triangle& tri = table[i];
+                    const zeq::ScreenVertex v[3] = {tri.v[turn % 3], tri.v[(turn + (turn < 3 ? 1 : 2)) % 3],
+                                                    tri.v[(turn + (turn < 3 ? 2 : 1)) % 3]};
+                    RawSurface got(W, H, 16), want(W, H, 16);
+                    got.Fill(0x5A);
+                    want.Fill(0x5A);
+                    const RowExtents untouched{1000, -1000};
+                    std::vector<RowExtents> gotRows(H, untouched), wantRows(H, untouched);
+                    SurfaceLockInfo a = got.Lock(), b = want.Lock();
+                    const zeq::RasterTarget ta{a.topRow, a.pitch,        a.width,    a.height,
+                                               gotRows.data(), band.top, band.bottom};
+                    const zeq::RasterTarget tb{b.topRow, b.pitch,         b.width,    b.height,
+                                               wantRows.data(), band.top, band.bottom};
+                    const zeq::PolygonRows rows = zeq::RowsOf(v, 3);
+                    zeq::RasterizePerspective(v, 3, ta, block, filler, &rows);
+                    zeq::RasterizePerspectiveGeneral(v, 3, tb, block, filler, &rows);
+                    const std::string what = std::string(name) + ", " + tri.what + " " + std::to_string(i) +
+                                             ", turn " + std::to_string(turn) + ", band " + std::to_string(band.top);
+                    int differing = 0, touched = 0;
+                    for (int y = 0; y < H; ++y) {
+                        for (int x = 0; x < W; ++x) {
+                            differing += got.Pixel(x, y) != want.Pixel(x, y);
+                            touched += want.Pixel(x, y) != 0x5A5Au;
+                        }
+                        EXPECT_EQ(gotRows[y].left, wantRows[y].left) << what << " row " << y;
+                        EXPECT_EQ(gotRows[y].right, wantRows[y].right) << what << " row " << y;
+                    }
+                    ASSERT_EQ(differing, 0) << what;
+                    EXPECT_TRUE(got.GuardsIntact()) << what;
+                    drawn += touched > 0;
+                }
+            }
+        }
+    }
+    // Most random triangles leave pixels in the band: the comparison is not of empty surfaces.
+    EXPECT_GT(drawn, int(table.size()) * 6);
+}
+
 // The steps come from a multiplication by 1/n; they must equal the integer quotient for every pair
 // of ints, most of all where the quotient is exact or just short of an integer, and at the widest
 // differences.
