@@ -737,7 +737,7 @@ TEST(Rasterisers, SmallPerspectivePolygonsMatchTheReference)
     }
 }
 
-// Triangles take their own walk, two straight row loops from the top corner; it must give every row
+// Triangles take their own walk, one row loop from the top corner; it must give every row
 // the values of the general walk: triangles with corners sharing a row (top, bottom, all three),
 // of zero or one row, with corners exactly on row boundaries, slivers, and each corner on top in
 // both windings, drawn whole and in bands.
