@@ -362,8 +362,7 @@ bool ProjectClipped(const ClipVertex* clip, int count, const FrameSettings& f, S
 
 // Stage 2: cull, classify by the corners' outcodes, clip only the faces that cross the view
 // volume's planes, project, and keep one polygon per face that shows.
-void SetUpFaces(const RenderContext& ctx, const GlobeModel* model, const FrameSettings& f, int32_t begin, int32_t end,
-                FaceChunk& chunk)
+void SetUpFaces(const RenderContext& ctx, const FrameSettings& f, int32_t begin, int32_t end, FaceChunk& chunk)
 {
     auto& polys = chunk.polygons;
     auto& pool = chunk.vertices;
@@ -379,6 +378,7 @@ void SetUpFaces(const RenderContext& ctx, const GlobeModel* model, const FrameSe
         return;
     const FrameVertex* fv = ctx.frameVertices.Data();
     const FaceCorners* faceCorners = ctx.faceCorners.Data();
+    const FaceTexture* faceTextures = ctx.faceTextures.Data();
     ClipVertex clip[kMaxClipVertices];
     const int extra = f.shading ? 3 : 2;
     for (int32_t fi = begin; fi < end; ++fi) {
@@ -386,7 +386,7 @@ void SetUpFaces(const RenderContext& ctx, const GlobeModel* model, const FrameSe
         const FrameVertex* corners[3] = {&fv[corner[0]], &fv[corner[1]], &fv[corner[2]]};
         if (!FacesViewer(*corners[0], *corners[1], *corners[2], f.perspective))
             continue;
-        const ModelFace& face = model->faces[fi];
+        const FaceTexture& face = faceTextures[fi];
         // Faces that can never be drawn are skipped here, before they reach the tile cache.
         if (!face.drawable)
             continue;
@@ -394,12 +394,18 @@ void SetUpFaces(const RenderContext& ctx, const GlobeModel* model, const FrameSe
         const int all = corners[0]->outcode & corners[1]->outcode & corners[2]->outcode;
         if (all & FirstStagePlanes(any))
             continue;
-        const int32_t tu[3] = {face.texture.u0, face.texture.u1, face.texture.u2};
-        const int32_t tv[3] = {face.texture.v0, face.texture.v1, face.texture.v2};
+        const int32_t* tu = face.u;
+        const int32_t* tv = face.v;
 
         ScreenPolygon poly{};
         poly.firstVertex = int32_t(pool.Size());
-        poly.texture = face.texture;
+        // The model's block as the tile cache finds it: linked, with nothing filled in yet.
+        TextureBlock& texture = poly.texture;
+        texture.tile = face.tile;
+        texture.u0 = tu[0], texture.v0 = tv[0];
+        texture.u1 = tu[1], texture.v1 = tv[1];
+        texture.u2 = tu[2], texture.v2 = tv[2];
+        texture.linked = 1;
         int count = 3;
         bool onSurface = true;
         if (any == 0) {
@@ -1044,7 +1050,7 @@ int RenderModelLocked(GlobeModel* model, const SurfaceLockInfo& lock, const Shad
                           rangeStart(model->vertexCount, c + 1));
     });
     ShareOut(threads, chunks, [&](int c) {
-        SetUpFaces(*ctx, model, f, rangeStart(model->faceCount, c), rangeStart(model->faceCount, c + 1),
+        SetUpFaces(*ctx, f, rangeStart(model->faceCount, c), rangeStart(model->faceCount, c + 1),
                    ctx->chunks[c]);
     });
     double smallest = 0, largest = 0;

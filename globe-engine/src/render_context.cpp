@@ -30,6 +30,7 @@ void LendRoom(RenderContext& ctx, const GlobeModel& model)
     };
     const size_t frameVertices = place(vertices * sizeof(FrameVertex));
     const size_t faceCorners = place(faces * sizeof(FaceCorners));
+    const size_t faceTextures = place(faces * sizeof(FaceTexture));
     const size_t polygons = place(faces * sizeof(ScreenPolygon));
     const size_t chunkPolygons = place(faces * sizeof(ScreenPolygon));
     const size_t chunkVertices = place(3 * faces * sizeof(ScreenVertex));
@@ -44,6 +45,7 @@ void LendRoom(RenderContext& ctx, const GlobeModel& model)
     ctx.roomBytes = total;
     ctx.frameVertices.Adopt(reinterpret_cast<FrameVertex*>(room + frameVertices), vertices);
     ctx.faceCorners.Adopt(reinterpret_cast<FaceCorners*>(room + faceCorners), faces);
+    ctx.faceTextures.Adopt(reinterpret_cast<FaceTexture*>(room + faceTextures), faces);
     ctx.polygons.Adopt(reinterpret_cast<ScreenPolygon*>(room + polygons), faces);
     ctx.chunkPolygonRoom = reinterpret_cast<ScreenPolygon*>(room + chunkPolygons);
     ctx.chunkVertexRoom = reinterpret_cast<ScreenVertex*>(room + chunkVertices);
@@ -60,6 +62,7 @@ RenderContext::~RenderContext()
     // The buffers never free lent room; they are emptied first all the same.
     frameVertices.Release();
     faceCorners.Release();
+    faceTextures.Release();
     polygons.Release();
     drawOrder.Release();
     for (FaceChunk& chunk : chunks)
@@ -106,13 +109,18 @@ void LendChunkRoom(RenderContext& ctx, const GlobeModel* model, int chunks)
 bool FillFaceCorners(RenderContext& ctx, const GlobeModel& model)
 {
     const size_t faces = size_t(model.faceCount);
-    if (ctx.faceCorners.Size() == faces)
+    if (ctx.faceCorners.Size() == faces && ctx.faceTextures.Size() == faces)
         return true;
-    if (!ctx.faceCorners.Reserve(faces))
+    if (!ctx.faceCorners.Reserve(faces) || !ctx.faceTextures.Reserve(faces))
         return false;
-    for (size_t i = 0; i < faces; ++i)
-        std::memcpy(ctx.faceCorners[i].corner, model.faces[i].corner, sizeof(FaceCorners));
+    for (size_t i = 0; i < faces; ++i) {
+        const ModelFace& face = model.faces[i];
+        std::memcpy(ctx.faceCorners[i].corner, face.corner, sizeof(FaceCorners));
+        const TextureBlock& t = face.texture;
+        ctx.faceTextures[i] = FaceTexture{t.tile, {t.u0, t.u1, t.u2}, {t.v0, t.v1, t.v2}, face.drawable ? 1 : 0};
+    }
     ctx.faceCorners.Resize(faces);
+    ctx.faceTextures.Resize(faces);
     return true;
 }
 

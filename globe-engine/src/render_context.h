@@ -35,6 +35,15 @@ struct FaceCorners {
     int32_t corner[3];
 };
 
+// What setting up a face that shows needs of the rest of its record, in half a cache line: the
+// tile, the texel coordinates and whether it can be drawn at all.
+struct FaceTexture {
+    int32_t tile;
+    int32_t u[3], v[3];
+    int32_t drawable;
+};
+static_assert(sizeof(FaceTexture) == 32, "two faces' textures to a cache line");
+
 struct ScreenPolygon {
     int32_t vertexCount;
     int32_t firstVertex;          // index into the vertex pool of the chunk that made it
@@ -126,6 +135,8 @@ struct RenderContext {
     // turned away never brings the rest of its record into cache. Filled when the context is made
     // (FillFaceCorners).
     GrowBuffer<FaceCorners> faceCorners;
+    // Likewise every face's texture: a face that shows reads this, not its record in the model.
+    GrowBuffer<FaceTexture> faceTextures;
     GrowBuffer<ScreenPolygon> polygons; // every chunk's, in draw order (far to near); empty with one thread
     GrowBuffer<int32_t> drawOrder;      // with one thread instead: the one chunk's indices in draw order
     FaceChunk chunks[kMaxFaceChunks];
@@ -140,7 +151,7 @@ struct RenderContext {
     WorkerState workers[kMaxRenderThreads];
     // One block sized from the model's counts and faulted in (in large pages) when the context
     // is made, lent to the buffers above that grow with the model: the vertices, the faces'
-    // corners, the polygons in draw order (and their indices, for one thread) and each chunk's
+    // corners and textures, the polygons in draw order (and their indices, for one thread) and each chunk's
     // polygons, vertices, depth keys and buckets (its share of room for every face of its range).
     // A first frame then neither grows them nor touches fresh memory. Null when the pages could not
     // be had: the buffers then take heap memory as they grow.
@@ -159,7 +170,8 @@ inline int32_t ChunkStart(int32_t count, int c, int chunks) { return int32_t(int
 // Shares the context's room out among `chunks` chunks of the model's faces, unless it already is.
 void LendChunkRoom(RenderContext& ctx, const GlobeModel* model, int chunks);
 
-// Copies every face's corners into ctx.faceCorners unless they are there; false without memory.
+// Copies every face's corners and texture into ctx.faceCorners and ctx.faceTextures unless they
+// are there; false without memory.
 bool FillFaceCorners(RenderContext& ctx, const GlobeModel& model);
 
 // Fills the block's size, pitch, depth and texels from its tile, without stamping the use; true
