@@ -360,13 +360,31 @@ bool ProjectClipped(const ClipVertex* clip, int count, const FrameSettings& f, S
     return onSurface;
 }
 
-// Stage 2: cull, classify by the corners' outcodes, clip only the faces that cross the view
-// volume's planes, project, and keep one polygon per face that shows.
-void SetUpFaces(const RenderContext& ctx, const FrameSettings& f, int32_t begin, int32_t end, FaceChunk& chunk)
+// A polygon as `polys` keeps it: whole, or as one thread draws it.
+inline const ScreenPolygon& Kept(const ScreenPolygon& poly, const ScreenPolygon*) { return poly; }
+inline DrawRecord Kept(const ScreenPolygon& poly, const DrawRecord*)
 {
-    auto& polys = chunk.polygons;
+    return DrawRecord{poly.vertexCount,
+                      poly.firstVertex,
+                      poly.texture.tile,
+                      poly.yTop,
+                      poly.yBottom,
+                      poly.topVertex,
+                      int16_t(poly.negativeCount),
+                      int16_t(poly.overCount),
+                      poly.outOfRange};
+}
+
+// Stage 2: cull, classify by the corners' outcodes, clip only the faces that cross the view
+// volume's planes, project, and keep one polygon per face that shows, in `polys`: the chunk's
+// polygons or its draw records (the other is left empty).
+template <class Record>
+void SetUpFaces(const RenderContext& ctx, const FrameSettings& f, int32_t begin, int32_t end, FaceChunk& chunk,
+                GrowBuffer<Record>& polys)
+{
     auto& pool = chunk.vertices;
-    polys.Clear();
+    chunk.polygons.Clear();
+    chunk.records.Clear();
     pool.Clear();
     chunk.ok = false;
     chunk.firstKey = 0;
@@ -479,7 +497,7 @@ void SetUpFaces(const RenderContext& ctx, const FrameSettings& f, int32_t begin,
             chunk.firstKey = depthKey;
         chunk.smallest = std::min(chunk.smallest, depthKey);
         chunk.largest = std::max(chunk.largest, depthKey);
-        if (!polys.Push(poly) || !chunk.depthKeys.Push(depthKey))
+        if (!polys.Push(Kept(poly, polys.Data())) || !chunk.depthKeys.Push(depthKey))
             return;
     }
     chunk.ok = true;
@@ -495,7 +513,7 @@ bool DepthRange(const RenderContext& ctx, int chunks, double* smallest, double* 
         const FaceChunk& chunk = ctx.chunks[c];
         if (!chunk.ok)
             return false;
-        if (chunk.polygons.Size() == 0)
+        if (chunk.depthKeys.Size() == 0)
             continue;
         if (first) {
             *smallest = *largest = chunk.firstKey;
@@ -507,27 +525,28 @@ bool DepthRange(const RenderContext& ctx, int chunks, double* smallest, double* 
     return true;
 }
 
-// One thread with one chunk draws the chunk's polygons where set-up left them, by their indices in
-// draw order (DrawInOrder); otherwise they are copied into draw order for the bands.
+// One thread with one chunk draws the chunk's draw records where set-up left them, by their
+// indices in draw order (DrawInOrder); otherwise the polygons are copied into draw order for the
+// bands.
 inline bool DrawsByIndex(int threads, int chunks) { return threads == 1 && chunks == 1; }
 
 // Stage 3: the chunks' polygons copied into draw order, far to near by depth bucket; within a
 // bucket later faces come first. Every later pass then reads them one after another. Each chunk
 // is bucketed and then copied on its own, into the places its buckets' counts give it. One thread
-// (one chunk) draws the polygons where they are: only their indices are put in draw order, in
+// (one chunk) draws its draw records where they are: only their indices are put in draw order, in
 // ctx.drawOrder.
 bool OrderByDepth(RenderContext& ctx, int chunks, int threads, double smallest, double largest)
 {
     size_t n = 0;
     for (int c = 0; c < chunks; ++c)
-        n += ctx.chunks[c].polygons.Size();
+        n += ctx.chunks[c].depthKeys.Size();
     auto& sorted = ctx.polygons;
     sorted.Clear();
     const bool indices = DrawsByIndex(threads, chunks);
     if (indices ? !ctx.drawOrder.Reserve(n) : !sorted.Reserve(n))
         return false;
     for (int c = 0; c < chunks; ++c) {
-        if (!ctx.chunks[c].buckets.Reserve(ctx.chunks[c].polygons.Size()))
+        if (!ctx.chunks[c].buckets.Reserve(ctx.chunks[c].depthKeys.Size()))
             return false;
     }
     const int sharing = n >= kPolygonsWorthSharing ? threads : 1;
@@ -542,7 +561,7 @@ bool OrderByDepth(RenderContext& ctx, int chunks, int threads, double smallest, 
         std::fill(count, count + kDepthBuckets, 0);
         const double* keys = chunk.depthKeys.Data();
         uint8_t* buckets = chunk.buckets.Data();
-        for (size_t i = 0; i < chunk.polygons.Size(); ++i) {
+        for (size_t i = 0; i < chunk.depthKeys.Size(); ++i) {
             const int b = GuessedDepthBucket(thresholds, bounds, keys[i], smallest, scale);
             buckets[i] = uint8_t(b);
             ++count[b];
@@ -563,7 +582,7 @@ bool OrderByDepth(RenderContext& ctx, int chunks, int threads, double smallest, 
         int32_t* place = chunk.bucketPlace;
         int32_t* order = ctx.drawOrder.Data();
         const uint8_t* buckets = chunk.buckets.Data();
-        for (size_t i = chunk.polygons.Size(); i-- > 0;)
+        for (size_t i = chunk.depthKeys.Size(); i-- > 0;)
             order[place[buckets[i]]++] = int32_t(i);
         ctx.drawOrder.Resize(n);
         return true;
@@ -886,9 +905,11 @@ bool PlaceMissingTiles(RenderContext& ctx, GlobeModel* model, int ranges, int th
     return true;
 }
 
-void DrawPolygon(const ScreenPolygon& poly, const ScreenVertex* v, const FrameSettings& f, const RasterTarget& target)
+// Draws a polygon (a ScreenPolygon or DrawRecord) with its completed texture block.
+template <class Record>
+void DrawPolygon(const Record& poly, const TextureBlock& tex, const ScreenVertex* v, const FrameSettings& f,
+                 const RasterTarget& target)
 {
-    const TextureBlock& tex = poly.texture;
     // A polygon within one row boundary has no row to walk: every rasteriser would draw nothing.
     if (!tex.texels || poly.yBottom == poly.yTop)
         return;
@@ -963,7 +984,7 @@ void RasteriseBands(RenderContext& ctx, const Bands& bands, size_t from, size_t 
                     PrefetchLines(next.vertices, sizeof(ScreenVertex) * size_t(next.vertexCount));
                 }
                 const ScreenPolygon& poly = polygons[entries[cursor]];
-                DrawPolygon(poly, poly.vertices, f, target);
+                DrawPolygon(poly, poly.texture, poly.vertices, f, target);
             }
             ctx.bandCursor[size_t(b)] = cursor;
         }
@@ -971,7 +992,8 @@ void RasteriseBands(RenderContext& ctx, const Bands& bands, size_t from, size_t 
 }
 
 // One thread: each polygon's tile is made resident (and decoded) right before the polygon is
-// drawn, one after another, with no bands. The polygons are the one chunk's, in ctx.drawOrder.
+// drawn, one after another, with no bands. The polygons are the one chunk's draw records, in
+// ctx.drawOrder.
 void DrawInOrder(RenderContext& ctx, GlobeModel* model, const SurfaceLockInfo& lock, const FrameSettings& f,
                  RowExtents* extents)
 {
@@ -980,30 +1002,29 @@ void DrawInOrder(RenderContext& ctx, GlobeModel* model, const SurfaceLockInfo& l
     target.rowTables = &worker.rowTables;
     bool acquired = false;
     FaceChunk& chunk = ctx.chunks[0];
-    ScreenPolygon* polygons = chunk.polygons.Data();
+    const DrawRecord* records = chunk.records.Data();
     const ScreenVertex* vertices = chunk.vertices.Data();
     const int32_t* order = ctx.drawOrder.Data();
     const size_t n = ctx.drawOrder.Size();
     for (size_t p = 0; p < n; ++p) {
         // The records lie in runs in the chunk, their vertices anywhere in it: both fetched ahead.
         if (p + kRecordsAhead < n)
-            PrefetchLines(&polygons[order[p + kRecordsAhead]], sizeof(ScreenPolygon));
+            PrefetchLines(&records[order[p + kRecordsAhead]], sizeof(DrawRecord));
         if (p + kVerticesAhead < n) {
-            const ScreenPolygon& next = polygons[order[p + kVerticesAhead]];
+            const DrawRecord& next = records[order[p + kVerticesAhead]];
             PrefetchLines(vertices + next.firstVertex, sizeof(ScreenVertex) * size_t(next.vertexCount));
         }
-        ScreenPolygon& poly = polygons[order[p]];
-        TextureBlock& tex = poly.texture;
-        if (!PlanTile(model, &tex, &ctx.jobs)) {
-            tex.texels = nullptr;
+        const DrawRecord& poly = records[order[p]];
+        TextureBlock tex{};
+        tex.tile = poly.tile;
+        if (!PlanTile(model, &tex, &ctx.jobs))
             continue;
-        }
         if (ctx.jobs.Size() != 0) {
             const DecodeJob& job = ctx.jobs[0];
             RunDecodeJob(job, model, worker, &acquired);
             ctx.jobs.Clear();
         }
-        DrawPolygon(poly, vertices + poly.firstVertex, f, target);
+        DrawPolygon(poly, tex, vertices + poly.firstVertex, f, target);
     }
     if (acquired)
         ReleaseTileDecoder(worker.decoder);
@@ -1049,16 +1070,21 @@ int RenderModelLocked(GlobeModel* model, const SurfaceLockInfo& lock, const Shad
         TransformVertices(*ctx, model, view->m, f, rangeStart(model->vertexCount, c),
                           rangeStart(model->vertexCount, c + 1));
     });
+    const bool byIndex = DrawsByIndex(threads, chunks);
     ShareOut(threads, chunks, [&](int c) {
-        SetUpFaces(*ctx, f, rangeStart(model->faceCount, c), rangeStart(model->faceCount, c + 1),
-                   ctx->chunks[c]);
+        FaceChunk& chunk = ctx->chunks[c];
+        const int32_t begin = rangeStart(model->faceCount, c), end = rangeStart(model->faceCount, c + 1);
+        if (byIndex)
+            SetUpFaces(*ctx, f, begin, end, chunk, chunk.records);
+        else
+            SetUpFaces(*ctx, f, begin, end, chunk, chunk.polygons);
     });
     double smallest = 0, largest = 0;
     if (!DepthRange(*ctx, chunks, &smallest, &largest) || !OrderByDepth(*ctx, chunks, threads, smallest, largest))
         return 0;
     if (!ctx->jobs.Reserve(size_t(model->tileCount) + 1) || !ReserveTileBytes(*ctx, model, threads))
         return 0;
-    if (DrawsByIndex(threads, chunks)) {
+    if (byIndex) {
         DrawInOrder(*ctx, model, lock, f, extents);
         return 1;
     }

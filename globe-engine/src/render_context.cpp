@@ -99,6 +99,8 @@ void LendChunkRoom(RenderContext& ctx, const GlobeModel* model, int chunks)
         const int32_t begin = ChunkStart(model->faceCount, c, chunks);
         const size_t faces = size_t(ChunkStart(model->faceCount, c + 1, chunks) - begin);
         chunk.polygons.Adopt(ctx.chunkPolygonRoom + begin, faces);
+        static_assert(sizeof(DrawRecord) <= sizeof(ScreenPolygon), "records fit the polygons' room");
+        chunk.records.Adopt(reinterpret_cast<DrawRecord*>(ctx.chunkPolygonRoom + begin), faces);
         chunk.vertices.Adopt(ctx.chunkVertexRoom + 3 * size_t(begin), 3 * faces);
         chunk.depthKeys.Adopt(ctx.chunkKeyRoom + begin, faces);
         chunk.buckets.Adopt(ctx.chunkBucketRoom + begin, faces);

@@ -56,6 +56,20 @@ struct ScreenPolygon {
     int32_t topVertex;     // where its rasteriser's edges start
 };
 
+// A polygon as one thread draws it, straight from set-up (DrawInOrder): what its rasteriser needs
+// besides the vertices, with the texture block made from the tile only when it is drawn. A third
+// of a ScreenPolygon, so that set-up writes and the draw loop reads far fewer lines.
+struct DrawRecord {
+    int32_t vertexCount;
+    int32_t firstVertex; // index into the chunk's vertex pool
+    int32_t tile;
+    int32_t yTop, yBottom;
+    int32_t topVertex;
+    int16_t negativeCount, overCount; // never more than the vertices
+    bool outOfRange;
+};
+static_assert(sizeof(DrawRecord) == 32, "two records to a cache line");
+
 // A tile made resident for this frame: where its JPEG bytes are in the model's file (none when
 // they are not all there: the tile stays black) and the texels they decode into, which hold
 // nothing yet: ClearTexels comes first.
@@ -73,6 +87,9 @@ struct DecodeJob {
 // of their depth keys: the first key, and the smallest and largest of the others that are numbers.
 struct FaceChunk {
     GrowBuffer<ScreenPolygon> polygons;
+    // One thread with one chunk keeps these instead of the polygons: a frame fills one or the
+    // other, so they share room.
+    GrowBuffer<DrawRecord> records;
     GrowBuffer<ScreenVertex> vertices;
     // Each polygon's depth key and then its depth bucket (0 the farthest), apart from the records:
     // ordering reads only these, one after another.
@@ -85,6 +102,7 @@ struct FaceChunk {
     void Release()
     {
         polygons.Release();
+        records.Release();
         vertices.Release();
         depthKeys.Release();
         buckets.Release();

@@ -220,6 +220,42 @@ TEST(FrameEquivalence, GlobeViewsMatchTheReferenceAtAnyThreadCount)
     ExpectSameFrames("globe", path, GlobeFrames());
 }
 
+// One model drawn at one thread and then at several, frame by frame: one thread keeps its polygons
+// in the room the threaded frames keep theirs, so every frame must set up afresh whatever the
+// frame before it left there.
+TEST(FrameEquivalence, GlobeViewsMatchTheReferenceWhenTheThreadCountChangesBetweenFrames)
+{
+    TempDir dir;
+    const std::string path = WriteGlobe(dir, "globe.zeq", 8, 4, 16, 8);
+    const std::vector<Frame> frames = GlobeFrames();
+    const std::vector<Outcome> want = Draw(path, frames, zeq_reference::RenderModelLocked, nullptr);
+    const int schedule[] = {1, 8, 1, 2, 2, 1, 1, 8};
+    size_t call = 0;
+    ThreadCount reset(0);
+    auto switching = [&](GlobeModel* m, const SurfaceLockInfo& lock, const ShadeParams* shade, const ViewTransform* view,
+                         int perspective, double nearValue, RowExtents* extents) {
+        zeq::SetRenderThreadCount(schedule[call++ % std::size(schedule)]);
+        return zeq::RenderModelLocked(m, lock, shade, view, perspective, nearValue, extents);
+    };
+    const std::vector<Outcome> got = Draw(path, frames, switching, nullptr);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        const std::string label =
+            "frame " + std::to_string(i) + " at " + std::to_string(schedule[i % std::size(schedule)]) + " threads";
+        EXPECT_EQ(got[i].result, 1) << label;
+        EXPECT_TRUE(got[i].pixels == want[i].pixels) << label;
+        const auto sameRow = [](const RowExtents& a, const RowExtents& b) {
+            return a.left == b.left && a.right == b.right;
+        };
+        EXPECT_TRUE(std::equal(got[i].extents.begin(), got[i].extents.end(), want[i].extents.begin(),
+                               want[i].extents.end(), sameRow))
+            << label;
+        EXPECT_EQ(got[i].stamps, want[i].stamps) << label;
+        EXPECT_EQ(got[i].heldBytes, want[i].heldBytes) << label;
+        EXPECT_EQ(got[i].useClock, want[i].useClock) << label;
+    }
+}
+
 // With a memory limit below a frame's tiles, tiles are evicted in the middle of a frame and
 // decoded again when drawn later: the frame is drawn in several batches.
 TEST(FrameEquivalence, EvictionInTheMiddleOfAFrameMatchesTheReference)
