@@ -415,15 +415,17 @@ void SetUpFaces(const RenderContext& ctx, const FrameSettings& f, int32_t begin,
         const int32_t* tu = face.u;
         const int32_t* tv = face.v;
 
-        ScreenPolygon poly{};
+        // Field by field rather than zeroed whole, which compiles to a slow block store on every
+        // visible face. The rows are filled once the vertices are known.
+        ScreenPolygon poly;
+        poly.vertexCount = 0;
         poly.firstVertex = int32_t(pool.Size());
+        poly.vertices = nullptr;
+        poly.outOfRange = false;
+        poly.negativeCount = 0;
+        poly.overCount = 0;
         // The model's block as the tile cache finds it: linked, with nothing filled in yet.
-        TextureBlock& texture = poly.texture;
-        texture.tile = face.tile;
-        texture.u0 = tu[0], texture.v0 = tv[0];
-        texture.u1 = tu[1], texture.v1 = tv[1];
-        texture.u2 = tu[2], texture.v2 = tv[2];
-        texture.linked = 1;
+        poly.texture = TextureBlock{face.tile, tu[0], tv[0], tu[1], tv[1], tu[2], tv[2], 0, 0, 0, 0, 1, nullptr};
         int count = 3;
         bool onSurface = true;
         if (any == 0) {
