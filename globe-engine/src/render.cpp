@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <thread>
+#include <type_traits>
 
 #include "platform/memory.h"
 #include "scratch.h"
@@ -379,8 +380,8 @@ inline DrawRecord Kept(const ScreenPolygon& poly, const DrawRecord*)
 // volume's planes, project, and keep one polygon per face that shows, in `polys`: the chunk's
 // polygons or its draw records (the other is left empty).
 template <class Record>
-void SetUpFaces(const RenderContext& ctx, const FrameSettings& f, int32_t begin, int32_t end, FaceChunk& chunk,
-                GrowBuffer<Record>& polys)
+void SetUpFaces(const RenderContext& ctx, const GlobeModel* model, const FrameSettings& f, int32_t begin, int32_t end,
+                FaceChunk& chunk, GrowBuffer<Record>& polys)
 {
     auto& pool = chunk.vertices;
     chunk.polygons.Clear();
@@ -398,22 +399,28 @@ void SetUpFaces(const RenderContext& ctx, const FrameSettings& f, int32_t begin,
     const FaceCorners* faceCorners = ctx.faceCorners.Data();
     const FaceTexture* faceTextures = ctx.faceTextures.Data();
     ClipVertex clip[kMaxClipVertices];
+    constexpr bool kRecords = std::is_same_v<Record, DrawRecord>;
     const int extra = f.shading ? 3 : 2;
     for (int32_t fi = begin; fi < end; ++fi) {
         const int32_t* corner = faceCorners[fi].corner;
         const FrameVertex* corners[3] = {&fv[corner[0]], &fv[corner[1]], &fv[corner[2]]};
         if (!FacesViewer(*corners[0], *corners[1], *corners[2], f.perspective))
             continue;
-        const FaceTexture& face = faceTextures[fi];
+        // One thread reads the face's compact copy; threaded frames, which measured no faster with
+        // it, the model's record. Only the one a frame reads is loaded.
+        const FaceTexture& copy = faceTextures[fi];
+        const ModelFace& record = model->faces[fi];
         // Faces that can never be drawn are skipped here, before they reach the tile cache.
-        if (!face.drawable)
+        if (kRecords ? !copy.drawable : !record.drawable)
             continue;
         const int any = corners[0]->outcode | corners[1]->outcode | corners[2]->outcode;
         const int all = corners[0]->outcode & corners[1]->outcode & corners[2]->outcode;
         if (all & FirstStagePlanes(any))
             continue;
-        const int32_t* tu = face.u;
-        const int32_t* tv = face.v;
+        const int32_t tu[3] = {kRecords ? copy.u[0] : record.texture.u0, kRecords ? copy.u[1] : record.texture.u1,
+                               kRecords ? copy.u[2] : record.texture.u2};
+        const int32_t tv[3] = {kRecords ? copy.v[0] : record.texture.v0, kRecords ? copy.v[1] : record.texture.v1,
+                               kRecords ? copy.v[2] : record.texture.v2};
 
         // Field by field rather than zeroed whole, which compiles to a slow block store on every
         // visible face. The rows are filled once the vertices are known.
@@ -425,7 +432,10 @@ void SetUpFaces(const RenderContext& ctx, const FrameSettings& f, int32_t begin,
         poly.negativeCount = 0;
         poly.overCount = 0;
         // The model's block as the tile cache finds it: linked, with nothing filled in yet.
-        poly.texture = TextureBlock{face.tile, tu[0], tv[0], tu[1], tv[1], tu[2], tv[2], 0, 0, 0, 0, 1, nullptr};
+        if constexpr (kRecords)
+            poly.texture = TextureBlock{copy.tile, tu[0], tv[0], tu[1], tv[1], tu[2], tv[2], 0, 0, 0, 0, 1, nullptr};
+        else
+            poly.texture = record.texture;
         int count = 3;
         bool onSurface = true;
         if (any == 0) {
@@ -1077,9 +1087,9 @@ int RenderModelLocked(GlobeModel* model, const SurfaceLockInfo& lock, const Shad
         FaceChunk& chunk = ctx->chunks[c];
         const int32_t begin = rangeStart(model->faceCount, c), end = rangeStart(model->faceCount, c + 1);
         if (byIndex)
-            SetUpFaces(*ctx, f, begin, end, chunk, chunk.records);
+            SetUpFaces(*ctx, model, f, begin, end, chunk, chunk.records);
         else
-            SetUpFaces(*ctx, f, begin, end, chunk, chunk.polygons);
+            SetUpFaces(*ctx, model, f, begin, end, chunk, chunk.polygons);
     });
     double smallest = 0, largest = 0;
     if (!DepthRange(*ctx, chunks, &smallest, &largest) || !OrderByDepth(*ctx, chunks, threads, smallest, largest))

@@ -153,7 +153,8 @@ struct RenderContext {
     // turned away never brings the rest of its record into cache. Filled when the context is made
     // (FillFaceCorners).
     GrowBuffer<FaceCorners> faceCorners;
-    // Likewise every face's texture: a face that shows reads this, not its record in the model.
+    // Likewise every face's texture: one thread's set-up reads this for a face that shows, not its
+    // record in the model.
     GrowBuffer<FaceTexture> faceTextures;
     GrowBuffer<ScreenPolygon> polygons; // every chunk's, in draw order (far to near); empty with one thread
     GrowBuffer<int32_t> drawOrder;      // with one thread instead: the one chunk's indices in draw order
