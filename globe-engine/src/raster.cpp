@@ -406,6 +406,11 @@ struct Copy16 {
     }
 };
 
+// How WalkPerspectivePairs walks a triangle: with a row loop of its own, or with the general walk
+// of any polygon (which the triangle walk must match value for value). Without SSE2 every polygon
+// takes the one scalar walk.
+enum class TriangleWalk { Fitted, General };
+
 #if !defined(__SSE2__)
 template <class Plain>
 void WalkPerspective(const ScreenVertex* v, int n, const RasterTarget& target, const PolygonRows* known, RowTable rows,
@@ -479,10 +484,6 @@ struct PairEdge {
         xw = _mm_add_pd(xw, dxw);
     }
 };
-
-// How WalkPerspectivePairs walks a triangle: with a row loop of its own, or with the general walk
-// of any polygon (which the triangle walk must match value for value).
-enum class TriangleWalk { Fitted, General };
 
 // The span of one row of WalkPerspectivePairs, from the two edges' values there. Ends shorter
 // than a run come from two packed divisions.
@@ -645,18 +646,18 @@ void WalkPerspectivePairs(const ScreenVertex* v, int n, const RasterTarget& targ
 }
 #endif
 
-} // namespace
-
-void RasterizePerspective(const ScreenVertex* v, int n, const RasterTarget& target, const TextureBlock& tex,
-                          SpanFiller filler, const PolygonRows* known)
+// The plain perspective rasteriser, triangles walked as `Walk` says.
+template <TriangleWalk Walk>
+void RasterizePlainPerspective(const ScreenVertex* v, int n, const RasterTarget& target, const TextureBlock& tex,
+                               SpanFiller filler, const PolygonRows* known)
 {
     const RowTable rows = TileRowTable(tex, target.rowTables);
     const TexelBounds b = BoundsOf(tex);
 #if defined(__SSE2__)
     if (filler == SpanCopy16)
-        WalkPerspectivePairs<TriangleWalk::Fitted>(v, n, target, known, rows, b, Copy16{});
+        WalkPerspectivePairs<Walk>(v, n, target, known, rows, b, Copy16{});
     else
-        WalkPerspectivePairs<TriangleWalk::Fitted>(v, n, target, known, rows, b, filler);
+        WalkPerspectivePairs<Walk>(v, n, target, known, rows, b, filler);
 #else
     if (filler == SpanCopy16)
         WalkPerspective(v, n, target, known, rows, b, Copy16{});
@@ -665,19 +666,18 @@ void RasterizePerspective(const ScreenVertex* v, int n, const RasterTarget& targ
 #endif
 }
 
+} // namespace
+
+void RasterizePerspective(const ScreenVertex* v, int n, const RasterTarget& target, const TextureBlock& tex,
+                          SpanFiller filler, const PolygonRows* known)
+{
+    RasterizePlainPerspective<TriangleWalk::Fitted>(v, n, target, tex, filler, known);
+}
+
 void RasterizePerspectiveGeneral(const ScreenVertex* v, int n, const RasterTarget& target, const TextureBlock& tex,
                                  SpanFiller filler, const PolygonRows* known)
 {
-    const RowTable rows = TileRowTable(tex, target.rowTables);
-    const TexelBounds b = BoundsOf(tex);
-#if defined(__SSE2__)
-    if (filler == SpanCopy16)
-        WalkPerspectivePairs<TriangleWalk::General>(v, n, target, known, rows, b, Copy16{});
-    else
-        WalkPerspectivePairs<TriangleWalk::General>(v, n, target, known, rows, b, filler);
-#else
-    RasterizePerspective(v, n, target, tex, filler, known);
-#endif
+    RasterizePlainPerspective<TriangleWalk::General>(v, n, target, tex, filler, known);
 }
 
 void RasterizeShadedPerspective(const ScreenVertex* v, int n, const RasterTarget& target, const TextureBlock& tex,
