@@ -651,6 +651,13 @@ TEST(Rasterisers, ValuesBeyondIntegersSaturateLikeTheReference)
     }
 }
 
+// A corner for the perspective rasterisers at (x, y), texel (u, v), depth factor w: they take u and v
+// in 16.16, multiplied by w, and w in place of z.
+zeq::ScreenVertex PerspectiveCorner(double x, double y, double u, double v, double w)
+{
+    return zeq::ScreenVertex{x, y, u * 65536 * w, v * 65536 * w, w, 0};
+}
+
 // The perspective rasteriser steps both edges in packed pairs and copies 16-bit spans inline; small
 // polygons (one or two rows, slivers, corners sharing a row, spans about a run long, coordinates
 // leaving the tile or the int range, bands cutting them) must give exactly the reference's pixels
@@ -664,9 +671,7 @@ TEST(Rasterisers, SmallPerspectivePolygonsMatchTheReference)
         const char* what;
         std::vector<zeq::ScreenVertex> v; // u, v as texel coordinates (16.16), z as w
     };
-    auto corner = [](double x, double y, double u, double v, double w) {
-        return zeq::ScreenVertex{x, y, u * 65536 * w, v * 65536 * w, w, 0};
-    };
+    const auto corner = PerspectiveCorner;
     std::vector<Polygon> table = {
         {"one row", {corner(3.2, 4.1, 1, 1, -2), corner(9.7, 4.9, 20, 3, -1), corner(5.5, 4.6, 8, 30, -3)}},
         {"two rows", {corner(3.2, 4.1, 1, 1, -2), corner(4.4, 5.9, 2, 30, -2.5), corner(9.7, 5.2, 30, 3, -1)}},
@@ -746,9 +751,7 @@ TEST(Rasterisers, TheTriangleWalkMatchesTheGeneralWalk)
     zeq_test::TestTile tile(64, 33, 9);
     const TextureBlock block = tile.Block();
     constexpr int W = 80, H = 16;
-    auto corner = [](double x, double y, double u, double v, double w) {
-        return zeq::ScreenVertex{x, y, u * 65536 * w, v * 65536 * w, w, 0};
-    };
+    const auto corner = PerspectiveCorner;
     struct Triangle {
         const char* what;
         zeq::ScreenVertex v[3];
