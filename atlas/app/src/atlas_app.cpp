@@ -5,6 +5,7 @@
 #include "atlas/atlas_resources.h"
 #include "atlas/main_frame.h"
 #include "atlas/resource_ids.h"
+#include "atlas/window_names.h"
 #include "globeview/c3d_view.h"
 #include "globeview/globe_preferences.h"
 #include "panes/custom_control_site.h"
@@ -102,7 +103,7 @@ BOOL CAtlasApp::OnIdle(LONG count)
         if (C3dView* globe = frame->GlobePane()) {
             if (frame->statusBar.m_hWnd && frame->statusBar.GetPaneText(0).str() != globe->statusText)
                 frame->statusBar.SetPaneText(0, globe->statusText.c_str());
-            if (globe->crossOn && !frame->IsNamedWindowVisible("MeasureTool"))
+            if (globe->crossOn && !frame->IsNamedWindowVisible(kMeasureToolWindow))
                 globe->ShowCross(FALSE, TRUE);
         }
     }
@@ -114,5 +115,5 @@ BOOL CAtlasApp::OnIdle(LONG count)
 void CAtlasApp::OnAppAbout()
 {
     if (CMainFrame* frame = DYNAMIC_DOWNCAST(CMainFrame, m_pMainWnd))
-        frame->ShowNamedWindow("ABOUT", TRUE);
+        frame->ShowNamedWindow(kAboutWindow, TRUE);
 }
