@@ -3,6 +3,7 @@
 
 #include "globeview/command_ids.h"
 #include "pgformat/pg_format.h"
+#include "platform/trim.h"
 
 #include <vector>
 
@@ -20,15 +21,6 @@ constexpr Keyword kKeywords[] = {
     {"ZOOM_IN", ID_GLOBE_ZOOM_IN},         {"ZOOM_OUT", ID_GLOBE_ZOOM_OUT},         {"CENTER_ON", ID_GLOBE_CENTER},
     {"ORBITAL", ID_GLOBE_ORBITAL},
 };
-
-std::string_view Trim(std::string_view s)
-{
-    while (!s.empty() && s.front() == ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ')
-        s.remove_suffix(1);
-    return s;
-}
 
 // The command id of the first parameter named exactly "ID", or 0.
 int CommandIdOf(const std::vector<PGParam>& params)
@@ -71,7 +63,7 @@ UrlCommand ClassifyUrlCommand(std::string_view url)
         return result;
 
     result.kind = UrlCommandKind::Ignored;
-    std::string_view argument = Trim(tail.substr(4));
+    std::string_view argument = text::Trim(tail.substr(4), " ");
     std::vector<PGParam> params;
     if (ReadPGParamText(params, argument) != 0)
         return result;
