@@ -3,6 +3,7 @@
 
 #include "globeview/add_ulabel_dlg.h"
 
+#include "globeview/diagnostics.h"
 #include "globeview/globe_preferences.h"
 #include "globeview/globe_view_host.h"
 #include "platform/mfc/app.h"
@@ -181,7 +182,7 @@ void C3dView::LoadGlobeRequest(const std::vector<PGParam>& params)
 {
     auto request = ParseGlobeRequest(params);
     if (!request) {
-        std::fprintf(stderr, "globe request: GLOBE is not a number in the 32-bit range; the request is dropped\n");
+        globeview::ReportProblem("globe request", "GLOBE is not a number in the 32-bit range; the request is dropped");
         return;
     }
     ApplyGlobeRequest(*request);

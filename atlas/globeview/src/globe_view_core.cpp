@@ -2,6 +2,7 @@
 #include "globeview/globe_view_core.h"
 
 #include "globeview/coordinates.h"
+#include "globeview/diagnostics.h"
 #include "globeview/globe_preferences.h"
 #include "globeview/globe_view_host.h"
 #include "globeview/matrix4.h"
@@ -59,7 +60,7 @@ GlobeViewCore::GlobeViewCore()
     std::string path = host.ResolvePath("defp3D.txt");
     auto bytes = files::ReadAll(path, kMaxGlobeListBytes);
     if (!bytes) {
-        std::fprintf(stderr, "%s: the globe list cannot be read\n", path.c_str());
+        globeview::ReportProblem(path, "the globe list cannot be read");
         host.ShowMessage("3D Globe initializing failure (default)");
         return;
     }
