@@ -199,8 +199,8 @@ State& S();
 void RebuildState();
 
 // Windows (window_*.cpp) --------------------------------------------------------------------
-Window* W(HWND hwnd);                      // null for an unknown or destroyed handle
-WindowClass* FindWindowClass(LPCSTR name); // by name or atom; null when not registered
+Window* W(HWND hwnd);                                // null for an unknown or destroyed handle
+WindowClass* FindWindowClass(LPCSTR name);           // by name or atom; null when not registered
 std::shared_ptr<WindowClass> FindClass(LPCSTR name); // the same, shared with the windows of the class
 bool InSubtree(HWND candidate, Window* root);        // candidate is root or lies below it
 // The window that becomes active when `leaving` goes: its owner, else the topmost visible other.
