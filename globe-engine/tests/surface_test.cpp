@@ -252,18 +252,24 @@ TEST_F(Surfaces, ExportedRenderMatchesTheCore)
                 std::memcmp(lock.topRow + y * lock.pitch, rawLock.topRow + y * rawLock.pitch, size_t(-lock.pitch)), 0);
         zeqlibDestroySurface(s);
     }
-    // An 8-bit palette surface is refused and left as it was.
+    // An 8-bit palette surface gets one texel byte a pixel, shaded or not.
     std::vector<COLORREF> palette(256, RGB(1, 2, 3));
-    Surface* s8 = zeqlibCreateSurface(16, 16, 0, palette.data());
-    ASSERT_NE(s8, nullptr);
-    zeqlibClearSurface(s8);
-    EXPECT_EQ(zeqlibRenderModel2(handle, s8, nullptr, &v, 0, -0.01, nullptr), 0);
-    SurfaceLockInfo lock8{};
-    zeqlibLockSurface(s8, &lock8);
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x)
-            ASSERT_EQ(lock8.topRow[y * lock8.pitch + x], 0);
-    zeqlibDestroySurface(s8);
+    const ShadeParams shade{-1, -1, -1, 0.7, 3.0};
+    for (const ShadeParams* shading : {static_cast<const ShadeParams*>(nullptr), &shade}) {
+        Surface* s8 = zeqlibCreateSurface(16, 16, 0, palette.data());
+        ASSERT_NE(s8, nullptr);
+        zeqlibClearSurface(s8);
+        EXPECT_EQ(zeqlibRenderModel2(handle, s8, shading, &v, 0, -0.01, nullptr), 1);
+        SurfaceLockInfo lock8{};
+        zeqlibLockSurface(s8, &lock8);
+        int drawn8 = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                drawn8 += lock8.topRow[y * lock8.pitch + x] != 0;
+        EXPECT_GT(drawn8, 10);
+        zeqlibUnlockSurface(s8);
+        zeqlibDestroySurface(s8);
+    }
     zeqlibDestroy(handle);
 }
 
