@@ -57,7 +57,7 @@ com::ServerModule g_module({{CLSID_OklamoLList, &CreateLList, kScript}}, &kTypeL
 
 HRESULT CreateLList(IUnknown* outer, REFIID riid, void** out)
 {
-    return oklamo::LListControl::CreateInstance(&g_module, outer, riid, out);
+    return oklamo::COklamoLList::CreateInstance(&g_module, outer, riid, out);
 }
 
 } // namespace

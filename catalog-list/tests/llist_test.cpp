@@ -24,7 +24,7 @@ protected:
         ASSERT_TRUE(list_);
     }
     void Load(const std::string& path) { ASSERT_EQ(Put(list_.Get(), u"DataFile", Variant::Ansi(path)), S_OK); }
-    oklamo::LListControl* Control() { return static_cast<oklamo::LListControl*>(list_.Get()); }
+    oklamo::COklamoLList* Control() { return static_cast<oklamo::COklamoLList*>(list_.Get()); }
 
     TestMachine machine_;
     std::string path_;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "oklamo/oklamo_llist.h"
+#include "oklamo/tooltip_wnd.h"
 #include "platform/atl/control_window.h"
 #include "platform/atl/object_safety.h"
 #include "platform/atl/ole_control.h"
@@ -12,11 +13,11 @@
 
 namespace oklamo {
 
-class LListControl final
-    : public com::Object<IOklamoLList, atl::ViewObjectImpl<LListControl>, atl::InPlaceObjectImpl<LListControl>,
-                         atl::InPlaceActiveObjectImpl<LListControl>, atl::OleControlImpl, IOleObject,
+class COklamoLList final
+    : public com::Object<IOklamoLList, atl::ViewObjectImpl<COklamoLList>, atl::InPlaceObjectImpl<COklamoLList>,
+                         atl::InPlaceActiveObjectImpl<COklamoLList>, atl::OleControlImpl, IOleObject,
                          IPersistStreamInit, IConnectionPointContainer, ISpecifyPropertyPages,
-                         atl::QuickActivateImpl<LListControl>, atl::PersistStorageImpl<LListControl>,
+                         atl::QuickActivateImpl<COklamoLList>, atl::PersistStorageImpl<COklamoLList>,
                          atl::DataObjectImpl, IProvideClassInfo2, IPersistPropertyBag, IObjectSafety>,
       public atl::ControlWindow {
 public:
@@ -24,8 +25,8 @@ public:
                                          OLEMISC_CANTLINKINSIDE | OLEMISC_RECOMPOSEONRESIZE;
     static constexpr DWORD kViewStatus = 0;
 
-    explicit LListControl(com::ModuleCounter* module = nullptr);
-    ~LListControl() override;
+    explicit COklamoLList(com::ModuleCounter* module = nullptr);
+    ~COklamoLList() override;
 
     static HRESULT CreateInstance(com::ModuleCounter* module, IUnknown* outer, REFIID riid, void** out);
 
@@ -79,9 +80,9 @@ public:
     HRESULT Load(IPropertyBag* bag, IErrorLog* log) override;
     HRESULT Save(IPropertyBag* bag, BOOL clearDirty, BOOL saveAll) override;
     // IPersistStorage: the stream form's bytes in the storage's one stream.
-    using atl::PersistStorageImpl<LListControl>::InitNew;
-    using atl::PersistStorageImpl<LListControl>::Load;
-    using atl::PersistStorageImpl<LListControl>::Save;
+    using atl::PersistStorageImpl<COklamoLList>::InitNew;
+    using atl::PersistStorageImpl<COklamoLList>::Load;
+    using atl::PersistStorageImpl<COklamoLList>::Save;
 
     // ISpecifyPropertyPages, IProvideClassInfo2, IObjectSafety
     HRESULT GetPages(CAUUID* pages) override;
@@ -129,10 +130,10 @@ public:
     void SetFullRows(int rows) { fullRows_ = rows; }
     int RowHeight() const { return rowHeight_; }
 
-    static constexpr UINT_PTR kTimerAutoscroll = 1;
-    static constexpr UINT_PTR kTimerTipWatch = 2;
+    static constexpr UINT_PTR TIMER_AUTOSCROLL = 1;
+    static constexpr UINT_PTR TIMER_TIPWATCH = 2;
     // The title tip window: shown over a wholly visible row whose text does not fit.
-    HWND TipWindow() const { return tip_; }
+    HWND TipWindow() const { return tip_.Window(); }
 
 protected:
     void OnDraw(HDC dc, const RECT& bounds) override;
@@ -150,13 +151,19 @@ private:
     void OnLButtonDown(int y);
     void OnMouseMove(int y);
     void OnLButtonUp();
+    void OnLButtonDblClk(int y);
+    void OnFocusChange();
+    // Metrics and a redraw when the new font has a handle and the control a window.
+    void OnFontChanged(IFontDisp* font);
+    // The two events, to every advised sink.
+    void Fire_LListSelChange();
+    void Fire_LListDblClick();
     void OnTimer(UINT_PTR id);
     void OnMouseWheel(int delta);
     void OnVScroll(WORD code);
     void StartAutoscroll(int distance, int direction);
     void StopAutoscroll();
     HFONT FontHandle() const;
-    void CreateTip();
     void TrackHover(int y);
     void ShowTip(const std::string& text, RECT row);
     void HideTip();
@@ -192,7 +199,7 @@ private:
     int charWidth_ = 6;
     int rowHeight_ = 10;
     int autoscroll_ = 0;
-    HWND tip_ = nullptr;
+    CTooltipWnd tip_;
     RECT tipRect_{};
     int currentCatalog_ = -1;
     com::Bstr dataFile_;
