@@ -56,7 +56,7 @@ HRESULT COklamoLList::CreateInstance(com::ModuleCounter* module, IUnknown* outer
 
 // A stock property edit: the container may refuse; otherwise the value changes, the object is dirty
 // and the container hears of it.
-template <class T> HRESULT COklamoLList::StockPut(DISPID id, T& member, T value)
+template <class T> HRESULT COklamoLList::StockPut(DISPID id, T& member, T value, DataNotice notice)
 {
     if (!notify_.RequestEdit(id))
         return S_FALSE;
@@ -66,6 +66,8 @@ template <class T> HRESULT COklamoLList::StockPut(DISPID id, T& member, T value)
     if (id == DISPID_APPEARANCE || id == DISPID_BORDERVISIBLE)
         ApplyBorderStyle();
     Repaint();
+    if (notice == DataNotice::Send)
+        FireDataChange();
     return S_OK;
 }
 
@@ -115,7 +117,7 @@ HRESULT COklamoLList::get_BorderVisible(VARIANT_BOOL* visible)
 HRESULT COklamoLList::putref_Font(IFontDisp* font)
 {
     com::ComPtr<IFontDisp> kept(font);
-    HRESULT hr = StockPut(DISPID_FONT, font_, kept);
+    HRESULT hr = StockPut(DISPID_FONT, font_, kept, DataNotice::Skip);
     if (hr == S_OK)
         OnFontChanged(font_.Get());
     return hr;
@@ -302,9 +304,18 @@ void COklamoLList::SetSelection(int row, bool fire)
         Fire_LListSelChange();
 }
 
-void COklamoLList::Fire_LListSelChange() { events_.Fire(DISPID_LLIST_SELCHANGE); }
+// While the container has events frozen they are dropped, not kept for later.
+void COklamoLList::Fire_LListSelChange()
+{
+    if (!EventsFrozen())
+        events_.Fire(DISPID_LLIST_SELCHANGE);
+}
 
-void COklamoLList::Fire_LListDblClick() { events_.Fire(DISPID_LLIST_DBLCLICK); }
+void COklamoLList::Fire_LListDblClick()
+{
+    if (!EventsFrozen())
+        events_.Fire(DISPID_LLIST_DBLCLICK);
+}
 
 void COklamoLList::EnsureVisible()
 {
@@ -450,13 +461,39 @@ const com::DispatchTable<COklamoLList>& Table()
     }();
     return table;
 }
+
+const std::vector<com::DispMember>& Events()
+{
+    static const std::vector<com::DispMember> events = {
+        com::EventMember(DISPID_LLIST_SELCHANGE, "LListSelChange", {}, VT_EMPTY, "method LListSelCHange"),
+        com::EventMember(DISPID_LLIST_DBLCLICK, "LListDblClick", {}, VT_EMPTY, "method LListDblClick"),
+    };
+    return events;
+}
+
 } // namespace
 
-HRESULT COklamoLList::GetTypeInfoCount(UINT* n) { return com::DispatchMembers<COklamoLList>::GetTypeInfoCount(n); }
-
-HRESULT COklamoLList::GetTypeInfo(UINT i, LCID l, ITypeInfo** t)
+const com::TypeLibraryDesc& COklamoLList::TypeLibrary()
 {
-    return com::DispatchMembers<COklamoLList>::GetTypeInfo(i, l, t);
+    static const com::TypeLibraryDesc library = {
+        "OKLAMOOBJECTSLib",
+        LIBID_OKLAMOOBJECTSLib,
+        1,
+        0,
+        0x409,
+        "OklamoObjects 1.0 Type Library",
+        {{"IOklamoLList", IOklamoLList::kIID, false, "IOklamoLList Interface", &Table().members},
+         {"_IOklamoLListEvents", DIID__IOklamoLListEvents, true, "_IOklamoLListEvents Interface", &Events()}},
+        {{"OklamoLList", CLSID_OklamoLList, "OklamoLList Class", IOklamoLList::kIID, DIID__IOklamoLListEvents}},
+    };
+    return library;
+}
+
+HRESULT COklamoLList::GetTypeInfoCount(UINT* n) { return com::DescribedTypeInfoCount(n); }
+
+HRESULT COklamoLList::GetTypeInfo(UINT i, LCID, ITypeInfo** t)
+{
+    return com::DescribedTypeInfo(TypeLibrary(), IOklamoLList::kIID, i, t);
 }
 
 HRESULT COklamoLList::GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID, DISPID* ids)
@@ -551,13 +588,7 @@ HRESULT COklamoLList::GetPages(CAUUID* pages)
     return S_OK;
 }
 
-HRESULT COklamoLList::GetClassInfo(ITypeInfo** info)
-{
-    if (!info)
-        return E_POINTER;
-    *info = nullptr;
-    return E_NOTIMPL;
-}
+HRESULT COklamoLList::GetClassInfo(ITypeInfo** info) { return com::TypeInfoOf(TypeLibrary(), CLSID_OklamoLList, info); }
 
 HRESULT COklamoLList::GetGUID(DWORD kind, GUID* guid)
 {
@@ -579,12 +610,27 @@ HRESULT COklamoLList::SetInterfaceSafetyOptions(REFIID riid, DWORD mask, DWORD e
     return safety_.Set(ControllingUnknown(), riid, mask, enabled);
 }
 
-HRESULT COklamoLList::SetClientSite(IOleClientSite* site)
+void COklamoLList::OnClientSite(IOleClientSite* site) { ReadAmbients(site, DISPID_UNKNOWN); }
+
+// The container changed an ambient: the control takes it up as it did when the site was set, so a
+// font of its own stays.
+void COklamoLList::OnAmbientChanged(DISPID id)
 {
-    site_ = com::ComPtr<IOleClientSite>(site);
-    if (!site)
-        return S_OK;
-    if (!font_) {
+    if (!site_)
+        return;
+    const bool hadFont = bool(font_);
+    ReadAmbients(site_.Get(), id);
+    if (id == DISPID_UNKNOWN || id == DISPID_AMBIENT_APPEARANCE)
+        ApplyBorderStyle();
+    if (!hadFont && font_)
+        OnFontChanged(font_.Get());
+    Repaint();
+}
+
+void COklamoLList::ReadAmbients(IOleClientSite* site, DISPID id)
+{
+    auto wanted = [id](DISPID ambient) { return id == DISPID_UNKNOWN || id == ambient; };
+    if (!font_ && wanted(DISPID_AMBIENT_FONT)) {
         com::Variant ambient;
         com::ComPtr<IFont> clone;
         if (SUCCEEDED(atl::GetAmbientProperty(site, DISPID_AMBIENT_FONT, &ambient)) &&
@@ -601,97 +647,28 @@ HRESULT COklamoLList::SetClientSite(IOleClientSite* site)
             OleCreateFontIndirect(&desc, IID_IFontDisp, font_.ReceiveVoid());
         }
     }
-    // Each ambient the container supplies replaces the start value; saved values load over them.
+    // Each ambient the container supplies replaces the value; saved values load over them.
     com::Variant value;
-    if (SUCCEEDED(atl::GetAmbientProperty(site, DISPID_AMBIENT_APPEARANCE, &value)) &&
+    if (wanted(DISPID_AMBIENT_APPEARANCE) && SUCCEEDED(atl::GetAmbientProperty(site, DISPID_AMBIENT_APPEARANCE, &value)) &&
         SUCCEEDED(VariantChangeType(&value, &value, 0, VT_I2)))
         appearance_ = value.iVal;
-    if (SUCCEEDED(atl::GetAmbientProperty(site, DISPID_AMBIENT_BACKCOLOR, &value)) &&
+    if (wanted(DISPID_AMBIENT_BACKCOLOR) && SUCCEEDED(atl::GetAmbientProperty(site, DISPID_AMBIENT_BACKCOLOR, &value)) &&
         SUCCEEDED(VariantChangeType(&value, &value, 0, VT_I4)))
         backColor_ = OLE_COLOR(value.lVal);
-    if (SUCCEEDED(atl::GetAmbientProperty(site, DISPID_AMBIENT_FORECOLOR, &value)) &&
+    if (wanted(DISPID_AMBIENT_FORECOLOR) && SUCCEEDED(atl::GetAmbientProperty(site, DISPID_AMBIENT_FORECOLOR, &value)) &&
         SUCCEEDED(VariantChangeType(&value, &value, 0, VT_I4)))
         foreColor_ = OLE_COLOR(value.lVal);
-    return S_OK;
 }
 
-HRESULT COklamoLList::GetClientSite(IOleClientSite** site)
+HRESULT COklamoLList::ActivateInPlace(HWND parent, const RECT& position)
 {
-    if (!site)
-        return E_POINTER;
-    *site = site_.Get();
-    if (*site)
-        (*site)->AddRef();
-    return S_OK;
-}
-
-HRESULT COklamoLList::DoVerb(LONG verb, MSG*, IOleClientSite*, LONG, HWND parent, const RECT* pos)
-{
-    switch (verb) {
-    case OLEIVERB_PRIMARY:
-    case OLEIVERB_SHOW:
-    case OLEIVERB_UIACTIVATE:
-    case OLEIVERB_INPLACEACTIVATE:
-        if (Window()) {
-            ShowWindow(Window(), SW_SHOW);
-            if (pos)
-                SetWindowPos(Window(), nullptr, pos->left, pos->top, pos->right - pos->left, pos->bottom - pos->top,
-                             SWP_NOZORDER | SWP_NOACTIVATE);
-            return S_OK;
-        }
-        if (!parent || !pos)
-            return E_INVALIDARG;
-        return CreateControlWindow(parent, *pos) ? S_OK : E_FAIL;
-    case OLEIVERB_HIDE:
-        if (Window())
-            ShowWindow(Window(), SW_HIDE);
-        return S_OK;
-    default:
-        return OLEOBJ_S_INVALIDVERB;
-    }
-}
-
-HRESULT COklamoLList::Close(DWORD)
-{
-    DeactivateInPlace();
-    return S_OK;
+    return CreateControlWindow(parent, position) ? S_OK : E_FAIL;
 }
 
 void COklamoLList::DeactivateInPlace()
 {
     tip_.Destroy();
     DestroyControlWindow();
-}
-
-HRESULT COklamoLList::SetExtent(DWORD aspect, SIZEL* size)
-{
-    if (!size)
-        return E_POINTER;
-    if (aspect != DVASPECT_CONTENT)
-        return E_FAIL;
-    extent_.cx = size->cx;
-    extent_.cy = size->cy;
-    dirty_ = true;
-    return S_OK;
-}
-
-HRESULT COklamoLList::GetExtent(DWORD aspect, SIZEL* size)
-{
-    if (!size)
-        return E_POINTER;
-    if (aspect != DVASPECT_CONTENT)
-        return E_FAIL;
-    size->cx = extent_.cx;
-    size->cy = extent_.cy;
-    return S_OK;
-}
-
-HRESULT COklamoLList::GetMiscStatus(DWORD, DWORD* status)
-{
-    if (!status)
-        return E_POINTER;
-    *status = kMiscStatus;
-    return S_OK;
 }
 
 } // namespace oklamo

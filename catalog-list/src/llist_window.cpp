@@ -90,11 +90,8 @@ HFONT COklamoLList::FontHandle() const
     return handle;
 }
 
-void COklamoLList::Repaint()
-{
-    if (Window())
-        InvalidateRect(Window(), nullptr, FALSE);
-}
+// In place: the window is repainted; otherwise the container's view sink hears of the change.
+void COklamoLList::Repaint() { FireViewChange(); }
 
 void COklamoLList::OnCreate()
 {

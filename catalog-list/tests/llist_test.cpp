@@ -281,7 +281,7 @@ TEST_F(LListTest, PropertyPagesAreTheStockColourAndFontPages)
     CoTaskMemFree(pages.pElems);
 }
 
-TEST_F(LListTest, AnswersEveryInterfaceOfItsMapAndTheListedOnesStub)
+TEST_F(LListTest, AnswersEveryInterfaceOfItsMap)
 {
     for (const IID& iid : {IOklamoLList::kIID,
                            IID_IDispatch,
@@ -308,7 +308,6 @@ TEST_F(LListTest, AnswersEveryInterfaceOfItsMapAndTheListedOnesStub)
         ComPtr<IUnknown> p;
         EXPECT_EQ(list_->QueryInterface(iid, p.ReceiveVoid()), S_OK);
     }
-    EXPECT_EQ(list_.As<IOleControl>()->FreezeEvents(TRUE), E_NOTIMPL);
     EXPECT_EQ(list_.As<IDataObject>()->QueryGetData(nullptr), E_NOTIMPL);
     DWORD status = 7;
     EXPECT_EQ(list_.As<IViewObjectEx>()->GetViewStatus(&status), S_OK);

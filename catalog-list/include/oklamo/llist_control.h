@@ -8,6 +8,7 @@
 #include "platform/atl/ole_control.h"
 #include "platform/atl/property_map.h"
 #include "platform/com/ole.h"
+#include "platform/com/typeinfo.h"
 
 #include "kwdindex/keyword_index.h"
 
@@ -15,7 +16,8 @@ namespace oklamo {
 
 class COklamoLList final
     : public com::Object<IOklamoLList, atl::ViewObjectImpl<COklamoLList>, atl::InPlaceObjectImpl<COklamoLList>,
-                         atl::InPlaceActiveObjectImpl<COklamoLList>, atl::OleControlImpl, IOleObject,
+                         atl::InPlaceActiveObjectImpl<COklamoLList>, atl::OleControlImpl<COklamoLList>,
+                         atl::OleObjectImpl<COklamoLList>,
                          IPersistStreamInit, IConnectionPointContainer, ISpecifyPropertyPages,
                          atl::QuickActivateImpl<COklamoLList>, atl::PersistStorageImpl<COklamoLList>,
                          atl::DataObjectImpl, IProvideClassInfo2, IPersistPropertyBag, IObjectSafety>,
@@ -24,6 +26,11 @@ public:
     static constexpr DWORD kMiscStatus = OLEMISC_SETCLIENTSITEFIRST | OLEMISC_ACTIVATEWHENVISIBLE | OLEMISC_INSIDEOUT |
                                          OLEMISC_CANTLINKINSIDE | OLEMISC_RECOMPOSEONRESIZE;
     static constexpr DWORD kViewStatus = 0;
+    static constexpr const char16_t* kUserType = u"OklamoLList Class";
+
+    // The library OKLAMOOBJECTSLib: IOklamoLList (from the dispatch table), _IOklamoLListEvents and
+    // the class OklamoLList.
+    static const com::TypeLibraryDesc& TypeLibrary();
 
     explicit COklamoLList(com::ModuleCounter* module = nullptr);
     ~COklamoLList() override;
@@ -91,31 +98,12 @@ public:
     HRESULT GetInterfaceSafetyOptions(REFIID riid, DWORD* supported, DWORD* enabled) override;
     HRESULT SetInterfaceSafetyOptions(REFIID riid, DWORD mask, DWORD enabled) override;
 
-    // IOleObject: the site with its ambients, activation in a window the container gives, the
-    // extent and the misc status. Monikers, data transfer and advise sinks are not offered.
-    HRESULT SetClientSite(IOleClientSite* site) override;
-    HRESULT GetClientSite(IOleClientSite** site) override;
-    HRESULT SetHostNames(LPCOLESTR, LPCOLESTR) override { return S_OK; }
-    HRESULT Close(DWORD saveOption) override;
-    HRESULT SetMoniker(DWORD, IMoniker*) override { return E_NOTIMPL; }
-    HRESULT GetMoniker(DWORD, DWORD, IMoniker**) override { return E_NOTIMPL; }
-    HRESULT InitFromData(IDataObject*, BOOL, DWORD) override { return E_NOTIMPL; }
-    HRESULT GetClipboardData(DWORD, IDataObject**) override { return E_NOTIMPL; }
-    // The activating verbs create the control's window as a child of `parent` over `pos`; hide
-    // hides it. Other verbs: OLEOBJ_S_INVALIDVERB.
-    HRESULT DoVerb(LONG verb, MSG* msg, IOleClientSite* site, LONG index, HWND parent, const RECT* pos) override;
-    HRESULT EnumVerbs(IEnumOLEVERB**) override { return E_NOTIMPL; }
-    HRESULT Update() override { return S_OK; }
-    HRESULT IsUpToDate() override { return S_OK; }
-    HRESULT GetUserClassID(CLSID* clsid) override { return GetClassID(clsid); }
-    HRESULT GetUserType(DWORD, LPOLESTR*) override { return E_NOTIMPL; }
-    HRESULT SetExtent(DWORD aspect, SIZEL* size) override;
-    HRESULT GetExtent(DWORD aspect, SIZEL* size) override;
-    HRESULT Advise(IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
-    HRESULT Unadvise(DWORD) override { return E_NOTIMPL; }
-    HRESULT EnumAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
-    HRESULT GetMiscStatus(DWORD aspect, DWORD* status) override;
-    HRESULT SetColorScheme(LOGPALETTE*) override { return E_NOTIMPL; }
+    // Hooks of the embedding parts: the ambients when the site is set and when the container says
+    // they changed, the window made on activation, the object dirty after a new extent.
+    void OnClientSite(IOleClientSite* site);
+    void OnAmbientChanged(DISPID id);
+    HRESULT ActivateInPlace(HWND parent, const RECT& position);
+    void OnExtentChanged() { dirty_ = true; }
 
     // Hooks of the embedding parts: in-place deactivation destroys the window and the tip.
     void DeactivateInPlace();
@@ -169,14 +157,17 @@ private:
     void HideTip();
 
     static const std::vector<atl::PropertyEntry>& PropertyMap();
-    template <class T> HRESULT StockPut(DISPID id, T& member, T value);
+    // Whether a stock property change tells the data advise sinks.
+    enum class DataNotice { Send, Skip };
+    template <class T> HRESULT StockPut(DISPID id, T& member, T value, DataNotice notice = DataNotice::Send);
+    // Reads the ambient `id` (DISPID_UNKNOWN: every one the control uses) from the site.
+    void ReadAmbients(IOleClientSite* site, DISPID id);
     void LoadDataFile(const char* path);
     void CloseQueries();
     void SelectCatalog(int k);
     void EmptyList();
     int Rows() const { return fullRows_ > 0 ? fullRows_ : 1; }
 
-    com::ComPtr<IOleClientSite> site_;
     com::ConnectionPoint events_;
     com::ConnectionPoint notify_;
     atl::SafetyOptions safety_;
