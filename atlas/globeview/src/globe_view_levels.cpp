@@ -4,6 +4,7 @@
 #include "globeview/globe_preferences.h"
 #include "globeview/globe_view_host.h"
 #include "platform/files.h"
+#include "platform/startup_marks.h"
 
 #include <cstdio>
 
@@ -91,6 +92,8 @@ BOOL GlobeViewCore::LoadLevelFiles(const std::string& modelFile, const std::stri
     model = modelFile.empty() ? nullptr : zeqlibCreate(path.c_str());
     if (!model && !modelFile.empty())
         std::fprintf(stderr, "%s: the globe model cannot be loaded\n", path.c_str());
+    if (model)
+        platform::MarkStartupStage("model");
     if (gazetteerFile != currentGazetteerName) {
         if (gazetteer)
             zeqlibLabelVolumeDestroy(gazetteer);
