@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "model.h"
 #include "platform/guarded.h"
 #include "platform/handle_table.h"
 #include "platform/memory.h"
@@ -277,9 +278,12 @@ ZEQ_API int zeqlibLockSurface(Surface* handle, SurfaceLockInfo* info)
 
 ZEQ_API int zeqlibUnlockSurface(Surface* handle) { return Object(handle) ? 1 : 0; }
 
-ZEQ_API int zeqlibRenderModel2(GlobeModel* model, Surface* surface, const ShadeParams* shade, const ViewTransform* view,
-                               int perspective, double nearValue, RowExtents* rowExtents)
+ZEQ_API int zeqlibRenderModel2(GlobeModel* handle, Surface* surface, const ShadeParams* shade,
+                               const ViewTransform* view, int perspective, double nearValue, RowExtents* rowExtents)
 {
+    GlobeModel* model = zeq::ModelOf(handle);
+    if (!model)
+        return 0;
     SurfaceLockInfo lock;
     if (zeqlibLockSurface(surface, &lock) != 1)
         return 0;
