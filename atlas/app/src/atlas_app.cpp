@@ -12,6 +12,7 @@
 #include "panes/dhtml_external.h"
 #include "platform/path_mapper.h"
 #include "platform/print.h"
+#include "platform/startup_marks.h"
 
 IMPLEMENT_DYNAMIC(CAtlasApp, CWinApp)
 
@@ -65,6 +66,7 @@ BOOL CAtlasApp::InitInstance()
         AfxMessageBox(message.c_str());
         return FALSE;
     }
+    platform::MarkStartupStage("layout");
 
     std::string company;
     std::string application;

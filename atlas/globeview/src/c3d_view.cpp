@@ -7,6 +7,7 @@
 #include "globeview/globe_preferences.h"
 #include "globeview/globe_view_host.h"
 #include "platform/mfc/app.h"
+#include "platform/startup_marks.h"
 #include "platform/winuser.h"
 
 #include <cstdio>
@@ -114,8 +115,11 @@ int C3dView::Blit()
     int w = 0;
     int h = 0;
     GetClientSize(w, h);
-    if (windowDC && surfaceDC)
+    if (windowDC && surfaceDC) {
         BitBlt(windowDC, 0, 0, w, h, surfaceDC, 1, 1, SRCCOPY);
+        if (model)
+            platform::MarkStartupStage("first-frame");
+    }
     if (surfaceDC)
         zeqlibReleaseDC(surface);
     if (windowDC)

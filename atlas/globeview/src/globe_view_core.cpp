@@ -7,6 +7,7 @@
 #include "globeview/globe_view_host.h"
 #include "globeview/matrix4.h"
 #include "platform/files.h"
+#include "platform/startup_marks.h"
 #include "platform/winuser.h"
 
 #include <cmath>
@@ -66,6 +67,7 @@ GlobeViewCore::GlobeViewCore()
     }
     globeList = ParseGlobeList(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
     globeCount = int32_t(globeList.size());
+    platform::MarkStartupStage("globe-list");
     shade.lightX = camera.light.x;
     shade.lightY = camera.light.y;
     shade.lightZ = camera.light.z;

@@ -5,6 +5,7 @@
 #include "globeview/globe_preferences.h"
 #include "globeview/globe_view_host.h"
 #include "platform/files.h"
+#include "platform/startup_marks.h"
 
 #include <cstdio>
 
@@ -92,6 +93,8 @@ BOOL GlobeViewCore::LoadLevelFiles(const std::string& modelFile, const std::stri
     model = modelFile.empty() ? nullptr : zeqlibCreate(path.c_str());
     if (!model && !modelFile.empty())
         globeview::ReportProblem(path, "the globe model cannot be loaded");
+    if (model)
+        platform::MarkStartupStage("model");
     if (gazetteerFile != currentGazetteerName) {
         if (gazetteer)
             zeqlibLabelVolumeDestroy(gazetteer);

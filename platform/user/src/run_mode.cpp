@@ -6,6 +6,7 @@
 
 #include "platform/ansi.h"
 #include "platform/clock.h"
+#include "platform/startup_marks.h"
 #include "platform/user_backend.h"
 
 #include <algorithm>
@@ -331,7 +332,11 @@ void Close()
         PostQuitMessage(0);
 }
 
-void NotifyIdle() { R().idleSeen = true; }
+void NotifyIdle()
+{
+    R().idleSeen = true;
+    platform::MarkStartupStage("idle");
+}
 
 void DocumentPending(const void* view)
 {
