@@ -9,6 +9,7 @@
 #include "globeview/globe_preferences.h"
 #include "panes/custom_control_site.h"
 #include "panes/dhtml_external.h"
+#include "platform/files.h"
 #include "platform/path_mapper.h"
 #include "platform/print.h"
 
@@ -75,6 +76,9 @@ BOOL CAtlasApp::InitInstance()
         return FALSE;
     }
     GlobePreferences::Instance().saveFolder = SaveFolder;
+    // Saves into the folder write through temporary files; a run killed during one left its file.
+    if (auto native = paths::ToNative(SaveFolder))
+        files::RemoveStaleTemporaries(*native);
     SetGlobeViewHost(&TheAtlasGlobeHost());
 
     CMainFrame* frame = new CMainFrame;
