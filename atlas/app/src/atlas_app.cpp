@@ -10,6 +10,8 @@
 #include "globeview/globe_preferences.h"
 #include "panes/custom_control_site.h"
 #include "panes/dhtml_external.h"
+#include "platform/files.h"
+#include "platform/html_reach.h"
 #include "platform/path_mapper.h"
 #include "platform/print.h"
 #include "platform/startup_marks.h"
@@ -78,6 +80,15 @@ BOOL CAtlasApp::InitInstance()
         return FALSE;
     }
     GlobePreferences::Instance().saveFolder = SaveFolder;
+    // Saves into the folder write through temporary files; a run killed during one left its file.
+    if (auto native = paths::ToNative(SaveFolder))
+        files::RemoveStaleTemporaries(*native);
+    // Pages read only the data (where the written pages go too), on the hard disk or the CD.
+    std::vector<std::string> pageFolders;
+    for (const std::string& folder : {HdPath, CdPath})
+        if (auto native = paths::ToNative(folder); native && !folder.empty())
+            pageFolders.push_back(*native);
+    html::SetLocalDocumentFolders(std::move(pageFolders));
     SetGlobeViewHost(&TheAtlasGlobeHost());
 
     CMainFrame* frame = new CMainFrame;

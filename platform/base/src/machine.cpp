@@ -1,10 +1,12 @@
 #include "platform/machine.h"
+#include "platform/files.h"
 #include "platform/path_mapper.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -14,6 +16,25 @@ namespace machine {
 namespace {
 std::mutex mutex;
 std::string cached;
+int claimed = -1; // -1: not yet; else the result of the first Claim
+
+// Only this user may reach a folder of theirs and the files in it.
+void Tighten(const std::string& dir)
+{
+    struct stat st {};
+    if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        return;
+    if ((st.st_mode & 07777) != 0700)
+        ::chmod(dir.c_str(), 0700);
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        struct stat f {};
+        std::string path = entry.path().string();
+        if (::lstat(path.c_str(), &f) == 0 && S_ISREG(f.st_mode) && f.st_uid == ::getuid() && (f.st_mode & 077))
+            ::chmod(path.c_str(), f.st_mode & 0700);
+    }
+    files::RemoveStaleTemporaries(dir);
+}
 
 } // namespace
 
@@ -54,8 +75,36 @@ std::string Folder()
     return cached;
 }
 
+bool Claim()
+{
+    std::string dir = Folder();
+    std::string windows = WindowsFolder();
+    std::lock_guard lock(mutex);
+    if (claimed >= 0)
+        return claimed != 0;
+    claimed = 1;
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0)
+        return true; // made 0700 when first written
+    if (st.st_uid != ::getuid()) {
+        if (st.st_mode & 022) {
+            std::fprintf(stderr,
+                         "The machine folder %s belongs to another user and others may write in it; "
+                         "not using it (set %s to a folder of your own)\n",
+                         dir.c_str(), kEnvVar);
+            claimed = 0;
+        }
+        return claimed != 0;
+    }
+    Tighten(dir);
+    Tighten(windows);
+    return true;
+}
+
 bool CreateFolders()
 {
+    if (!Claim())
+        return false;
     // The folder holds the registry, which decides which libraries are loaded: only its user may
     // write there.
     std::string dir = Folder();
@@ -75,6 +124,7 @@ void Reset()
     {
         std::lock_guard lock(mutex);
         cached.clear();
+        claimed = -1;
     }
     paths::ResetDrives();
 }

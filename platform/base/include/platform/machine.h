@@ -16,6 +16,13 @@ std::string Folder();
 // Creates the machine folder and its Windows folder, readable and writable by its user only, for a
 // caller about to write there; false when they cannot be made.
 bool CreateFolders();
+// Makes an existing machine folder the program's own, once per process (programs call it at start;
+// CreateFolders calls it too): when the folder belongs to this user, it and its Windows folder become
+// 0700 and the files in them lose every permission of group and others (a folder made by hand, or
+// by an older version, may be open to them), and temporary files of writes whose process was
+// killed are removed. A folder of another user that group or others may write is refused: false,
+// with one line on standard error, and CreateFolders fails too. A missing folder is left missing.
+bool Claim();
 // The user's home folder: $HOME, else the password database's entry for the user; never a shared
 // folder (without either, a private folder made for this process).
 std::string HomeFolder();
