@@ -1,5 +1,6 @@
 // The modal loops of the frame: moving and sizing a window by mouse, and the close box.
 #include "frame.h"
+#include "platform/run_mode.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,6 +15,7 @@ void TrackMoveSize(HWND h, LRESULT hit, POINT startScreen)
     RECT start = w->rect;
     SetCapture(h);
     Send(w, WM_ENTERSIZEMOVE, 0, 0);
+    runmode::ModalLoop modal;
     MSG m;
     while (ModalGetMessage(&m)) {
         if (GetCapture() != h || !W(h))
@@ -57,6 +59,7 @@ void TrackMoveSize(HWND h, LRESULT hit, POINT startScreen)
 void TrackCloseBox(HWND h)
 {
     SetCapture(h);
+    runmode::ModalLoop modal;
     MSG m;
     bool inside = false;
     while (ModalGetMessage(&m)) {

@@ -512,11 +512,17 @@ void ActivateWindow(Window* top, WORD how)
 
 bool ModalGetMessage(MSG* msg)
 {
+    // A close request ends the modal loop; the program's own loop then closes the program.
+    if (runmode::ClosePending())
+        return false;
     BOOL r = GetMessage(msg, nullptr, 0, 0);
     if (r == 0) {
         PostQuitMessage(int(msg->wParam));
         return false;
     }
+    // The request's wake-up message carries nothing else.
+    if (msg->message == WM_NULL && !msg->hwnd && runmode::ClosePending())
+        return false;
     return r > 0;
 }
 

@@ -398,8 +398,14 @@ TModalResult TForm::ShowModal()
     Show();
     if (ActiveControl && ActiveControl->Handle())
         SetFocus(ActiveControl->Handle());
-    while (ModalResult == mrNone && !Application->Terminated())
-        Application->HandleMessage();
+    {
+        // A request to close the program ends the form as its Cancel would.
+        user::runmode::ModalLoop modal;
+        while (ModalResult == mrNone && !Application->Terminated() && !user::runmode::ClosePending())
+            Application->HandleMessage();
+    }
+    if (ModalResult == mrNone && user::runmode::ClosePending())
+        ModalResult = mrCancel;
     Hide();
     return ModalResult;
 }
