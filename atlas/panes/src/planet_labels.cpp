@@ -84,12 +84,7 @@ END_MESSAGE_MAP()
 
 CPlanetLabels::CPlanetLabels() : CFormView(IDD) { RegisterLocatorTemplates(); }
 
-CPlanetLabels::~CPlanetLabels()
-{
-    DeleteBrushes();
-    if (listFont_)
-        ::DeleteObject(listFont_);
-}
+CPlanetLabels::~CPlanetLabels() = default;
 
 void CPlanetLabels::DoDataExchange(CDataExchange* dx)
 {
@@ -109,19 +104,17 @@ void CPlanetLabels::SetColors(COLORREF background, COLORREF list, COLORREF edit)
 
 void CPlanetLabels::DeleteBrushes()
 {
-    for (HBRUSH* brush : {&editBrush_, &listBrush_, &backgroundBrush_}) {
-        if (*brush)
-            ::DeleteObject(*brush);
-        *brush = nullptr;
-    }
+    editBrush_.Reset();
+    listBrush_.Reset();
+    backgroundBrush_.Reset();
 }
 
 void CPlanetLabels::RebuildBrushes()
 {
     DeleteBrushes();
-    editBrush_ = ::CreateSolidBrush(editColour);
-    listBrush_ = ::CreateSolidBrush(listColour);
-    backgroundBrush_ = ::CreateSolidBrush(backgroundColour);
+    editBrush_.Reset(::CreateSolidBrush(editColour));
+    listBrush_.Reset(::CreateSolidBrush(listColour));
+    backgroundBrush_.Reset(::CreateSolidBrush(backgroundColour));
 }
 
 BOOL CPlanetLabels::ReadLabelTypes(const char* fileName)
@@ -231,20 +224,18 @@ BOOL CPlanetLabels::Reload()
     }
     OnListSelChange();
 
-    if (listFont_)
-        ::DeleteObject(listFont_);
-    listFont_ = nullptr;
+    listFont_.Reset();
     if (auto viewFont = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT))) {
         LOGFONT lf{};
         if (::GetObject(viewFont, sizeof lf, &lf)) {
             lf.lfCharSet = ANSI_CHARSET;
-            listFont_ = ::CreateFontIndirectA(&lf);
+            listFont_.Reset(::CreateFontIndirectA(&lf));
         }
     }
     if (labelList_.m_hWnd)
-        labelList_.SendMessage(WM_SETFONT, WPARAM(listFont_), TRUE);
+        labelList_.SendMessage(WM_SETFONT, WPARAM(listFont_.Get()), TRUE);
     if (HWND edit = ::GetDlgItem(m_hWnd, kIdSearch))
-        ::SendMessage(edit, WM_SETFONT, WPARAM(listFont_), TRUE);
+        ::SendMessage(edit, WM_SETFONT, WPARAM(listFont_.Get()), TRUE);
     return TRUE;
 }
 
@@ -328,14 +319,14 @@ HBRUSH CPlanetLabels::OnCtlColor(CDC* dc, CWnd* wnd, UINT kind)
     case CTLCOLOR_MSGBOX:
         ::SetTextColor(hdc, ::GetSysColor(COLOR_WINDOWTEXT));
         ::SetBkColor(hdc, editColour);
-        return editBrush_;
+        return editBrush_.Get();
     case CTLCOLOR_LISTBOX:
         ::SetTextColor(hdc, ::GetSysColor(COLOR_WINDOWTEXT));
         ::SetBkColor(hdc, listColour);
-        return listBrush_;
+        return listBrush_.Get();
     case CTLCOLOR_DLG:
         ::SetBkColor(hdc, backgroundColour);
-        return backgroundBrush_;
+        return backgroundBrush_.Get();
     default:
         return CFormView::OnCtlColor(dc, wnd, kind);
     }

@@ -50,7 +50,7 @@ END_MESSAGE_MAP()
 
 CULocator::CULocator() : CFormView(IDD) { RegisterLocatorTemplates(); }
 
-CULocator::~CULocator() { DeleteBrushes(); }
+CULocator::~CULocator() = default;
 
 void CULocator::DoDataExchange(CDataExchange* dx)
 {
@@ -69,20 +69,18 @@ void CULocator::SetColors(COLORREF background, COLORREF list, COLORREF edit)
 
 void CULocator::DeleteBrushes()
 {
-    for (HBRUSH* brush : {&editBrush_, &listBrush_, &backgroundBrush_}) {
-        if (*brush)
-            ::DeleteObject(*brush);
-        *brush = nullptr;
-    }
+    editBrush_.Reset();
+    listBrush_.Reset();
+    backgroundBrush_.Reset();
 }
 
 BOOL CULocator::Reload()
 {
     OnInitialUpdate();
     DeleteBrushes();
-    editBrush_ = ::CreateSolidBrush(editColour);
-    listBrush_ = ::CreateSolidBrush(listColour);
-    backgroundBrush_ = ::CreateSolidBrush(backgroundColour);
+    editBrush_.Reset(::CreateSolidBrush(editColour));
+    listBrush_.Reset(::CreateSolidBrush(listColour));
+    backgroundBrush_.Reset(::CreateSolidBrush(backgroundColour));
 
     CFrameWnd* frame = GetParentFrame();
     if (!sized_ && frame && frame->m_hWnd && m_hWnd && separator_.m_hWnd) {
@@ -256,14 +254,14 @@ HBRUSH CULocator::OnCtlColor(CDC* dc, CWnd* wnd, UINT kind)
     case CTLCOLOR_MSGBOX:
         ::SetTextColor(hdc, ::GetSysColor(COLOR_WINDOWTEXT));
         ::SetBkColor(hdc, editColour);
-        return editBrush_;
+        return editBrush_.Get();
     case CTLCOLOR_LISTBOX:
         ::SetTextColor(hdc, ::GetSysColor(COLOR_WINDOWTEXT));
         ::SetBkColor(hdc, listColour);
-        return listBrush_;
+        return listBrush_.Get();
     case CTLCOLOR_DLG:
         ::SetBkColor(hdc, backgroundColour);
-        return backgroundBrush_;
+        return backgroundBrush_.Get();
     default:
         return CFormView::OnCtlColor(dc, wnd, kind);
     }

@@ -7,6 +7,7 @@
 #include "kwdindex/keyword_index.h"
 #include "panes/label_types.h"
 #include "panes/lazy_list.h"
+#include "platform/gdi_guards.h"
 #include "platform/mfc/controls.h"
 #include "platform/mfc/formview.h"
 
@@ -66,10 +67,10 @@ private:
     KWDIndexQuery catalogQuery_;
     KWDIndexQuery labelQuery_;
     std::vector<LabelTypeName> labelTypes_;
-    HBRUSH editBrush_ = nullptr;
-    HBRUSH listBrush_ = nullptr;
-    HBRUSH backgroundBrush_ = nullptr;
-    HFONT listFont_ = nullptr;
+    gdi::OwnedBrush editBrush_;
+    gdi::OwnedBrush listBrush_;
+    gdi::OwnedBrush backgroundBrush_;
+    gdi::OwnedFont listFont_;
     int narrowWidth_ = 0;
     bool measured_ = false;
     int currentType_ = 0;

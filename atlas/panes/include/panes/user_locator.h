@@ -4,6 +4,7 @@
 // the Add User Label dialog and Delete to remove it.
 #pragma once
 
+#include "platform/gdi_guards.h"
 #include "platform/mfc/controls.h"
 #include "platform/mfc/formview.h"
 
@@ -61,8 +62,8 @@ private:
     void DeleteBrushes();
 
     CStatic separator_;
-    HBRUSH editBrush_ = nullptr;
-    HBRUSH listBrush_ = nullptr;
-    HBRUSH backgroundBrush_ = nullptr;
+    gdi::OwnedBrush editBrush_;
+    gdi::OwnedBrush listBrush_;
+    gdi::OwnedBrush backgroundBrush_;
     bool sized_ = false;
 };
