@@ -5,6 +5,7 @@
 #include "atlas/atlas_resources.h"
 #include "atlas/main_frame.h"
 #include "atlas/resource_ids.h"
+#include "atlas/window_names.h"
 #include "globeview/c3d_view.h"
 #include "globeview/globe_preferences.h"
 #include "panes/custom_control_site.h"
@@ -13,6 +14,7 @@
 #include "platform/html_reach.h"
 #include "platform/path_mapper.h"
 #include "platform/print.h"
+#include "platform/startup_marks.h"
 
 IMPLEMENT_DYNAMIC(CAtlasApp, CWinApp)
 
@@ -66,6 +68,7 @@ BOOL CAtlasApp::InitInstance()
         AfxMessageBox(message.c_str());
         return FALSE;
     }
+    platform::MarkStartupStage("layout");
 
     std::string company;
     std::string application;
@@ -113,7 +116,7 @@ BOOL CAtlasApp::OnIdle(LONG count)
         if (C3dView* globe = frame->GlobePane()) {
             if (frame->statusBar.m_hWnd && frame->statusBar.GetPaneText(0).str() != globe->statusText)
                 frame->statusBar.SetPaneText(0, globe->statusText.c_str());
-            if (globe->crossOn && !frame->IsNamedWindowVisible("MeasureTool"))
+            if (globe->crossOn && !frame->IsNamedWindowVisible(kMeasureToolWindow))
                 globe->ShowCross(FALSE, TRUE);
         }
     }
@@ -125,5 +128,5 @@ BOOL CAtlasApp::OnIdle(LONG count)
 void CAtlasApp::OnAppAbout()
 {
     if (CMainFrame* frame = DYNAMIC_DOWNCAST(CMainFrame, m_pMainWnd))
-        frame->ShowNamedWindow("ABOUT", TRUE);
+        frame->ShowNamedWindow(kAboutWindow, TRUE);
 }

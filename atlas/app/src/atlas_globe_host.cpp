@@ -4,6 +4,7 @@
 #include "atlas/atlas_app.h"
 #include "atlas/float_frame.h"
 #include "atlas/main_frame.h"
+#include "atlas/window_names.h"
 #include "globeview/c3d_view.h"
 #include "panes/ctrl_palette_view.h"
 #include "panes/user_locator.h"
@@ -47,13 +48,13 @@ std::string AtlasGlobeHost::ResolveDataFilePath(const std::string& name)
 void AtlasGlobeHost::NavigateInfoWindow(const std::string& url)
 {
     if (CMainFrame* frame = Frame())
-        frame->NavigateNamedWindow("INFO", url);
+        frame->NavigateNamedWindow(kInfoWindow, url);
 }
 
 void AtlasGlobeHost::WriteInfoWindowHtml(const std::string& html)
 {
     if (CMainFrame* frame = Frame())
-        frame->WriteNamedWindowHtml("INFO", html);
+        frame->WriteNamedWindowHtml(kInfoWindow, html);
 }
 
 void AtlasGlobeHost::ShowLabelInfo(const PickedLabel& label)
@@ -78,24 +79,20 @@ COLORREF AtlasGlobeHost::ScaleColour()
 IDispatch* AtlasGlobeHost::GetMeasurePageFunction(const char* name)
 {
     CMainFrame* frame = Frame();
-    CFloatFrame* window = frame ? frame->FindNamedWindow("MeasureTool") : nullptr;
-    if (!window || !window->m_hWnd)
-        return nullptr;
-    CCtrlPaletteView* page = DYNAMIC_DOWNCAST(CCtrlPaletteView, window->GetActiveView());
+    auto* page = frame ? frame->NamedView<CCtrlPaletteView>(kMeasureToolWindow) : nullptr;
     return page ? page->GetScriptObject(name) : nullptr;
 }
 
 bool AtlasGlobeHost::MoreInfoVisible()
 {
     CMainFrame* frame = Frame();
-    return frame && frame->IsNamedWindowVisible("Moreinfo");
+    return frame && frame->IsNamedWindowVisible(kMoreInfoWindow);
 }
 
 void AtlasGlobeHost::SelectAllInMoreInfo()
 {
     CMainFrame* frame = Frame();
-    CFloatFrame* window = frame ? frame->FindNamedWindow("Moreinfo") : nullptr;
-    CView* page = window && window->m_hWnd ? window->GetActiveView() : nullptr;
+    CView* page = frame ? frame->NamedWindowView(kMoreInfoWindow) : nullptr;
     if (page && page->m_hWnd)
         page->SendMessage(WM_COMMAND, ID_EDIT_SELECT_ALL, 0);
 }
@@ -103,10 +100,7 @@ void AtlasGlobeHost::SelectAllInMoreInfo()
 CCtrlPaletteView* AtlasGlobeHost::MoreInfoPage()
 {
     CMainFrame* frame = Frame();
-    CFloatFrame* window = frame ? frame->FindNamedWindow("Moreinfo") : nullptr;
-    if (!window || !window->m_hWnd)
-        return nullptr;
-    auto* page = DYNAMIC_DOWNCAST(CCtrlPaletteView, window->GetActiveView());
+    auto* page = frame ? frame->NamedView<CCtrlPaletteView>(kMoreInfoWindow) : nullptr;
     return page && page->m_hWnd ? page : nullptr;
 }
 
@@ -131,10 +125,7 @@ void AtlasGlobeHost::RefreshLocators()
 void AtlasGlobeHost::RefreshUserLocator()
 {
     CMainFrame* frame = Frame();
-    CFloatFrame* window = frame ? frame->FindNamedWindow("USERLOCATOR") : nullptr;
-    if (!window || !window->m_hWnd)
-        return;
-    if (CULocator* locator = DYNAMIC_DOWNCAST(CULocator, window->GetActiveView()))
+    if (auto* locator = frame ? frame->NamedView<CULocator>(kUserLocatorWindow) : nullptr)
         locator->RefreshKeepSelection();
 }
 

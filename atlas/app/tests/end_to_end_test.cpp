@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
+#include <sstream>
+#include <utility>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,6 +57,46 @@ TEST_F(OrvistoProcess, AMissingLayoutFileIsLoggedAndEndsWithAFailure)
     EXPECT_EQ(AtlasMachine::Read(root() + "/dialogs.log"),
               "{\"program\":\"Orvisto\",\"kind\":\"message\",\"caption\":\"Orvisto\","
               "\"text\":\"Layout file \\\"LayOut.txt\\\" not found\",\"answer\":\"OK\"}\n");
+}
+
+// A start-up error box on screen, with nobody to answer it: the script shows when it is up (its
+// screenshot is taken inside the box's loop), then the program is asked to end. Returns the exit
+// status and the milliseconds from the request to the exit ("-1 0" when the box never came up).
+std::pair<int, int> EndAStartUpBox(const std::string& root, const std::string& script, bool signal)
+{
+    std::filesystem::create_directories(root + "/cwd");
+    std::filesystem::create_directories(root + "/xdg");
+    std::filesystem::create_directories(root + "/data");
+    AtlasMachine::Write(root, "script.txt", script);
+    std::string shot = root + "/box.png";
+    std::string command =
+        "cd '" + root + "/cwd' && env -u ATLAS_DIALOG_LOG -u ATLAS_DIALOG_ANSWERS ATLAS_MACHINE_DIR='" + root +
+        "/machine' XDG_DATA_HOME='" + root + "/xdg' XDG_RUNTIME_DIR='" + root +
+        "' QT_QPA_PLATFORM=offscreen ATLAS_INPUT_SCRIPT='" + root + "/script.txt' '" + ORVISTO_PATH +
+        "' --display offscreen --data '" + root + "/data' >/dev/null 2>&1 & pid=$!\n"
+        "i=0; while [ ! -s '" + shot + "' ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n"
+        "if [ ! -s '" + shot + "' ]; then kill -KILL $pid; echo '-1 0' > '" + root + "/result'; exit 0; fi\n"
+        "start=$(date +%s%N)\n" + (signal ? "kill -TERM $pid\n" : "") +
+        "wait $pid; rc=$?; end=$(date +%s%N)\n"
+        "echo \"$rc $(( (end - start) / 1000000 ))\" > '" + root + "/result'\n";
+    AtlasMachine::Write(root, "run.sh", command);
+    std::system(("sh '" + root + "/run.sh'").c_str());
+    std::pair<int, int> result{-2, 0};
+    std::istringstream(AtlasMachine::Read(root + "/result")) >> result.first >> result.second;
+    return result;
+}
+
+TEST_F(OrvistoProcess, AStartUpErrorBoxEndsOnSigterm)
+{
+    // No layout file: the box says so and waits for a user who is not there.
+    auto [status, ms] = EndAStartUpBox(root(), "100 screenshot " + root() + "/box.png\n", true);
+    EXPECT_EQ(status, 1) << "the failed start-up's own exit, not the signal's";
+    EXPECT_LT(ms, 2000);
+}
+
+TEST_F(OrvistoProcess, AStartUpErrorBoxEndsOnTheScriptsClose)
+{
+    EXPECT_EQ(EndAStartUpBox(root(), "100 screenshot " + root() + "/box.png\n600 close\n", false).first, 1);
 }
 
 // The globe view's message when the data holds no globe.

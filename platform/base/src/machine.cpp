@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -56,18 +57,43 @@ std::string HomeFolder()
     return "/nonexistent";
 }
 
+std::string DataHome()
+{
+    // A relative value is not to be used: the home's default stands in.
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/')
+        return xdg;
+    return HomeFolder() + "/.local/share";
+}
+
+int CreateDataHome()
+{
+    std::string home = DataHome();
+    struct stat st;
+    if (::stat(home.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    // Every level from the first missing one down, each for its user alone.
+    std::vector<std::string> missing;
+    std::filesystem::path level(home);
+    while (!level.empty() && level != level.root_path() && ::stat(level.c_str(), &st) != 0) {
+        missing.push_back(level.string());
+        level = level.parent_path();
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST)
+            return errno;
+    }
+    return ::stat(home.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+}
+
 std::string Folder()
 {
     std::lock_guard lock(mutex);
     if (cached.empty()) {
         std::string dir;
-        if (const char* env = std::getenv(kEnvVar); env && *env) {
+        if (const char* env = std::getenv(kEnvVar); env && *env)
             dir = env;
-        } else if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
-            dir = std::string(xdg) + "/atlas-machine";
-        } else {
-            dir = HomeFolder() + "/.local/share/atlas-machine";
-        }
+        else
+            dir = DataHome() + "/atlas-machine";
         while (dir.size() > 1 && dir.back() == '/')
             dir.pop_back();
         cached = dir;
@@ -109,7 +135,10 @@ bool CreateFolders()
     // write there.
     std::string dir = Folder();
     std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(dir).parent_path(), ec);
+    if (std::filesystem::path(dir).parent_path() == std::filesystem::path(DataHome()))
+        CreateDataHome();
+    else
+        std::filesystem::create_directories(std::filesystem::path(dir).parent_path(), ec);
     ::mkdir(dir.c_str(), 0700);
     ::mkdir(WindowsFolder().c_str(), 0700);
     return std::filesystem::is_directory(WindowsFolder(), ec);
