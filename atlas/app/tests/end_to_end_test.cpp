@@ -211,12 +211,17 @@ TEST_F(OrvistoProcess, APagesNewWindowsBlockNothingAndStartingCleansUp)
     ::chmod((root() + "/bin/xdg-open").c_str(), 0755);
     std::string command = "cd '" + root() + "/cwd' && exec env ATLAS_MACHINE_DIR='" + machine_.machineDir() +
                           "' XDG_DATA_HOME='" + root() + "/xdg' ATLAS_DIALOG_LOG='" + root() +
-                          "/dialogs.log' XDG_RUNTIME_DIR='" + root() + "' QT_QPA_PLATFORM=offscreen PATH='" + root() +
+                          "/dialogs.log' XDG_RUNTIME_DIR='" + root() + "' QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 PATH='" +
+                          root() +
                           "/bin':\"$PATH\" '" + ORVISTO_PATH + "' --display offscreen --data '" + root() +
                           "/data' >/dev/null 2>&1";
+    // The time bound is SIGTERM's: the leak checker's scan at exit, slow on a loaded machine, is
+    // left to the other tests.
     pid_t program = Spawn(command);
-    // Long enough for a slow start (sanitizers, the HTML engine) to load the page.
-    ::sleep(8);
+    // The globe view's message comes while the frame is built; the page loads after it.
+    for (int k = 0; k < 300 && AtlasMachine::Read(root() + "/dialogs.log").empty(); ++k)
+        ::usleep(100000);
+    ::sleep(3);
     ::kill(program, SIGTERM);
     EXPECT_TRUE(EndsWithin(program, 2000)) << "SIGTERM did not end the program within 2 s";
     EXPECT_EQ(AtlasMachine::Read(root() + "/dialogs.log"), kNoGlobeLine) << "no other dialog was shown";

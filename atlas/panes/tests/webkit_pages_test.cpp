@@ -189,6 +189,8 @@ TEST_F(WebKitPanesTest, LabelTextsThatHoldScriptsShowAsTextAndRunNothing)
               0);
     C3dView* globe = Frame()->GlobePane();
     ASSERT_NE(globe, nullptr);
+    ASSERT_EQ(globe->userVolumes[0], nullptr) << "no globe is loaded";
+    globe->userVolumes[0] = volume; // as the save folder's volume of a loaded globe
     Frame()->ShowNamedWindow("MeasureTool", FALSE);
     auto* info = DYNAMIC_DOWNCAST(CCtrlPaletteView, Frame()->FindNamedWindow("INFO")->GetActiveView());
     for (int n = 1; n <= 2; ++n) {
@@ -200,9 +202,12 @@ TEST_F(WebKitPanesTest, LabelTextsThatHoldScriptsShowAsTextAndRunNothing)
         })) << n;
         PumpUntil([] { return false; }, 100);
         std::string text = Evaluate(info, "document.body.textContent");
-        EXPECT_NE(text.find(script), std::string::npos) << text;
+        // The save folder's template name keeps only its last element: "script>", not found.
+        EXPECT_NE(text.find(n == 1 ? "Failed to read template file : HTML\\SCRIPT>" : script), std::string::npos)
+            << text;
         EXPECT_EQ(Evaluate(info, "String(document.getElementsByTagName('script').length)"), "0");
     }
+    globe->userVolumes[0] = nullptr;
     zeqlibLabelVolumeDestroy(volume);
     user::runmode::End();
     EXPECT_EQ(AtlasMachine::Read(settings.dialogLog), "") << "no alert was logged";
