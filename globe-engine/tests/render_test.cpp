@@ -368,16 +368,16 @@ TEST_F(Render, EmptyModelDrawsNothingAndUnknownDepthsRefuse)
     EXPECT_EQ(Draw(m, s, kOrtho, false), 1);
     EXPECT_EQ(s.Pixel(4, 4), 0x3333u);
     GlobeModel* quad = Load(globe_writer::FlatQuad(Gradient(8, 8)));
-    for (int bpp : {8, 4, 1}) {
-        RawSurface t(8, 8, bpp == 8 ? 8 : 8);
+    for (int bpp : {4, 1}) {
+        RawSurface t(8, 8, 8);
         SurfaceLockInfo lock = t.Lock();
         lock.bitsPerPixel = bpp;
         const ViewTransform view = zeq_test::MatrixView(kOrtho);
         EXPECT_EQ(zeq::RenderModelLocked(quad, lock, nullptr, &view, 0, kNear, nullptr), 0) << bpp;
         EXPECT_EQ(t.Pixel(3, 3), 0u);
     }
-    // 15, 24 and 32 bits draw.
-    for (int bpp : {15, 24, 32}) {
+    // 8, 15, 24 and 32 bits draw.
+    for (int bpp : {8, 15, 24, 32}) {
         RawSurface t(8, 8, bpp);
         EXPECT_EQ(Draw(quad, t, kOrtho, false), 1) << bpp;
         EXPECT_NE(t.Pixel(3, 3), 0u) << bpp;

@@ -5,6 +5,7 @@
 
 #include "platform/gdi.h"
 #include "platform/memory.h"
+#include "zeq/surface_access.h"
 #include "zeq/zeqlib.h"
 
 namespace {
@@ -114,6 +115,43 @@ TEST_F(Surfaces, ClearZeroesEveryByte)
         for (int i = 0; i < -info.pitch; ++i)
             ASSERT_EQ(info.topRow[y * info.pitch + i], 0);
     zeqlibDestroySurface(s);
+}
+
+// A clear colour fills each row's pixels with the colour packed for the depth and leaves the
+// rows' padding as it was, at odd widths.
+TEST_F(Surfaces, ClearColourFillsEveryPixelOfEveryDepth)
+{
+    struct Depth {
+        int type;
+        int bytes;
+        uint32_t packed; // RGB(0x12, 0x9A, 0xF7)
+    };
+    const Depth depths[] = {{ZEQ_SURFACE_555, 2, (0x12u >> 3) << 10 | (0x9Au >> 3) << 5 | 0xF7u >> 3},
+                            {ZEQ_SURFACE_565, 2, (0x12u >> 3) << 11 | (0x9Au >> 2) << 5 | 0xF7u >> 3},
+                            {ZEQ_SURFACE_24, 3, 0x129AF7},
+                            {ZEQ_SURFACE_32, 4, 0x129AF7}};
+    for (const Depth& d : depths)
+        for (int width : {1, 3, 7, 33}) {
+            Surface* s = zeqlibCreateSurface(width, 3, d.type, nullptr);
+            ASSERT_NE(s, nullptr);
+            SurfaceLockInfo info{};
+            zeqlibLockSurface(s, &info);
+            for (int y = 0; y < 3; ++y)
+                std::memset(info.topRow + y * info.pitch, 0x77, size_t(-info.pitch));
+            ASSERT_TRUE(zeq::SetSurfaceClearColor(s, RGB(0x12, 0x9A, 0xF7)));
+            EXPECT_EQ(zeqlibClearSurface(s), 1);
+            for (int y = 0; y < 3; ++y) {
+                const uint8_t* row = info.topRow + y * info.pitch;
+                for (int x = 0; x < width; ++x)
+                    for (int b = 0; b < d.bytes; ++b)
+                        ASSERT_EQ(row[x * d.bytes + b], uint8_t(d.packed >> (8 * b)))
+                            << "type " << d.type << " width " << width << " pixel " << x << "," << y;
+                for (int i = width * d.bytes; i < -info.pitch; ++i)
+                    ASSERT_EQ(row[i], 0x77) << "padding, type " << d.type << " width " << width;
+            }
+            zeqlibUnlockSurface(s);
+            zeqlibDestroySurface(s);
+        }
 }
 
 TEST_F(Surfaces, DeviceContextIsHandedOutOnce)
@@ -252,18 +290,24 @@ TEST_F(Surfaces, ExportedRenderMatchesTheCore)
                 std::memcmp(lock.topRow + y * lock.pitch, rawLock.topRow + y * rawLock.pitch, size_t(-lock.pitch)), 0);
         zeqlibDestroySurface(s);
     }
-    // An 8-bit palette surface is refused and left as it was.
+    // An 8-bit palette surface gets one texel byte a pixel, shaded or not.
     std::vector<COLORREF> palette(256, RGB(1, 2, 3));
-    Surface* s8 = zeqlibCreateSurface(16, 16, 0, palette.data());
-    ASSERT_NE(s8, nullptr);
-    zeqlibClearSurface(s8);
-    EXPECT_EQ(zeqlibRenderModel2(handle, s8, nullptr, &v, 0, -0.01, nullptr), 0);
-    SurfaceLockInfo lock8{};
-    zeqlibLockSurface(s8, &lock8);
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x)
-            ASSERT_EQ(lock8.topRow[y * lock8.pitch + x], 0);
-    zeqlibDestroySurface(s8);
+    const ShadeParams shade{-1, -1, -1, 0.7, 3.0};
+    for (const ShadeParams* shading : {static_cast<const ShadeParams*>(nullptr), &shade}) {
+        Surface* s8 = zeqlibCreateSurface(16, 16, 0, palette.data());
+        ASSERT_NE(s8, nullptr);
+        zeqlibClearSurface(s8);
+        EXPECT_EQ(zeqlibRenderModel2(handle, s8, shading, &v, 0, -0.01, nullptr), 1);
+        SurfaceLockInfo lock8{};
+        zeqlibLockSurface(s8, &lock8);
+        int drawn8 = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                drawn8 += lock8.topRow[y * lock8.pitch + x] != 0;
+        EXPECT_GT(drawn8, 10);
+        zeqlibUnlockSurface(s8);
+        zeqlibDestroySurface(s8);
+    }
     zeqlibDestroy(handle);
 }
 
