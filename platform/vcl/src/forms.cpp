@@ -325,17 +325,16 @@ void TForm::Release()
         Application->ScheduleDestroy(this);
 }
 
-TForm::HandlerScope::HandlerScope(TForm* form) : form_(form)
+TForm::HandlerScope::HandlerScope(TForm* form)
 {
-    if (form_)
-        ++form_->handlerDepth_;
+    if (form)
+        depth_.emplace(form->handlerDepth_, [form] {
+            if (form->released_)
+                Application->ScheduleDestroy(form);
+        });
 }
 
-TForm::HandlerScope::~HandlerScope()
-{
-    if (form_ && --form_->handlerDepth_ == 0 && form_->released_)
-        Application->ScheduleDestroy(form_);
-}
+TForm::HandlerScope::~HandlerScope() = default;
 
 TModalResult TForm::ShowModal()
 {
