@@ -5,6 +5,7 @@
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/extctrls.h"
 #include "platform/vcl/stdctrls.h"
+#include "vcl_state.h"
 
 #include <algorithm>
 #include <climits>
@@ -767,6 +768,13 @@ void TApplication::ScheduleDestroy(TForm* form)
 TApplication* Application = new TApplication;
 static TScreen g_screen;
 TScreen* Screen = &g_screen;
+
+VclState& TheVclState()
+{
+    // Never destroyed: a timer or a form may go while the process exits.
+    static VclState* state = new VclState;
+    return *state;
+}
 
 void ResetApplication()
 {
