@@ -43,7 +43,7 @@ static bool InSyncGroup(HWND owner, HWND active)
 
 void CMiniFrameWnd::SyncCaptions(HWND owner)
 {
-    static bool syncing = false;
+    bool& syncing = AfxState().syncingCaptions;
     if (syncing || !owner)
         return;
     syncing = true;
