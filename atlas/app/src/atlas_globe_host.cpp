@@ -83,40 +83,36 @@ IDispatch* AtlasGlobeHost::GetMeasurePageFunction(const char* name)
     return page ? page->GetScriptObject(name) : nullptr;
 }
 
-bool AtlasGlobeHost::MoreInfoVisible()
+CCtrlPaletteView* FindVisibleHtmlWindow(const std::string& name)
 {
-    CMainFrame* frame = Frame();
-    return frame && frame->IsNamedWindowVisible("Moreinfo");
-}
-
-void AtlasGlobeHost::SelectAllInMoreInfo()
-{
-    CMainFrame* frame = Frame();
-    CFloatFrame* window = frame ? frame->FindNamedWindow("Moreinfo") : nullptr;
-    CView* page = window && window->m_hWnd ? window->GetActiveView() : nullptr;
-    if (page && page->m_hWnd)
-        page->SendMessage(WM_COMMAND, ID_EDIT_SELECT_ALL, 0);
-}
-
-CCtrlPaletteView* AtlasGlobeHost::MoreInfoPage()
-{
-    CMainFrame* frame = Frame();
-    CFloatFrame* window = frame ? frame->FindNamedWindow("Moreinfo") : nullptr;
-    if (!window || !window->m_hWnd)
+    CWinApp* app = AfxGetApp();
+    CMainFrame* frame = app ? DYNAMIC_DOWNCAST(CMainFrame, app->m_pMainWnd) : nullptr;
+    if (!frame || !CMainFrame::IsLive(frame))
+        return nullptr;
+    CFloatFrame* window = frame->FindNamedWindow(name);
+    if (!window || !window->m_hWnd || !window->IsWindowVisible())
         return nullptr;
     auto* page = DYNAMIC_DOWNCAST(CCtrlPaletteView, window->GetActiveView());
     return page && page->m_hWnd ? page : nullptr;
 }
 
+bool AtlasGlobeHost::MoreInfoVisible() { return FindVisibleHtmlWindow("Moreinfo") != nullptr; }
+
+void AtlasGlobeHost::SelectAllInMoreInfo()
+{
+    if (CCtrlPaletteView* page = FindVisibleHtmlWindow("Moreinfo"))
+        page->SelectAll();
+}
+
 void AtlasGlobeHost::PrintMoreInfo()
 {
-    if (CCtrlPaletteView* page = MoreInfoPage())
+    if (CCtrlPaletteView* page = FindVisibleHtmlWindow("Moreinfo"))
         page->PrintPage();
 }
 
 void AtlasGlobeHost::CopyMoreInfo()
 {
-    if (CCtrlPaletteView* page = MoreInfoPage())
+    if (CCtrlPaletteView* page = FindVisibleHtmlWindow("Moreinfo"))
         page->CopySelection();
 }
 

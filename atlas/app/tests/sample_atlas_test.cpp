@@ -572,6 +572,7 @@ TEST_F(SampleGlobeTest, TheGlobePrintsAndCopiesTheMoreInfoPage)
 {
     C3dView* globe = StartOnNova();
     ASSERT_NE(globe, nullptr) << (Messages().empty() ? "" : Messages()[0]);
+    Frame()->ShowNamedWindow("Moreinfo", TRUE);
     auto* page = DYNAMIC_DOWNCAST(CCtrlPaletteView, Frame()->FindNamedWindow("Moreinfo")->GetActiveView());
     ASSERT_NE(page, nullptr);
     html::RecordingHost* host = html::RecordingHost::From(page->GetHost());
@@ -591,6 +592,50 @@ TEST_F(SampleGlobeTest, TheGlobePrintsAndCopiesTheMoreInfoPage)
     ASSERT_FALSE(host->Prints().empty());
     EXPECT_EQ(host->Prints().back().pdfFile, pdf);
     EXPECT_NE(host->Prints().back().printer, nullptr) << "the page prints on the printer chosen there";
+}
+
+TEST_F(SampleGlobeTest, AMoreInfoWindowWithoutAPageLeavesPrintCopyAndSelectAllToTheGlobe)
+{
+    C3dView* globe = StartOnNova();
+    ASSERT_NE(globe, nullptr) << (Messages().empty() ? "" : Messages()[0]);
+    CMainFrame* frame = Frame();
+    // The window is shown but holds a locator rather than a page.
+    CFloatFrame* window = frame->FindNamedWindow("Moreinfo");
+    ASSERT_NE(window, nullptr);
+    window->SetViewClass(RUNTIME_CLASS(CPlanetLabels));
+    frame->ShowNamedWindow("Moreinfo", TRUE);
+    ASSERT_TRUE(window->IsWindowVisible());
+    ASSERT_EQ(DYNAMIC_DOWNCAST(CCtrlPaletteView, window->GetActiveView()), nullptr);
+
+    ASSERT_TRUE(::OpenClipboard(frame->m_hWnd));
+    ::EmptyClipboard();
+    ::CloseClipboard();
+    Command(ID_EDIT_COPY);
+    ASSERT_TRUE(::OpenClipboard(frame->m_hWnd));
+    EXPECT_NE(::GetClipboardData(CF_BITMAP), nullptr) << "the globe's picture was copied";
+    ::CloseClipboard();
+
+    const std::string pdf = machine_.machine().root() + "/globe.pdf";
+    print::SetScriptedAnswers({{false, pdf, print::Paper::A4, 100}});
+    Command(ID_FILE_PRINT);
+    print::ClearScript();
+    EXPECT_EQ(print::DialogRequests().size(), 1u);
+    print::ClearDialogRequests();
+    EXPECT_GT(std::filesystem::exists(pdf) ? std::filesystem::file_size(pdf) : 0u, 0u) << "the globe was printed";
+
+    // Nothing to select all in: the item is disabled.
+    EXPECT_FALSE(Update(frame, ID_EDIT_SELECT_ALL).enabled);
+    // Given its page back, the window takes the three commands again.
+    window->SetViewClass(RUNTIME_CLASS(CCtrlPaletteView));
+    EXPECT_TRUE(Update(frame, ID_EDIT_SELECT_ALL).enabled);
+    auto* page = DYNAMIC_DOWNCAST(CCtrlPaletteView, window->GetActiveView());
+    ASSERT_NE(page, nullptr);
+    html::RecordingHost* host = html::RecordingHost::From(page->GetHost());
+    ASSERT_NE(host, nullptr);
+    Command(ID_EDIT_SELECT_ALL);
+    Command(ID_EDIT_COPY);
+    EXPECT_EQ(host->Commands(),
+              (std::vector<html::BrowserCommand>{html::BrowserCommand::SelectAll, html::BrowserCommand::Copy}));
 }
 
 } // namespace

@@ -24,7 +24,8 @@ namespace {
 
 const char kLayout[] = "LAYOUT(NAME=MAIN){ SPLITTER(ROWS=1, COLS=2){ PANE(TYPE=GLOBE, ID=0); "
                        "PANE(TYPE=HTML, ID=1){ params(URL=\"links.htm\"); } } }"
-                       "WINDOW(NAME=MeasureTool, TYPE=HTML, VISIBLE=TRUE){ params(URL=\"measure.htm\"); position(); }";
+                       "WINDOW(NAME=MeasureTool, TYPE=HTML, VISIBLE=TRUE){ params(URL=\"measure.htm\"); position(); }"
+                       "WINDOW(NAME=Moreinfo, TYPE=HTML, VISIBLE=TRUE){ params(URL=\"more.htm\"); position(); }";
 
 const char kLinks[] = "<html><head><title>links</title></head><body>"
                       "<a id=sp href='_SP_(GLOBE=1)'>globe</a>"
@@ -34,6 +35,9 @@ const char kLinks[] = "<html><head><title>links</title></head><body>"
 const char kMeasure[] = "<html><body><p id=d>none</p><script>"
                         "function SetMeasuredDistance(m) { document.getElementById('d').textContent = 'm ' + m; }"
                         "</script></body></html>";
+
+const char kMore[] = "<html><head><title>more</title></head><body><h1>Nova</h1><p>A procedural planet.</p>"
+                     "<p>Its <b>seas</b> are shallow.</p></body></html>";
 
 class WebKitPanesTest : public ::testing::Test {
 protected:
@@ -52,6 +56,7 @@ protected:
         ::setenv("XDG_DATA_HOME", xdg.c_str(), 1);
         AtlasMachine::Write(machine_.dDrive(), "html/links.htm", kLinks);
         AtlasMachine::Write(machine_.dDrive(), "html/measure.htm", kMeasure);
+        AtlasMachine::Write(machine_.dDrive(), "html/more.htm", kMore);
         AtlasMachine::Write(machine_.dDrive(), "LAYOUT.TXT", kLayout);
         ASSERT_TRUE(app_.InitInstance());
         ASSERT_TRUE(PumpUntil([this] { return Page(1) && Title(Page(1)) == "links"; }));
@@ -148,6 +153,22 @@ TEST_F(WebKitPanesTest, ARemotePageSeesNoWindowExternal)
     MainFrame(view)->setHtml("<html><body>remote</body></html>", QUrl("http://example.invalid/"));
     PumpUntil([] { return false; }, 50);
     EXPECT_EQ(Evaluate(view, "String(window.external && window.external.GetGlobeNum)"), "undefined");
+}
+
+TEST_F(WebKitPanesTest, SelectAllFromTheMenuSelectsTheWholeMoreInfoPage)
+{
+    CFloatFrame* window = Frame()->FindNamedWindow("Moreinfo");
+    ASSERT_NE(window, nullptr);
+    auto* page = DYNAMIC_DOWNCAST(CCtrlPaletteView, window->GetActiveView());
+    ASSERT_TRUE(PumpUntil([&] { return Title(page) == "more"; }));
+    ASSERT_EQ(Evaluate(page, "window.getSelection().toString()"), "");
+    // Ctrl+A's command, routed as the menu's: pane 0's globe view first.
+    Frame()->SendMessage(WM_COMMAND, ID_EDIT_SELECT_ALL, 0);
+    std::string selected = Evaluate(page, "window.getSelection().toString()");
+    EXPECT_NE(selected.find("Nova"), std::string::npos) << selected;
+    EXPECT_NE(selected.find("shallow."), std::string::npos) << selected;
+    EXPECT_EQ(selected, Evaluate(page, "document.body.innerText"));
+    EXPECT_EQ(Evaluate(page, "String(window.getSelection().containsNode(document.body, true))"), "true");
 }
 
 } // namespace
