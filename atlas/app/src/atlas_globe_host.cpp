@@ -57,8 +57,15 @@ void AtlasGlobeHost::WriteInfoWindowHtml(const std::string& html)
 void AtlasGlobeHost::ShowLabelInfo(const PickedLabel& label)
 {
     CMainFrame* frame = Frame();
-    if (C3dView* globe = frame ? frame->GlobePane() : nullptr)
-        globe->ShowPickedLabelInfo(label);
+    C3dView* globe = frame ? frame->GlobePane() : nullptr;
+    if (!globe)
+        return;
+    // The page appears beside the globe; the window the user clicked in stays the active one, so
+    // the keyboard and the menu keys stay with it.
+    HWND active = ::GetActiveWindow();
+    globe->ShowPickedLabelInfo(label);
+    if (active && ::IsWindow(active) && ::GetActiveWindow() != active)
+        ::SetActiveWindow(active);
 }
 
 bool AtlasGlobeHost::DistanceInMiles()

@@ -638,4 +638,53 @@ TEST_F(SampleGlobeTest, AMoreInfoWindowWithoutAPageLeavesPrintCopyAndSelectAllTo
               (std::vector<html::BrowserCommand>{html::BrowserCommand::SelectAll, html::BrowserCommand::Copy}));
 }
 
+TEST_F(SampleGlobeTest, MenuKeysWorkWhileThePaletteIsActiveAndAClickOnTheGlobeKeepsTheMainFrameActive)
+{
+    C3dView* globe = StartOnNova();
+    ASSERT_NE(globe, nullptr) << (Messages().empty() ? "" : Messages()[0]);
+    CMainFrame* frame = Frame();
+    CFloatFrame* palette = frame->FindNamedWindow("PALETTE");
+    ASSERT_TRUE(palette->IsWindowVisible());
+    ::SetActiveWindow(palette->m_hWnd);
+    palette->GetActiveView()->SetFocus();
+    ASSERT_EQ(::GetActiveWindow(), palette->m_hWnd);
+
+    // F10, right to Bookmarks, Enter on "Add Bookmark...": the dialog comes up centred over the frame.
+    static std::string caption;
+    static CRect dialogRect;
+    user::SetModalDialogHook([](HWND dialog) {
+        char text[64] = {};
+        ::GetWindowText(dialog, text, sizeof text);
+        caption = text;
+        ::GetWindowRect(dialog, &dialogRect);
+        ::EndDialog(dialog, IDCANCEL);
+    });
+    PressKeys({VK_F1 + 9, VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_RETURN});
+    EXPECT_EQ(caption, "Add Bookmark");
+    CRect frameRect;
+    frame->GetWindowRect(&frameRect);
+    EXPECT_LE(std::abs(dialogRect.CenterPoint().x - frameRect.CenterPoint().x), 1) << dialogRect.left;
+    EXPECT_LE(std::abs(dialogRect.CenterPoint().y - frameRect.CenterPoint().y), 1) << dialogRect.top;
+
+    // Alt+H opens Help; Enter shows the ABOUT window.
+    ::SetActiveWindow(palette->m_hWnd);
+    user::headless::KeyDown(VK_MENU);
+    user::headless::KeyDown('H');
+    user::headless::KeyUp('H');
+    user::headless::KeyUp(VK_MENU);
+    PressKeys({VK_RETURN});
+    EXPECT_TRUE(frame->IsNamedWindowVisible("ABOUT"));
+
+    // A click on the globe activates the main frame and shows the place's page in INFO, which
+    // leaves the main frame active.
+    frame->ShowNamedWindow("INFO", FALSE);
+    frame->ShowNamedWindow("ABOUT", FALSE);
+    CRect view;
+    globe->GetWindowRect(&view);
+    user::headless::Click(user::MouseButton::Left, view.CenterPoint().x, view.CenterPoint().y);
+    PumpApp();
+    EXPECT_TRUE(frame->IsNamedWindowVisible("INFO"));
+    EXPECT_EQ(::GetActiveWindow(), frame->m_hWnd);
+}
+
 } // namespace
