@@ -8,6 +8,7 @@
 #include "globeview/globe_view_host.h"
 #include "panes/ctrl_palette_view.h"
 #include "panes/dhtml_external.h"
+#include "panes/planet_labels.h"
 #include "panes/pane_host.h"
 #include "platform/ansi.h"
 #include "platform/com/object.h"

@@ -2,6 +2,7 @@
 #include "panes/planet_labels.h"
 
 #include "panes/pane_host.h"
+#include "platform/mfc/app.h"
 #include "platform/mfc/dialog.h"
 #include "platform/mfc/frame.h"
 #include "platform/mfc/resources.h"
