@@ -131,11 +131,14 @@ TEST_F(FramesTest, MenuKeysInAFloatingWindowOpenTheOwnersMenu)
     PumpApp();
     EXPECT_EQ(Log(), std::vector<std::string>{"view top"});
     // Alt+F4 still closes the tool window alone.
+    HWND mainWindow = main->m_hWnd;
+    HWND toolWindow = tool->m_hWnd;
     user::headless::KeyDown(VK_MENU);
     keys({VK_F1 + 3});
     user::headless::KeyUp(VK_MENU);
     PumpApp();
-    EXPECT_TRUE(main->IsWindowVisible());
+    EXPECT_FALSE(::IsWindow(toolWindow));
+    EXPECT_TRUE(::IsWindow(mainWindow));
 }
 
 // A form on a template: an edit bound to a member, a button with a handler.
