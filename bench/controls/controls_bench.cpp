@@ -162,8 +162,8 @@ void List(benchmark::State& state, ListCase which)
     {
         HWND parent = MakeParent(400, 400);
         com::ComPtr<IOklamoLList> list;
-        oklamo::LListControl::CreateInstance(nullptr, nullptr, IOklamoLList::kIID, list.ReceiveVoid());
-        auto* control = static_cast<oklamo::LListControl*>(list.Get());
+        oklamo::COklamoLList::CreateInstance(nullptr, nullptr, IOklamoLList::kIID, list.ReceiveVoid());
+        auto* control = static_cast<oklamo::COklamoLList*>(list.Get());
         control->CreateControlWindow(parent, RECT{0, 0, 300, 300});
         com::Bstr bstr = com::Bstr::FromAnsi(path);
         list->put_DataFile(bstr.Get());

@@ -136,17 +136,21 @@ void LoadOurs(benchmark::State& state)
     if (!ReadyOrSkip(state))
         return;
     Scene scene(int(state.range(0)), int(state.range(1)));
+    double frames = 0;
     for (auto _ : state) {
         state.PauseTiming();
         C3dView* view = scene.NewView();
+        int before = view->framesRendered;
         state.ResumeTiming();
         Request(view);
         PresentFrame();
         state.PauseTiming();
-        benchmark::DoNotOptimize(view->framesRendered);
+        frames += view->framesRendered - before;
         view->DestroyWindow();
         state.ResumeTiming();
     }
+    // Frames the view drew for one request: more than one is work the user never sees.
+    state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
 }
 
 // The model file and camera the view would use, taken from a view that loaded the request.
@@ -202,12 +206,15 @@ void Frames(benchmark::State& state, bool turning)
     view->labelsOn = !turning;
     view->rotating = turning;
     const Vec3 axis{0, 0, 1};
+    int before = view->framesRendered;
     for (auto _ : state) {
         if (turning)
             view->camera.RotateAboutAxis(false, axis, 0.002);
         view->RenderAndBlit();
         PresentFrame();
     }
+    state.counters["frames"] =
+        benchmark::Counter(double(view->framesRendered - before), benchmark::Counter::kAvgIterations);
     view->rotating = FALSE;
     view->DestroyWindow();
 }

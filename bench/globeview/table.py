@@ -47,6 +47,9 @@ def main():
                 print("%-10s %-32s %10s" % (size, label, "missing"))
                 continue
             print("%-10s %-32s %10.2f %10.2f %7.2f" % (size, label, a, b, a / b))
+        request = find(headless, "load/ours", size)
+        if request is not None and "frames" in request:
+            print("%-10s %-32s %10.1f" % (size, "frames drawn for one request", request["frames"]))
         a, b = ms(find(offscreen, "turn/ours", size)), ms(find(headless, "turn/ours", size))
         if a is not None and b is not None:
             print("%-10s %-32s %10.2f %10.2f %7.2f" % (size, "turning, offscreen Qt / headless", a, b, a / b))

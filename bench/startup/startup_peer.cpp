@@ -1,6 +1,7 @@
 // The start-up peer: the least a program of the same Qt and WebKit does to show one window of a
 // given size with a local page in it. startup_peer WIDTH HEIGHT PAGE: opens the window, loads the
-// page, paints the window once the page is in, and exits 0 (1 when the page does not load).
+// page, paints the window once the page is in, prints "frame MS" (the monotonic clock in
+// milliseconds when that frame was drawn) and exits 0 (1 when the page does not load).
 #include <QApplication>
 #include <QImage>
 #include <QUrl>
@@ -8,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 int main(int argc, char** argv)
 {
@@ -24,6 +26,9 @@ int main(int argc, char** argv)
         QImage frame(view.size(), QImage::Format_RGB32);
         view.render(&frame);
         status = ok && !frame.isNull() ? 0 : 1;
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        std::printf("frame %.3f\n", double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6);
         app.quit();
     });
     view.show();

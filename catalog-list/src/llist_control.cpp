@@ -29,26 +29,25 @@ std::string TextOf(KWDIndexQuery& query, int capacity, int i)
 
 } // namespace
 
-LListControl::LListControl(com::ModuleCounter* module)
+COklamoLList::COklamoLList(com::ModuleCounter* module)
     : Object(module), events_(this, DIID__IOklamoLListEvents), notify_(this, IID_IPropertyNotifySink)
 {}
 
-LListControl::~LListControl()
+COklamoLList::~COklamoLList()
 {
-    if (tip_)
-        DestroyWindow(tip_);
+    tip_.Destroy();
     DestroyControlWindow();
     CloseQueries();
 }
 
-HRESULT LListControl::CreateInstance(com::ModuleCounter* module, IUnknown* outer, REFIID riid, void** out)
+HRESULT COklamoLList::CreateInstance(com::ModuleCounter* module, IUnknown* outer, REFIID riid, void** out)
 {
     if (!out)
         return E_POINTER;
     *out = nullptr;
     if (outer)
         return CLASS_E_NOAGGREGATION;
-    com::ComPtr<LListControl> self = com::ComPtr<LListControl>::Adopt(new (std::nothrow) LListControl(module));
+    com::ComPtr<COklamoLList> self = com::ComPtr<COklamoLList>::Adopt(new (std::nothrow) COklamoLList(module));
     if (!self)
         return E_OUTOFMEMORY;
     self->InnerAddRef();
@@ -57,7 +56,7 @@ HRESULT LListControl::CreateInstance(com::ModuleCounter* module, IUnknown* outer
 
 // A stock property edit: the container may refuse; otherwise the value changes, the object is dirty
 // and the container hears of it.
-template <class T> HRESULT LListControl::StockPut(DISPID id, T& member, T value)
+template <class T> HRESULT COklamoLList::StockPut(DISPID id, T& member, T value, DataNotice notice)
 {
     if (!notify_.RequestEdit(id))
         return S_FALSE;
@@ -67,12 +66,14 @@ template <class T> HRESULT LListControl::StockPut(DISPID id, T& member, T value)
     if (id == DISPID_APPEARANCE || id == DISPID_BORDERVISIBLE)
         ApplyBorderStyle();
     Repaint();
+    if (notice == DataNotice::Send)
+        FireDataChange();
     return S_OK;
 }
 
-HRESULT LListControl::put_BackColor(OLE_COLOR color) { return StockPut(DISPID_BACKCOLOR, backColor_, color); }
+HRESULT COklamoLList::put_BackColor(OLE_COLOR color) { return StockPut(DISPID_BACKCOLOR, backColor_, color); }
 
-HRESULT LListControl::get_BackColor(OLE_COLOR* color)
+HRESULT COklamoLList::get_BackColor(OLE_COLOR* color)
 {
     if (!color)
         return E_POINTER;
@@ -80,9 +81,9 @@ HRESULT LListControl::get_BackColor(OLE_COLOR* color)
     return S_OK;
 }
 
-HRESULT LListControl::put_ForeColor(OLE_COLOR color) { return StockPut(DISPID_FORECOLOR, foreColor_, color); }
+HRESULT COklamoLList::put_ForeColor(OLE_COLOR color) { return StockPut(DISPID_FORECOLOR, foreColor_, color); }
 
-HRESULT LListControl::get_ForeColor(OLE_COLOR* color)
+HRESULT COklamoLList::get_ForeColor(OLE_COLOR* color)
 {
     if (!color)
         return E_POINTER;
@@ -90,9 +91,9 @@ HRESULT LListControl::get_ForeColor(OLE_COLOR* color)
     return S_OK;
 }
 
-HRESULT LListControl::put_Appearance(SHORT appearance) { return StockPut(DISPID_APPEARANCE, appearance_, appearance); }
+HRESULT COklamoLList::put_Appearance(SHORT appearance) { return StockPut(DISPID_APPEARANCE, appearance_, appearance); }
 
-HRESULT LListControl::get_Appearance(SHORT* appearance)
+HRESULT COklamoLList::get_Appearance(SHORT* appearance)
 {
     if (!appearance)
         return E_POINTER;
@@ -100,12 +101,12 @@ HRESULT LListControl::get_Appearance(SHORT* appearance)
     return S_OK;
 }
 
-HRESULT LListControl::put_BorderVisible(VARIANT_BOOL visible)
+HRESULT COklamoLList::put_BorderVisible(VARIANT_BOOL visible)
 {
     return StockPut(DISPID_BORDERVISIBLE, borderVisible_, VARIANT_BOOL(visible ? VARIANT_TRUE : VARIANT_FALSE));
 }
 
-HRESULT LListControl::get_BorderVisible(VARIANT_BOOL* visible)
+HRESULT COklamoLList::get_BorderVisible(VARIANT_BOOL* visible)
 {
     if (!visible)
         return E_POINTER;
@@ -113,16 +114,16 @@ HRESULT LListControl::get_BorderVisible(VARIANT_BOOL* visible)
     return S_OK;
 }
 
-HRESULT LListControl::putref_Font(IFontDisp* font)
+HRESULT COklamoLList::putref_Font(IFontDisp* font)
 {
     com::ComPtr<IFontDisp> kept(font);
-    HRESULT hr = StockPut(DISPID_FONT, font_, kept);
+    HRESULT hr = StockPut(DISPID_FONT, font_, kept, DataNotice::Skip);
     if (hr == S_OK)
-        RecalcLayout();
+        OnFontChanged(font_.Get());
     return hr;
 }
 
-HRESULT LListControl::put_Font(IFontDisp* font)
+HRESULT COklamoLList::put_Font(IFontDisp* font)
 {
     com::ComPtr<IFontDisp> copy;
     if (font) {
@@ -139,11 +140,24 @@ HRESULT LListControl::put_Font(IFontDisp* font)
     }
     HRESULT hr = StockPut(DISPID_FONT, font_, copy);
     if (hr == S_OK)
-        RecalcLayout();
+        OnFontChanged(font_.Get());
     return hr;
 }
 
-HRESULT LListControl::get_Font(IFontDisp** font)
+// A font without a handle leaves the metrics as they are.
+void COklamoLList::OnFontChanged(IFontDisp* font)
+{
+    if (!font || !Window())
+        return;
+    com::ComPtr<IFont> described = com::ComPtr<IFontDisp>(font).As<IFont>();
+    HFONT handle = nullptr;
+    if (!described || FAILED(described->get_hFont(&handle)) || !handle)
+        return;
+    RecalcLayout();
+    Repaint();
+}
+
+HRESULT COklamoLList::get_Font(IFontDisp** font)
 {
     if (!font)
         return E_POINTER;
@@ -153,7 +167,7 @@ HRESULT LListControl::get_Font(IFontDisp** font)
     return S_OK;
 }
 
-HRESULT LListControl::get_DataFile(BSTR* path)
+HRESULT COklamoLList::get_DataFile(BSTR* path)
 {
     if (!path)
         return E_POINTER;
@@ -161,7 +175,7 @@ HRESULT LListControl::get_DataFile(BSTR* path)
     return S_OK;
 }
 
-HRESULT LListControl::put_DataFile(BSTR path)
+HRESULT COklamoLList::put_DataFile(BSTR path)
 {
     dataFile_ = com::Bstr::Copy(path);
     CloseQueries();
@@ -175,13 +189,13 @@ HRESULT LListControl::put_DataFile(BSTR path)
     return S_OK;
 }
 
-void LListControl::CloseQueries()
+void COklamoLList::CloseQueries()
 {
     itemQuery_.Close();
     catalogQuery_.Close();
 }
 
-void LListControl::LoadDataFile(const char* path)
+void COklamoLList::LoadDataFile(const char* path)
 {
     CloseQueries();
     catalogs_ = com::Bstr();
@@ -200,7 +214,7 @@ void LListControl::LoadDataFile(const char* path)
     catalogs_ = com::Bstr::FromAnsi(names);
 }
 
-void LListControl::SelectCatalog(int k)
+void COklamoLList::SelectCatalog(int k)
 {
     if (k < 0 || !catalogQuery_.IsOpen() || k >= catalogQuery_.Count() || k == currentCatalog_)
         return;
@@ -218,7 +232,7 @@ void LListControl::SelectCatalog(int k)
     UpdateScrollBar();
 }
 
-void LListControl::EmptyList()
+void COklamoLList::EmptyList()
 {
     itemCount_ = 0;
     selection_ = -1;
@@ -228,7 +242,7 @@ void LListControl::EmptyList()
     UpdateScrollBar();
 }
 
-HRESULT LListControl::get_Catalogs(BSTR* names)
+HRESULT COklamoLList::get_Catalogs(BSTR* names)
 {
     if (!names)
         return E_POINTER;
@@ -236,7 +250,7 @@ HRESULT LListControl::get_Catalogs(BSTR* names)
     return S_OK;
 }
 
-HRESULT LListControl::get_TopItem(LONG* row)
+HRESULT COklamoLList::get_TopItem(LONG* row)
 {
     if (!row)
         return E_POINTER;
@@ -244,7 +258,7 @@ HRESULT LListControl::get_TopItem(LONG* row)
     return S_OK;
 }
 
-HRESULT LListControl::put_TopItem(LONG row)
+HRESULT COklamoLList::put_TopItem(LONG row)
 {
     if (row >= itemCount_)
         return S_OK;
@@ -257,7 +271,7 @@ HRESULT LListControl::put_TopItem(LONG row)
     return S_OK;
 }
 
-HRESULT LListControl::get_SelectedItem(LONG* row)
+HRESULT COklamoLList::get_SelectedItem(LONG* row)
 {
     if (!row)
         return E_POINTER;
@@ -265,7 +279,7 @@ HRESULT LListControl::get_SelectedItem(LONG* row)
     return S_OK;
 }
 
-HRESULT LListControl::put_SelectedItem(LONG row)
+HRESULT COklamoLList::put_SelectedItem(LONG row)
 {
     if (row >= itemCount_)
         return S_OK;
@@ -273,7 +287,7 @@ HRESULT LListControl::put_SelectedItem(LONG row)
     return S_OK;
 }
 
-void LListControl::SetSelection(int row, bool fire)
+void COklamoLList::SetSelection(int row, bool fire)
 {
     if (row < 0)
         row = -1;
@@ -287,10 +301,23 @@ void LListControl::SetSelection(int row, bool fire)
     }
     EnsureVisible();
     if (fire)
+        Fire_LListSelChange();
+}
+
+// While the container has events frozen they are dropped, not kept for later.
+void COklamoLList::Fire_LListSelChange()
+{
+    if (!EventsFrozen())
         events_.Fire(DISPID_LLIST_SELCHANGE);
 }
 
-void LListControl::EnsureVisible()
+void COklamoLList::Fire_LListDblClick()
+{
+    if (!EventsFrozen())
+        events_.Fire(DISPID_LLIST_DBLCLICK);
+}
+
+void COklamoLList::EnsureVisible()
 {
     if (selection_ < 0)
         return;
@@ -302,7 +329,7 @@ void LListControl::EnsureVisible()
     UpdateScrollPos();
 }
 
-HRESULT LListControl::get_ItemCount(LONG* count)
+HRESULT COklamoLList::get_ItemCount(LONG* count)
 {
     if (!count)
         return E_POINTER;
@@ -310,7 +337,7 @@ HRESULT LListControl::get_ItemCount(LONG* count)
     return S_OK;
 }
 
-HRESULT LListControl::get_CatalogCount(LONG* count)
+HRESULT COklamoLList::get_CatalogCount(LONG* count)
 {
     if (!count)
         return E_POINTER;
@@ -318,7 +345,7 @@ HRESULT LListControl::get_CatalogCount(LONG* count)
     return S_OK;
 }
 
-HRESULT LListControl::get_CatalogType(INT index, BSTR* name)
+HRESULT COklamoLList::get_CatalogType(INT index, BSTR* name)
 {
     if (!name)
         return S_OK;
@@ -329,7 +356,7 @@ HRESULT LListControl::get_CatalogType(INT index, BSTR* name)
     return S_OK;
 }
 
-HRESULT LListControl::get_CurCatalog(LONG* index)
+HRESULT COklamoLList::get_CurCatalog(LONG* index)
 {
     if (!index)
         return E_POINTER;
@@ -337,7 +364,7 @@ HRESULT LListControl::get_CurCatalog(LONG* index)
     return S_OK;
 }
 
-HRESULT LListControl::put_CurCatalog(LONG index)
+HRESULT COklamoLList::put_CurCatalog(LONG index)
 {
     if (index != currentCatalog_) {
         SelectCatalog(index);
@@ -346,7 +373,7 @@ HRESULT LListControl::put_CurCatalog(LONG index)
     return S_OK;
 }
 
-HRESULT LListControl::get_ItemText(LONG index, BSTR* text)
+HRESULT COklamoLList::get_ItemText(LONG index, BSTR* text)
 {
     if (!text)
         return S_OK;
@@ -355,7 +382,7 @@ HRESULT LListControl::get_ItemText(LONG index, BSTR* text)
     return S_OK;
 }
 
-HRESULT LListControl::SelectString(BSTR text)
+HRESULT COklamoLList::SelectString(BSTR text)
 {
     if (!text || SysStringLen(text) == 0 || itemCount_ == 0)
         return S_OK;
@@ -380,26 +407,26 @@ HRESULT ItemValue(KWDIndexQuery& query, int itemCount, LONG index, int which, LO
 }
 } // namespace
 
-HRESULT LListControl::get_ItemData0(LONG index, LONG* value)
+HRESULT COklamoLList::get_ItemData0(LONG index, LONG* value)
 {
     return ItemValue(itemQuery_, itemCount_, index, 0, value);
 }
 
-HRESULT LListControl::get_ItemData1(LONG index, LONG* value)
+HRESULT COklamoLList::get_ItemData1(LONG index, LONG* value)
 {
     return ItemValue(itemQuery_, itemCount_, index, 1, value);
 }
 
-HRESULT LListControl::get_ItemData2(LONG index, LONG* value)
+HRESULT COklamoLList::get_ItemData2(LONG index, LONG* value)
 {
     return ItemValue(itemQuery_, itemCount_, index, 2, value);
 }
 
 namespace {
-const com::DispatchTable<LListControl>& Table()
+const com::DispatchTable<COklamoLList>& Table()
 {
-    static const com::DispatchTable<LListControl> table = [] {
-        com::DispatchTable<LListControl> t;
+    static const com::DispatchTable<COklamoLList> table = [] {
+        com::DispatchTable<COklamoLList> t;
         t.PropPut(DISPID_BACKCOLOR, "BackColor", &IOklamoLList::put_BackColor, {com::DispParam("c", com::kVtOleColor)})
             .PropGet(DISPID_BACKCOLOR, "BackColor", &IOklamoLList::get_BackColor)
             .PropPutRef(DISPID_FONT, "Font", &IOklamoLList::putref_Font)
@@ -434,36 +461,62 @@ const com::DispatchTable<LListControl>& Table()
     }();
     return table;
 }
+
+const std::vector<com::DispMember>& Events()
+{
+    static const std::vector<com::DispMember> events = {
+        com::EventMember(DISPID_LLIST_SELCHANGE, "LListSelChange", {}, VT_EMPTY, "method LListSelCHange"),
+        com::EventMember(DISPID_LLIST_DBLCLICK, "LListDblClick", {}, VT_EMPTY, "method LListDblClick"),
+    };
+    return events;
+}
+
 } // namespace
 
-HRESULT LListControl::GetTypeInfoCount(UINT* n) { return com::DispatchMembers<LListControl>::GetTypeInfoCount(n); }
-
-HRESULT LListControl::GetTypeInfo(UINT i, LCID l, ITypeInfo** t)
+const com::TypeLibraryDesc& COklamoLList::TypeLibrary()
 {
-    return com::DispatchMembers<LListControl>::GetTypeInfo(i, l, t);
+    static const com::TypeLibraryDesc library = {
+        "OKLAMOOBJECTSLib",
+        LIBID_OKLAMOOBJECTSLib,
+        1,
+        0,
+        0x409,
+        "OklamoObjects 1.0 Type Library",
+        {{"IOklamoLList", IOklamoLList::kIID, false, "IOklamoLList Interface", &Table().members},
+         {"_IOklamoLListEvents", DIID__IOklamoLListEvents, true, "_IOklamoLListEvents Interface", &Events()}},
+        {{"OklamoLList", CLSID_OklamoLList, "OklamoLList Class", IOklamoLList::kIID, DIID__IOklamoLListEvents}},
+    };
+    return library;
 }
 
-HRESULT LListControl::GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID, DISPID* ids)
+HRESULT COklamoLList::GetTypeInfoCount(UINT* n) { return com::DescribedTypeInfoCount(n); }
+
+HRESULT COklamoLList::GetTypeInfo(UINT i, LCID, ITypeInfo** t)
 {
-    return com::DispatchMembers<LListControl>::GetIDsOfNames(Table(), riid, names, count, ids);
+    return com::DescribedTypeInfo(TypeLibrary(), IOklamoLList::kIID, i, t);
 }
 
-HRESULT LListControl::Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS* p, VARIANT* r, EXCEPINFO* e, UINT* a)
+HRESULT COklamoLList::GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID, DISPID* ids)
 {
-    return com::DispatchMembers<LListControl>::Invoke(Table(), this, id, riid, flags, p, r, e, a);
+    return com::DispatchMembers<COklamoLList>::GetIDsOfNames(Table(), riid, names, count, ids);
 }
 
-HRESULT LListControl::EnumConnectionPoints(IEnumConnectionPoints** out)
+HRESULT COklamoLList::Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS* p, VARIANT* r, EXCEPINFO* e, UINT* a)
+{
+    return com::DispatchMembers<COklamoLList>::Invoke(Table(), this, id, riid, flags, p, r, e, a);
+}
+
+HRESULT COklamoLList::EnumConnectionPoints(IEnumConnectionPoints** out)
 {
     return com::EnumConnectionPointsIn({&events_, &notify_}, out);
 }
 
-HRESULT LListControl::FindConnectionPoint(REFIID riid, IConnectionPoint** out)
+HRESULT COklamoLList::FindConnectionPoint(REFIID riid, IConnectionPoint** out)
 {
     return com::FindConnectionPointIn({&events_, &notify_}, riid, out);
 }
 
-const std::vector<atl::PropertyEntry>& LListControl::PropertyMap()
+const std::vector<atl::PropertyEntry>& COklamoLList::PropertyMap()
 {
     static const std::vector<atl::PropertyEntry> map = {
         {u"Appearance", DISPID_APPEARANCE, VT_I2},     {u"BackColor", DISPID_BACKCOLOR, VT_UI4},
@@ -473,7 +526,7 @@ const std::vector<atl::PropertyEntry>& LListControl::PropertyMap()
     return map;
 }
 
-HRESULT LListControl::GetClassID(CLSID* clsid)
+HRESULT COklamoLList::GetClassID(CLSID* clsid)
 {
     if (!clsid)
         return E_POINTER;
@@ -481,11 +534,11 @@ HRESULT LListControl::GetClassID(CLSID* clsid)
     return S_OK;
 }
 
-HRESULT LListControl::IsDirty() { return dirty_ ? S_OK : S_FALSE; }
+HRESULT COklamoLList::IsDirty() { return dirty_ ? S_OK : S_FALSE; }
 
-HRESULT LListControl::InitNew() { return S_OK; }
+HRESULT COklamoLList::InitNew() { return S_OK; }
 
-HRESULT LListControl::Load(IStream* stream)
+HRESULT COklamoLList::Load(IStream* stream)
 {
     HRESULT hr = atl::LoadFromStream(this, PropertyMap(), &extent_, stream);
     if (SUCCEEDED(hr))
@@ -493,7 +546,7 @@ HRESULT LListControl::Load(IStream* stream)
     return hr;
 }
 
-HRESULT LListControl::Save(IStream* stream, BOOL clearDirty)
+HRESULT COklamoLList::Save(IStream* stream, BOOL clearDirty)
 {
     HRESULT hr = atl::SaveToStream(this, PropertyMap(), extent_, stream);
     if (SUCCEEDED(hr) && clearDirty)
@@ -501,9 +554,9 @@ HRESULT LListControl::Save(IStream* stream, BOOL clearDirty)
     return hr;
 }
 
-HRESULT LListControl::GetSizeMax(ULARGE_INTEGER*) { return E_NOTIMPL; }
+HRESULT COklamoLList::GetSizeMax(ULARGE_INTEGER*) { return E_NOTIMPL; }
 
-HRESULT LListControl::Load(IPropertyBag* bag, IErrorLog* log)
+HRESULT COklamoLList::Load(IPropertyBag* bag, IErrorLog* log)
 {
     HRESULT hr = atl::LoadFromBag(this, PropertyMap(), &extent_, bag, log);
     // Not persisted: a loaded control always starts with its border.
@@ -513,7 +566,7 @@ HRESULT LListControl::Load(IPropertyBag* bag, IErrorLog* log)
     return hr;
 }
 
-HRESULT LListControl::Save(IPropertyBag* bag, BOOL clearDirty, BOOL)
+HRESULT COklamoLList::Save(IPropertyBag* bag, BOOL clearDirty, BOOL)
 {
     HRESULT hr = atl::SaveToBag(this, PropertyMap(), extent_, bag);
     if (SUCCEEDED(hr) && clearDirty)
@@ -521,7 +574,7 @@ HRESULT LListControl::Save(IPropertyBag* bag, BOOL clearDirty, BOOL)
     return hr;
 }
 
-HRESULT LListControl::GetPages(CAUUID* pages)
+HRESULT COklamoLList::GetPages(CAUUID* pages)
 {
     if (!pages)
         return E_POINTER;
@@ -535,15 +588,9 @@ HRESULT LListControl::GetPages(CAUUID* pages)
     return S_OK;
 }
 
-HRESULT LListControl::GetClassInfo(ITypeInfo** info)
-{
-    if (!info)
-        return E_POINTER;
-    *info = nullptr;
-    return E_NOTIMPL;
-}
+HRESULT COklamoLList::GetClassInfo(ITypeInfo** info) { return com::TypeInfoOf(TypeLibrary(), CLSID_OklamoLList, info); }
 
-HRESULT LListControl::GetGUID(DWORD kind, GUID* guid)
+HRESULT COklamoLList::GetGUID(DWORD kind, GUID* guid)
 {
     if (!guid)
         return E_POINTER;
@@ -553,22 +600,37 @@ HRESULT LListControl::GetGUID(DWORD kind, GUID* guid)
     return S_OK;
 }
 
-HRESULT LListControl::GetInterfaceSafetyOptions(REFIID riid, DWORD* supported, DWORD* enabled)
+HRESULT COklamoLList::GetInterfaceSafetyOptions(REFIID riid, DWORD* supported, DWORD* enabled)
 {
     return safety_.Get(ControllingUnknown(), riid, supported, enabled);
 }
 
-HRESULT LListControl::SetInterfaceSafetyOptions(REFIID riid, DWORD mask, DWORD enabled)
+HRESULT COklamoLList::SetInterfaceSafetyOptions(REFIID riid, DWORD mask, DWORD enabled)
 {
     return safety_.Set(ControllingUnknown(), riid, mask, enabled);
 }
 
-HRESULT LListControl::SetClientSite(IOleClientSite* site)
+void COklamoLList::OnClientSite(IOleClientSite* site) { ReadAmbients(site, DISPID_UNKNOWN); }
+
+// The container changed an ambient: the control takes it up as it did when the site was set, so a
+// font of its own stays.
+void COklamoLList::OnAmbientChanged(DISPID id)
 {
-    site_ = com::ComPtr<IOleClientSite>(site);
-    if (!site)
-        return S_OK;
-    if (!font_) {
+    if (!site_)
+        return;
+    const bool hadFont = bool(font_);
+    ReadAmbients(site_.Get(), id);
+    if (id == DISPID_UNKNOWN || id == DISPID_AMBIENT_APPEARANCE)
+        ApplyBorderStyle();
+    if (!hadFont && font_)
+        OnFontChanged(font_.Get());
+    Repaint();
+}
+
+void COklamoLList::ReadAmbients(IOleClientSite* site, DISPID id)
+{
+    auto wanted = [id](DISPID ambient) { return id == DISPID_UNKNOWN || id == ambient; };
+    if (!font_ && wanted(DISPID_AMBIENT_FONT)) {
         com::Variant ambient;
         com::ComPtr<IFont> clone;
         if (SUCCEEDED(atl::GetAmbientProperty(site, DISPID_AMBIENT_FONT, &ambient)) &&
@@ -585,99 +647,28 @@ HRESULT LListControl::SetClientSite(IOleClientSite* site)
             OleCreateFontIndirect(&desc, IID_IFontDisp, font_.ReceiveVoid());
         }
     }
-    // Each ambient the container supplies replaces the start value; saved values load over them.
+    // Each ambient the container supplies replaces the value; saved values load over them.
     com::Variant value;
-    if (SUCCEEDED(atl::GetAmbientProperty(site, DISPID_AMBIENT_APPEARANCE, &value)) &&
+    if (wanted(DISPID_AMBIENT_APPEARANCE) && SUCCEEDED(atl::GetAmbientProperty(site, DISPID_AMBIENT_APPEARANCE, &value)) &&
         SUCCEEDED(VariantChangeType(&value, &value, 0, VT_I2)))
         appearance_ = value.iVal;
-    if (SUCCEEDED(atl::GetAmbientProperty(site, DISPID_AMBIENT_BACKCOLOR, &value)) &&
+    if (wanted(DISPID_AMBIENT_BACKCOLOR) && SUCCEEDED(atl::GetAmbientProperty(site, DISPID_AMBIENT_BACKCOLOR, &value)) &&
         SUCCEEDED(VariantChangeType(&value, &value, 0, VT_I4)))
         backColor_ = OLE_COLOR(value.lVal);
-    if (SUCCEEDED(atl::GetAmbientProperty(site, DISPID_AMBIENT_FORECOLOR, &value)) &&
+    if (wanted(DISPID_AMBIENT_FORECOLOR) && SUCCEEDED(atl::GetAmbientProperty(site, DISPID_AMBIENT_FORECOLOR, &value)) &&
         SUCCEEDED(VariantChangeType(&value, &value, 0, VT_I4)))
         foreColor_ = OLE_COLOR(value.lVal);
-    return S_OK;
 }
 
-HRESULT LListControl::GetClientSite(IOleClientSite** site)
+HRESULT COklamoLList::ActivateInPlace(HWND parent, const RECT& position)
 {
-    if (!site)
-        return E_POINTER;
-    *site = site_.Get();
-    if (*site)
-        (*site)->AddRef();
-    return S_OK;
+    return CreateControlWindow(parent, position) ? S_OK : E_FAIL;
 }
 
-HRESULT LListControl::DoVerb(LONG verb, MSG*, IOleClientSite*, LONG, HWND parent, const RECT* pos)
+void COklamoLList::DeactivateInPlace()
 {
-    switch (verb) {
-    case OLEIVERB_PRIMARY:
-    case OLEIVERB_SHOW:
-    case OLEIVERB_UIACTIVATE:
-    case OLEIVERB_INPLACEACTIVATE:
-        if (Window()) {
-            ShowWindow(Window(), SW_SHOW);
-            if (pos)
-                SetWindowPos(Window(), nullptr, pos->left, pos->top, pos->right - pos->left, pos->bottom - pos->top,
-                             SWP_NOZORDER | SWP_NOACTIVATE);
-            return S_OK;
-        }
-        if (!parent || !pos)
-            return E_INVALIDARG;
-        return CreateControlWindow(parent, *pos) ? S_OK : E_FAIL;
-    case OLEIVERB_HIDE:
-        if (Window())
-            ShowWindow(Window(), SW_HIDE);
-        return S_OK;
-    default:
-        return OLEOBJ_S_INVALIDVERB;
-    }
-}
-
-HRESULT LListControl::Close(DWORD)
-{
-    DeactivateInPlace();
-    return S_OK;
-}
-
-void LListControl::DeactivateInPlace()
-{
-    if (tip_)
-        DestroyWindow(tip_);
-    tip_ = nullptr;
+    tip_.Destroy();
     DestroyControlWindow();
-}
-
-HRESULT LListControl::SetExtent(DWORD aspect, SIZEL* size)
-{
-    if (!size)
-        return E_POINTER;
-    if (aspect != DVASPECT_CONTENT)
-        return E_FAIL;
-    extent_.cx = size->cx;
-    extent_.cy = size->cy;
-    dirty_ = true;
-    return S_OK;
-}
-
-HRESULT LListControl::GetExtent(DWORD aspect, SIZEL* size)
-{
-    if (!size)
-        return E_POINTER;
-    if (aspect != DVASPECT_CONTENT)
-        return E_FAIL;
-    size->cx = extent_.cx;
-    size->cy = extent_.cy;
-    return S_OK;
-}
-
-HRESULT LListControl::GetMiscStatus(DWORD, DWORD* status)
-{
-    if (!status)
-        return E_POINTER;
-    *status = kMiscStatus;
-    return S_OK;
 }
 
 } // namespace oklamo

@@ -12,34 +12,9 @@ COLORREF Translate(OLE_COLOR color, int fallback)
     COLORREF rgb = 0;
     return SUCCEEDED(OleTranslateColor(color, nullptr, &rgb)) ? rgb : GetSysColor(fallback);
 }
-LRESULT TipProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_NCHITTEST)
-        return HTTRANSPARENT; // the pointer acts on the control below
-    if (message == WM_ERASEBKGND)
-        return 1;
-    return DefWindowProc(hwnd, message, wParam, lParam);
-}
 } // namespace
 
-void LListControl::CreateTip()
-{
-    static const char kTipClass[] = "OklamoTitleTip";
-    WNDCLASS existing;
-    if (!::GetClassInfo(nullptr, kTipClass, &existing)) {
-        WNDCLASS wc;
-        wc.style = CS_SAVEBITS;
-        wc.lpfnWndProc = TipProc;
-        wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-        wc.lpszClassName = kTipClass;
-        RegisterClass(&wc);
-    }
-    if (!tip_)
-        tip_ = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kTipClass, "Tooltip", WS_POPUP | WS_BORDER, 0, 0, 0, 0,
-                              nullptr, nullptr, nullptr, nullptr);
-}
-
-void LListControl::TrackHover(int y)
+void COklamoLList::TrackHover(int y)
 {
     if (!GetFocus())
         return;
@@ -55,10 +30,11 @@ void LListControl::TrackHover(int y)
     ShowTip(std::string(buffer, size_t(n)), RECT{client.left, k * rowHeight_, client.right, (k + 1) * rowHeight_});
 }
 
-void LListControl::ShowTip(const std::string& text, RECT row)
+void COklamoLList::ShowTip(const std::string& text, RECT row)
 {
     HideTip();
-    if (!tip_)
+    const HWND tip = tip_.Window();
+    if (!tip)
         return;
     POINT corners[2] = {{row.left, row.top}, {row.right, row.bottom}};
     ClientToScreen(Window(), &corners[0]);
@@ -77,33 +53,33 @@ void LListControl::ShowTip(const std::string& text, RECT row)
     if (extent.cx + 3 < tipRect_.right - tipRect_.left)
         return; // it fits: no tip
     int width = extent.cx + charWidth_ / 2 + 3;
-    SetWindowPos(tip_, HWND_TOPMOST, moved.left, moved.top, width, moved.bottom - moved.top,
+    SetWindowPos(tip, HWND_TOPMOST, moved.left, moved.top, width, moved.bottom - moved.top,
                  SWP_SHOWWINDOW | SWP_NOACTIVATE);
-    HDC tipDc = GetDC(tip_);
+    HDC tipDc = GetDC(tip);
     HGDIOBJ oldTip = font ? SelectObject(tipDc, font) : nullptr;
     SetTextColor(tipDc, Translate(foreColor_, COLOR_WINDOWTEXT));
     SetBkColor(tipDc, Translate(backColor_, COLOR_WINDOW));
     RECT client;
-    GetClientRect(tip_, &client);
+    GetClientRect(tip, &client);
     ExtTextOutA(tipDc, charWidth_ / 2, 0, ETO_CLIPPED | ETO_OPAQUE, &client, text.c_str(), UINT(text.size()), nullptr);
     if (oldTip)
         SelectObject(tipDc, oldTip);
-    ReleaseDC(tip_, tipDc);
-    SetTimer(Window(), kTimerTipWatch, 500, nullptr);
+    ReleaseDC(tip, tipDc);
+    SetTimer(Window(), TIMER_TIPWATCH, 500, nullptr);
 }
 
-void LListControl::HideTip()
+void COklamoLList::HideTip()
 {
-    if (!tip_ || !IsWindowVisible(tip_))
+    if (!tip_.IsVisible())
         return;
-    ShowWindow(tip_, SW_HIDE);
+    ShowWindow(tip_.Window(), SW_HIDE);
     if (Window()) {
-        KillTimer(Window(), kTimerTipWatch);
+        KillTimer(Window(), TIMER_TIPWATCH);
         UpdateWindow(Window());
     }
 }
 
-HFONT LListControl::FontHandle() const
+HFONT COklamoLList::FontHandle() const
 {
     if (!font_)
         return nullptr;
@@ -114,20 +90,17 @@ HFONT LListControl::FontHandle() const
     return handle;
 }
 
-void LListControl::Repaint()
-{
-    if (Window())
-        InvalidateRect(Window(), nullptr, FALSE);
-}
+// In place: the window is repainted; otherwise the container's view sink hears of the change.
+void COklamoLList::Repaint() { FireViewChange(); }
 
-void LListControl::OnCreate()
+void COklamoLList::OnCreate()
 {
     InitAccentFoldTable();
-    CreateTip();
+    tip_.Create();
     ApplyBorderStyle();
 }
 
-void LListControl::ApplyBorderStyle()
+void COklamoLList::ApplyBorderStyle()
 {
     HWND hwnd = Window();
     if (!hwnd)
@@ -148,7 +121,7 @@ void LListControl::ApplyBorderStyle()
     SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
 }
 
-void LListControl::RecalcLayout()
+void COklamoLList::RecalcLayout()
 {
     HWND hwnd = Window();
     if (!hwnd)
@@ -174,7 +147,7 @@ void LListControl::RecalcLayout()
     UpdateScrollBar();
 }
 
-void LListControl::UpdateScrollBar()
+void COklamoLList::UpdateScrollBar()
 {
     HWND hwnd = Window();
     if (!hwnd)
@@ -193,7 +166,7 @@ void LListControl::UpdateScrollBar()
     }
 }
 
-void LListControl::UpdateScrollPos()
+void COklamoLList::UpdateScrollPos()
 {
     HWND hwnd = Window();
     if (!hwnd || itemCount_ <= Rows())
@@ -204,7 +177,7 @@ void LListControl::UpdateScrollPos()
     SetScrollInfo(hwnd, SB_VERT, &si, TRUE);
 }
 
-void LListControl::OnDraw(HDC dc, const RECT& bounds)
+void COklamoLList::OnDraw(HDC dc, const RECT& bounds)
 {
     HideTip();
     COLORREF text = Translate(foreColor_, COLOR_WINDOWTEXT);
@@ -242,7 +215,7 @@ void LListControl::OnDraw(HDC dc, const RECT& bounds)
         DrawCaretFocusRect(dc);
 }
 
-void LListControl::DrawCaretFocusRect(HDC dc)
+void COklamoLList::DrawCaretFocusRect(HDC dc)
 {
     int k = itemCount_ > 0 ? caret_ - topRow_ : 0;
     if (k < 0 || k >= visibleRows_)
@@ -253,7 +226,7 @@ void LListControl::DrawCaretFocusRect(HDC dc)
     DrawFocusRect(dc, &row);
 }
 
-void LListControl::OnKeyDown(int key)
+void COklamoLList::OnKeyDown(int key)
 {
     int s = selection_;
     int c = caret_;
@@ -289,7 +262,7 @@ void LListControl::OnKeyDown(int key)
         SetSelection(target, true);
 }
 
-void LListControl::OnLButtonDown(int y)
+void COklamoLList::OnLButtonDown(int y)
 {
     HideTip();
     if (itemCount_ > 0) {
@@ -301,22 +274,42 @@ void LListControl::OnLButtonDown(int y)
     }
 }
 
-void LListControl::StartAutoscroll(int distance, int direction)
+void COklamoLList::OnLButtonDblClk(int y)
+{
+    if (itemCount_ == 0)
+        return;
+    int row = y / rowHeight_ + topRow_;
+    if (row == selection_ && row >= 0 && row < itemCount_)
+        Fire_LListDblClick();
+}
+
+// Both focus messages draw the XOR focus rectangle once more: it shows with the focus and goes without.
+void COklamoLList::OnFocusChange()
+{
+    HWND hwnd = Window();
+    if (!hwnd)
+        return;
+    HDC dc = GetDC(hwnd);
+    DrawCaretFocusRect(dc);
+    ReleaseDC(hwnd, dc);
+}
+
+void COklamoLList::StartAutoscroll(int distance, int direction)
 {
     UINT interval = distance == 1 ? 300 : distance == 2 ? 100 : 5;
-    if (SetTimer(Window(), kTimerAutoscroll, interval, nullptr))
+    if (SetTimer(Window(), TIMER_AUTOSCROLL, interval, nullptr))
         autoscroll_ = direction;
 }
 
-void LListControl::StopAutoscroll()
+void COklamoLList::StopAutoscroll()
 {
     if (autoscroll_ != 0) {
-        KillTimer(Window(), kTimerAutoscroll);
+        KillTimer(Window(), TIMER_AUTOSCROLL);
         autoscroll_ = 0;
     }
 }
 
-void LListControl::OnMouseMove(int y)
+void COklamoLList::OnMouseMove(int y)
 {
     if (!Window() || itemCount_ == 0)
         return;
@@ -339,18 +332,18 @@ void LListControl::OnMouseMove(int y)
     SetSelection(std::min(c, itemCount_ - 1), true);
 }
 
-void LListControl::OnLButtonUp()
+void COklamoLList::OnLButtonUp()
 {
     if (Window() && GetCapture() == Window())
         ReleaseCapture();
     StopAutoscroll();
 }
 
-void LListControl::OnTimer(UINT_PTR id)
+void COklamoLList::OnTimer(UINT_PTR id)
 {
-    if (id == kTimerTipWatch) {
-        if (!tip_ || !IsWindowVisible(tip_)) {
-            KillTimer(Window(), kTimerTipWatch);
+    if (id == TIMER_TIPWATCH) {
+        if (!tip_.IsVisible()) {
+            KillTimer(Window(), TIMER_TIPWATCH);
             return;
         }
         POINT pointer{};
@@ -361,16 +354,16 @@ void LListControl::OnTimer(UINT_PTR id)
         HideTip();
         return;
     }
-    if (id != kTimerAutoscroll)
+    if (id != TIMER_AUTOSCROLL)
         return;
     if (autoscroll_ == 0) {
-        KillTimer(Window(), kTimerAutoscroll);
+        KillTimer(Window(), TIMER_AUTOSCROLL);
         return;
     }
     SetSelection(std::clamp(selection_ + autoscroll_, 0, std::max(0, itemCount_ - 1)), true);
 }
 
-void LListControl::OnMouseWheel(int delta)
+void COklamoLList::OnMouseWheel(int delta)
 {
     int n = delta / 120;
     int top = std::clamp(topRow_ - n, 0, std::max(0, itemCount_ - Rows()));
@@ -381,7 +374,7 @@ void LListControl::OnMouseWheel(int delta)
     }
 }
 
-void LListControl::OnVScroll(WORD code)
+void COklamoLList::OnVScroll(WORD code)
 {
     if (itemCount_ == 0)
         return;
@@ -433,7 +426,7 @@ void LListControl::OnVScroll(WORD code)
     }
 }
 
-bool LListControl::ProcessWindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+bool COklamoLList::ProcessWindowMessage(HWND, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
     *result = 0;
     switch (message) {
@@ -444,12 +437,9 @@ bool LListControl::ProcessWindowMessage(HWND hwnd, UINT message, WPARAM wParam, 
         RecalcLayout();
         return true;
     case WM_SETFOCUS:
-    case WM_KILLFOCUS: {
-        HDC dc = GetDC(hwnd);
-        DrawCaretFocusRect(dc);
-        ReleaseDC(hwnd, dc);
+    case WM_KILLFOCUS:
+        OnFocusChange();
         return true;
-    }
     case WM_ERASEBKGND:
         *result = 1;
         return true;
@@ -475,11 +465,7 @@ bool LListControl::ProcessWindowMessage(HWND hwnd, UINT message, WPARAM wParam, 
         OnLButtonUp();
         return true;
     case WM_LBUTTONDBLCLK:
-        if (itemCount_ > 0) {
-            int row = GET_Y_LPARAM(lParam) / rowHeight_ + topRow_;
-            if (row == selection_ && row >= 0 && row < itemCount_)
-                events_.Fire(DISPID_LLIST_DBLCLICK);
-        }
+        OnLButtonDblClk(GET_Y_LPARAM(lParam));
         return true;
     case WM_MOUSEWHEEL:
         OnMouseWheel(GET_WHEEL_DELTA_WPARAM(wParam));

@@ -1,4 +1,5 @@
-// The OklamoObjects server module: the list control's class factory, registration and type library.
+// The OklamoObjects server module: the list control's class factory, registration, type library and
+// the module's resources (version block, project name string, toolbox bitmap).
 #include "oklamo/llist_control.h"
 
 namespace {
@@ -41,23 +42,43 @@ HKCR
 }
 )";
 
-const com::TypeLibraryDesc kTypeLibrary = {
-    "OKLAMOOBJECTSLib",
-    LIBID_OKLAMOOBJECTSLib,
-    1,
-    0,
-    0x409,
-    "OklamoObjects 1.0 Type Library",
-    {{"IOklamoLList", IOklamoLList::kIID, false}, {"_IOklamoLListEvents", DIID__IOklamoLListEvents, true}},
-};
+// A list on the toolbox: white rows in a frame, the second one selected.
+const com::ModuleResources& Resources()
+{
+    static const com::ModuleResources resources = {
+        {{1, 0, 0, 1}, {1, 0, 0, 1}, "OklamoObjects Module", "OklamoObjects Module", "OklamoObjects",
+         "OklamoObjects.DLL", true},
+        {{100, "OklamoObjects"}},
+        {com::BitmapFromRows(101, {
+                                      "7777777777777777",
+                                      "8888888888888887",
+                                      "8FFFFFFFFFFFF787",
+                                      "8F000000FFFFF787",
+                                      "8FFFFFFFFFFFF787",
+                                      "8444444444444787",
+                                      "84FFFFFFF444F787",
+                                      "8444444444444787",
+                                      "8FFFFFFFFFFFF787",
+                                      "8F00000FFFFFF787",
+                                      "8FFFFFFFFFFFF787",
+                                      "8FFFFFFFFFFFF787",
+                                      "8F0000000FFFF787",
+                                      "8FFFFFFFFFFFF787",
+                                      "8777777777777787",
+                                      "7777777777777777",
+                                  })},
+    };
+    return resources;
+}
 
 HRESULT CreateLList(IUnknown* outer, REFIID riid, void** out);
 
-com::ServerModule g_module({{CLSID_OklamoLList, &CreateLList, kScript}}, &kTypeLibrary);
+com::ServerModule g_module({{CLSID_OklamoLList, &CreateLList, kScript}}, &oklamo::COklamoLList::TypeLibrary(),
+                           &Resources());
 
 HRESULT CreateLList(IUnknown* outer, REFIID riid, void** out)
 {
-    return oklamo::LListControl::CreateInstance(&g_module, outer, riid, out);
+    return oklamo::COklamoLList::CreateInstance(&g_module, outer, riid, out);
 }
 
 } // namespace

@@ -107,7 +107,7 @@ private:
 inline com::ComPtr<IOklamoLList> NewList()
 {
     com::ComPtr<IOklamoLList> list;
-    EXPECT_EQ(oklamo::LListControl::CreateInstance(nullptr, nullptr, IOklamoLList::kIID, list.ReceiveVoid()), S_OK);
+    EXPECT_EQ(oklamo::COklamoLList::CreateInstance(nullptr, nullptr, IOklamoLList::kIID, list.ReceiveVoid()), S_OK);
     return list;
 }
 

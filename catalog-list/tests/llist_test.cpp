@@ -24,7 +24,7 @@ protected:
         ASSERT_TRUE(list_);
     }
     void Load(const std::string& path) { ASSERT_EQ(Put(list_.Get(), u"DataFile", Variant::Ansi(path)), S_OK); }
-    oklamo::LListControl* Control() { return static_cast<oklamo::LListControl*>(list_.Get()); }
+    oklamo::COklamoLList* Control() { return static_cast<oklamo::COklamoLList*>(list_.Get()); }
 
     TestMachine machine_;
     std::string path_;
@@ -281,7 +281,7 @@ TEST_F(LListTest, PropertyPagesAreTheStockColourAndFontPages)
     CoTaskMemFree(pages.pElems);
 }
 
-TEST_F(LListTest, AnswersEveryInterfaceOfItsMapAndTheListedOnesStub)
+TEST_F(LListTest, AnswersEveryInterfaceOfItsMap)
 {
     for (const IID& iid : {IOklamoLList::kIID,
                            IID_IDispatch,
@@ -308,7 +308,6 @@ TEST_F(LListTest, AnswersEveryInterfaceOfItsMapAndTheListedOnesStub)
         ComPtr<IUnknown> p;
         EXPECT_EQ(list_->QueryInterface(iid, p.ReceiveVoid()), S_OK);
     }
-    EXPECT_EQ(list_.As<IOleControl>()->FreezeEvents(TRUE), E_NOTIMPL);
     EXPECT_EQ(list_.As<IDataObject>()->QueryGetData(nullptr), E_NOTIMPL);
     DWORD status = 7;
     EXPECT_EQ(list_.As<IViewObjectEx>()->GetViewStatus(&status), S_OK);

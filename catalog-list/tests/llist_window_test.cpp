@@ -51,7 +51,7 @@ protected:
         DestroyWindow(parent_);
         user::headless::Stop();
     }
-    oklamo::LListControl* Control() { return static_cast<oklamo::LListControl*>(list_.Get()); }
+    oklamo::COklamoLList* Control() { return static_cast<oklamo::COklamoLList*>(list_.Get()); }
     LONG Selected() { return Long(Get(list_.Get(), u"SelectedItem")); }
     LONG Top() { return Long(Get(list_.Get(), u"TopItem")); }
     POINT Screen(int x, int y)
@@ -279,7 +279,7 @@ TEST(LListActivation, VerbsCreateShowHideAndCloseTheWindow)
                                      nullptr, nullptr);
         ComPtr<IOklamoLList> list = NewList();
         ComPtr<IOleObject> ole = list.As<IOleObject>();
-        auto* control = static_cast<oklamo::LListControl*>(list.Get());
+        auto* control = static_cast<oklamo::COklamoLList*>(list.Get());
         RECT pos = {5, 6, 105, 86};
         EXPECT_EQ(ole->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, nullptr, 0, nullptr, &pos), E_INVALIDARG);
         EXPECT_EQ(control->Window(), nullptr);

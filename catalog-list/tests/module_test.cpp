@@ -2,6 +2,8 @@
 // unloading.
 #include "oklamo/oklamo_llist.h"
 
+#include "platform/com/module_resources.h"
+
 #include "platform/registry.h"
 #include "platform/test_machine.h"
 #include "platform/winerror.h"
@@ -59,6 +61,34 @@ protected:
     EntryPoint unreg_ = nullptr;
     EntryPoint canUnload_ = nullptr;
 };
+
+// The version block, the project name string and the 16 x 16, 16-colour toolbox bitmap the
+// registration's ToolboxBitmap32 names.
+TEST_F(OklamoModuleTest, CarriesItsVersionBlockStringAndToolboxBitmap)
+{
+    using Resources = const com::ModuleResources* (*)();
+    auto resources = reinterpret_cast<Resources>(dlsym(handle_, "GetModuleResources"));
+    ASSERT_NE(resources, nullptr);
+    const com::ModuleResources* r = resources();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(com::VersionText(r->version.fileVersion), "1.0.0.1");
+    EXPECT_EQ(com::VersionText(r->version.productVersion), "1.0.0.1");
+    EXPECT_EQ(r->version.fileDescription, "OklamoObjects Module");
+    EXPECT_EQ(r->version.productName, "OklamoObjects Module");
+    EXPECT_EQ(r->version.internalName, "OklamoObjects");
+    EXPECT_EQ(r->version.originalFilename, "OklamoObjects.DLL");
+    EXPECT_TRUE(r->version.oleSelfRegister);
+    ASSERT_NE(r->FindString(100), nullptr);
+    EXPECT_EQ(*r->FindString(100), "OklamoObjects");
+    EXPECT_EQ(r->FindString(101), nullptr);
+    const com::BitmapResource* toolbox = r->FindBitmap(101);
+    ASSERT_NE(toolbox, nullptr);
+    EXPECT_EQ(toolbox->width, 16);
+    EXPECT_EQ(toolbox->height, 16);
+    ASSERT_EQ(toolbox->indices.size(), 256u);
+    for (uint8_t index : toolbox->indices)
+        EXPECT_LT(index, 16);
+}
 
 TEST_F(OklamoModuleTest, RegistersOneTreeAndUnregistersToTheSharedKeys)
 {

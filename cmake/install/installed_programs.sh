@@ -31,12 +31,20 @@ version=$("$prefix/bin/zeq-render" --version)
 grep -q '0\.1\.0' <<<"$version" || fail "zeq-render --version printed '$version'"
 
 "$prefix/bin/make-sample-atlas" --tiny "$prefix/atlas" 2>/dev/null
-mkdir -p "$prefix/machine" "$prefix/xdg"
+# A fresh account: an empty home, no XDG_DATA_HOME, no machine folder and so no registry value.
+mkdir -m 0755 "$prefix/home"
 # The atlas reads plnx.ini from its current folder, as the demo runs it.
-(cd "$prefix/atlas" && ATLAS_MACHINE_DIR="$prefix/machine" XDG_DATA_HOME="$prefix/xdg" XDG_RUNTIME_DIR="$prefix" \
+(cd "$prefix/atlas" && env -u XDG_DATA_HOME -u ATLAS_MACHINE_DIR HOME="$prefix/home" XDG_RUNTIME_DIR="$prefix" \
   ATLAS_DIALOG_LOG="$prefix/dialogs.log" QT_QPA_PLATFORM=offscreen \
   timeout 120 "$prefix/bin/Orvisto" --display offscreen --data "$prefix/atlas" --screenshot "$prefix/shot.png" \
   >/dev/null 2>"$prefix/stderr") || fail "the installed Orvisto failed: $(tail -5 "$prefix/stderr")"
+# The per-user data folder was made for its user alone, and the save folder below it.
+for folder in .local .local/share; do
+  mode=$(stat -c %a "$prefix/home/$folder" 2>/dev/null) || fail "no $folder in the fresh home"
+  [ "$mode" = 700 ] || fail "$folder has mode $mode, not 700"
+done
+[ -d "$prefix/home/.local/share/SAMPLE DATA/SAMPLE ATLAS" ] ||
+  fail "no save folder under the fresh home: $(find "$prefix/home" -maxdepth 4 -type d | tr '\n' ' ')"
 [ "$(head -c 4 "$prefix/shot.png" | tail -c 3)" = PNG ] || fail "no screenshot"
 # The title page runs on the HTML engine and opens the Earth in pane 0: the page's background
 # colour on the right, the globe (not the black sky) in the middle of the left pane.

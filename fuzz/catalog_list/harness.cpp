@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         user::headless::Start(200, 200);
         {
             com::ComPtr<IOklamoLList> list;
-            oklamo::LListControl::CreateInstance(nullptr, nullptr, IOklamoLList::kIID, list.ReceiveVoid());
-            auto* control = static_cast<oklamo::LListControl*>(list.Get());
+            oklamo::COklamoLList::CreateInstance(nullptr, nullptr, IOklamoLList::kIID, list.ReceiveVoid());
+            auto* control = static_cast<oklamo::COklamoLList*>(list.Get());
             RECT r = {0, 0, 150, 120};
             control->CreateControlWindow(nullptr, r);
             com::Bstr file = com::Bstr::FromAnsi(path.data());

@@ -45,7 +45,7 @@ void RoundTrip(Factory create, const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    RoundTrip(&oklamo::LListControl::CreateInstance, data, size);
+    RoundTrip(&oklamo::COklamoLList::CreateInstance, data, size);
     RoundTrip(&zeqcontrol::ZeqControlObject::CreateInstance, data, size);
     return 0;
 }

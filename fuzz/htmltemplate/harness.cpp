@@ -34,5 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     HtmlBlock two = CHtmlTemplate::FillText(text, pairs, 2);
     if (two && std::strlen(two.get()) > CHtmlTemplate::kMaxPageSize)
         __builtin_trap();
+    // Escaped for their places, values grow (each character into at most six) within the same limit.
+    HtmlBlock escaped = CHtmlTemplate::FillText(text, pairs, 2, CHtmlTemplate::Values::EscapedForPlace);
+    if (escaped && std::strlen(escaped.get()) > CHtmlTemplate::kMaxPageSize)
+        __builtin_trap();
     return 0;
 }

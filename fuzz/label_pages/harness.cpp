@@ -1,12 +1,14 @@
 // Label volumes: any bytes are refused or give a volume whose every label has a page: the gazetteer
-// page and both user-label pages. A page never grows beyond what its template and the label's
-// strings can fill in, and nothing is read past a string's end (the sanitizers watch).
+// page and the user-label page. A page never grows beyond what its template and the label's
+// strings can fill in, no label text becomes markup (the template has no script element, and no
+// page gets one), and nothing is read past a string's end (the sanitizers watch).
 #include "globeview/label_pages.h"
 #include "vornik/vornik.h"
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -23,9 +25,12 @@ void Check(bool condition)
         __builtin_trap();
 }
 
-// Every field a page can hold, so that every value of a label is formatted.
-const char kTemplate[] = "<h1>%%NAME%%</h1>%%LAT%% %%LON%% %%TYPE%% %%USER3%% %%USER4%% %%USER5%% %%USER6%% "
-                         "%%USER7%% %%USER8%% %%USER9%% %%USERF0%% %%USERF1%% %%USERF2%% %%NAME%%";
+// Every field a page can hold, in every kind of place, so that every value of a label is formatted
+// and escaped.
+const char kTemplate[] = "<title>%%NAME%%</title><h1>%%NAME%%</h1>%%LAT%% %%LON%% %%TYPE%% %%USER3%% "
+                         "<a href=\"%%USER4%%\" title='%%USER5%%' class=%%USER6%%>x</a>"
+                         "<p onclick=\"f('%%USER7%%')\" style=\"color: %%USER8%%\"><!-- %%USER9%% -->"
+                         "<%%USERF0%% %%USERF1%%><script>var a = '%%USERF2%%';</script> %%NAME%%";
 // A field's value: a string of up to 1023 characters, each escaped into at most six.
 constexpr size_t kMaxField = 1023 * 6 + 512;
 
@@ -47,6 +52,18 @@ public:
     }
     std::string folder;
 };
+
+// Script elements in a page: the template's one, or none on a built-in or failure page.
+size_t CountScripts(const std::string& page)
+{
+    std::string lower(page);
+    for (char& c : lower)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    size_t count = 0;
+    for (size_t at = lower.find("<script"); at != std::string::npos; at = lower.find("<script", at + 1))
+        ++count;
+    return count;
+}
 
 Scratch& TheScratch()
 {
@@ -84,9 +101,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int n = 0; n <= count; ++n) {
         for (bool decimal : {false, true}) {
             context.decimal = decimal;
-            Check(BuildLabelInfoPage(volume, n, context).size() <= bound);
-            Check(BuildUserLabelInfoPage(volume, n, true, context).size() <= bound);
-            Check(BuildUserLabelInfoPage(volume, n, false, context).size() <= bound);
+            for (const std::string& page :
+                 {BuildLabelInfoPage(volume, n, context), BuildUserLabelInfoPage(volume, n, context)}) {
+                Check(page.size() <= bound);
+                Check(CountScripts(page) <= 1);
+            }
         }
     }
     zeqlibLabelVolumeDestroy(volume);

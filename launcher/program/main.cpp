@@ -3,6 +3,7 @@
 #include "launcher/main_form.h"
 #include "launcher/script_paths.h"
 
+#include "cli/cli.h"
 #include "platform/run_mode.h"
 
 #include <csignal>
@@ -12,8 +13,19 @@ namespace {
 void ForwardToTerm(int) { std::raise(SIGTERM); }
 } // namespace
 
+// Answered before the display starts and before any data is read.
+const cli::Tool kStandardOptions = {
+    "launcher",
+    "launcher [--display MODE] [--screenshot FILE]\n"
+    "  runs the launcher script beside the program\n"
+    "  --display MODE    qt (the desktop, default), offscreen or headless (also ATLAS_DISPLAY)\n"
+    "  --screenshot FILE the screen as PNG once the program is idle, then it closes\n"
+    "  --help, --version this text, or the version; nothing else is read or shown"};
+
 int main(int argc, char** argv)
 {
+    if (cli::HandleStandardOptions(kStandardOptions, argc, argv))
+        return 0;
     if (int status = user::runmode::Start(argc, argv, "launcher"))
         return status;
     struct sigaction action {};

@@ -1,5 +1,7 @@
 #include "launcher/text_utils.h"
 
+#include "platform/trim.h"
+
 namespace launcher {
 
 namespace {
@@ -95,13 +97,6 @@ std::string UpperAZ(std::string_view text)
     return result;
 }
 
-std::string TrimSpaces(std::string_view text)
-{
-    size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-        return {};
-    size_t last = text.find_last_not_of(' ');
-    return std::string(text.substr(first, last - first + 1));
-}
+std::string TrimSpaces(std::string_view text) { return std::string(text::Trim(text, " ")); }
 
 } // namespace launcher

@@ -2,6 +2,7 @@
 // sky with a band of light along the bottom) and writes it as a JPEG file.
 //
 // usage: make-splash OUTPUT.jpg
+#include "cli/cli.h"
 #include "platform/pictures.h"
 
 #include <algorithm>
@@ -24,12 +25,18 @@ bool IsLand(double lat, double lon)
 }
 } // namespace
 
+const cli::Tool kTool{"make-splash", "make-splash OUTPUT.jpg\n"
+                                     "  draws the start-up program's splash picture and writes it as JPEG"};
+
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make-splash OUTPUT.jpg\n");
-        return 2;
-    }
+    if (cli::HandleStandardOptions(kTool, argc, argv))
+        return 0;
+    if (argc != 2)
+        cli::BadUsage(kTool, argc < 2 ? "" : "one file expected");
+    // An option is never taken for the picture's name.
+    if (cli::IsOption(argv[1]))
+        cli::BadUsage(kTool, std::string("unknown option ") + argv[1]);
     auto dib = pictures::Dib::Create(kWidth, kHeight, 24);
     if (!dib)
         return 1;
@@ -71,9 +78,5 @@ int main(int argc, char** argv)
     std::vector<uint8_t> jpeg = pictures::EncodeJpeg(*dib);
     if (jpeg.empty())
         return 1;
-    std::FILE* f = std::fopen(argv[1], "wb");
-    if (!f)
-        return 1;
-    const bool written = std::fwrite(jpeg.data(), 1, jpeg.size(), f) == jpeg.size();
-    return std::fclose(f) == 0 && written ? 0 : 1;
+    return cli::WriteFile(kTool, argv[1], jpeg) ? 0 : 1;
 }

@@ -30,10 +30,14 @@ int main(int argc, char** argv)
     }
     if (argc != 3 || cli::IsOption(argv[1]) || cli::IsOption(argv[2]))
         cli::BadUsage(tool, argc == 1 ? "" : "expected a list and an output file");
-    auto text = cli::ReadFile(tool, argv[1]);
+    auto bytes = cli::ReadFile(tool, argv[1]);
+    if (!bytes)
+        return 1;
+    // Titles are the system's Windows-1252 text.
+    auto text = cli::UserText(tool, argv[1], std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
     if (!text)
         return 1;
-    std::istringstream in(std::string(text->begin(), text->end()));
+    std::istringstream in(*text);
     std::vector<bookmarks::Bookmark> list;
     std::string line;
     int number = 0;
@@ -53,8 +57,8 @@ int main(int argc, char** argv)
         list.push_back({title, std::atoi(pane.c_str()), kind == "globe", data});
     }
     std::string error;
-    auto bytes = bookmarks::Build(list, &error);
-    if (!bytes)
+    auto file = bookmarks::Build(list, &error);
+    if (!file)
         return cli::Fail(tool, argv[1], error);
-    return cli::WriteFile(tool, argv[2], *bytes) ? 0 : 1;
+    return cli::WriteFile(tool, argv[2], *file) ? 0 : 1;
 }

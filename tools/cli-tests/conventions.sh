@@ -158,5 +158,42 @@ expect "make-format-seeds given a folder" 0 empty empty
 run "$bin/sample-render" --lat north "$dir" 1 "$dir/x.png"
 expect "sample-render --lat north" 2 empty "--lat: 'north'"
 
+# The programs answer --help and --version without a display and without reading any data: run
+# with no display at all, in an empty folder with an empty home, they print and make nothing.
+mkdir "$dir/home" "$dir/here"
+for program in Orvisto launcher introreel autorun ctlhost wm-demo html-demo; do
+    for option in --help --version; do
+        (cd "$dir/here" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u ATLAS_DISPLAY \
+            -u ATLAS_MACHINE_DIR -u XDG_DATA_HOME HOME="$dir/home" "$bin/$program" "$option" \
+            > "$dir/out" 2> "$dir/err")
+        rc=$?
+        case $option in
+        --help) expect "$program --help without a display" 0 "^usage: $program" empty ;;
+        *) expect "$program --version without a display" 0 "^$program $version\$" empty ;;
+        esac
+    done
+done
+made=$(find "$dir/home" "$dir/here" -mindepth 1)
+[ -z "$made" ] || fail "--help or --version made: $made"
+
+# The tools that write a folder or a picture never take an option for its name.
+for option in --help --version --bogus; do
+    (cd "$dir/here" && "$bin/make-launcher-sample" "$option" > /dev/null 2>&1)
+    (cd "$dir/here" && "$bin/make-splash" "$option" > /dev/null 2>&1)
+done
+made=$(find "$dir/here" -mindepth 1)
+[ -z "$made" ] || fail "an option made a file or folder: $made"
+for tool in make-launcher-sample make-splash; do
+    run "$bin/$tool" --help
+    expect "$tool --help" 0 "^usage: $tool" empty
+    run "$bin/$tool" --version
+    expect "$tool --version" 0 "^$tool $version\$" empty
+    run "$bin/$tool" --bogus
+    expect "$tool with an unknown option" 2 empty "unknown option --bogus"
+done
+run "$bin/sample-render" "$dir/no atlas-é" 1 "$dir/x.png"
+expect "sample-render on a missing folder" 1 empty "^sample-render: $dir/no atlas-é: No such file or directory\$"
+[ ! -e "$dir/x.png" ] || fail "sample-render wrote a picture of a missing atlas"
+
 [ "$failures" = 0 ] || { echo "$failures failures" >&2; exit 1; }
 echo "tool conventions hold"

@@ -45,7 +45,10 @@ int main(int argc, char** argv)
         size_t eq = item.find('=');
         if (eq == std::string::npos)
             cli::BadUsage(tool, "item without '=': " + item);
-        std::string name = item.substr(0, eq);
+        // Member names are the system's Windows-1252 text; members are stored as they are.
+        auto name = cli::UserText(tool, item, std::string_view(item).substr(0, eq), 0);
+        if (!name)
+            return 1;
         std::string value = item.substr(eq + 1);
         if (!value.empty() && value[0] == '@') {
             auto bytes = cli::ReadFile(tool, value.substr(1));
@@ -53,7 +56,7 @@ int main(int argc, char** argv)
                 return 1;
             value.assign(bytes->begin(), bytes->end());
         }
-        compound_archive::AppendEntry(archive, name, value);
+        compound_archive::AppendEntry(archive, *name, value);
     }
     return cli::WriteFile(tool, argv[1], archive) ? 0 : 1;
 }

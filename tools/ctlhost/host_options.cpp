@@ -94,6 +94,15 @@ bool ParseOptions(const std::vector<std::string>& args, Options* out, std::strin
         out->module = args[1];
         return true;
     }
+    if (args[0] == "--describe") {
+        if (args.size() != 2) {
+            *error = "--describe takes one PROGID";
+            return false;
+        }
+        out->mode = Options::Mode::Describe;
+        out->progId = args[1];
+        return true;
+    }
     out->mode = Options::Mode::Host;
     out->progId = args[0];
     for (size_t i = 1; i < args.size(); ++i) {
@@ -112,6 +121,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options* out, std::strin
             out->hasActions = true;
             if (!ParseActions(args[++i], &out->actions, error))
                 return false;
+        } else if (a == "--events") {
+            out->siteNotices = true;
         } else if (a == "--screenshot" && i + 1 < args.size()) {
             out->screenshot = args[++i];
         } else if (a.rfind("call:", 0) == 0) {

@@ -21,10 +21,10 @@ struct Call {
 };
 
 struct Options {
-    enum class Mode { Register, Unregister, Host };
+    enum class Mode { Register, Unregister, Host, Describe };
     Mode mode = Mode::Host;
     std::string module; // Register, Unregister
-    std::string progId; // Host
+    std::string progId; // Host, Describe
     int width = 320;
     int height = 240;
     std::vector<std::pair<std::string, std::string>> properties; // name=value, in order
@@ -32,6 +32,7 @@ struct Options {
     std::vector<Action> actions;
     bool hasActions = false;
     std::string screenshot; // taken after the actions (with --do only)
+    bool siteNotices = false; // --events: the site's focus and activation notices and the advise notices too
 };
 
 // Parses argv (after the run mode took its own options): true, or false with the reason in *error.

@@ -1,16 +1,20 @@
 // ctlhost: a container for the project's embeddable controls.
 //
 //   ctlhost register|unregister MODULE
-//   ctlhost PROGID [--size WxH] [NAME=VALUE]... [call:MEMBER[(ARG,...)]]... [--do ACTIONS]
+//   ctlhost --describe PROGID
+//   ctlhost PROGID [--size WxH] [NAME=VALUE]... [call:MEMBER[(ARG,...)]]... [--do ACTIONS] [--events]
 //           [--screenshot FILE] [--display qt|offscreen|headless]
 //
+// --describe prints the control's members and events as its type information gives them.
 // Creates the control by its ProgID, sets the client site first when the control asks for it,
 // loads the NAME=VALUE pairs through its property bag (or, without one, puts them by name after
 // activation), activates it in a frame window, calls the members in order and prints every event
 // on standard output with the watched properties it changed. ACTIONS (click:X,Y drag:X1,Y1,X2,Y2
 // key:NAME wait:MS, separated by ';', in the control's client coordinates) are fed in as Qt input
 // events (through the window manager's queue on the headless screen); with --do the program takes the screenshot after them and then closes. Without --do the
-// run modes behave as for every program.
+// run modes behave as for every program. With --events the site's focus and activation notices and
+// the control's advise notices (data and view changes, saves, closes, renames) are printed too.
+#include "describe.h"
 #include "host_input.h"
 #include "host_options.h"
 
@@ -212,15 +216,20 @@ int RegisterModule(const ctlhost::Options& o)
 const cli::Tool kTool = {
     "ctlhost",
     "ctlhost register|unregister MODULE\n"
+    "       ctlhost --describe PROGID\n"
     "       ctlhost PROGID [--size WxH] [NAME=VALUE]... [call:MEMBER[(ARG,...)]]... [--do ACTIONS]\n"
-    "               [--screenshot FILE] [--display qt|offscreen|headless]\n"
+    "               [--events] [--screenshot FILE] [--display qt|offscreen|headless]\n"
     "  register MODULE     calls the module's DllRegisterServer (unregister: DllUnregisterServer)\n"
+    "  --describe PROGID   prints every method, property and event of the control with its DISPID,\n"
+    "                      parameter count and help string, from its type information\n"
     "  PROGID              the control to host, created through the registry\n"
     "  --size WxH          the control's size in pixels (default 320x240)\n"
     "  NAME=VALUE          a property: through the control's property bag, else put by name\n"
     "  call:MEMBER(ARG,..) a member called after activation, its result printed\n"
     "  --do ACTIONS        click:X,Y drag:X1,Y1,X2,Y2 key:NAME wait:MS separated by ';' (control\n"
     "                      coordinates); the program closes after them\n"
+    "  --events            also prints the site's focus and activation notices and the advise\n"
+    "                      notices (data and view changes, saves, closes, renames)\n"
     "  --screenshot FILE   PNG of the screen (after the actions with --do)\n"
     "Each event is printed with the watched properties it changed.\n",
 };
@@ -270,6 +279,25 @@ int RunHost(ctlhost::Options& o)
         std::fprintf(stderr, "ctlhost: %s: no event connection\n", o.progId.c_str());
 
     auto site = atl::ContainerSite::Make();
+    com::ComPtr<atl::RecordingAdviseSink> adviseSink;
+    if (o.siteNotices) {
+        auto print = [](const char* from) {
+            return [from](const std::string& notice) {
+                std::printf("%s %s\n", from, notice.c_str());
+                std::fflush(stdout);
+            };
+        };
+        site->onNotice = print("site");
+        adviseSink = atl::RecordingAdviseSink::Make(print("advise"));
+        DWORD cookie = 0;
+        if (auto object = host.control.As<IOleObject>())
+            object->Advise(adviseSink.Get(), &cookie);
+        FORMATETC any;
+        if (auto data = host.control.As<IDataObject>())
+            data->DAdvise(&any, ADVF_NODATA, adviseSink.Get(), &cookie);
+        if (auto view = host.control.As<IViewObject>())
+            view->SetAdvise(DVASPECT_CONTENT, 0, adviseSink.Get());
+    }
     auto bag = com::PropertyBag::Make();
     for (auto& [name, value] : o.properties) {
         com::Variant v = com::Variant::Ansi(value);
@@ -343,7 +371,9 @@ int main(int argc, char** argv)
     }
     int keptCount = int(kept.size());
     kept.push_back(nullptr);
-    bool registering = keptCount > 1 && (std::string(kept[1]) == "register" || std::string(kept[1]) == "unregister");
+    // Registering and describing need no display.
+    bool registering = keptCount > 1 && (std::string(kept[1]) == "register" || std::string(kept[1]) == "unregister" ||
+                                         std::string(kept[1]) == "--describe");
     // The run mode takes its own options (--display, --screenshot) before ours are read.
     if (!registering) {
         if (int status = user::runmode::Start(keptCount, kept.data(), "ctlhost"))
@@ -359,6 +389,8 @@ int main(int argc, char** argv)
     }
     if (!screenshot.empty())
         options.screenshot = screenshot;
+    if (options.mode == ctlhost::Options::Mode::Describe)
+        return ctlhost::DescribeControl(options.progId, stdout);
     if (registering)
         return RegisterModule(options);
     g_host.options = options;

@@ -11,6 +11,7 @@
 #include "demo.h"
 
 #include "platform/html_webkit.h"
+#include "cli/cli.h"
 #include "platform/run_mode.h"
 
 #include <cstdio>
@@ -19,8 +20,19 @@
 #include <string>
 #include <vector>
 
+// Answered before the display starts and before any data is read.
+const cli::Tool kStandardOptions = {
+    "html-demo",
+    "html-demo [--display MODE] [--screenshot FILE]\n"
+    "  shows two pages that talk to the program through window.external\n"
+    "  --display MODE    qt (the desktop, default), offscreen or headless (also ATLAS_DISPLAY)\n"
+    "  --screenshot FILE the screen as PNG once the program is idle, then it closes\n"
+    "  --help, --version this text, or the version; nothing else is read or shown"};
+
 int main(int argc, char** argv)
 {
+    if (cli::HandleStandardOptions(kStandardOptions, argc, argv))
+        return 0;
     if (int status = user::runmode::Start(argc, argv, "html-demo"))
         return status;
     if (argc > 1) {

@@ -8,6 +8,7 @@
 #include "kwdwriter/kwd_writer.h"
 
 #include "cli/cli.h"
+#include "platform/ansi.h"
 
 #include <cstdio>
 #include <string>
@@ -26,7 +27,8 @@ void DumpIndex(KWDIndexQuery& query, const char* indent)
         text.assign(static_cast<size_t>(length) + 1, 0);
         query.GetText(text.data(), length + 1, i);
         int n = query.GetData(values, static_cast<int>(kwdwriter::kMaxValues + 1), i);
-        std::printf("%s%d\t%s", indent, i, text.data());
+        // The index holds Windows-1252 text; the terminal reads UTF-8.
+        std::printf("%s%d\t%s", indent, i, ansi::ToUtf8(text.data()).c_str());
         for (int k = 0; k < n; ++k)
             std::printf("\t%d", values[k]);
         if (n > 0) {
@@ -79,7 +81,10 @@ int main(int argc, char** argv)
     if (!query.Open(windowsName->c_str()))
         return cli::Fail(tool, path, "not a keyword index");
     if (mode == "-l") {
-        std::printf("%d\n", query.LowerBound(lowerBound.c_str()));
+        auto text = cli::UserText(tool, "-l", lowerBound, 0);
+        if (!text)
+            return 1;
+        std::printf("%d\n", query.LowerBound(text->c_str()));
         return 0;
     }
     if (mode != "-c") {
@@ -102,7 +107,7 @@ int main(int argc, char** argv)
     if (list.empty())
         return cli::Fail(tool, path, "no catalogs");
     for (size_t c = 0; c < list.size(); ++c) {
-        std::printf("catalog %zu: %s (base page %d)\n", c, list[c].first.c_str(), list[c].second);
+        std::printf("catalog %zu: %s (base page %d)\n", c, ansi::ToUtf8(list[c].first).c_str(), list[c].second);
         KWDIndexQuery items;
         items.OpenAt(query.Handle(), list[c].second);
         DumpIndex(items, "  ");

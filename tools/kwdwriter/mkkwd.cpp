@@ -83,7 +83,11 @@ int main(int argc, char** argv)
     auto bytes = cli::ReadFile(tool, input);
     if (!bytes)
         return 1;
-    std::istringstream in(std::string(bytes->begin(), bytes->end()));
+    // Keywords and catalog names are the system's Windows-1252 text.
+    auto text = cli::UserText(tool, input, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    if (!text)
+        return 1;
+    std::istringstream in(*text);
     std::vector<kwdwriter::Entry> entries;
     std::vector<kwdwriter::Catalog> catalogList;
     std::map<std::string, size_t> catalogAt;

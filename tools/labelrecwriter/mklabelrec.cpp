@@ -20,7 +20,11 @@ int main(int argc, char** argv)
     auto bytes = cli::ReadFile(tool, argv[1]);
     if (!bytes)
         return 1;
-    std::istringstream in(std::string(bytes->begin(), bytes->end()));
+    // Read as every user text is, though only the comments may hold more than digits.
+    auto text = cli::UserText(tool, argv[1], std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    if (!text)
+        return 1;
+    std::istringstream in(*text);
     std::vector<labelrecwriter::Record> records;
     std::string line;
     int row = 0;

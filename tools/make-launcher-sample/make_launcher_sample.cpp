@@ -4,6 +4,8 @@
 // DejaVu text), the main window's outline and a synthesized click.
 #include "compound_archive_writer.h"
 
+#include "cli/cli.h"
+
 #include "platform/pictures.h"
 #include "platform/wingdi.h"
 
@@ -261,15 +263,25 @@ bool Write(const fs::path& path, const std::string& data)
 
 } // namespace
 
+const cli::Tool kTool{"make-launcher-sample",
+                      "make-launcher-sample OUT\n"
+                      "  writes a launcher CD folder into OUT (made when missing): the launcher, its sample\n"
+                      "  script, the pictures archive, the window outline and the click sound"};
+
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make-launcher-sample OUT\n");
-        return 2;
-    }
+    if (cli::HandleStandardOptions(kTool, argc, argv))
+        return 0;
+    if (argc != 2)
+        cli::BadUsage(kTool, argc < 2 ? "" : "one folder expected");
+    // An option is never taken for the folder's name.
+    if (cli::IsOption(argv[1]))
+        cli::BadUsage(kTool, std::string("unknown option ") + argv[1]);
     const fs::path out = argv[1];
     std::error_code ec;
     fs::create_directories(out, ec);
+    if (ec)
+        return cli::Fail(kTool, out.string(), ec.message());
 
     std::vector<uint8_t> archive;
     auto add = [&](const std::string& name, const Dib& d) { compound_archive::AppendEntry(archive, name, Bmp(d)); };
@@ -299,9 +311,7 @@ int main(int argc, char** argv)
         if (fs::exists(program))
             fs::copy_file(program, out / "launcher", fs::copy_options::overwrite_existing, ec);
     }
-    if (!ok) {
-        std::fprintf(stderr, "make-launcher-sample: cannot write %s\n", out.c_str());
-        return 1;
-    }
+    if (!ok)
+        return cli::Fail(kTool, out.string(), "cannot write the folder's files");
     return 0;
 }

@@ -1,6 +1,7 @@
 // sample-render: draws one globe of an atlas data folder as the atlas would show it (the model of
 // the scale level for the camera height, its gazetteer and the second user-label volume with their
 // styles and icons, the graticule when the project asks for it) into a PNG; or turns a BMP into a PNG.
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "cli/cli.h"
 #include "frame_view.h"
@@ -83,6 +86,11 @@ int main(int argc, char** argv)
         return Usage();
     const std::string root = args[0];
     const int globe = std::atoi(args[1].c_str());
+    // The atlas folder is named when it cannot be read, before anything in it is looked for.
+    if (struct stat st; ::stat(root.c_str(), &st) != 0)
+        return cli::Fail(kTool, root, std::strerror(errno));
+    else if (!S_ISDIR(st.st_mode))
+        return cli::Fail(kTool, root, std::strerror(ENOTDIR));
 
     // The project of the globe, from the globe list (its first line is a header).
     std::istringstream list(ReadText(root + "/defp3D.txt"));

@@ -19,6 +19,11 @@ int main(int argc, char** argv)
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path save = fs::absolute(argv[1]).lexically_normal();
+    // The atlas reads the value as Windows-1252 text: a folder it could not name is refused
+    // before anything is made.
+    const auto value = cli::UserText(tool, argv[1], save.string(), 0);
+    if (!value)
+        return 1;
     fs::create_directories(save, ec);
     const fs::path seed = fs::path(argv[2]) / "BM.BIN";
     if (fs::exists(seed) && !fs::exists(save / "BM.BIN"))
@@ -33,9 +38,8 @@ int main(int argc, char** argv)
         std::cerr << "seed-save-folder: cannot open the registry key\n";
         return 1;
     }
-    const std::string value = save.string();
-    const LONG result = RegSetValueExA(key, "savepath", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                                       DWORD(value.size() + 1));
+    const LONG result = RegSetValueExA(key, "savepath", 0, REG_SZ, reinterpret_cast<const BYTE*>(value->c_str()),
+                                       DWORD(value->size() + 1));
     RegCloseKey(key);
     if (result != ERROR_SUCCESS) {
         std::cerr << "seed-save-folder: cannot set savepath\n";

@@ -12,11 +12,15 @@ int main(int argc, char** argv)
         return 0;
     if (argc != 4 || std::string(argv[1]) != "labels" || cli::IsOption(argv[2]) || cli::IsOption(argv[3]))
         cli::BadUsage(tool, argc == 1 ? "" : "expected: labels LIST.tsv VOLUME");
-    auto text = cli::ReadFile(tool, argv[2]);
+    auto bytes = cli::ReadFile(tool, argv[2]);
+    if (!bytes)
+        return 1;
+    // Label names and user strings are the system's Windows-1252 text.
+    auto text = cli::UserText(tool, argv[2], std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
     if (!text)
         return 1;
     std::string error;
-    auto volume = vornik_writer::ParseLabelList(std::string(text->begin(), text->end()), &error);
+    auto volume = vornik_writer::ParseLabelList(*text, &error);
     if (!volume)
         return cli::Fail(tool, argv[2], error);
     if (!cli::WriteFile(tool, argv[3], vornik::WriteLabelVolume(*volume)))

@@ -13,6 +13,7 @@
 #include "demo_controls.h"
 
 #include "platform/clock.h"
+#include "cli/cli.h"
 #include "platform/run_mode.h"
 #include "platform/user_backend.h"
 
@@ -44,8 +45,20 @@ void Scribble(HWND canvas)
 
 } // namespace
 
+// Answered before the display starts and before any data is read.
+const cli::Tool kStandardOptions = {
+    "wm-demo",
+    "wm-demo [--display MODE] [--screenshot FILE] [--scribble] [--open dialog|menu|colours]\n"
+    "  --scribble        draws a figure with synthetic mouse input\n"
+    "  --open WHAT       shows the dialog, the menu or the colour popup at start\n"
+    "  --display MODE    qt (the desktop, default), offscreen or headless (also ATLAS_DISPLAY)\n"
+    "  --screenshot FILE the screen as PNG once the program is idle, then it closes\n"
+    "  --help, --version this text, or the version; nothing else is read or shown"};
+
 int main(int argc, char** argv)
 {
+    if (cli::HandleStandardOptions(kStandardOptions, argc, argv))
+        return 0;
     if (int status = user::runmode::Start(argc, argv, "wm-demo"))
         return status;
     bool scribble = false;

@@ -6,6 +6,7 @@
 
 #include "platform/files.h"
 #include "platform/pictures.h"
+#include "platform/trim.h"
 
 namespace vornik {
 
@@ -39,19 +40,10 @@ std::vector<std::string_view> Lines(std::string_view text)
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
-std::string_view Trim(std::string_view s)
-{
-    while (!s.empty() && IsBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
 // Splits off the next blank-separated token.
 std::string_view Token(std::string_view* s)
 {
-    *s = Trim(*s);
+    *s = text::Trim(*s, text::kSpaceTabReturn);
     size_t n = 0;
     while (n < s->size() && !IsBlank((*s)[n]))
         ++n;
@@ -98,7 +90,7 @@ bool Colour(std::string_view t, COLORREF* out)
 
 bool Comment(std::string_view line)
 {
-    line = Trim(line);
+    line = text::Trim(line, text::kSpaceTabReturn);
     return line.empty() || line.front() == ';';
 }
 
@@ -141,7 +133,7 @@ std::optional<std::map<int32_t, FontStyle>> ParseFontStyles(std::string_view tex
         if (!Integer(Token(&rest), &f->size) || !Integer(Token(&rest), &f->flags) ||
             !Colour(Token(&rest), &f->colour) || !Integer(Token(&rest), &f->extra))
             return false;
-        const std::string_view face = Trim(rest);
+        const std::string_view face = text::Trim(rest, text::kSpaceTabReturn);
         if (face.empty() || face.size() > 31)
             return false;
         f->face = std::string(face);
@@ -153,14 +145,15 @@ std::optional<std::map<int32_t, LineStyle>> ParseLineStyles(std::string_view tex
 {
     return ParseTable<LineStyle>(text, [](std::string_view rest, LineStyle* s) {
         return Integer(Token(&rest), &s->width) && Integer(Token(&rest), &s->pattern) &&
-               Colour(Token(&rest), &s->colour) && Trim(rest).empty();
+               Colour(Token(&rest), &s->colour) && text::Trim(rest, text::kSpaceTabReturn).empty();
     });
 }
 
 std::optional<std::map<int32_t, FillingStyle>> ParseFillingStyles(std::string_view text)
 {
     return ParseTable<FillingStyle>(text, [](std::string_view rest, FillingStyle* s) {
-        return Integer(Token(&rest), &s->pattern) && Colour(Token(&rest), &s->colour) && Trim(rest).empty();
+        return Integer(Token(&rest), &s->pattern) && Colour(Token(&rest), &s->colour) &&
+               text::Trim(rest, text::kSpaceTabReturn).empty();
     });
 }
 
@@ -180,7 +173,8 @@ std::optional<std::vector<IconLine>> ParseIconLines(std::string_view text)
             return std::nullopt;
         icon.file = std::string(Token(&line));
         if (icon.file.empty() || !Integer(Token(&line), &frames) || !Integer(Token(&line), &r) ||
-            !Integer(Token(&line), &g) || !Integer(Token(&line), &b) || !Trim(line).empty())
+            !Integer(Token(&line), &g) || !Integer(Token(&line), &b) ||
+            !text::Trim(line, text::kSpaceTabReturn).empty())
             return std::nullopt;
         if (frames < 1 || frames > kMaxFrames || r < 0 || r > 255 || g < 0 || g > 255 || b < 0 || b > 255)
             return std::nullopt;

@@ -5,12 +5,16 @@
 #include "atlas/atlas_resources.h"
 #include "atlas/main_frame.h"
 #include "atlas/resource_ids.h"
+#include "atlas/window_names.h"
 #include "globeview/c3d_view.h"
 #include "globeview/globe_preferences.h"
 #include "panes/custom_control_site.h"
 #include "panes/dhtml_external.h"
+#include "platform/files.h"
+#include "platform/html_reach.h"
 #include "platform/path_mapper.h"
 #include "platform/print.h"
+#include "platform/startup_marks.h"
 
 IMPLEMENT_DYNAMIC(CAtlasApp, CWinApp)
 
@@ -64,6 +68,7 @@ BOOL CAtlasApp::InitInstance()
         AfxMessageBox(message.c_str());
         return FALSE;
     }
+    platform::MarkStartupStage("layout");
 
     std::string company;
     std::string application;
@@ -75,6 +80,15 @@ BOOL CAtlasApp::InitInstance()
         return FALSE;
     }
     GlobePreferences::Instance().saveFolder = SaveFolder;
+    // Saves into the folder write through temporary files; a run killed during one left its file.
+    if (auto native = paths::ToNative(SaveFolder))
+        files::RemoveStaleTemporaries(*native);
+    // Pages read only the data (where the written pages go too), on the hard disk or the CD.
+    std::vector<std::string> pageFolders;
+    for (const std::string& folder : {HdPath, CdPath})
+        if (auto native = paths::ToNative(folder); native && !folder.empty())
+            pageFolders.push_back(*native);
+    html::SetLocalDocumentFolders(std::move(pageFolders));
     SetGlobeViewHost(&TheAtlasGlobeHost());
 
     CMainFrame* frame = new CMainFrame;
@@ -102,7 +116,7 @@ BOOL CAtlasApp::OnIdle(LONG count)
         if (C3dView* globe = frame->GlobePane()) {
             if (frame->statusBar.m_hWnd && frame->statusBar.GetPaneText(0).str() != globe->statusText)
                 frame->statusBar.SetPaneText(0, globe->statusText.c_str());
-            if (globe->crossOn && !frame->IsNamedWindowVisible("MeasureTool"))
+            if (globe->crossOn && !frame->IsNamedWindowVisible(kMeasureToolWindow))
                 globe->ShowCross(FALSE, TRUE);
         }
     }
@@ -114,5 +128,5 @@ BOOL CAtlasApp::OnIdle(LONG count)
 void CAtlasApp::OnAppAbout()
 {
     if (CMainFrame* frame = DYNAMIC_DOWNCAST(CMainFrame, m_pMainWnd))
-        frame->ShowNamedWindow("ABOUT", TRUE);
+        frame->ShowNamedWindow(kAboutWindow, TRUE);
 }

@@ -4,6 +4,7 @@
 #include "atlas/atlas_app.h"
 #include "atlas/float_frame.h"
 #include "atlas/main_frame.h"
+#include "atlas/window_names.h"
 #include "globeview/c3d_view.h"
 #include "panes/ctrl_palette_view.h"
 #include "panes/user_locator.h"
@@ -47,13 +48,13 @@ std::string AtlasGlobeHost::ResolveDataFilePath(const std::string& name)
 void AtlasGlobeHost::NavigateInfoWindow(const std::string& url)
 {
     if (CMainFrame* frame = Frame())
-        frame->NavigateNamedWindow("INFO", url);
+        frame->NavigateNamedWindow(kInfoWindow, url);
 }
 
 void AtlasGlobeHost::WriteInfoWindowHtml(const std::string& html)
 {
     if (CMainFrame* frame = Frame())
-        frame->WriteNamedWindowHtml("INFO", html);
+        frame->WriteNamedWindowHtml(kInfoWindow, html);
 }
 
 void AtlasGlobeHost::ShowLabelInfo(const PickedLabel& label)
@@ -85,10 +86,7 @@ COLORREF AtlasGlobeHost::ScaleColour()
 IDispatch* AtlasGlobeHost::GetMeasurePageFunction(const char* name)
 {
     CMainFrame* frame = Frame();
-    CFloatFrame* window = frame ? frame->FindNamedWindow("MeasureTool") : nullptr;
-    if (!window || !window->m_hWnd)
-        return nullptr;
-    CCtrlPaletteView* page = DYNAMIC_DOWNCAST(CCtrlPaletteView, window->GetActiveView());
+    auto* page = frame ? frame->NamedView<CCtrlPaletteView>(kMeasureToolWindow) : nullptr;
     return page ? page->GetScriptObject(name) : nullptr;
 }
 
@@ -96,32 +94,29 @@ CCtrlPaletteView* FindVisibleHtmlWindow(const std::string& name)
 {
     CWinApp* app = AfxGetApp();
     CMainFrame* frame = app ? DYNAMIC_DOWNCAST(CMainFrame, app->m_pMainWnd) : nullptr;
-    if (!frame || !CMainFrame::IsLive(frame))
+    if (!frame || !CMainFrame::IsLive(frame) || !frame->IsNamedWindowVisible(name))
         return nullptr;
-    CFloatFrame* window = frame->FindNamedWindow(name);
-    if (!window || !window->m_hWnd || !window->IsWindowVisible())
-        return nullptr;
-    auto* page = DYNAMIC_DOWNCAST(CCtrlPaletteView, window->GetActiveView());
+    auto* page = frame->NamedView<CCtrlPaletteView>(name);
     return page && page->m_hWnd ? page : nullptr;
 }
 
-bool AtlasGlobeHost::MoreInfoVisible() { return FindVisibleHtmlWindow("Moreinfo") != nullptr; }
+bool AtlasGlobeHost::MoreInfoVisible() { return FindVisibleHtmlWindow(kMoreInfoWindow) != nullptr; }
 
 void AtlasGlobeHost::SelectAllInMoreInfo()
 {
-    if (CCtrlPaletteView* page = FindVisibleHtmlWindow("Moreinfo"))
+    if (CCtrlPaletteView* page = FindVisibleHtmlWindow(kMoreInfoWindow))
         page->SelectAll();
 }
 
 void AtlasGlobeHost::PrintMoreInfo()
 {
-    if (CCtrlPaletteView* page = FindVisibleHtmlWindow("Moreinfo"))
+    if (CCtrlPaletteView* page = FindVisibleHtmlWindow(kMoreInfoWindow))
         page->PrintPage();
 }
 
 void AtlasGlobeHost::CopyMoreInfo()
 {
-    if (CCtrlPaletteView* page = FindVisibleHtmlWindow("Moreinfo"))
+    if (CCtrlPaletteView* page = FindVisibleHtmlWindow(kMoreInfoWindow))
         page->CopySelection();
 }
 
@@ -134,10 +129,7 @@ void AtlasGlobeHost::RefreshLocators()
 void AtlasGlobeHost::RefreshUserLocator()
 {
     CMainFrame* frame = Frame();
-    CFloatFrame* window = frame ? frame->FindNamedWindow("USERLOCATOR") : nullptr;
-    if (!window || !window->m_hWnd)
-        return;
-    if (CULocator* locator = DYNAMIC_DOWNCAST(CULocator, window->GetActiveView()))
+    if (auto* locator = frame ? frame->NamedView<CULocator>(kUserLocatorWindow) : nullptr)
         locator->RefreshKeepSelection();
 }
 

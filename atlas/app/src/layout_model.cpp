@@ -1,6 +1,7 @@
 // Reading the layout file's blocks into a checked window arrangement.
 #include "atlas/layout_model.h"
 
+#include "atlas/window_names.h"
 #include "platform/ansi.h"
 
 #include <algorithm>
@@ -151,9 +152,9 @@ std::optional<FloatingWindowSpec> ReadWindow(const PGObject& block)
         if (params)
             GetGlobeParams(*params, spec.globe, spec.lat, spec.lon, spec.dist);
     } else if (spec.type == "DIALOG") {
-        if (spec.name == "LOCATOR")
+        if (spec.name == kLocatorWindow)
             spec.view = LayoutView::PlanetLabels;
-        else if (spec.name == "USERLOCATOR")
+        else if (spec.name == kUserLocatorWindow)
             spec.view = LayoutView::UserLocator;
         else
             return std::nullopt;

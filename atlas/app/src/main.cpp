@@ -2,6 +2,7 @@
 #include "atlas/atlas_app.h"
 #include "platform/html_webkit.h"
 #include "platform/mfc.h"
+#include "cli/cli.h"
 #include "platform/run_mode.h"
 
 #include <cstdio>
@@ -32,8 +33,19 @@ bool TakeDataOption(int& argc, char** argv, std::string& folder)
 
 } // namespace
 
+// Answered before the display starts and before any data is read.
+const cli::Tool kStandardOptions = {
+    "Orvisto",
+    "Orvisto [--data DIR] [--display MODE] [--screenshot FILE]\n"
+    "  --data DIR        the atlas's data folder (the CD drive); default: as plnx.ini says\n"
+    "  --display MODE    qt (the desktop, default), offscreen or headless (also ATLAS_DISPLAY)\n"
+    "  --screenshot FILE the screen as PNG once the program is idle, then it closes\n"
+    "  --help, --version this text, or the version; nothing else is read or shown"};
+
 int main(int argc, char** argv)
 {
+    if (cli::HandleStandardOptions(kStandardOptions, argc, argv))
+        return 0;
     std::string data;
     if (!TakeDataOption(argc, argv, data)) {
         std::fprintf(stderr, "Orvisto: --data needs a folder\n");
@@ -55,8 +67,11 @@ int main(int argc, char** argv)
     if (user::runmode::Current().display != user::runmode::Display::Headless)
         html::webkit::Install();
     user::runmode::SetCloseAction([] {
-        if (CWnd* frame = theApp.m_pMainWnd)
+        CWnd* frame = theApp.m_pMainWnd;
+        if (frame && ::IsWindow(frame->m_hWnd))
             frame->PostMessage(WM_CLOSE);
+        else
+            ::PostQuitMessage(0);
     });
     int status = 1;
     if (theApp.InitApplication() && theApp.InitInstance())

@@ -7,6 +7,7 @@
 #include "atlas/host_callback.h"
 #include "atlas/resource_ids.h"
 #include "atlas/splitter_ex.h"
+#include "atlas/window_names.h"
 #include "globeview/c3d_view.h"
 #include "panes/ctrl_palette_view.h"
 #include "panes/planet_labels.h"
@@ -152,12 +153,18 @@ CFloatFrame* CMainFrame::FindNamedWindow(const std::string& name) const
     return found == NamedWindowMap.end() ? nullptr : found->second;
 }
 
+CView* CMainFrame::NamedWindowView(const std::string& name) const
+{
+    CFloatFrame* window = FindNamedWindow(name);
+    return window && window->m_hWnd ? window->GetActiveView() : nullptr;
+}
+
 void CMainFrame::ShowNamedWindow(const std::string& name, BOOL show)
 {
     CFloatFrame* window = FindNamedWindow(name);
     if (!window)
         return;
-    if (ansi::ToUpper(name) == "MEASURETOOL") {
+    if (ansi::ToUpper(name) == kMeasureToolWindow) {
         C3dView* globe = GlobePane();
         if (!globe)
             return;
@@ -182,7 +189,7 @@ void CMainFrame::NavigateNamedWindow(const std::string& name, const std::string&
     if (!window)
         return;
     window->SetViewClass(RUNTIME_CLASS(CCtrlPaletteView));
-    if (CCtrlPaletteView* html = window->m_hWnd ? HtmlViewOf(window->GetActiveView()) : nullptr)
+    if (auto* html = NamedView<CCtrlPaletteView>(name))
         html->Navigate2(ResolveHtmlPath(url).c_str());
     ShowNamedWindow(name, TRUE);
 }
@@ -193,7 +200,7 @@ void CMainFrame::WriteNamedWindowHtml(const std::string& name, const std::string
     if (!window)
         return;
     window->SetViewClass(RUNTIME_CLASS(CCtrlPaletteView));
-    if (CCtrlPaletteView* view = window->m_hWnd ? HtmlViewOf(window->GetActiveView()) : nullptr)
+    if (auto* view = NamedView<CCtrlPaletteView>(name))
         view->SetPendingHtml(html.c_str());
     ShowNamedWindow(name, TRUE);
 }
@@ -211,9 +218,9 @@ void CMainFrame::NavigatePane(short pane, const std::string& url)
 
 void CMainFrame::LoadURLMainWindow(const std::string& url)
 {
-    ShowNamedWindow("PALETTE", FALSE);
-    ShowNamedWindow("LOCATOR", FALSE);
-    ShowNamedWindow("USERLOCATOR", FALSE);
+    ShowNamedWindow(kPaletteWindow, FALSE);
+    ShowNamedWindow(kLocatorWindow, FALSE);
+    ShowNamedWindow(kUserLocatorWindow, FALSE);
     ReplacePaneView(0, RUNTIME_CLASS(CCtrlPaletteView));
     auto pane = PaneMap.find(0);
     if (pane == PaneMap.end())
@@ -276,14 +283,10 @@ void CMainFrame::ReplacePaneView(int pane, CRuntimeClass* viewClass)
 
 void CMainFrame::RefreshLocators()
 {
-    if (CFloatFrame* locator = FindNamedWindow("LOCATOR")) {
-        if (CPlanetLabels* labels =
-                locator->m_hWnd ? DYNAMIC_DOWNCAST(CPlanetLabels, locator->GetActiveView()) : nullptr)
-            labels->Reload();
-    }
-    if (CFloatFrame* userLocator = FindNamedWindow("USERLOCATOR")) {
-        CULocator* locator = userLocator->m_hWnd ? DYNAMIC_DOWNCAST(CULocator, userLocator->GetActiveView()) : nullptr;
-        if (locator) {
+    if (auto* labels = NamedView<CPlanetLabels>(kLocatorWindow))
+        labels->Reload();
+    if (CFloatFrame* userLocator = FindNamedWindow(kUserLocatorWindow)) {
+        if (auto* locator = NamedView<CULocator>(kUserLocatorWindow)) {
             locator->SetGlobe(GlobePane());
             locator->Reload();
             if (locator->GetCount() == 0)
@@ -294,7 +297,7 @@ void CMainFrame::RefreshLocators()
 
 void CMainFrame::OnFloatFrameClosed(CFloatFrame* window)
 {
-    if (window && window == FindNamedWindow("MEASURETOOL")) {
+    if (window && window == FindNamedWindow(kMeasureToolWindow)) {
         if (C3dView* globe = GlobePane())
             globe->StopMeasureTool();
     }
@@ -309,27 +312,25 @@ void CMainFrame::LoadGlobeInPane(int pane, const std::vector<PGParam>& params)
     if (!view)
         return;
     view->LoadGlobeRequest(params);
-    ShowNamedWindow("PALETTE", TRUE);
+    ShowNamedWindow(kPaletteWindow, TRUE);
 }
 
 // ---- commands -------------------------------------------------------------------------------
 
-void CMainFrame::OnViewGlobeControl() { ShowNamedWindow("PALETTE", !IsNamedWindowVisible("PALETTE")); }
+void CMainFrame::OnViewGlobeControl() { ShowNamedWindow(kPaletteWindow, !IsNamedWindowVisible(kPaletteWindow)); }
 
 void CMainFrame::OnUpdateViewGlobeControl(CCmdUI* ui)
 {
     ui->Enable(GlobePane() != nullptr);
-    ui->SetText(IsNamedWindowVisible("PALETTE") ? "Hide Globe Control" : "Show Globe Control");
+    ui->SetText(IsNamedWindowVisible(kPaletteWindow) ? "Hide Globe Control" : "Show Globe Control");
 }
 
 void CMainFrame::OnViewLocator()
 {
-    CFloatFrame* window = FindNamedWindow("LOCATOR");
-    if (!window || !window->m_hWnd)
-        return;
-    CPlanetLabels* labels = DYNAMIC_DOWNCAST(CPlanetLabels, window->GetActiveView());
+    auto* labels = NamedView<CPlanetLabels>(kLocatorWindow);
     if (!labels)
         return;
+    CFloatFrame* window = FindNamedWindow(kLocatorWindow);
     labels->Reload();
     window->ShowWindow(window->IsWindowVisible() ? SW_HIDE : SW_SHOW);
 }
@@ -337,41 +338,41 @@ void CMainFrame::OnViewLocator()
 void CMainFrame::OnUpdateViewLocator(CCmdUI* ui)
 {
     ui->Enable(GlobePane() != nullptr);
-    ui->SetText(IsNamedWindowVisible("LOCATOR") ? "Hide Locator" : "Show Locator");
+    ui->SetText(IsNamedWindowVisible(kLocatorWindow) ? "Hide Locator" : "Show Locator");
 }
 
 void CMainFrame::OnViewMeasureTool()
 {
-    BOOL visible = IsNamedWindowVisible("MeasureTool");
+    BOOL visible = IsNamedWindowVisible(kMeasureToolWindow);
     if (visible) {
         if (C3dView* globe = GlobePane())
             globe->StopMeasureTool();
     }
-    ShowNamedWindow("MeasureTool", !visible);
+    ShowNamedWindow(kMeasureToolWindow, !visible);
 }
 
 void CMainFrame::OnUpdateViewMeasureTool(CCmdUI* ui)
 {
     ui->Enable(GlobePane() != nullptr);
-    ui->SetText(IsNamedWindowVisible("MEASURETOOL") ? "Hide Measure Tool" : "Show Measure Tool");
+    ui->SetText(IsNamedWindowVisible(kMeasureToolWindow) ? "Hide Measure Tool" : "Show Measure Tool");
 }
 
 void CMainFrame::OnHomePage()
 {
-    ShowNamedWindow("PALETTE", FALSE);
-    ShowNamedWindow("Info", FALSE);
-    ShowNamedWindow("Moreinfo", FALSE);
-    if (CFloatFrame* locator = FindNamedWindow("LOCATOR")) {
+    ShowNamedWindow(kPaletteWindow, FALSE);
+    ShowNamedWindow(kInfoWindow, FALSE);
+    ShowNamedWindow(kMoreInfoWindow, FALSE);
+    if (CFloatFrame* locator = FindNamedWindow(kLocatorWindow)) {
         if (locator->m_hWnd)
             locator->ShowWindow(SW_HIDE);
         if (C3dView* globe = GlobePane())
             globe->StopMeasureTool();
     }
-    if (CFloatFrame* userLocator = FindNamedWindow("USERLOCATOR")) {
+    if (CFloatFrame* userLocator = FindNamedWindow(kUserLocatorWindow)) {
         if (userLocator->m_hWnd)
             userLocator->ShowWindow(SW_HIDE);
     }
-    ShowNamedWindow("MeasureTool", FALSE);
+    ShowNamedWindow(kMeasureToolWindow, FALSE);
     NavigatePane(0, "Title.htm");
 }
 
@@ -392,12 +393,10 @@ void CMainFrame::OnUpdateAddUserLabel(CCmdUI* ui)
 
 void CMainFrame::OnViewUserLabels()
 {
-    CFloatFrame* window = FindNamedWindow("USERLOCATOR");
-    if (!window || !window->m_hWnd)
-        return;
-    CULocator* locator = DYNAMIC_DOWNCAST(CULocator, window->GetActiveView());
+    auto* locator = NamedView<CULocator>(kUserLocatorWindow);
     if (!locator)
         return;
+    CFloatFrame* window = FindNamedWindow(kUserLocatorWindow);
     locator->SetGlobe(GlobePane());
     locator->Reload();
     window->ShowWindow(SW_SHOW);
@@ -410,7 +409,7 @@ void CMainFrame::OnUpdateViewUserLabels(CCmdUI* ui)
     ui->Enable(globe && globe->GetUserLabelCount() != 0);
 }
 
-void CMainFrame::OnShowInfo() { NavigateNamedWindow("INFO", infoPage); }
+void CMainFrame::OnShowInfo() { NavigateNamedWindow(kInfoWindow, infoPage); }
 
 void CMainFrame::OnUpdateCoords(CCmdUI* ui)
 {

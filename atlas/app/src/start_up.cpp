@@ -27,17 +27,6 @@ const std::string* StringParam(const PGObject& block, const char* name)
     return &param->strValue;
 }
 
-std::string XdgDataHome()
-{
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/')
-        return xdg;
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/')
-        return std::string(home) + "/.local/share";
-    return {};
-}
-
 } // namespace
 
 void ReadPathSettings(DataPaths& paths, const std::string& iniName)
@@ -139,8 +128,12 @@ int32_t GetShellFolderPath(char* buffer, int size, int folderId)
     if (size > 0)
         std::memset(buffer, 0, size_t(size));
     std::string native;
-    if (folderId == CSIDL_APPDATA)
-        native = XdgDataHome();
+    if (folderId == CSIDL_APPDATA) {
+        native = machine::DataHome();
+        // The per-user data folder always exists on the systems the program was made for; on a
+        // fresh account it is made here. When that fails, creating it next names the error.
+        machine::CreateDataHome();
+    }
     else if (folderId == CSIDL_COMMON_APPDATA)
         native = (std::filesystem::path(machine::Folder()) / "common").string();
     if (native.empty())
@@ -201,11 +194,24 @@ DWORD SetupSaveFolder(DataPaths& paths, const std::string& company, const std::s
 bool SettleSaveFolder(DataPaths& paths, const std::string& company, const std::string& application, BOOL common,
                       std::string& errorText, const SaveFolderServices& services)
 {
-    DWORD error = SetupSaveFolder(paths, company, application, common, services);
-    if (error != 0 && common)
-        error = SetupSaveFolder(paths, company, application, FALSE, services);
+    // The last folder asked for is the one that failed: the message names it.
+    std::string tried;
+    SaveFolderServices watched = services;
+    watched.createFolder = [&](const std::string& path) {
+        tried = path;
+        return services.createFolder(path);
+    };
+    DWORD error = SetupSaveFolder(paths, company, application, common, watched);
+    if (error != 0 && common) {
+        tried.clear();
+        error = SetupSaveFolder(paths, company, application, FALSE, watched);
+    }
     if (error == 0)
         return true;
     errorText = GetSystemErrorText(error);
+    if (!tried.empty()) {
+        std::string native = paths::MapPath(tried);
+        errorText += "\n\nSave folder: " + (native.empty() ? tried : paths::FromNative(native));
+    }
     return false;
 }

@@ -6,9 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <sys/stat.h>
+#include <sstream>
+#include <utility>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -52,6 +58,46 @@ TEST_F(OrvistoProcess, AMissingLayoutFileIsLoggedAndEndsWithAFailure)
     EXPECT_EQ(AtlasMachine::Read(root() + "/dialogs.log"),
               "{\"program\":\"Orvisto\",\"kind\":\"message\",\"caption\":\"Orvisto\","
               "\"text\":\"Layout file \\\"LayOut.txt\\\" not found\",\"answer\":\"OK\"}\n");
+}
+
+// A start-up error box on screen, with nobody to answer it: the script shows when it is up (its
+// screenshot is taken inside the box's loop), then the program is asked to end. Returns the exit
+// status and the milliseconds from the request to the exit ("-1 0" when the box never came up).
+std::pair<int, int> EndAStartUpBox(const std::string& root, const std::string& script, bool signal)
+{
+    std::filesystem::create_directories(root + "/cwd");
+    std::filesystem::create_directories(root + "/xdg");
+    std::filesystem::create_directories(root + "/data");
+    AtlasMachine::Write(root, "script.txt", script);
+    std::string shot = root + "/box.png";
+    std::string command =
+        "cd '" + root + "/cwd' && env -u ATLAS_DIALOG_LOG -u ATLAS_DIALOG_ANSWERS ATLAS_MACHINE_DIR='" + root +
+        "/machine' XDG_DATA_HOME='" + root + "/xdg' XDG_RUNTIME_DIR='" + root +
+        "' QT_QPA_PLATFORM=offscreen ATLAS_INPUT_SCRIPT='" + root + "/script.txt' '" + ORVISTO_PATH +
+        "' --display offscreen --data '" + root + "/data' >/dev/null 2>&1 & pid=$!\n"
+        "i=0; while [ ! -s '" + shot + "' ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n"
+        "if [ ! -s '" + shot + "' ]; then kill -KILL $pid; echo '-1 0' > '" + root + "/result'; exit 0; fi\n"
+        "start=$(date +%s%N)\n" + (signal ? "kill -TERM $pid\n" : "") +
+        "wait $pid; rc=$?; end=$(date +%s%N)\n"
+        "echo \"$rc $(( (end - start) / 1000000 ))\" > '" + root + "/result'\n";
+    AtlasMachine::Write(root, "run.sh", command);
+    std::system(("sh '" + root + "/run.sh'").c_str());
+    std::pair<int, int> result{-2, 0};
+    std::istringstream(AtlasMachine::Read(root + "/result")) >> result.first >> result.second;
+    return result;
+}
+
+TEST_F(OrvistoProcess, AStartUpErrorBoxEndsOnSigterm)
+{
+    // No layout file: the box says so and waits for a user who is not there.
+    auto [status, ms] = EndAStartUpBox(root(), "100 screenshot " + root() + "/box.png\n", true);
+    EXPECT_EQ(status, 1) << "the failed start-up's own exit, not the signal's";
+    EXPECT_LT(ms, 2000);
+}
+
+TEST_F(OrvistoProcess, AStartUpErrorBoxEndsOnTheScriptsClose)
+{
+    EXPECT_EQ(EndAStartUpBox(root(), "100 screenshot " + root() + "/box.png\n600 close\n", false).first, 1);
 }
 
 // The globe view's message when the data holds no globe.
@@ -122,6 +168,87 @@ TEST_F(OrvistoProcess, MenuKeysWorkWhileTheSamplesPaletteIsTheActiveWindow)
     EXPECT_EQ(AtlasMachine::Read(root() + "/dialogs.log"),
               "{\"program\":\"Orvisto\",\"kind\":\"dialog\",\"caption\":\"Add Bookmark\","
               "\"text\":\"Bookmark description :\\nBookmark 1\",\"answer\":\"Cancel\"}\n");
+}
+
+// Runs a shell command without waiting (it should end in `exec`, so the id is the program's).
+pid_t Spawn(const std::string& command)
+{
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    return child;
+}
+
+// Whether the process ends within `ms`; it is killed when it does not.
+bool EndsWithin(pid_t pid, int ms)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    int status = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return true;
+        ::usleep(20000);
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return false;
+}
+
+mode_t ModeOf(const std::string& path)
+{
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+// A page that asks for a script address in a new window, and many windows, as soon as it loads: the
+// program shows no dialog for it, opens nothing and still ends at SIGTERM at once. The start also
+// puts right what killed runs and a loose folder left behind.
+TEST_F(OrvistoProcess, APagesNewWindowsBlockNothingAndStartingCleansUp)
+{
+    WriteSplitterLayout();
+    AtlasMachine::Write(root() + "/data", "LayOut.txt",
+                        "APPLICATION(NAME=\"Orvisto Demo\");"
+                        "LAYOUT(NAME=MAIN){ SPLITTER(ROWS=1, COLS=2){ PANE(TYPE=GLOBE, ID=0);"
+                        "  PANE(TYPE=HTML, ID=1){ params(URL=\"opener.htm\"); } } }");
+    AtlasMachine::Write(root() + "/data", "HTML/opener.htm",
+                        "<html><body><script>window.open('javascript:alert(1)');"
+                        "for (var i = 0; i < 30; i++) window.open('http://example.org/' + i);</script></body></html>");
+    std::string save = root() + "/xdg/oklamo/ORVISTO DEMO";
+    std::filesystem::create_directories(save);
+    pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    std::string stale = save + "/BM.BIN.tmp-" + std::to_string(gone) + "-1";
+    AtlasMachine::Write(save, "BM.BIN.tmp-" + std::to_string(gone) + "-1", "half");
+    ::chmod(machine_.machineDir().c_str(), 0777);
+    AtlasMachine::Write(machine_.machineDir(), "registry.txt", "");
+    ::chmod((machine_.machineDir() + "/registry.txt").c_str(), 0666);
+
+    std::filesystem::create_directories(root() + "/cwd");
+    std::filesystem::create_directories(root() + "/xdg");
+    // The desktop's opener, as the program finds it on the path: it notes what it is given.
+    std::string opened = root() + "/opened.log";
+    AtlasMachine::Write(root() + "/bin", "xdg-open", "#!/bin/sh\necho \"$1\" >> '" + opened + "'\n");
+    ::chmod((root() + "/bin/xdg-open").c_str(), 0755);
+    std::string command = "cd '" + root() + "/cwd' && exec env ATLAS_MACHINE_DIR='" + machine_.machineDir() +
+                          "' XDG_DATA_HOME='" + root() + "/xdg' ATLAS_DIALOG_LOG='" + root() +
+                          "/dialogs.log' XDG_RUNTIME_DIR='" + root() + "' QT_QPA_PLATFORM=offscreen PATH='" + root() +
+                          "/bin':\"$PATH\" '" + ORVISTO_PATH + "' --display offscreen --data '" + root() +
+                          "/data' >/dev/null 2>&1";
+    pid_t program = Spawn(command);
+    // Long enough for a slow start (sanitizers, the HTML engine) to load the page.
+    ::sleep(8);
+    ::kill(program, SIGTERM);
+    EXPECT_TRUE(EndsWithin(program, 2000)) << "SIGTERM did not end the program within 2 s";
+    EXPECT_EQ(AtlasMachine::Read(root() + "/dialogs.log"), kNoGlobeLine) << "no other dialog was shown";
+    EXPECT_EQ(AtlasMachine::Read(opened), "") << "nothing was handed to the desktop";
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_EQ(ModeOf(machine_.machineDir()), 0700u);
+    EXPECT_EQ(ModeOf(machine_.machineDir() + "/registry.txt"), 0600u);
 }
 
 } // namespace

@@ -44,9 +44,13 @@ TEST_F(StartUpTest, FailuresShowTheirMessageAndEndStartUp)
 
 TEST_F(StartUpTest, ASaveFolderThatCannotBeMadeShowsTheSystemText)
 {
-    ::setenv("XDG_DATA_HOME", (machine_.machine().root() + "/none/there").c_str(), 1);
+    // A file where the data home should be.
+    std::string blocked = machine_.machine().root() + "/blocked";
+    AtlasMachine::Write(machine_.machine().root(), "blocked", "");
+    ::setenv("XDG_DATA_HOME", (blocked + "/share").c_str(), 1);
     EXPECT_FALSE(Start("LAYOUT(NAME=MAIN){ PANE(TYPE=GLOBE, ID=0); }"));
-    EXPECT_EQ(Messages(), std::vector<std::string>{"The system cannot find the path specified."});
+    EXPECT_EQ(Messages(), std::vector<std::string>{"The system cannot find the path specified.\n\nSave folder: " +
+                                                   blocked + "/share"});
     EXPECT_EQ(app_.m_pMainWnd, nullptr);
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace {
 
@@ -157,11 +158,15 @@ TEST_F(SaveFolderTest, RegistrySavePathIsTheFolderWithABackslash)
 
 TEST_F(SaveFolderTest, RegistrySavePathWithAMissingParentFailsAlsoForCommon)
 {
+    // Only the registry's folder itself is made, never its parents.
     SetSavePath(REG_SZ, std::string("D:\\No\\Data\\") + '\0');
     for (BOOL common : {FALSE, TRUE}) {
         EXPECT_FALSE(SettleSaveFolder(paths_, "oklamo", "orvisto", common, error_));
-        EXPECT_EQ(error_, "The system cannot find the path specified.") << common;
+        EXPECT_EQ(error_, "The system cannot find the path specified.\n\nSave folder: " + machine_.dDrive() +
+                              "/No/Data")
+            << common;
     }
+    EXPECT_FALSE(std::filesystem::exists(machine_.dDrive() + "/No"));
 }
 
 TEST_F(SaveFolderTest, SavePathsOfAnyLengthAndWithoutTerminatorAreTakenWhole)
@@ -195,13 +200,47 @@ TEST_F(SaveFolderTest, CommonFolderLivesInTheMachineFolder)
     EXPECT_TRUE(std::filesystem::is_directory(machine_.machine().machineDir() + "/common/oklamo/orvisto"));
 }
 
-TEST_F(SaveFolderTest, AShellFolderThatCannotBeMadeFails)
+TEST_F(SaveFolderTest, AMissingDataHomeIsMadeForItsUserAlone)
 {
-    // Only the folders below the shell folder are made, never its parents.
-    ::setenv("XDG_DATA_HOME", (xdg_ + "/not/there").c_str(), 1);
+    // A fresh account: neither the data home nor its parents exist yet.
+    ::setenv("XDG_DATA_HOME", (xdg_ + "/new/share").c_str(), 1);
+    ASSERT_TRUE(SettleSaveFolder(paths_, "oklamo", "orvisto", FALSE, error_)) << error_;
+    EXPECT_EQ(paths_.SaveFolder, xdg_ + "/new/share\\oklamo\\orvisto\\");
+    EXPECT_TRUE(std::filesystem::is_directory(xdg_ + "/new/share/oklamo/orvisto"));
+    for (const char* level : {"/new", "/new/share"}) {
+        struct stat st;
+        ASSERT_EQ(::stat((xdg_ + level).c_str(), &st), 0) << level;
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << level;
+    }
+}
+
+TEST_F(SaveFolderTest, WithoutXdgDataHomeTheHomesLocalShareIsUsed)
+{
+    std::string home = machine_.machine().root() + "/home";
+    std::filesystem::create_directories(home);
+    const char* oldHome = std::getenv("HOME");
+    std::string savedHome = oldHome ? oldHome : "";
+    ::setenv("HOME", home.c_str(), 1);
+    for (const char* xdg : {"", "relative/share"}) {
+        if (*xdg)
+            ::setenv("XDG_DATA_HOME", xdg, 1);
+        else
+            ::unsetenv("XDG_DATA_HOME");
+        EXPECT_TRUE(SettleSaveFolder(paths_, "oklamo", "orvisto", FALSE, error_)) << error_;
+        EXPECT_EQ(paths_.SaveFolder, home + "/.local/share\\oklamo\\orvisto\\") << xdg;
+    }
+    struct stat st;
+    ASSERT_EQ(::stat((home + "/.local/share").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ::setenv("HOME", savedHome.c_str(), 1);
+}
+
+TEST_F(SaveFolderTest, ADataHomeThatCannotBeMadeNamesTheFolder)
+{
+    AtlasMachine::Write(xdg_, "file", "not a folder");
+    ::setenv("XDG_DATA_HOME", (xdg_ + "/file/share").c_str(), 1);
     EXPECT_FALSE(SettleSaveFolder(paths_, "oklamo", "orvisto", FALSE, error_));
-    EXPECT_EQ(error_, "The system cannot find the path specified.");
-    EXPECT_FALSE(std::filesystem::exists(xdg_ + "/not"));
+    EXPECT_EQ(error_, "The system cannot find the path specified.\n\nSave folder: " + xdg_ + "/file/share");
 }
 
 TEST_F(SaveFolderTest, CommonFailingFallsBackToThePerUserFolder)
@@ -234,8 +273,7 @@ TEST_F(SaveFolderTest, FailuresReportTheirCodesAndTexts)
     };
     EXPECT_FALSE(SettleSaveFolder(paths_, "oklamo", "orvisto", FALSE, error_, services));
     EXPECT_EQ(created, (std::vector<std::string>{xdg_, xdg_ + "\\oklamo\\", xdg_ + "\\oklamo\\orvisto\\"}));
-    EXPECT_EQ(error_, GetSystemErrorText(ERROR_ACCESS_DENIED));
-    EXPECT_FALSE(error_.empty());
+    EXPECT_EQ(error_, GetSystemErrorText(ERROR_ACCESS_DENIED) + "\n\nSave folder: " + xdg_ + "/oklamo/orvisto");
     EXPECT_EQ(error_.find('\r'), std::string::npos);
 }
 

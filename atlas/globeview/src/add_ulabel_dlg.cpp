@@ -1,6 +1,7 @@
 // The Add User Label dialog's window: template 140, the style list, the icon button and its popup.
 #include "globeview/add_ulabel_dlg.h"
 
+#include "globeview/diagnostics.h"
 #include "globeview/globe_view_host.h"
 #include "platform/files.h"
 #include "platform/mfc/resources.h"
@@ -179,10 +180,9 @@ void AddULabelDlg::LoadIconImages()
     std::string_view bytes(reinterpret_cast<const char*>(text->data()), text->size());
     iconNumbers = ulabel::LoadIconList(bytes, firstIcon, addPicture, &broken);
     if (broken > 0)
-        std::fprintf(stderr,
-                     "%s: %d icon line(s) left out (a bad number, a missing or unreadable picture, or a "
-                     "name leaving the LABELS folder)\n",
-                     path.c_str(), broken);
+        globeview::ReportProblem(path, std::to_string(broken) +
+                                           " icon line(s) left out (a bad number, a missing or unreadable "
+                                           "picture, or a name leaving the LABELS folder)");
     cleanUp();
 }
 

@@ -3,9 +3,11 @@
 
 #include "globeview/add_ulabel_dlg.h"
 
+#include "globeview/diagnostics.h"
 #include "globeview/globe_preferences.h"
 #include "globeview/globe_view_host.h"
 #include "platform/mfc/app.h"
+#include "platform/startup_marks.h"
 #include "platform/winuser.h"
 
 #include <cstdio>
@@ -113,8 +115,11 @@ int C3dView::Blit()
     int w = 0;
     int h = 0;
     GetClientSize(w, h);
-    if (windowDC && surfaceDC)
+    if (windowDC && surfaceDC) {
         BitBlt(windowDC, 0, 0, w, h, surfaceDC, 1, 1, SRCCOPY);
+        if (model)
+            platform::MarkStartupStage("first-frame");
+    }
     if (surfaceDC)
         zeqlibReleaseDC(surface);
     if (windowDC)
@@ -181,7 +186,7 @@ void C3dView::LoadGlobeRequest(const std::vector<PGParam>& params)
 {
     auto request = ParseGlobeRequest(params);
     if (!request) {
-        std::fprintf(stderr, "globe request: GLOBE is not a number in the 32-bit range; the request is dropped\n");
+        globeview::ReportProblem("globe request", "GLOBE is not a number in the 32-bit range; the request is dropped");
         return;
     }
     ApplyGlobeRequest(*request);

@@ -2,6 +2,7 @@
 #include "globeview/globe_list.h"
 
 #include "globeview/text_numbers.h"
+#include "platform/trim.h"
 
 std::vector<GlobeListEntry> ParseGlobeList(std::string_view text)
 {
@@ -12,7 +13,7 @@ std::vector<GlobeListEntry> ParseGlobeList(std::string_view text)
         size_t end = text.find('\n', start);
         if (end == std::string_view::npos)
             end = text.size();
-        std::string_view line = globeview::Trim(text.substr(start, end - start));
+        std::string_view line = text::Trim(text.substr(start, end - start), text::kWhiteSpace);
         start = end + 1;
         if (first) {
             first = false;

@@ -1,6 +1,7 @@
 // The preferences record and its 136-byte file.
 #include "globeview/globe_preferences.h"
 
+#include "globeview/diagnostics.h"
 #include "globeview/globe_project.h"
 #include "platform/files.h"
 
@@ -65,7 +66,7 @@ bool GlobePreferences::Read(const std::string& fileName)
     bool failed = std::ferror(file) != 0;
     std::fclose(file);
     if (failed) {
-        std::fprintf(stderr, "%s: the preferences file cannot be read\n", path.c_str());
+        globeview::ReportProblem(path, "the preferences file cannot be read");
         return false;
     }
     FromBytes(bytes, got);

@@ -1,6 +1,7 @@
 // Reading a globe's project file.
 #include "globeview/globe_project.h"
 
+#include "globeview/diagnostics.h"
 #include "globeview/parse_rgb.h"
 #include "globeview/text_numbers.h"
 #include "platform/profile.h"
@@ -34,8 +35,6 @@ public:
 private:
     std::string path_;
 };
-
-void Complain(const std::string& path, const char* what) { std::fprintf(stderr, "%s: %s\n", path.c_str(), what); }
 
 } // namespace
 
@@ -95,11 +94,11 @@ GlobeProject ReadGlobeProjectFile(const std::string& path)
         p.layerSetOn[i] = size_t(i) < on.size() && on[size_t(i)] != '0';
 
     if (!std::isfinite(p.radius) || p.radius <= 0) {
-        Complain(path, "RADIUS is not a distance above 0; the default applies");
+        globeview::ReportProblem(path, "RADIUS is not a distance above 0; the default applies");
         p.radius = 6000000;
     }
     if (!std::isfinite(p.distMin) || !std::isfinite(p.distMax) || p.distMin <= 0 || p.distMax <= p.distMin) {
-        Complain(path, "DIST_MIN and DIST_MAX do not make a range above 0; the defaults apply");
+        globeview::ReportProblem(path, "DIST_MIN and DIST_MAX do not make a range above 0; the defaults apply");
         p.distMin = 1000000;
         p.distMax = 40000000;
     }

@@ -2,10 +2,12 @@
 #include "globeview/globe_view_core.h"
 
 #include "globeview/coordinates.h"
+#include "globeview/diagnostics.h"
 #include "globeview/globe_preferences.h"
 #include "globeview/globe_view_host.h"
 #include "globeview/matrix4.h"
 #include "platform/files.h"
+#include "platform/startup_marks.h"
 #include "platform/winuser.h"
 
 #include <cmath>
@@ -59,12 +61,13 @@ GlobeViewCore::GlobeViewCore()
     std::string path = host.ResolvePath("defp3D.txt");
     auto bytes = files::ReadAll(path, kMaxGlobeListBytes);
     if (!bytes) {
-        std::fprintf(stderr, "%s: the globe list cannot be read\n", path.c_str());
+        globeview::ReportProblem(path, "the globe list cannot be read");
         host.ShowMessage("3D Globe initializing failure (default)");
         return;
     }
     globeList = ParseGlobeList(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
     globeCount = int32_t(globeList.size());
+    platform::MarkStartupStage("globe-list");
     shade.lightX = camera.light.x;
     shade.lightY = camera.light.y;
     shade.lightZ = camera.light.z;

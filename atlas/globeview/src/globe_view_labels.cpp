@@ -41,7 +41,7 @@ std::string GlobeViewCore::BuildUserLabelInfoPage(LabelVolume* volume, int numbe
     GlobeViewHost& host = GetGlobeViewHost();
     LabelPageContext context{[&host](const std::string& name) { return host.ResolveHtmlPath(name); },
                              host.DecimalCoordinates(), &labelTypes};
-    return ::BuildUserLabelInfoPage(volume, number, volume != nullptr && volume == userVolumes[0], context);
+    return ::BuildUserLabelInfoPage(volume, number, context);
 }
 
 void GlobeViewCore::ShowLabelInfo(const std::string& page)

@@ -1,9 +1,11 @@
 // The globe view's scale levels and layer sets.
 #include "globeview/globe_view_core.h"
 
+#include "globeview/diagnostics.h"
 #include "globeview/globe_preferences.h"
 #include "globeview/globe_view_host.h"
 #include "platform/files.h"
+#include "platform/startup_marks.h"
 
 #include <cstdio>
 
@@ -20,7 +22,7 @@ bool GlobeViewCore::ReadScaleText(const std::string& fileName, std::string& text
     std::string path = GetGlobeViewHost().ResolvePath(fileName);
     auto bytes = files::ReadAll(path, kMaxScaleFileBytes);
     if (!bytes || bytes->empty()) {
-        std::fprintf(stderr, "%s: the scale file is missing or empty\n", path.c_str());
+        globeview::ReportProblem(path, "the scale file is missing or empty");
         return false;
     }
     text.assign(reinterpret_cast<const char*>(bytes->data()), bytes->size());
@@ -35,7 +37,7 @@ BOOL GlobeViewCore::ReadScaleData(const std::string& fileName)
         return FALSE;
     ScaleTextError error = ParseScaleData(text, scaleTable);
     if (error != ScaleTextError::None) {
-        std::fprintf(stderr, "%s: ScaleData %s\n", fileName.c_str(), ScaleTextErrorText(error));
+        globeview::ReportProblem(fileName, std::string("ScaleData ") + ScaleTextErrorText(error));
         return FALSE;
     }
     return TRUE;
@@ -51,7 +53,7 @@ BOOL GlobeViewCore::ReadDistData()
     if (error == ScaleTextError::NoBlock)
         return FALSE;
     if (error != ScaleTextError::None) {
-        std::fprintf(stderr, "%s: DistData %s\n", scalesFile.c_str(), ScaleTextErrorText(error));
+        globeview::ReportProblem(scalesFile, std::string("DistData ") + ScaleTextErrorText(error));
         return FALSE;
     }
     return TRUE;
@@ -90,7 +92,9 @@ BOOL GlobeViewCore::LoadLevelFiles(const std::string& modelFile, const std::stri
     currentModelPath = path;
     model = modelFile.empty() ? nullptr : zeqlibCreate(path.c_str());
     if (!model && !modelFile.empty())
-        std::fprintf(stderr, "%s: the globe model cannot be loaded\n", path.c_str());
+        globeview::ReportProblem(path, "the globe model cannot be loaded");
+    if (model)
+        platform::MarkStartupStage("model");
     if (gazetteerFile != currentGazetteerName) {
         if (gazetteer)
             zeqlibLabelVolumeDestroy(gazetteer);
@@ -99,7 +103,7 @@ BOOL GlobeViewCore::LoadLevelFiles(const std::string& modelFile, const std::stri
             std::string gazetteerPath = host.ResolvePath(gazetteerFile);
             gazetteer = zeqlibLabelVolumeCreate(gazetteerPath.c_str());
             if (!gazetteer)
-                std::fprintf(stderr, "%s: the label volume cannot be loaded\n", gazetteerPath.c_str());
+                globeview::ReportProblem(gazetteerPath, "the label volume cannot be loaded");
         }
         currentGazetteerName = gazetteerFile;
     }

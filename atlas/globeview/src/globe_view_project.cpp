@@ -1,6 +1,7 @@
 // Loading a globe into the view: its project file, its data files and globe requests.
 #include "globeview/globe_view_core.h"
 
+#include "globeview/diagnostics.h"
 #include "globeview/globe_preferences.h"
 #include "globeview/globe_project.h"
 #include "globeview/globe_view_host.h"
@@ -135,7 +136,7 @@ BOOL GlobeViewCore::LoadProjectFiles()
         if (table->Read(path.c_str()))
             labelSets = std::move(table);
         else
-            std::fprintf(stderr, "%s: the label set file cannot be read\n", path.c_str());
+            globeview::ReportProblem(path, "the label set file cannot be read");
     }
 
     if (lineStyles)

@@ -2,6 +2,7 @@
 // volume, and the one routine that writes that volume back to the save folder.
 #include "globeview/globe_view_core.h"
 
+#include "globeview/diagnostics.h"
 #include "globeview/globe_view_host.h"
 #include "platform/files.h"
 #include "platform/path_mapper.h"
@@ -56,7 +57,7 @@ void GlobeViewCore::LoadUserLabelVolume(const std::string& path)
         // until the first save moves it aside.
         user1Damaged_ = !path.empty() && files::Exists(path);
         if (user1Damaged_)
-            std::fprintf(stderr, "%s: the user label file does not read; starting with no user labels\n", path.c_str());
+            globeview::ReportProblem(path, "the user label file does not read; starting with no user labels");
         userVolumes[0] = zeqlibLabelVolumeCreate(nullptr);
     }
 }
@@ -141,7 +142,7 @@ bool GlobeViewCore::SaveUserLabels()
         }
         error = GetLastError();
     }
-    std::fprintf(stderr, "%s: the user labels could not be saved\n", user1Path_.c_str());
+    globeview::ReportProblem(user1Path_, "the user labels could not be saved");
     if (!SaveFailureTold()) {
         SaveFailureTold() = true;
         std::string reason = SystemErrorText(error);

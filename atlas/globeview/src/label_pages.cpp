@@ -14,8 +14,6 @@ constexpr int kStringSize = 1023;
 // The not-found page is data; a page larger than this is not one.
 constexpr size_t kMaxNotFoundPage = size_t{16} << 20;
 constexpr size_t kMaxLabelTypeFile = size_t{1} << 20;
-// The comment of a user label, filled into %%USER4%%.
-constexpr int kCommentString = 4;
 
 std::string UserString(LabelVolume* volume, int number, int index)
 {
@@ -45,25 +43,21 @@ std::string WholeNumber(double value)
     return text;
 }
 
-std::string BuildPage(LabelVolume* volume, int number, bool gazetteer, bool escape, const LabelPageContext& context)
+std::string BuildPage(LabelVolume* volume, int number, bool gazetteer, const LabelPageContext& context)
 {
     int strings = zeqlibLabelGetNumberOfUserStringValues(volume, number);
     int floats = zeqlibLabelGetNumberOfUserFloatValues(volume, number);
     std::vector<HtmlTemplatePair> pairs;
     std::string name = LabelName(volume, number);
-    pairs.push_back({"%%NAME%%", escape ? EscapeUserText(name) : name});
+    pairs.push_back({"%%NAME%%", name});
     pairs.push_back({"%%LON%%", FormatLongitude(zeqlibLabelGetObjectLon(volume, number), context.decimal)});
     pairs.push_back({"%%LAT%%", FormatLatitude(zeqlibLabelGetObjectLat(volume, number), context.decimal)});
     if (gazetteer) {
         std::string code = UserString(volume, number, 2);
         pairs.push_back({"%%TYPE%%", context.types ? LookupLabelTypeName(*context.types, code) : code});
     }
-    for (int k = 3; k < strings; ++k) {
-        std::string value = UserString(volume, number, k);
-        if (escape && k == kCommentString)
-            value = EscapeUserText(value);
-        pairs.push_back({"%%USER" + std::to_string(k) + "%%", value});
-    }
+    for (int k = 3; k < strings; ++k)
+        pairs.push_back({"%%USER" + std::to_string(k) + "%%", UserString(volume, number, k)});
     for (int j = 0; j < floats; ++j)
         pairs.push_back(
             {"%%USERF" + std::to_string(j) + "%%", WholeNumber(zeqlibLabelGetUserFloatValue(volume, number, j))});
@@ -72,7 +66,8 @@ std::string BuildPage(LabelVolume* volume, int number, bool gazetteer, bool esca
     if (templateName.empty())
         templateName = "info_tmpl.htm";
     CHtmlTemplate page(context.resolveHtml ? context.resolveHtml(templateName) : templateName);
-    HtmlBlock filled = page.Fill(pairs.data(), int(pairs.size()));
+    // Every value comes from a label file, a user or a type list: data, escaped where it lands.
+    HtmlBlock filled = page.Fill(pairs.data(), int(pairs.size()), CHtmlTemplate::Values::EscapedForPlace);
     return filled ? std::string(filled.get()) : std::string(kNoMemoryPage);
 }
 
@@ -132,41 +127,6 @@ std::vector<LabelTypeName> ReadLabelTypes(const std::string& path)
     return types;
 }
 
-std::string EscapeUserText(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\r':
-            // A Windows line break is one break.
-            if (i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-            out += "<br>";
-            break;
-        case '\n':
-            out += "<br>";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
 std::string BuildLabelInfoPage(LabelVolume* volume, int number, const LabelPageContext& context)
 {
     if (number == 0) {
@@ -174,10 +134,10 @@ std::string BuildLabelInfoPage(LabelVolume* volume, int number, const LabelPageC
         auto bytes = files::ReadAll(path, kMaxNotFoundPage);
         return bytes ? std::string(bytes->begin(), bytes->end()) : std::string(kNoLabelFoundPage);
     }
-    return BuildPage(volume, number, true, false, context);
+    return BuildPage(volume, number, true, context);
 }
 
-std::string BuildUserLabelInfoPage(LabelVolume* volume, int number, bool typedByUser, const LabelPageContext& context)
+std::string BuildUserLabelInfoPage(LabelVolume* volume, int number, const LabelPageContext& context)
 {
-    return BuildPage(volume, number, false, typedByUser, context);
+    return BuildPage(volume, number, false, context);
 }

@@ -2,6 +2,7 @@
 #include "globeview/parse_rgb.h"
 
 #include "globeview/text_numbers.h"
+#include "platform/trim.h"
 
 COLORREF ParseRgb(std::string_view text)
 {
@@ -10,7 +11,7 @@ COLORREF ParseRgb(std::string_view text)
     for (int i = 0; i < 3 && start <= text.size(); ++i) {
         size_t comma = text.find(',', start);
         std::string_view item = text.substr(start, comma == std::string_view::npos ? text.npos : comma - start);
-        components[i] = unsigned(globeview::Atoi(globeview::Trim(item))) & 0xFFu;
+        components[i] = unsigned(globeview::Atoi(text::Trim(item, text::kWhiteSpace))) & 0xFFu;
         if (comma == std::string_view::npos)
             break;
         start = comma + 1;

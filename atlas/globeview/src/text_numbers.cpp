@@ -52,15 +52,4 @@ bool StrtodWhole(std::string_view text, double& value)
     return end == copy.c_str() + copy.size();
 }
 
-std::string_view Trim(std::string_view text)
-{
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && IsBlank(text[begin]))
-        ++begin;
-    while (end > begin && IsBlank(text[end - 1]))
-        --end;
-    return text.substr(begin, end - begin);
-}
-
 } // namespace globeview

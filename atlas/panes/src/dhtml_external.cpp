@@ -1,28 +1,11 @@
 // The scripting object of HTML pages: its methods and its dispatch table.
 #include "panes/dhtml_external.h"
 
+#include "globeview/command_ids.h"
 
 namespace {
 
 constexpr double kRadiansPerDegree = 0.017453292519943295;
-
-// Globe commands the methods send (the menu's command ids).
-constexpr UINT kRotateLeft = 63103;
-constexpr UINT kRotateRight = 63104;
-constexpr UINT kRotateUp = 63105;
-constexpr UINT kRotateDown = 63106;
-constexpr UINT kRotateStop = 63107;
-constexpr UINT kMoveLeft = 63101;
-constexpr UINT kMoveRight = 63102;
-constexpr UINT kMoveUp = 63701;
-constexpr UINT kMoveDown = 63702;
-constexpr UINT kOrbital = 63109;
-constexpr UINT kCenter = 63112;
-constexpr UINT kZoomIn = 63113;
-constexpr UINT kZoomOut = 63114;
-constexpr UINT kLabels = 32771;
-constexpr UINT kShadow = 32772;
-constexpr UINT kGrid = 32773;
 
 std::string Text(const char* s) { return s ? s : ""; }
 
@@ -54,9 +37,9 @@ void CDHTMLExternal::Quit()
         host->CloseMainWindow();
 }
 
-void CDHTMLExternal::RotateLeft() { SendCommand(kRotateLeft); }
-void CDHTMLExternal::RotateRight() { SendCommand(kRotateRight); }
-void CDHTMLExternal::DisplayLabels() { SendCommand(kLabels); }
+void CDHTMLExternal::RotateLeft() { SendCommand(ID_GLOBE_ROTATE_LEFT); }
+void CDHTMLExternal::RotateRight() { SendCommand(ID_GLOBE_ROTATE_RIGHT); }
+void CDHTMLExternal::DisplayLabels() { SendCommand(ID_GLOBE_LABELS); }
 
 BOOL CDHTMLExternal::LabelsVisible()
 {
@@ -70,7 +53,7 @@ void CDHTMLExternal::LoadURLMainWindow(const char* url)
         host->LoadURLMainWindow(Text(url));
 }
 
-void CDHTMLExternal::DisplayGrid() { SendCommand(kGrid); }
+void CDHTMLExternal::DisplayGrid() { SendCommand(ID_GLOBE_GRID); }
 
 BOOL CDHTMLExternal::GridVisible()
 {
@@ -78,7 +61,7 @@ BOOL CDHTMLExternal::GridVisible()
     return globe ? globe->GridOn() : FALSE;
 }
 
-void CDHTMLExternal::DisplayShadow() { SendCommand(kShadow); }
+void CDHTMLExternal::DisplayShadow() { SendCommand(ID_GLOBE_SHADOW); }
 
 BOOL CDHTMLExternal::ShadowVisible()
 {
@@ -98,14 +81,14 @@ void CDHTMLExternal::SetSliderPos(LONG pos)
         globe->SetSliderPos(pos);
 }
 
-void CDHTMLExternal::RotateUp() { SendCommand(kRotateUp); }
-void CDHTMLExternal::RotateDown() { SendCommand(kRotateDown); }
-void CDHTMLExternal::ZoomIn() { SendCommand(kZoomIn); }
-void CDHTMLExternal::ZoomOut() { SendCommand(kZoomOut); }
-void CDHTMLExternal::MoveLeft() { SendCommand(kMoveLeft); }
-void CDHTMLExternal::MoveRight() { SendCommand(kMoveRight); }
-void CDHTMLExternal::Orbital() { SendCommand(kOrbital); }
-void CDHTMLExternal::CenterOn() { SendCommand(kCenter); }
+void CDHTMLExternal::RotateUp() { SendCommand(ID_GLOBE_ROTATE_UP); }
+void CDHTMLExternal::RotateDown() { SendCommand(ID_GLOBE_ROTATE_DOWN); }
+void CDHTMLExternal::ZoomIn() { SendCommand(ID_GLOBE_ZOOM_IN); }
+void CDHTMLExternal::ZoomOut() { SendCommand(ID_GLOBE_ZOOM_OUT); }
+void CDHTMLExternal::MoveLeft() { SendCommand(ID_GLOBE_MOVE_LEFT); }
+void CDHTMLExternal::MoveRight() { SendCommand(ID_GLOBE_MOVE_RIGHT); }
+void CDHTMLExternal::Orbital() { SendCommand(ID_GLOBE_ORBITAL); }
+void CDHTMLExternal::CenterOn() { SendCommand(ID_GLOBE_CENTER); }
 
 void CDHTMLExternal::ShowWindow(const char* name)
 {
@@ -147,7 +130,7 @@ void CDHTMLExternal::PaneLoadGlobe(short pane, const char* text)
         host->DeferLoadGlobe(pane, Text(text));
 }
 
-void CDHTMLExternal::RotateStop() { SendCommand(kRotateStop); }
+void CDHTMLExternal::RotateStop() { SendCommand(ID_GLOBE_ROTATE_STOP); }
 
 void CDHTMLExternal::ShowLayerSet(short set, BOOL on)
 {
@@ -240,8 +223,8 @@ void CDHTMLExternal::ResetMeasureTool()
         globe->ResetMeasureTool();
 }
 
-void CDHTMLExternal::MoveUp() { SendCommand(kMoveUp); }
-void CDHTMLExternal::MoveDown() { SendCommand(kMoveDown); }
+void CDHTMLExternal::MoveUp() { SendCommand(ID_GLOBE_MOVE_UP); }
+void CDHTMLExternal::MoveDown() { SendCommand(ID_GLOBE_MOVE_DOWN); }
 
 bool CDHTMLExternal::AnswersAsDispatch(REFIID iid) const { return iid == kIID; }
 

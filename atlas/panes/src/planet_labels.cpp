@@ -7,6 +7,7 @@
 #include "platform/mfc/frame.h"
 #include "platform/mfc/resources.h"
 #include "platform/pictures.h"
+#include "platform/startup_marks.h"
 #include "platform/winctl.h"
 
 #include <cmath>
@@ -216,6 +217,7 @@ BOOL CPlanetLabels::Reload()
     if (PaneHost* host = AppPaneHost())
         path = host->ResolveDataPath(path);
     if (catalogQuery_.Open(path.c_str())) {
+        platform::MarkStartupStage("index");
         char text[kCatalogTextCapacity];
         int count = catalogQuery_.Count();
         for (int i = 0; i < count; ++i) {

@@ -1,7 +1,9 @@
 // Recognising URL commands in the links of HTML panes.
 #include "panes/url_command.h"
 
+#include "globeview/command_ids.h"
 #include "pgformat/pg_format.h"
+#include "platform/trim.h"
 
 #include <vector>
 
@@ -14,18 +16,11 @@ struct Keyword {
 
 // The globe commands pages may name; every other command is reached by number.
 constexpr Keyword kKeywords[] = {
-    {"ROTATE_LEFT", 63103}, {"ROTATE_RIGHT", 63104}, {"ROTATE_UP", 63105}, {"ROTATE_DOWN", 63106}, {"MOVE_LEFT", 63101},
-    {"MOVE_RIGHT", 63102},  {"ZOOM_IN", 63113},      {"ZOOM_OUT", 63114},  {"CENTER_ON", 63112},   {"ORBITAL", 63109},
+    {"ROTATE_LEFT", ID_GLOBE_ROTATE_LEFT}, {"ROTATE_RIGHT", ID_GLOBE_ROTATE_RIGHT}, {"ROTATE_UP", ID_GLOBE_ROTATE_UP},
+    {"ROTATE_DOWN", ID_GLOBE_ROTATE_DOWN}, {"MOVE_LEFT", ID_GLOBE_MOVE_LEFT},       {"MOVE_RIGHT", ID_GLOBE_MOVE_RIGHT},
+    {"ZOOM_IN", ID_GLOBE_ZOOM_IN},         {"ZOOM_OUT", ID_GLOBE_ZOOM_OUT},         {"CENTER_ON", ID_GLOBE_CENTER},
+    {"ORBITAL", ID_GLOBE_ORBITAL},
 };
-
-std::string_view Trim(std::string_view s)
-{
-    while (!s.empty() && s.front() == ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ')
-        s.remove_suffix(1);
-    return s;
-}
 
 // The command id of the first parameter named exactly "ID", or 0.
 int CommandIdOf(const std::vector<PGParam>& params)
@@ -68,7 +63,7 @@ UrlCommand ClassifyUrlCommand(std::string_view url)
         return result;
 
     result.kind = UrlCommandKind::Ignored;
-    std::string_view argument = Trim(tail.substr(4));
+    std::string_view argument = text::Trim(tail.substr(4), " ");
     std::vector<PGParam> params;
     if (ReadPGParamText(params, argument) != 0)
         return result;

@@ -10,8 +10,10 @@
 #include "pgformat/pg_format.h"
 #include "platform/html_webkit.h"
 #include "platform/mfc.h"
+#include "platform/run_mode.h"
 #include "platform/user_qt.h"
 #include "sample/sample_atlas.h"
+#include "vornik/vornik.h"
 
 #include <QWebFrame>
 #include <QWebPage>
@@ -27,7 +29,12 @@ namespace {
 const char kLayout[] = "LAYOUT(NAME=MAIN){ SPLITTER(ROWS=1, COLS=2){ PANE(TYPE=GLOBE, ID=0); "
                        "PANE(TYPE=HTML, ID=1){ params(URL=\"links.htm\"); } } }"
                        "WINDOW(NAME=MeasureTool, TYPE=HTML, VISIBLE=TRUE){ params(URL=\"measure.htm\"); position(); }"
-                       "WINDOW(NAME=Moreinfo, TYPE=HTML, VISIBLE=TRUE){ params(URL=\"more.htm\"); position(); }";
+                       "WINDOW(NAME=Moreinfo, TYPE=HTML, VISIBLE=TRUE){ params(URL=\"more.htm\"); position(); }"
+                       "WINDOW(NAME=INFO, TYPE=HTML){ params(URL=\"infodummy.html\"); position(); }";
+
+// The data's page that shows the page the program writes for a label.
+const char kInfoDummy[] = "<html><head><title>dummy</title></head>"
+                          "<body onload=\"window.location.replace('info.html')\"></body></html>";
 
 const char kLinks[] = "<html><head><title>links</title></head><body>"
                       "<a id=sp href='_SP_(GLOBE=1)'>globe</a>"
@@ -59,6 +66,8 @@ protected:
         AtlasMachine::Write(machine_.dDrive(), "html/links.htm", kLinks);
         AtlasMachine::Write(machine_.dDrive(), "html/measure.htm", kMeasure);
         AtlasMachine::Write(machine_.dDrive(), "html/more.htm", kMore);
+        AtlasMachine::Write(machine_.dDrive(), "html/infodummy.html", kInfoDummy);
+        AtlasMachine::Write(machine_.dDrive(), "html/info.html", "");
         AtlasMachine::Write(machine_.dDrive(), "LAYOUT.TXT", kLayout);
         ASSERT_TRUE(app_.InitInstance());
         ASSERT_TRUE(PumpUntil([this] { return Page(1) && Title(Page(1)) == "links"; }));
@@ -69,6 +78,7 @@ protected:
             main->DestroyWindow();
         PumpUntil([] { return false; }, 20);
         mfc::ResetState();
+        user::runmode::End();
         user::SetModalDialogHook({});
         html::RegisterWebKitFactory(nullptr);
         user::qt::Stop();
@@ -152,8 +162,12 @@ TEST_F(WebKitPanesTest, ARemotePageSeesNoWindowExternal)
 {
     CCtrlPaletteView* view = Page(1);
     EXPECT_EQ(Evaluate(view, "typeof window.external.GetGlobeNum"), "function");
+    // A page moves no frame from a local document to the web: the frame is blanked first.
+    MainFrame(view)->setUrl(QUrl("about:blank"));
+    PumpUntil([] { return false; }, 30);
     MainFrame(view)->setHtml("<html><body>remote</body></html>", QUrl("http://example.invalid/"));
     PumpUntil([] { return false; }, 50);
+    ASSERT_EQ(Evaluate(view, "document.body.textContent"), "remote");
     EXPECT_EQ(Evaluate(view, "String(window.external && window.external.GetGlobeNum)"), "undefined");
 }
 
@@ -228,6 +242,51 @@ TEST_F(SamplePalettePageTest, ThePaletteFollowsTheGlobeShownWithoutBeingReloaded
     Load("GLOBE=1,LAT=34.05,LON=-118.24,DIST=3000");
     EXPECT_TRUE(PumpUntil([this] { return Text("pos").find("-118.24") != std::string::npos; }, 3000)) << Text("pos");
     EXPECT_EQ(Text("pos").rfind("34.05", 0), 0u) << Text("pos");
+}
+
+// The two labels of a crafted save folder: a template name that counts as absolute and fails to
+// read (its page names it), and a script in a user string that a template of the data shows. A
+// click on either shows its page in the INFO window, where window.external would be at hand.
+TEST_F(WebKitPanesTest, LabelTextsThatHoldScriptsShowAsTextAndRunNothing)
+{
+    AtlasMachine::Write(machine_.dDrive(), "html/info_tmpl.htm",
+                        "<html><head><title>%%NAME%%</title></head><body><p id=u>%%USER3%%</p></body></html>");
+    user::runmode::Settings settings;
+    settings.program = "atlas_panes_tests";
+    settings.dialogLog = machine_.machine().root() + "/dialogs.log";
+    std::string error;
+    ASSERT_EQ(user::runmode::Begin(settings, &error), 0) << error;
+    user::SetModalDialogHook({}); // dialogs go to the log
+
+    const char* script = "<script>alert('ran'); window.external.ShowWindow('MeasureTool')</script>";
+    std::string absolute = std::string("C:/x") + script;
+    const char* byName[] = {absolute.c_str()};
+    const char* byString[] = {"info_tmpl.htm", "", "", script};
+    LabelVolume* volume = zeqlibLabelVolumeCreate(nullptr);
+    ASSERT_EQ(zeqlibLabelVolumeAddLabel(volume, 0.1, 0.2, 1, 0, 0, 0, 0, "by name", 1, byName, 0, nullptr, 0, nullptr), 0);
+    ASSERT_EQ(zeqlibLabelVolumeAddLabel(volume, 0.3, 0.4, 1, 0, 0, 0, 0, "by string", 4, byString, 0, nullptr, 0,
+                                        nullptr),
+              0);
+    C3dView* globe = Frame()->GlobePane();
+    ASSERT_NE(globe, nullptr);
+    Frame()->ShowNamedWindow("MeasureTool", FALSE);
+    auto* info = DYNAMIC_DOWNCAST(CCtrlPaletteView, Frame()->FindNamedWindow("INFO")->GetActiveView());
+    for (int n = 1; n <= 2; ++n) {
+        Evaluate(info, "window.stale = true");
+        globe->ShowPickedLabelInfo(PickedLabel{PickedLabel::Source::User1, volume, n});
+        ASSERT_TRUE(PumpUntil([&] {
+            return Evaluate(info, "String(!window.stale && /info\\.html$/i.test(location.href) &&"
+                                  " document.readyState == 'complete')") == "true";
+        })) << n;
+        PumpUntil([] { return false; }, 100);
+        std::string text = Evaluate(info, "document.body.textContent");
+        EXPECT_NE(text.find(script), std::string::npos) << text;
+        EXPECT_EQ(Evaluate(info, "String(document.getElementsByTagName('script').length)"), "0");
+    }
+    zeqlibLabelVolumeDestroy(volume);
+    user::runmode::End();
+    EXPECT_EQ(AtlasMachine::Read(settings.dialogLog), "") << "no alert was logged";
+    EXPECT_FALSE(Frame()->IsNamedWindowVisible("MeasureTool"));
 }
 
 } // namespace

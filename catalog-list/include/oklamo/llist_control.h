@@ -2,30 +2,38 @@
 #pragma once
 
 #include "oklamo/oklamo_llist.h"
+#include "oklamo/tooltip_wnd.h"
 #include "platform/atl/control_window.h"
 #include "platform/atl/object_safety.h"
 #include "platform/atl/ole_control.h"
 #include "platform/atl/property_map.h"
 #include "platform/com/ole.h"
+#include "platform/com/typeinfo.h"
 
 #include "kwdindex/keyword_index.h"
 
 namespace oklamo {
 
-class LListControl final
-    : public com::Object<IOklamoLList, atl::ViewObjectImpl<LListControl>, atl::InPlaceObjectImpl<LListControl>,
-                         atl::InPlaceActiveObjectImpl<LListControl>, atl::OleControlImpl, IOleObject,
+class COklamoLList final
+    : public com::Object<IOklamoLList, atl::ViewObjectImpl<COklamoLList>, atl::InPlaceObjectImpl<COklamoLList>,
+                         atl::InPlaceActiveObjectImpl<COklamoLList>, atl::OleControlImpl<COklamoLList>,
+                         atl::OleObjectImpl<COklamoLList>,
                          IPersistStreamInit, IConnectionPointContainer, ISpecifyPropertyPages,
-                         atl::QuickActivateImpl<LListControl>, atl::PersistStorageImpl<LListControl>,
+                         atl::QuickActivateImpl<COklamoLList>, atl::PersistStorageImpl<COklamoLList>,
                          atl::DataObjectImpl, IProvideClassInfo2, IPersistPropertyBag, IObjectSafety>,
       public atl::ControlWindow {
 public:
     static constexpr DWORD kMiscStatus = OLEMISC_SETCLIENTSITEFIRST | OLEMISC_ACTIVATEWHENVISIBLE | OLEMISC_INSIDEOUT |
                                          OLEMISC_CANTLINKINSIDE | OLEMISC_RECOMPOSEONRESIZE;
     static constexpr DWORD kViewStatus = 0;
+    static constexpr const char16_t* kUserType = u"OklamoLList Class";
 
-    explicit LListControl(com::ModuleCounter* module = nullptr);
-    ~LListControl() override;
+    // The library OKLAMOOBJECTSLib: IOklamoLList (from the dispatch table), _IOklamoLListEvents and
+    // the class OklamoLList.
+    static const com::TypeLibraryDesc& TypeLibrary();
+
+    explicit COklamoLList(com::ModuleCounter* module = nullptr);
+    ~COklamoLList() override;
 
     static HRESULT CreateInstance(com::ModuleCounter* module, IUnknown* outer, REFIID riid, void** out);
 
@@ -79,9 +87,9 @@ public:
     HRESULT Load(IPropertyBag* bag, IErrorLog* log) override;
     HRESULT Save(IPropertyBag* bag, BOOL clearDirty, BOOL saveAll) override;
     // IPersistStorage: the stream form's bytes in the storage's one stream.
-    using atl::PersistStorageImpl<LListControl>::InitNew;
-    using atl::PersistStorageImpl<LListControl>::Load;
-    using atl::PersistStorageImpl<LListControl>::Save;
+    using atl::PersistStorageImpl<COklamoLList>::InitNew;
+    using atl::PersistStorageImpl<COklamoLList>::Load;
+    using atl::PersistStorageImpl<COklamoLList>::Save;
 
     // ISpecifyPropertyPages, IProvideClassInfo2, IObjectSafety
     HRESULT GetPages(CAUUID* pages) override;
@@ -90,31 +98,12 @@ public:
     HRESULT GetInterfaceSafetyOptions(REFIID riid, DWORD* supported, DWORD* enabled) override;
     HRESULT SetInterfaceSafetyOptions(REFIID riid, DWORD mask, DWORD enabled) override;
 
-    // IOleObject: the site with its ambients, activation in a window the container gives, the
-    // extent and the misc status. Monikers, data transfer and advise sinks are not offered.
-    HRESULT SetClientSite(IOleClientSite* site) override;
-    HRESULT GetClientSite(IOleClientSite** site) override;
-    HRESULT SetHostNames(LPCOLESTR, LPCOLESTR) override { return S_OK; }
-    HRESULT Close(DWORD saveOption) override;
-    HRESULT SetMoniker(DWORD, IMoniker*) override { return E_NOTIMPL; }
-    HRESULT GetMoniker(DWORD, DWORD, IMoniker**) override { return E_NOTIMPL; }
-    HRESULT InitFromData(IDataObject*, BOOL, DWORD) override { return E_NOTIMPL; }
-    HRESULT GetClipboardData(DWORD, IDataObject**) override { return E_NOTIMPL; }
-    // The activating verbs create the control's window as a child of `parent` over `pos`; hide
-    // hides it. Other verbs: OLEOBJ_S_INVALIDVERB.
-    HRESULT DoVerb(LONG verb, MSG* msg, IOleClientSite* site, LONG index, HWND parent, const RECT* pos) override;
-    HRESULT EnumVerbs(IEnumOLEVERB**) override { return E_NOTIMPL; }
-    HRESULT Update() override { return S_OK; }
-    HRESULT IsUpToDate() override { return S_OK; }
-    HRESULT GetUserClassID(CLSID* clsid) override { return GetClassID(clsid); }
-    HRESULT GetUserType(DWORD, LPOLESTR*) override { return E_NOTIMPL; }
-    HRESULT SetExtent(DWORD aspect, SIZEL* size) override;
-    HRESULT GetExtent(DWORD aspect, SIZEL* size) override;
-    HRESULT Advise(IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
-    HRESULT Unadvise(DWORD) override { return E_NOTIMPL; }
-    HRESULT EnumAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
-    HRESULT GetMiscStatus(DWORD aspect, DWORD* status) override;
-    HRESULT SetColorScheme(LOGPALETTE*) override { return E_NOTIMPL; }
+    // Hooks of the embedding parts: the ambients when the site is set and when the container says
+    // they changed, the window made on activation, the object dirty after a new extent.
+    void OnClientSite(IOleClientSite* site);
+    void OnAmbientChanged(DISPID id);
+    HRESULT ActivateInPlace(HWND parent, const RECT& position);
+    void OnExtentChanged() { dirty_ = true; }
 
     // Hooks of the embedding parts: in-place deactivation destroys the window and the tip.
     void DeactivateInPlace();
@@ -129,10 +118,10 @@ public:
     void SetFullRows(int rows) { fullRows_ = rows; }
     int RowHeight() const { return rowHeight_; }
 
-    static constexpr UINT_PTR kTimerAutoscroll = 1;
-    static constexpr UINT_PTR kTimerTipWatch = 2;
+    static constexpr UINT_PTR TIMER_AUTOSCROLL = 1;
+    static constexpr UINT_PTR TIMER_TIPWATCH = 2;
     // The title tip window: shown over a wholly visible row whose text does not fit.
-    HWND TipWindow() const { return tip_; }
+    HWND TipWindow() const { return tip_.Window(); }
 
 protected:
     void OnDraw(HDC dc, const RECT& bounds) override;
@@ -150,26 +139,35 @@ private:
     void OnLButtonDown(int y);
     void OnMouseMove(int y);
     void OnLButtonUp();
+    void OnLButtonDblClk(int y);
+    void OnFocusChange();
+    // Metrics and a redraw when the new font has a handle and the control a window.
+    void OnFontChanged(IFontDisp* font);
+    // The two events, to every advised sink.
+    void Fire_LListSelChange();
+    void Fire_LListDblClick();
     void OnTimer(UINT_PTR id);
     void OnMouseWheel(int delta);
     void OnVScroll(WORD code);
     void StartAutoscroll(int distance, int direction);
     void StopAutoscroll();
     HFONT FontHandle() const;
-    void CreateTip();
     void TrackHover(int y);
     void ShowTip(const std::string& text, RECT row);
     void HideTip();
 
     static const std::vector<atl::PropertyEntry>& PropertyMap();
-    template <class T> HRESULT StockPut(DISPID id, T& member, T value);
+    // Whether a stock property change tells the data advise sinks.
+    enum class DataNotice { Send, Skip };
+    template <class T> HRESULT StockPut(DISPID id, T& member, T value, DataNotice notice = DataNotice::Send);
+    // Reads the ambient `id` (DISPID_UNKNOWN: every one the control uses) from the site.
+    void ReadAmbients(IOleClientSite* site, DISPID id);
     void LoadDataFile(const char* path);
     void CloseQueries();
     void SelectCatalog(int k);
     void EmptyList();
     int Rows() const { return fullRows_ > 0 ? fullRows_ : 1; }
 
-    com::ComPtr<IOleClientSite> site_;
     com::ConnectionPoint events_;
     com::ConnectionPoint notify_;
     atl::SafetyOptions safety_;
@@ -192,7 +190,7 @@ private:
     int charWidth_ = 6;
     int rowHeight_ = 10;
     int autoscroll_ = 0;
-    HWND tip_ = nullptr;
+    CTooltipWnd tip_;
     RECT tipRect_{};
     int currentCatalog_ = -1;
     com::Bstr dataFile_;

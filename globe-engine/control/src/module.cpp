@@ -1,4 +1,5 @@
-// The globe control's server side inside libzeq: class factory, registration and type library.
+// The globe control's server side inside libzeq: class factory, registration, type library and the
+// module's resources (version block, string table, toolbox bitmap).
 #include "zeq/zeq_control_object.h"
 
 namespace {
@@ -39,19 +40,38 @@ HKCR
 }
 )";
 
-const com::TypeLibraryDesc kTypeLibrary = {
-    "ZEQLib",
-    LIBID_ZEQLib,
-    1,
-    0,
-    0,
-    "zeQ 1.0 Type Library",
-    {{"IZeqControl", IZeqControl::kIID, false}, {"_IZEQCtlEvents", DIID__IZEQCtlEvents, true}},
-};
+// A globe on the toolbox: a blue disc with a cyan meridian and equator.
+const com::ModuleResources& Resources()
+{
+    static const com::ModuleResources resources = {
+        {{1, 0, 0, 1}, {1, 0, 0, 1}, "zeQ Module", "zeQ Module", "ZEQ", "ZEQ.DLL", true},
+        {{7, "ZEQ"}},
+        {com::BitmapFromRows(208, {
+                                      "7777777777777777",
+                                      "7777774444477777",
+                                      "7777444B44444777",
+                                      "7774444B44444477",
+                                      "7744444B4444C477",
+                                      "7444444B44444C47",
+                                      "7444444B44444447",
+                                      "7BBBBBBBBBBBBBB7",
+                                      "7444444B44444447",
+                                      "7444444B44444447",
+                                      "7444444B44444447",
+                                      "7744444B44444477",
+                                      "7774444B44444777",
+                                      "7777444B44447777",
+                                      "7777774444777777",
+                                      "7777777777777777",
+                                  })},
+    };
+    return resources;
+}
 
 HRESULT CreateZeqControl(IUnknown* outer, REFIID riid, void** out);
 
-com::ServerModule g_module({{CLSID_ZeqControl, &CreateZeqControl, kScript}}, &kTypeLibrary);
+com::ServerModule g_module({{CLSID_ZeqControl, &CreateZeqControl, kScript}},
+                           &zeqcontrol::ZeqControlObject::TypeLibrary(), &Resources());
 
 HRESULT CreateZeqControl(IUnknown* outer, REFIID riid, void** out)
 {

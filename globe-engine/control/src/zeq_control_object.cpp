@@ -88,6 +88,10 @@ HRESULT ZeqControlObject::redraw()
         RenderScene(true);
         PresentScene();
     }
+    // A control that is not in place has no window to show the frame in: its container hears that
+    // the view changed and draws it.
+    if (!Window())
+        FireViewChange();
     return S_OK;
 }
 
@@ -213,6 +217,7 @@ const com::DispatchTable<ZeqControlObject>& Table()
             .PropGet(DISPID_ZEQ_NUMBER_OF_USER_FLOATS, "number_of_user_floats", &IZeqControl::get_number_of_user_floats,
                      {com::DispParam("index")})
             .PropGet(DISPID_ZEQ_USER_FLOAT, "user_float", &IZeqControl::get_user_float, {com::DispParam("index")})
+            .Help("property get_user_float")
             .PropGet(DISPID_ZEQ_IS_TRACKING, "is_tracking", &IZeqControl::get_is_tracking)
             .PropGet(DISPID_ZEQ_CROSS, "cross", &IZeqControl::get_cross)
             .PropPut(DISPID_ZEQ_CROSS, "cross", &IZeqControl::put_cross)
@@ -224,6 +229,16 @@ const com::DispatchTable<ZeqControlObject>& Table()
     return table;
 }
 
+const std::vector<com::DispMember>& Events()
+{
+    static const std::vector<com::DispMember> events = {
+        com::EventMember(DISPID_ZEQ_IDENTIFICATION_EVENT, "identification_event",
+                         {com::DispParam("x", VT_I4), com::DispParam("y", VT_I4)}, VT_I4),
+        com::EventMember(DISPID_ZEQ_NAVIGATION_EVENT, "navigation_event"),
+    };
+    return events;
+}
+
 const std::vector<atl::PropertyEntry>& PropertyMap()
 {
     static const std::vector<atl::PropertyEntry> none;
@@ -231,14 +246,27 @@ const std::vector<atl::PropertyEntry>& PropertyMap()
 }
 } // namespace
 
-HRESULT ZeqControlObject::GetTypeInfoCount(UINT* n)
+const com::TypeLibraryDesc& ZeqControlObject::TypeLibrary()
 {
-    return com::DispatchMembers<ZeqControlObject>::GetTypeInfoCount(n);
+    static const com::TypeLibraryDesc library = {
+        "ZEQLib",
+        LIBID_ZEQLib,
+        1,
+        0,
+        0,
+        "zeQ 1.0 Type Library",
+        {{"IZeqControl", IZeqControl::kIID, false, "IZeqControl Interface", &Table().members},
+         {"_IZEQCtlEvents", DIID__IZEQCtlEvents, true, "_IZEQCtlEvents Interface", &Events()}},
+        {{"ZeqControl", CLSID_ZeqControl, "ZeqControl Class", IZeqControl::kIID, DIID__IZEQCtlEvents}},
+    };
+    return library;
 }
 
-HRESULT ZeqControlObject::GetTypeInfo(UINT i, LCID l, ITypeInfo** t)
+HRESULT ZeqControlObject::GetTypeInfoCount(UINT* n) { return com::DescribedTypeInfoCount(n); }
+
+HRESULT ZeqControlObject::GetTypeInfo(UINT i, LCID, ITypeInfo** t)
 {
-    return com::DispatchMembers<ZeqControlObject>::GetTypeInfo(i, l, t);
+    return com::DescribedTypeInfo(TypeLibrary(), IZeqControl::kIID, i, t);
 }
 
 HRESULT ZeqControlObject::GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID, DISPID* ids)
@@ -297,13 +325,7 @@ HRESULT ZeqControlObject::GetPages(CAUUID* pages)
     return S_OK;
 }
 
-HRESULT ZeqControlObject::GetClassInfo(ITypeInfo** info)
-{
-    if (!info)
-        return E_POINTER;
-    *info = nullptr;
-    return E_NOTIMPL;
-}
+HRESULT ZeqControlObject::GetClassInfo(ITypeInfo** info) { return com::TypeInfoOf(TypeLibrary(), CLSID_ZeqControl, info); }
 
 HRESULT ZeqControlObject::GetGUID(DWORD kind, GUID* guid)
 {

@@ -306,7 +306,13 @@ void ZeqControlObject::OnLButtonUp()
         negatedLongitude_ = -lon;
         latitude_ = lat;
     }
-    events_.Fire(DISPID_ZEQ_NAVIGATION_EVENT);
+    Fire_navigation_event();
+}
+
+void ZeqControlObject::Fire_navigation_event()
+{
+    if (!EventsFrozen())
+        events_.Fire(DISPID_ZEQ_NAVIGATION_EVENT);
 }
 
 int ZeqControlObject::PickLatLon(int px, int py, double* longitude, double* latitude) const

@@ -2,6 +2,7 @@
 // registry, creation by ProgID and unloading.
 #include "zeq/zeq_control.h"
 
+#include "platform/com/module_resources.h"
 #include "platform/registry.h"
 #include "platform/test_machine.h"
 #include "platform/winerror.h"
@@ -67,6 +68,29 @@ protected:
     EntryPoint unreg_ = nullptr;
     EntryPoint canUnload_ = nullptr;
 };
+
+TEST_F(ZeqModule, CarriesItsVersionBlockStringAndToolboxBitmap)
+{
+    using Resources = const com::ModuleResources* (*)();
+    auto resources = reinterpret_cast<Resources>(dlsym(handle_, "GetModuleResources"));
+    ASSERT_NE(resources, nullptr);
+    const com::ModuleResources* r = resources();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(com::VersionText(r->version.fileVersion), "1.0.0.1");
+    EXPECT_EQ(com::VersionText(r->version.productVersion), "1.0.0.1");
+    EXPECT_EQ(r->version.fileDescription, "zeQ Module");
+    EXPECT_EQ(r->version.productName, "zeQ Module");
+    EXPECT_EQ(r->version.internalName, "ZEQ");
+    EXPECT_EQ(r->version.originalFilename, "ZEQ.DLL");
+    EXPECT_TRUE(r->version.oleSelfRegister);
+    ASSERT_NE(r->FindString(7), nullptr);
+    EXPECT_EQ(*r->FindString(7), "ZEQ");
+    const com::BitmapResource* toolbox = r->FindBitmap(208);
+    ASSERT_NE(toolbox, nullptr);
+    EXPECT_EQ(toolbox->width, 16);
+    EXPECT_EQ(toolbox->height, 16);
+    EXPECT_EQ(toolbox->indices.size(), 256u);
+}
 
 TEST_F(ZeqModule, RegistersOneTreeAndUnregistersToTheSharedKeys)
 {

@@ -1,6 +1,9 @@
 #include "platform/atl/container_site.h"
 
 #include "platform/atl/ole_control.h"
+#include "platform/com/typeinfo.h"
+
+#include <algorithm>
 
 namespace atl {
 
@@ -31,6 +34,80 @@ HRESULT ContainerSite::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS*, 
     if (!result)
         return S_OK;
     return VariantCopy(result, &it->second);
+}
+
+void ContainerSite::Notice(std::string text)
+{
+    notices.push_back(text);
+    if (onNotice)
+        onNotice(text);
+}
+
+HRESULT ContainerSite::OnUIActivate()
+{
+    Notice("OnUIActivate");
+    return S_OK;
+}
+
+HRESULT ContainerSite::OnUIDeactivate(BOOL)
+{
+    Notice("OnUIDeactivate");
+    return S_OK;
+}
+
+HRESULT ContainerSite::OnFocus(BOOL gotFocus)
+{
+    Notice(gotFocus ? "OnFocus(1)" : "OnFocus(0)");
+    return S_OK;
+}
+
+com::ComPtr<RecordingAdviseSink> RecordingAdviseSink::Make(std::function<void(const std::string&)> onNotice)
+{
+    auto* sink = new RecordingAdviseSink(std::move(onNotice));
+    sink->InnerAddRef();
+    return com::ComPtr<RecordingAdviseSink>::Adopt(sink);
+}
+
+void RecordingAdviseSink::Notice(std::string text)
+{
+    notices.push_back(text);
+    if (onNotice_)
+        onNotice_(text);
+}
+
+size_t RecordingAdviseSink::Count(const std::string& name) const
+{
+    return size_t(std::count(notices.begin(), notices.end(), name));
+}
+
+IID FindEventInterface(IUnknown* control)
+{
+    auto info = control ? com::ComPtr<IUnknown>(control).As<IProvideClassInfo>() : com::ComPtr<IProvideClassInfo>();
+    com::ComPtr<ITypeInfo> coclass;
+    if (!info || FAILED(info->GetClassInfo(coclass.Receive())) || !coclass)
+        return IID_NULL;
+    TYPEATTR* attr = nullptr;
+    if (FAILED(coclass->GetTypeAttr(&attr)) || !attr)
+        return IID_NULL;
+    const WORD implemented = attr->typekind == TKIND_COCLASS ? attr->cImplTypes : 0;
+    coclass->ReleaseTypeAttr(attr);
+    for (UINT i = 0; i < implemented; ++i) {
+        INT flags = 0;
+        HREFTYPE ref = 0;
+        com::ComPtr<ITypeInfo> events;
+        if (FAILED(coclass->GetImplTypeFlags(i, &flags)) ||
+            (flags & (IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE)) != (IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE) ||
+            FAILED(coclass->GetRefTypeOfImplType(i, &ref)) || FAILED(coclass->GetRefTypeInfo(ref, events.Receive())) ||
+            !events)
+            continue;
+        TYPEATTR* eventAttr = nullptr;
+        if (FAILED(events->GetTypeAttr(&eventAttr)) || !eventAttr)
+            continue;
+        const IID iid = eventAttr->guid;
+        events->ReleaseTypeAttr(eventAttr);
+        return iid;
+    }
+    return IID_NULL;
 }
 
 HRESULT Embed(IUnknown* control, IOleClientSite* site, IPropertyBag* bag, IErrorLog* log, HWND parent,

@@ -47,11 +47,41 @@ HWND ControlWindow::CreateControlWindow(HWND parent, const RECT& rect, DWORD sty
     return hwnd;
 }
 
+void ControlWindow::SetContainerSite(IOleClientSite* site)
+{
+    if (!site)
+        DeactivateUI();
+    containerSite_ = com::ComPtr<IOleClientSite>(site);
+}
+
+void ControlWindow::ActivateUI()
+{
+    if (!hwnd_)
+        return;
+    if (!uiActive_) {
+        uiActive_ = true;
+        if (auto inPlace = containerSite_.As<IOleInPlaceSite>())
+            inPlace->OnUIActivate();
+    }
+    if (hwnd_ && GetFocus() != hwnd_)
+        SetFocus(hwnd_);
+}
+
+void ControlWindow::DeactivateUI()
+{
+    if (!uiActive_)
+        return;
+    uiActive_ = false;
+    if (auto inPlace = containerSite_.As<IOleInPlaceSite>())
+        inPlace->OnUIDeactivate(FALSE);
+}
+
 void ControlWindow::DestroyControlWindow()
 {
     HWND hwnd = hwnd_;
     if (!hwnd)
         return;
+    DeactivateUI();
     SetWindowLongPtr(hwnd, GWLP_USERDATA, 0);
     SetWindowLongPtr(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DefWindowProc));
     hwnd_ = nullptr;
@@ -87,9 +117,14 @@ LRESULT ControlWindow::Dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
-        // A click puts the keyboard focus on the control, then the control sees the press.
-        if (GetFocus() != hwnd)
-            SetFocus(hwnd);
+        // A click activates the control and puts the keyboard focus on it, then the control sees
+        // the press.
+        ActivateUI();
+        break;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        if (auto controlSite = containerSite_.As<IOleControlSite>())
+            controlSite->OnFocus(message == WM_SETFOCUS ? TRUE : FALSE);
         break;
     default:
         break;

@@ -1,4 +1,5 @@
 #include "platform/ansi.h"
+#include "platform/ansi_exact.h"
 
 #include <algorithm>
 #include <cstring>
@@ -43,6 +44,42 @@ void AppendUtf8(std::string& out, char32_t u)
     }
 }
 
+// The character of well-formed UTF-8 at s[i]: its length in bytes with *u set, or 0 for a
+// malformed sequence (a stray byte, a cut sequence, an overlong form or a surrogate).
+size_t DecodeUtf8(std::string_view s, size_t i, char32_t* u)
+{
+    BYTE b = BYTE(s[i]);
+    size_t len = 0;
+    if (b < 0x80) {
+        *u = b;
+        return 1;
+    } else if ((b & 0xE0) == 0xC0) {
+        *u = b & 0x1F;
+        len = 2;
+    } else if ((b & 0xF0) == 0xE0) {
+        *u = b & 0x0F;
+        len = 3;
+    } else if ((b & 0xF8) == 0xF0) {
+        *u = b & 0x07;
+        len = 4;
+    } else {
+        return 0;
+    }
+    if (i + len > s.size())
+        return 0;
+    for (size_t k = 1; k < len; ++k) {
+        BYTE cb = BYTE(s[i + k]);
+        if ((cb & 0xC0) != 0x80)
+            return 0;
+        *u = (*u << 6) | (cb & 0x3F);
+    }
+    char32_t v = *u;
+    if ((len == 2 && v < 0x80) || (len == 3 && v < 0x800) || (len == 4 && (v < 0x10000 || v > 0x10FFFF)) ||
+        (v >= 0xD800 && v <= 0xDFFF))
+        return 0;
+    return len;
+}
+
 } // namespace
 
 namespace ansi {
@@ -71,35 +108,10 @@ std::string FromUtf8(std::string_view s, char replacement)
     out.reserve(s.size());
     size_t i = 0;
     while (i < s.size()) {
-        BYTE b = BYTE(s[i]);
         char32_t u = 0;
-        size_t len = 0;
-        if (b < 0x80) {
-            u = b;
-            len = 1;
-        } else if ((b & 0xE0) == 0xC0) {
-            u = b & 0x1F;
-            len = 2;
-        } else if ((b & 0xF0) == 0xE0) {
-            u = b & 0x0F;
-            len = 3;
-        } else if ((b & 0xF8) == 0xF0) {
-            u = b & 0x07;
-            len = 4;
-        }
-        bool ok = len > 0 && i + len <= s.size();
-        for (size_t k = 1; ok && k < len; ++k) {
-            BYTE cb = BYTE(s[i + k]);
-            if ((cb & 0xC0) != 0x80)
-                ok = false;
-            else
-                u = (u << 6) | (cb & 0x3F);
-        }
-        // Reject overlong forms and surrogates, so one malformed byte costs one replacement.
-        if (ok && ((len == 2 && u < 0x80) || (len == 3 && u < 0x800) || (len == 4 && (u < 0x10000 || u > 0x10FFFF)) ||
-                   (u >= 0xD800 && u <= 0xDFFF)))
-            ok = false;
-        if (!ok) {
+        size_t len = DecodeUtf8(s, i, &u);
+        if (len == 0) {
+            // One malformed byte costs one replacement.
             out += replacement;
             ++i;
             continue;
@@ -109,6 +121,28 @@ std::string FromUtf8(std::string_view s, char replacement)
         i += len;
     }
     return out;
+}
+
+ExactText FromUtf8Exact(std::string_view s)
+{
+    ExactText result;
+    result.text.reserve(s.size());
+    size_t i = 0;
+    while (i < s.size()) {
+        char32_t u = 0;
+        size_t len = DecodeUtf8(s, i, &u);
+        int c = len ? FromUnicode(u) : -1;
+        if (c < 0) {
+            result.ok = false;
+            result.failedAt = i;
+            result.failed = len ? u : 0;
+            result.text.clear();
+            return result;
+        }
+        result.text += char(c);
+        i += len;
+    }
+    return result;
 }
 
 std::string FromUtf16(std::u16string_view s, char replacement)

@@ -1,6 +1,7 @@
 #include "platform/path_mapper.h"
 #include "platform/ansi.h"
 #include "platform/machine.h"
+#include "platform/trim.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -16,6 +17,9 @@
 
 namespace paths {
 namespace {
+
+// Blanks around the drive map's lines, names and values.
+constexpr std::string_view kLineBlanks = " \t\r\n";
 
 struct DriveMap {
     std::mutex mutex;
@@ -36,15 +40,6 @@ int DriveIndex(char letter)
     return (up >= 'A' && up <= 'Z') ? up - 'A' : -1;
 }
 
-std::string Trim(const std::string& s)
-{
-    size_t b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos)
-        return {};
-    size_t e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
-}
-
 // Reads [Drives] letter=folder lines of the machine folder's drive map. C: defaults to a folder of
 // the machine folder so programs that insist on a system drive have one.
 void LoadLocked(DriveMap& map)
@@ -62,18 +57,18 @@ void LoadLocked(DriveMap& map)
     std::string line;
     bool inDrives = false;
     while (std::getline(in, line)) {
-        line = Trim(line);
+        line = text::Trim(line, kLineBlanks);
         if (line.empty() || line[0] == ';' || line[0] == '#')
             continue;
         if (line.front() == '[') {
-            inDrives = ansi::EqualNoCase(Trim(line.substr(1, line.find(']') - 1)), "Drives");
+            inDrives = ansi::EqualNoCase(text::Trim(line.substr(1, line.find(']') - 1), kLineBlanks), "Drives");
             continue;
         }
         size_t eq = line.find('=');
         if (!inDrives || eq == std::string::npos)
             continue;
-        std::string key = Trim(line.substr(0, eq));
-        std::string value = Trim(line.substr(eq + 1));
+        std::string key(text::Trim(line.substr(0, eq), kLineBlanks));
+        std::string value(text::Trim(line.substr(eq + 1), kLineBlanks));
         if (key.size() == 2 && key[1] == ':')
             key.pop_back();
         int idx = key.size() == 1 ? DriveIndex(key[0]) : -1;

@@ -3,6 +3,7 @@
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/path_mapper.h"
+#include "platform/trim.h"
 #include "platform/winerror.h"
 
 #include <sys/stat.h>
@@ -20,15 +21,6 @@ struct Line {
     std::string name;  // section name or key, trimmed
     std::string value; // trimmed value of a key line
 };
-
-std::string Trim(std::string_view s)
-{
-    size_t b = s.find_first_not_of(" \t");
-    if (b == std::string_view::npos)
-        return {};
-    size_t e = s.find_last_not_of(" \t");
-    return std::string(s.substr(b, e - b + 1));
-}
 
 struct IniFile {
     std::vector<Line> lines;
@@ -50,16 +42,18 @@ IniFile Parse(const std::vector<uint8_t>& bytes)
             raw.remove_suffix(1);
         Line line;
         line.text = std::string(raw);
-        std::string t = Trim(raw);
+        std::string t(text::Trim(raw, text::kSpaceTab));
         if (!t.empty() && t.front() == '[') {
             line.isSection = true;
             size_t close = t.find(']');
-            line.name = Trim(std::string_view(t).substr(1, close == std::string::npos ? std::string::npos : close - 1));
+            line.name =
+                text::Trim(std::string_view(t).substr(1, close == std::string::npos ? std::string::npos : close - 1),
+                           text::kSpaceTab);
         } else if (!t.empty() && t.front() != ';') {
             size_t eq = t.find('=');
-            line.name = Trim(std::string_view(t).substr(0, eq));
+            line.name = text::Trim(std::string_view(t).substr(0, eq), text::kSpaceTab);
             if (eq != std::string::npos)
-                line.value = Trim(std::string_view(t).substr(eq + 1));
+                line.value = text::Trim(std::string_view(t).substr(eq + 1), text::kSpaceTab);
         }
         ini.lines.push_back(std::move(line));
     }
@@ -97,7 +91,7 @@ bool WritableSection(std::string_view name) { return name.find_first_of("\r\n]")
 
 bool WritableKey(std::string_view name)
 {
-    std::string trimmed = Trim(name);
+    std::string trimmed(text::Trim(name, text::kSpaceTab));
     return name.find_first_of("\r\n=") == std::string_view::npos &&
            (trimmed.empty() || (trimmed.front() != '[' && trimmed.front() != ';'));
 }
@@ -294,7 +288,7 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
     std::replace(v.begin(), v.end(), '\n', ' ');
     Line line;
     line.name = key;
-    line.value = Trim(v);
+    line.value = text::Trim(v, text::kSpaceTab);
     line.text = key;
     line.text += '=';
     line.text += v;
@@ -302,11 +296,11 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
         ini.lines[at] = line;
     } else if (found) {
         size_t insert = end;
-        while (insert > begin + 1 && Trim(ini.lines[insert - 1].text).empty())
+        while (insert > begin + 1 && text::Trim(ini.lines[insert - 1].text, text::kSpaceTab).empty())
             --insert;
         ini.lines.insert(ini.lines.begin() + long(insert), line);
     } else {
-        if (!ini.lines.empty() && !Trim(ini.lines.back().text).empty())
+        if (!ini.lines.empty() && !text::Trim(ini.lines.back().text, text::kSpaceTab).empty())
             ini.lines.push_back(Line{});
         Line header;
         header.isSection = true;

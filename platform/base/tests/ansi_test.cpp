@@ -1,4 +1,5 @@
 #include "platform/ansi.h"
+#include "platform/ansi_exact.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,32 @@ TEST(Ansi, KnownMappings)
               "a?b");                                      // truncated sequence: one replacement
     EXPECT_EQ(ansi::FromUtf8("\xC0\x80"), "??");           // overlong form is refused
     EXPECT_EQ(ansi::FromUtf16(u"\U0001F600x", '_'), "_x"); // outside the basic plane
+}
+
+TEST(Ansi, ExactConversionRefusesWhatTheCodePageLacks)
+{
+    struct Case {
+        const char* what;
+        std::string utf8;
+        bool ok;
+        std::string text;
+        size_t failedAt;
+        char32_t failed;
+    } cases[] = {
+        {"accents and the euro", "Z\xC3\xBCrich caf\xC3\xA9 \xE2\x82\xAC", true, "Z\xFCrich caf\xE9 \x80", 0, 0},
+        {"empty", "", true, "", 0, 0},
+        {"a character outside the page", "ab\xE6\x97\xA5\xE6\x9C\xAC", false, "", 2, 0x65E5},
+        {"outside the basic plane", "\xF0\x9F\x98\x80", false, "", 0, 0x1F600},
+        {"a stray Windows-1252 byte", "caf\xE9", false, "", 3, 0},
+        {"an overlong form", "x\xC0\x80", false, "", 1, 0},
+    };
+    for (const Case& c : cases) {
+        ansi::ExactText result = ansi::FromUtf8Exact(c.utf8);
+        EXPECT_EQ(result.ok, c.ok) << c.what;
+        EXPECT_EQ(result.text, c.text) << c.what;
+        EXPECT_EQ(result.failedAt, c.failedAt) << c.what;
+        EXPECT_EQ(uint32_t(result.failed), uint32_t(c.failed)) << c.what;
+    }
 }
 
 TEST(Ansi, UpperAndLowerCaseFollowTheCodePage)

@@ -552,8 +552,9 @@ HRESULT UnregisterTypeLibrary(const TypeLibraryDesc& lib)
     return S_OK;
 }
 
-ServerModule::ServerModule(std::vector<ClassRegistration> classes, const TypeLibraryDesc* typeLibrary)
-    : classes_(std::move(classes)), typeLibrary_(typeLibrary)
+ServerModule::ServerModule(std::vector<ClassRegistration> classes, const TypeLibraryDesc* typeLibrary,
+                           const ModuleResources* resources)
+    : classes_(std::move(classes)), typeLibrary_(typeLibrary), resources_(resources)
 {}
 
 HRESULT ServerModule::GetClassObject(REFCLSID clsid, REFIID riid, void** out)

@@ -1,5 +1,6 @@
 #include "platform/com/variant.h"
 #include "platform/com/dispatch.h"
+#include "platform/trim.h"
 
 #include <cctype>
 #include <cfloat>
@@ -145,11 +146,7 @@ std::string Trimmed(BSTR s)
             return "\x01"; // nothing outside ASCII forms a number or a truth value
         out.push_back(char(c));
     }
-    size_t a = out.find_first_not_of(" \t");
-    if (a == std::string::npos)
-        return {};
-    size_t b = out.find_last_not_of(" \t");
-    return out.substr(a, b - a + 1);
+    return std::string(text::Trim(out, text::kSpaceTab));
 }
 
 // A decimal number (optional sign, digits, fraction, exponent) or &H hex: Int or Real.

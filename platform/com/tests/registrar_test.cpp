@@ -180,8 +180,9 @@ TEST_F(RegistrarTest, TypeLibraryRegistrationFromItsDescription)
                              0,
                              0,
                              "zeQ 1.0 Type Library",
-                             {{"IZeqControl", com::Guid("{6CB53B2F-3BF1-11D2-AF7A-0040D00029BC}"), false},
-                              {"_IZEQCtlEvents", com::Guid("{6CB53B31-3BF1-11D2-AF7A-0040D00029BC}"), true}}};
+                             {{"IZeqControl", com::Guid("{6CB53B2F-3BF1-11D2-AF7A-0040D00029BC}"), false, "", nullptr},
+                              {"_IZEQCtlEvents", com::Guid("{6CB53B31-3BF1-11D2-AF7A-0040D00029BC}"), true, "", nullptr}},
+                             {}};
     ASSERT_EQ(com::RegisterTypeLibrary(lib, "/opt/atlas/lib/libzeq.so"), S_OK);
     const std::string t = "TypeLib\\{6CB53B20-3BF1-11D2-AF7A-0040D00029BC}\\1.0";
     EXPECT_EQ(Value(HKEY_CLASSES_ROOT, t), "zeQ 1.0 Type Library");

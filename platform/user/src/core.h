@@ -99,7 +99,18 @@ struct AccelTable {
 };
 
 struct RawInput {
-    enum Kind { MouseMove, MouseButton, Wheel, Key, Char, Close, AppActivation } kind = MouseMove;
+    enum Kind {
+        MouseMove,
+        MouseButton,
+        Wheel,
+        Key,
+        Char,
+        Close,
+        AppActivation,
+        Placement,     // hwnd, rect
+        SystemCommand, // hwnd, vk (SC_MINIMIZE, SC_MAXIMIZE, SC_RESTORE)
+        DisplayChange,
+    } kind = MouseMove;
     uint64_t atMs = 0; // not delivered before
     POINT pt{};
     user::MouseButton button = user::MouseButton::Left;
@@ -107,7 +118,8 @@ struct RawInput {
     int delta = 0;
     int vk = 0;
     std::string text;
-    HWND hwnd = nullptr;       // Close
+    HWND hwnd = nullptr;       // Close, Placement, SystemCommand
+    RECT rect{};               // Placement
     BYTE keysAfter[256]{};     // key state once this input is taken
     std::optional<MSG> routed; // the message it became, once routed
     uint64_t serial = 0;       // identity while handlers run during routing
@@ -192,6 +204,11 @@ struct State {
     HWND clipboardOwner = nullptr;
     HGLOBAL clipText = nullptr;
     HBITMAP clipBitmap = nullptr;
+
+    // The desktop: the work area maximised windows take (empty: the screen), the program's title
+    // for windows without a caption.
+    RECT workArea{};
+    std::string applicationTitle;
 };
 
 State& S();
@@ -217,6 +234,11 @@ RECT ScreenClientRect(const Window* w);
 // Offset of w's window origin inside its top-level window.
 POINT OriginInTopLevel(const Window* w);
 void EnsureBacking(Window* top);
+// The desktop's own changes to windows and the screen (desktop_feedback.cpp).
+void ApplyNativePlacement(HWND topLevel, const RECT& windowRect);
+void ApplyDisplayChange();
+// The rectangle a maximised top-level window takes.
+RECT MaximizedRect();
 void NotifyChanged(Window* w);                // tells the backend when w is a top-level window
 void RecalcClient(Window* w, WINDOWPOS* pos); // WM_NCCALCSIZE
 

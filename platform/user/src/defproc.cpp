@@ -125,7 +125,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             TrackScrollBar(w, wParam == HTVSCROLL ? SB_VERT : SB_HORZ, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
             return 0;
         case HTCLOSE:
-            TrackCloseBox(hwnd);
+        case HTMAXBUTTON:
+        case HTMINBUTTON:
+            TrackCaptionBox(hwnd, LRESULT(wParam));
             return 0;
         case HTMENU:
             TrackMenuBar(w, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});

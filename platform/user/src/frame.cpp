@@ -65,7 +65,9 @@ RECT BarRect(const Window* w)
     return {f, f + c, (w->rect.right - w->rect.left) - f, f + c + m};
 }
 
-RECT CloseBoxRect(const Window* w)
+RECT CloseBoxRect(const Window* w) { return CaptionBoxRect(w, HTCLOSE); }
+
+RECT CaptionBoxRect(const Window* w, LRESULT box)
 {
     if (!(w->style & WS_SYSMENU))
         return {};
@@ -73,7 +75,33 @@ RECT CloseBoxRect(const Window* w)
     if (IsRectEmpty(&cap))
         return {};
     int size = (cap.bottom - cap.top) - 4;
-    return {cap.right - 2 - size, cap.top + 2, cap.right - 2, cap.top + 2 + size};
+    RECT r{cap.right - 2 - size, cap.top + 2, cap.right - 2, cap.top + 2 + size};
+    if (box == HTCLOSE)
+        return r;
+    if (!(w->style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) || (w->exStyle & WS_EX_TOOLWINDOW))
+        return {};
+    OffsetRect(&r, -(size + 2), 0); // the maximise box, apart from the close box
+    if (box == HTMAXBUTTON)
+        return r;
+    if (box == HTMINBUTTON) {
+        OffsetRect(&r, -size, 0);
+        return r;
+    }
+    return {};
+}
+
+bool CaptionBoxEnabled(const Window* w, LRESULT box)
+{
+    switch (box) {
+    case HTCLOSE:
+        return w->style & WS_SYSMENU;
+    case HTMAXBUTTON:
+        return w->style & WS_MAXIMIZEBOX;
+    case HTMINBUTTON:
+        return w->style & WS_MINIMIZEBOX;
+    default:
+        return false;
+    }
 }
 
 POINT WindowPointFromScreen(const Window* w, POINT screen)
@@ -110,8 +138,12 @@ LRESULT HitTest(Window* w, POINT screen)
         return HTMENU;
     RECT cap = CaptionRect(w);
     if (PtInRect(&cap, p)) {
-        RECT close = CloseBoxRect(w);
-        return PtInRect(&close, p) ? HTCLOSE : HTCAPTION;
+        for (LRESULT box : {HTCLOSE, HTMAXBUTTON, HTMINBUTTON}) {
+            RECT r = CaptionBoxRect(w, box);
+            if (PtInRect(&r, p))
+                return box;
+        }
+        return HTCAPTION;
     }
     RECT v = VScrollRect(w), h = HScrollRect(w);
     if (PtInRect(&v, p))
@@ -130,6 +162,14 @@ void Frame3D(HDC dc, RECT r, int topLeft, int bottomRight)
     FillSysColor(dc, {r.left, r.top, r.left + 1, r.bottom - 1}, topLeft);
     FillSysColor(dc, {r.left, r.bottom - 1, r.right, r.bottom}, bottomRight);
     FillSysColor(dc, {r.right - 1, r.top, r.right, r.bottom}, bottomRight);
+}
+
+void FrameSysColor(HDC dc, const RECT& r, int color)
+{
+    FillSysColor(dc, {r.left, r.top, r.right, r.top + 1}, color);
+    FillSysColor(dc, {r.left, r.bottom - 1, r.right, r.bottom}, color);
+    FillSysColor(dc, {r.left, r.top, r.left + 1, r.bottom}, color);
+    FillSysColor(dc, {r.right - 1, r.top, r.right, r.bottom}, color);
 }
 
 void RaisedBox(HDC dc, RECT r)
@@ -193,16 +233,8 @@ void DrawNonClient(Window* w)
     if (!IsRectEmpty(&cap)) {
         bool active = TopLevelOf(w) && TopLevelOf(w)->handle == S().active;
         FillSysColor(dc, cap, active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
-        RECT close = CloseBoxRect(w);
-        if (!IsRectEmpty(&close)) {
-            RaisedBox(dc, close);
-            int n = (close.bottom - close.top) / 2 - 2;
-            int cx = (close.left + close.right) / 2 - n / 2, cy = (close.top + close.bottom) / 2 - n / 2;
-            for (int i = 0; i < n; ++i) { // the cross
-                FillSysColor(dc, {cx + i, cy + i, cx + i + 2, cy + i + 1}, COLOR_BTNTEXT);
-                FillSysColor(dc, {cx + n - 1 - i, cy + i, cx + n + 1 - i, cy + i + 1}, COLOR_BTNTEXT);
-            }
-        }
+        for (LRESULT box : {HTCLOSE, HTMAXBUTTON, HTMINBUTTON})
+            DrawCaptionBox(dc, w, box);
         DrawCaptionText(dc, w, cap, active);
     }
     int e = EdgeWidth(w->exStyle);
@@ -228,6 +260,45 @@ void DrawNonClient(Window* w)
     ReleaseDC(h, dc);
 }
 
+void DrawCaptionBox(HDC dc, const Window* w, LRESULT box)
+{
+    RECT r = CaptionBoxRect(w, box);
+    if (IsRectEmpty(&r))
+        return;
+    RaisedBox(dc, r);
+    int color = CaptionBoxEnabled(w, box) ? COLOR_BTNTEXT : COLOR_GRAYTEXT;
+    int n = (r.bottom - r.top) / 2 - 2;
+    int cx = (r.left + r.right) / 2 - n / 2, cy = (r.top + r.bottom) / 2 - n / 2;
+    switch (box) {
+    case HTCLOSE: // a cross
+        for (int i = 0; i < n; ++i) {
+            FillSysColor(dc, {cx + i, cy + i, cx + i + 2, cy + i + 1}, color);
+            FillSysColor(dc, {cx + n - 1 - i, cy + i, cx + n + 1 - i, cy + i + 1}, color);
+        }
+        break;
+    case HTMINBUTTON: // a bar at the bottom
+        FillSysColor(dc, {cx, cy + n - 1, cx + n, cy + n + 1}, color);
+        break;
+    case HTMAXBUTTON:
+        if (w->maximized) { // restore: two windows, one behind the other
+            int m = n * 2 / 3 + 1, d = n - m + 1;
+            RECT back{cx + d, cy, cx + d + m, cy + m}, front{cx, cy + d, cx + m, cy + d + m};
+            FillSysColor(dc, {back.left, back.top, back.right, back.top + 2}, color);
+            FillSysColor(dc, {back.right - 1, back.top, back.right, back.bottom}, color);
+            FillSysColor(dc, front, COLOR_BTNFACE);
+            FillSysColor(dc, {front.left, front.top, front.right, front.top + 2}, color);
+            FrameSysColor(dc, front, color);
+        } else { // maximise: one window, its caption thick
+            RECT frame{cx, cy, cx + n + 1, cy + n};
+            FillSysColor(dc, {frame.left, frame.top, frame.right, frame.top + 2}, color);
+            FrameSysColor(dc, frame, color);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
 void DrawCaptionText(HDC dc, const Window* w, const RECT& caption, bool active)
 {
     if (w->text.empty())
@@ -239,7 +310,12 @@ void DrawCaptionText(HDC dc, const Window* w, const RECT& caption, bool active)
     GetTextMetrics(dc, &tm);
     int y = caption.top + ((caption.bottom - caption.top) - tm.tmHeight) / 2;
     RECT clip = caption;
-    clip.right -= (caption.bottom - caption.top); // leave the close box alone
+    // Leave the caption's boxes alone.
+    for (LRESULT box : {HTCLOSE, HTMAXBUTTON, HTMINBUTTON}) {
+        RECT r = CaptionBoxRect(w, box);
+        if (!IsRectEmpty(&r))
+            clip.right = std::min(clip.right, r.left - 2);
+    }
     ExtTextOut(dc, caption.left + 4, y, ETO_CLIPPED, &clip, w->text.c_str(), UINT(w->text.size()), nullptr);
     SelectObject(dc, oldFont);
 }

@@ -28,18 +28,30 @@ RECT InnerRect(const Window* w);
 RECT CaptionRect(const Window* w);
 RECT BarRect(const Window* w);
 RECT CloseBoxRect(const Window* w);
+// The caption's box for HTCLOSE, HTMAXBUTTON or HTMINBUTTON (window coordinates); empty when the
+// caption has none. The minimise and maximise boxes come together, left of the close box, when the
+// style asks for either (WS_MINIMIZEBOX, WS_MAXIMIZEBOX); the one it does not ask for is shown
+// disabled.
+RECT CaptionBoxRect(const Window* w, LRESULT box);
+// Whether the style asks for this caption box (the close box: WS_SYSMENU).
+bool CaptionBoxEnabled(const Window* w, LRESULT box);
 POINT WindowPointFromScreen(const Window* w, POINT screen);
 LRESULT HitTest(Window* w, POINT screen);
 
 void Frame3D(HDC dc, RECT r, int topLeft, int bottomRight);
 void RaisedBox(HDC dc, RECT r);
+// A one-pixel outline in a system colour.
+void FrameSysColor(HDC dc, const RECT& r, int color);
+// One caption box (HTCLOSE, HTMAXBUTTON, HTMINBUTTON) with its glyph, if the caption has it.
+void DrawCaptionBox(HDC dc, const Window* w, LRESULT box);
 void DrawScrollBar(HDC dc, const Window* w, int bar);
 void SendScroll(HWND h, int bar, WORD code, int pos);
 
 // Moving (SC_MOVE) and sizing (SC_SIZE) by mouse: a modal loop under the capture.
 void TrackMoveSize(HWND h, LRESULT hit, POINT startScreen);
-// The close box acts on release inside it, as a button does.
-void TrackCloseBox(HWND h);
+// A caption box (HTCLOSE, HTMAXBUTTON, HTMINBUTTON) acts on release inside it, as a button does:
+// SC_CLOSE, SC_MAXIMIZE or SC_RESTORE, SC_MINIMIZE.
+void TrackCaptionBox(HWND h, LRESULT box);
 
 // The cursor of a hit-test code: the sizing arrows on a sizing frame, else the arrow.
 HCURSOR CursorFor(LRESULT hit);

@@ -2,6 +2,7 @@
 #include "menus.h"
 
 #include "platform/ansi.h"
+#include "platform/run_mode.h"
 
 #include <algorithm>
 #include <cstring>
@@ -431,6 +432,7 @@ BOOL TrackPopup(HMENU menu, UINT flags, int x, int y, HWND owner, BarContext* ba
     SetCapture(window);
     HWND focusBefore = GetFocus();
     MSG msg;
+    user::runmode::ModalLoop modal;
     while (!t.done && IsWindow(window)) {
         if (!user::ModalGetMessage(&msg))
             break;

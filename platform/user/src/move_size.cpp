@@ -1,5 +1,6 @@
 // The modal loops of the frame: moving and sizing a window by mouse, and the close box.
 #include "frame.h"
+#include "platform/run_mode.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,6 +15,7 @@ void TrackMoveSize(HWND h, LRESULT hit, POINT startScreen)
     RECT start = w->rect;
     SetCapture(h);
     Send(w, WM_ENTERSIZEMOVE, 0, 0);
+    runmode::ModalLoop modal;
     MSG m;
     while (ModalGetMessage(&m)) {
         if (GetCapture() != h || !W(h))
@@ -54,9 +56,10 @@ void TrackMoveSize(HWND h, LRESULT hit, POINT startScreen)
         Send(again, WM_EXITSIZEMOVE, 0, 0);
 }
 
-void TrackCloseBox(HWND h)
+void TrackCaptionBox(HWND h, LRESULT box)
 {
     SetCapture(h);
+    runmode::ModalLoop modal;
     MSG m;
     bool inside = false;
     while (ModalGetMessage(&m)) {
@@ -66,8 +69,8 @@ void TrackCloseBox(HWND h)
             POINT p{GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam)};
             ClientToScreen(m.hwnd, &p);
             Window* w = W(h);
-            RECT box = CloseBoxRect(w);
-            inside = PtInRect(&box, WindowPointFromScreen(w, p)) != FALSE;
+            RECT r = CaptionBoxRect(w, box);
+            inside = PtInRect(&r, WindowPointFromScreen(w, p)) != FALSE;
             break;
         }
         if (m.message == WM_MOUSEMOVE)
@@ -77,9 +80,14 @@ void TrackCloseBox(HWND h)
     }
     if (GetCapture() == h)
         ReleaseCapture();
-    if (inside)
-        if (Window* w = W(h))
-            Send(w, WM_SYSCOMMAND, SC_CLOSE, 0);
+    Window* w = W(h);
+    if (!inside || !w || !CaptionBoxEnabled(w, box))
+        return;
+    WPARAM command = box == HTCLOSE       ? SC_CLOSE
+                     : box == HTMINBUTTON ? SC_MINIMIZE
+                     : w->maximized       ? SC_RESTORE
+                                          : SC_MAXIMIZE;
+    Send(w, WM_SYSCOMMAND, command, 0);
 }
 
 } // namespace user

@@ -2,6 +2,7 @@
 // capture, focus and activation; key states and cursors.
 #include "core.h"
 
+#include "platform/desktop_feedback.h"
 #include "platform/run_mode.h"
 
 #include "platform/clock.h"
@@ -178,14 +179,22 @@ bool Route(RawInput& in)
         }
         return false;
     case RawInput::Close:
+    case RawInput::SystemCommand:
         if (!W(in.hwnd))
             return false;
         m.hwnd = in.hwnd;
         m.message = WM_SYSCOMMAND;
-        m.wParam = SC_CLOSE;
+        m.wParam = in.kind == RawInput::Close ? SC_CLOSE : WPARAM(in.vk);
         m.lParam = PackPoint(in.pt);
         in.routed = m;
         return true;
+    case RawInput::Placement:
+        // Carried out when reached, in order with the input around it; no message remains.
+        ApplyNativePlacement(in.hwnd, in.rect);
+        return false;
+    case RawInput::DisplayChange:
+        ApplyDisplayChange();
+        return false;
     case RawInput::Key:
     case RawInput::Char: {
         Window* target = W(s.focus);
@@ -512,11 +521,17 @@ void ActivateWindow(Window* top, WORD how)
 
 bool ModalGetMessage(MSG* msg)
 {
+    // A close request ends the modal loop; the program's own loop then closes the program.
+    if (runmode::ClosePending())
+        return false;
     BOOL r = GetMessage(msg, nullptr, 0, 0);
     if (r == 0) {
         PostQuitMessage(int(msg->wParam));
         return false;
     }
+    // The request's wake-up message carries nothing else.
+    if (msg->message == WM_NULL && !msg->hwnd && runmode::ClosePending())
+        return false;
     return r > 0;
 }
 
@@ -605,6 +620,31 @@ void QueueClose(HWND hwnd)
 {
     RawInput& in = NewInput(RawInput::Close, 0);
     in.hwnd = hwnd;
+    in.pt = S().cursor;
+    SnapshotKeys(in);
+}
+
+void QueueNativePlacement(HWND topLevel, const RECT& windowRect)
+{
+    RawInput& in = NewInput(RawInput::Placement, 0);
+    in.hwnd = topLevel;
+    in.rect = windowRect;
+    in.pt = S().cursor;
+    SnapshotKeys(in);
+}
+
+void QueueNativeSystemCommand(HWND topLevel, UINT command)
+{
+    RawInput& in = NewInput(RawInput::SystemCommand, 0);
+    in.hwnd = topLevel;
+    in.vk = int(command);
+    in.pt = S().cursor;
+    SnapshotKeys(in);
+}
+
+void QueueDisplayChange()
+{
+    RawInput& in = NewInput(RawInput::DisplayChange, 0);
     in.pt = S().cursor;
     SnapshotKeys(in);
 }

@@ -6,6 +6,7 @@
 
 #include "platform/ansi.h"
 #include "platform/clock.h"
+#include "platform/startup_marks.h"
 #include "platform/user_backend.h"
 
 #include <algorithm>
@@ -320,6 +321,14 @@ void SetCloseAction(std::function<void()> action) { R().closeAction = std::move(
 
 void Close()
 {
+    RunState& r = R();
+    if (r.modalLoops > 0) {
+        // The loops end first; the thread message wakes the innermost one if it waits.
+        r.closePending = true;
+        PostMessage(nullptr, WM_NULL, 0, 0);
+        return;
+    }
+    r.closePending = false;
     // Copied: the action may replace itself.
     if (std::function<void()> action = R().closeAction) {
         action();
@@ -331,7 +340,22 @@ void Close()
         PostQuitMessage(0);
 }
 
-void NotifyIdle() { R().idleSeen = true; }
+ModalLoop::ModalLoop() { ++R().modalLoops; }
+
+ModalLoop::~ModalLoop()
+{
+    RunState& r = R();
+    if (r.modalLoops > 0)
+        --r.modalLoops;
+}
+
+bool ClosePending() { return R().closePending; }
+
+void NotifyIdle()
+{
+    R().idleSeen = true;
+    platform::MarkStartupStage("idle");
+}
 
 void DocumentPending(const void* view)
 {
@@ -349,7 +373,7 @@ uint64_t NextDueMs()
     if (!r.active)
         return UINT64_MAX;
     uint64_t next = UINT64_MAX;
-    if (g_closeSignals.load() > 0)
+    if (g_closeSignals.load() > 0 || (r.closePending && r.modalLoops == 0))
         return 0;
     if (r.nextEvent < r.events.size())
         next = r.startMs + r.events[r.nextEvent].atMs;
@@ -371,6 +395,9 @@ void Tick()
         DrainWake();
         Close();
     }
+    // The modal loops that held a close request back have ended.
+    if (r.closePending && r.modalLoops == 0)
+        Close();
     uint64_t now = platform_clock::NowMs();
     while (r.active && r.nextEvent < r.events.size() && r.startMs + r.events[r.nextEvent].atMs <= now) {
         // A screenshot or the close comes after the input scripted before it: when the program fell

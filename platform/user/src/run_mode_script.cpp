@@ -2,6 +2,7 @@
 #include "platform/run_mode.h"
 
 #include "platform/ansi.h"
+#include "platform/trim.h"
 #include "platform/winuser.h"
 
 #include <cctype>
@@ -32,15 +33,6 @@ std::string_view NextWord(std::string_view& rest)
     std::string_view word = rest.substr(start, i - start);
     rest.remove_prefix(i);
     return word;
-}
-
-std::string_view Trim(std::string_view s)
-{
-    while (!s.empty() && IsSpace(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && (IsSpace(s.back()) || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
 }
 
 template <class T> bool Number(std::string_view word, T* out)
@@ -89,13 +81,14 @@ std::string ParseLine(std::string_view line, ScriptEvent* event)
     case ScriptEvent::Kind::Click:
     case ScriptEvent::Kind::RightClick: {
         std::string_view x = NextWord(rest), y = NextWord(rest);
-        if (!Number(x, &event->x) || !Number(y, &event->y) || !Trim(rest).empty())
+        if (!Number(x, &event->x) || !Number(y, &event->y) ||
+            !text::Trim(rest, text::kSpaceTab, text::kSpaceTabReturn).empty())
             return std::string(verb) + " takes two whole numbers, X and Y";
         return {};
     }
     case ScriptEvent::Kind::Key: {
         std::string_view name = NextWord(rest);
-        if (name.empty() || !Trim(rest).empty())
+        if (name.empty() || !text::Trim(rest, text::kSpaceTab, text::kSpaceTabReturn).empty())
             return "key takes one key name";
         for (;;) {
             size_t plus = name.find('+');
@@ -119,18 +112,18 @@ std::string ParseLine(std::string_view line, ScriptEvent* event)
     }
     case ScriptEvent::Kind::Text: {
         // One blank separates the verb from the text, which keeps any further blanks.
-        if (rest.empty() || !IsSpace(rest.front()) || Trim(rest).empty())
+        if (rest.empty() || !IsSpace(rest.front()) || text::Trim(rest, text::kSpaceTab, text::kSpaceTabReturn).empty())
             return "text takes the text to type";
         rest.remove_prefix(1);
         event->text = ansi::FromUtf8(rest);
         return {};
     }
     case ScriptEvent::Kind::Close:
-        if (!Trim(rest).empty())
+        if (!text::Trim(rest, text::kSpaceTab, text::kSpaceTabReturn).empty())
             return "close takes nothing";
         return {};
     case ScriptEvent::Kind::Screenshot: {
-        std::string_view file = Trim(rest);
+        std::string_view file = text::Trim(rest, text::kSpaceTab, text::kSpaceTabReturn);
         if (file.empty())
             return "screenshot takes a file name";
         event->text = std::string(file);
@@ -181,7 +174,7 @@ ScriptParse ParseInputScript(std::string_view text)
         std::string_view line = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         ++lineNumber;
-        std::string_view trimmed = Trim(line);
+        std::string_view trimmed = text::Trim(line, text::kSpaceTab, text::kSpaceTabReturn);
         if (trimmed.empty() || trimmed.front() == '#')
             continue;
         ScriptEvent event;

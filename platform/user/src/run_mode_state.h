@@ -24,6 +24,8 @@ struct RunState {
     std::set<const void*> pendingDocuments;
     bool screenshotDone = false;
     bool inTick = false;
+    int modalLoops = 0;        // ModalLoop guards alive
+    bool closePending = false; // a close request waits for the modal loops to end
 };
 
 RunState& R();

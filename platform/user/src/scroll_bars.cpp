@@ -1,6 +1,7 @@
 // Window scroll bars: their geometry and drawing, tracking them by mouse with the repeat timer,
 // and the scroll bar calls.
 #include "frame.h"
+#include "platform/run_mode.h"
 
 #include <algorithm>
 #include <cstring>
@@ -188,6 +189,7 @@ void TrackScrollBar(Window* w, int bar, POINT screen)
     }
     POINT last = wp;
     MSG m;
+    runmode::ModalLoop modal;
     while (W(h) && GetCapture() == h && ModalGetMessage(&m)) {
         if (m.hwnd == h && m.message == WM_TIMER && m.wParam == kScrollTimer) {
             Window* cur = W(h);

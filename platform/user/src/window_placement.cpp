@@ -148,8 +148,7 @@ BOOL ShowWindow(HWND hwnd, int command)
         w->restore = w->rect;
         w->maximized = true;
         w->style |= WS_MAXIMIZE;
-        SIZE sz = S().backend ? S().backend->ScreenSize() : SIZE{1024, 768};
-        target = {0, 0, sz.cx, sz.cy};
+        target = MaximizedRect();
         flags &= ~(SWP_NOMOVE | SWP_NOSIZE);
     } else if ((wantRestore || wantMin) && w->maximized && !wantMin) {
         w->maximized = false;

@@ -5,6 +5,7 @@
 
 #include "platform/clock.h"
 #include "platform/gdi.h"
+#include "platform/user_classes.h"
 #include "platform/user_headless.h"
 #include "platform/winctl.h"
 #include "platform/winuser.h"
@@ -334,6 +335,47 @@ TEST_F(RunMode, AModalDialogGivesTheActivationAndFocusBackToItsOwner)
     EXPECT_EQ(activeAfter, program.main);
     ASSERT_NE(focusAfter, nullptr);
     EXPECT_TRUE(focusAfter == program.main || IsChild(program.main, focusAfter));
+}
+
+TEST_F(RunMode, ACloseDuringAModalDialogEndsTheDialogThenTheProgram)
+{
+    CreateMain();
+    // Nobody answers: the dialog waits for a user who is not there.
+    settings.dialogLog.clear();
+    WriteScript("10 key F2\n30 close\n");
+    Begin();
+    bool dialogUpAtClose = true;
+    rm::SetCloseAction([&] {
+        // The close action runs only once the dialog's loop has ended.
+        dialogUpAtClose = program.dialogResults.empty();
+        PostMessage(program.main, WM_CLOSE, 0, 0);
+    });
+    EXPECT_EQ(Run(), 3);
+    EXPECT_EQ(program.dialogResults, (std::vector<INT_PTR>{IDCANCEL})) << "ended as its Cancel would";
+    EXPECT_FALSE(dialogUpAtClose);
+    EXPECT_EQ(program.closes, 1);
+}
+
+TEST_F(RunMode, SigtermEndsAModalLoopAndOneThatStartsWhileTheCloseWaits)
+{
+    CreateMain();
+    settings.dialogLog.clear();
+    Begin();
+    rm::SetCloseAction([&] { PostMessage(program.main, WM_CLOSE, 0, 0); });
+    {
+        rm::ModalLoop outer;
+        ASSERT_EQ(std::raise(SIGTERM), 0);
+        MSG m;
+        EXPECT_FALSE(user::ModalGetMessage(&m)) << "the signal ends the loop that waits";
+        EXPECT_TRUE(rm::ClosePending());
+        // A second dialog opened meanwhile ends at once, as cancelled.
+        DialogTemplate t = NameDialog();
+        EXPECT_EQ(DialogBoxIndirectParam(nullptr, &t, program.main, &NameDialogProc, 0), IDCANCEL);
+        EXPECT_EQ(program.closes, 0) << "the main window waits for the modal loops";
+    }
+    EXPECT_EQ(Run(), 3);
+    EXPECT_EQ(program.closes, 1);
+    EXPECT_FALSE(rm::ClosePending());
 }
 
 TEST_F(RunMode, TheScreenshotWaitsForIdleAndForEveryDocument)

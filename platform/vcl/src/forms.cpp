@@ -1,5 +1,6 @@
 #include "platform/vcl/forms.h"
 
+#include "platform/desktop_feedback.h"
 #include "platform/run_mode.h"
 #include "platform/user_backend.h"
 #include "platform/vcl/dialogs.h"
@@ -398,8 +399,14 @@ TModalResult TForm::ShowModal()
     Show();
     if (ActiveControl && ActiveControl->Handle())
         SetFocus(ActiveControl->Handle());
-    while (ModalResult == mrNone && !Application->Terminated())
-        Application->HandleMessage();
+    {
+        // A request to close the program ends the form as its Cancel would.
+        user::runmode::ModalLoop modal;
+        while (ModalResult == mrNone && !Application->Terminated() && !user::runmode::ClosePending())
+            Application->HandleMessage();
+    }
+    if (ModalResult == mrNone && user::runmode::ClosePending())
+        ModalResult = mrCancel;
     Hide();
     return ModalResult;
 }
@@ -659,6 +666,8 @@ std::string TApplication::ParamStr(int i) const
 void TApplication::SetTitle(const std::string& title)
 {
     title_ = title;
+    // The task bar's text: what the desktop shows for the forms without a caption.
+    user::SetApplicationTitle(title);
     for (TForm* f : forms_)
         if (f->TitleFromApplication)
             f->SetCaption(title_);

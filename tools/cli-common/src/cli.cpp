@@ -1,7 +1,9 @@
 #include "cli/cli.h"
 
+#include "platform/ansi_exact.h"
 #include "platform/path_mapper.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -115,6 +117,25 @@ int Fail(const Tool& tool, const std::string& reason)
 {
     std::fprintf(stderr, "%s: %s\n", tool.name, reason.c_str());
     return 1;
+}
+
+std::optional<std::string> UserText(const Tool& tool, const std::string& file, std::string_view utf8, int firstLine)
+{
+    ansi::ExactText converted = ansi::FromUtf8Exact(utf8);
+    if (converted.ok)
+        return std::move(converted.text);
+    std::string where = file;
+    if (firstLine > 0) {
+        size_t line = size_t(firstLine) + size_t(std::count(utf8.begin(), utf8.begin() + converted.failedAt, '\n'));
+        where += ":" + std::to_string(line);
+    }
+    char what[64];
+    if (converted.failed)
+        std::snprintf(what, sizeof what, "character U+%04X has no Windows-1252 form", unsigned(converted.failed));
+    else
+        std::snprintf(what, sizeof what, "bytes that are not UTF-8");
+    Fail(tool, where, what);
+    return std::nullopt;
 }
 
 bool IsOption(const std::string& argument) { return argument.size() > 1 && argument[0] == '-'; }

@@ -1,6 +1,7 @@
 // Case-insensitive lookups in data folders and INI texts.
 #include "sample/data_folder.h"
 
+#include "platform/trim.h"
 #include <algorithm>
 #include <filesystem>
 
@@ -15,15 +16,6 @@ bool SameNoCase(std::string_view a, std::string_view b)
                auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
                return lower(x) == lower(y);
            });
-}
-
-std::string_view Trim(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
 }
 
 } // namespace
@@ -71,18 +63,22 @@ std::optional<std::string> IniValue(std::string_view text, std::string_view sect
         size_t end = text.find('\n', start);
         if (end == std::string_view::npos)
             end = text.size();
-        const std::string_view line = Trim(text.substr(start, end - start));
+        const std::string_view line =
+            text::Trim(text.substr(start, end - start), text::kSpaceTab, text::kSpaceTabReturn);
         start = end + 1;
         if (line.empty() || line.front() == ';')
             continue;
         if (line.front() == '[') {
             const size_t close = line.find(']');
-            inSection = close != std::string_view::npos && SameNoCase(Trim(line.substr(1, close - 1)), section);
+            inSection =
+                close != std::string_view::npos &&
+                SameNoCase(text::Trim(line.substr(1, close - 1), text::kSpaceTab, text::kSpaceTabReturn), section);
             continue;
         }
         const size_t eq = line.find('=');
-        if (inSection && eq != std::string_view::npos && SameNoCase(Trim(line.substr(0, eq)), key))
-            return std::string(Trim(line.substr(eq + 1)));
+        if (inSection && eq != std::string_view::npos &&
+            SameNoCase(text::Trim(line.substr(0, eq), text::kSpaceTab, text::kSpaceTabReturn), key))
+            return std::string(text::Trim(line.substr(eq + 1), text::kSpaceTab, text::kSpaceTabReturn));
     }
     return std::nullopt;
 }

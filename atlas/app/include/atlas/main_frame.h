@@ -43,6 +43,12 @@ public:
     // Named windows (names are upper-cased; an unknown name does nothing or answers as stated).
     void ShowNamedWindow(const std::string& name, BOOL show);
     CFloatFrame* FindNamedWindow(const std::string& name) const;
+    // The active view of the named window when the window exists and the view is a V, else null.
+    template <class V> V* NamedView(const std::string& name) const
+    {
+        return DYNAMIC_DOWNCAST(V, NamedWindowView(name));
+    }
+    CView* NamedWindowView(const std::string& name) const;
     BOOL IsNamedWindowVisible(const std::string& name) const;
     void NavigateNamedWindow(const std::string& name, const std::string& url) override;
     void WriteNamedWindowHtml(const std::string& name, const std::string& html);

@@ -31,7 +31,7 @@ void ReadAppSettings(const std::vector<PGObject>& tree, std::string& company, st
 // The registry value HKLM "SOFTWARE\Marlowby Software\Farwander" "savepath" with a backslash
 // appended unless it ends with one (or "/"); empty when missing, empty or not a text value.
 std::string ReadSavePathFromRegistry();
-// Writes the folder (CSIDL_APPDATA: the XDG data home; CSIDL_COMMON_APPDATA: "common" in the machine
+// Writes the folder (CSIDL_APPDATA: the XDG data home, made with mode 0700 when missing; CSIDL_COMMON_APPDATA: "common" in the machine
 // folder) into `buffer`; 0, or kShellFolderFailed for another folder or one that does not fit.
 int32_t GetShellFolderPath(char* buffer, int size, int folderId);
 // Creates one folder: 0, or the Win32 error (an existing folder is 0).
@@ -54,6 +54,7 @@ DWORD SetupSaveFolder(DataPaths& paths, const std::string& company, const std::s
                       const SaveFolderServices& services = {});
 
 // The start-up step: SetupSaveFolder, tried again for the user alone when the common folder fails.
-// False with the text to show (GetSystemErrorText of the last error) when neither works.
+// False with the text to show when neither works: GetSystemErrorText of the last error, then a blank
+// line and "Save folder: " with the native path of the folder that could not be made (when one was).
 bool SettleSaveFolder(DataPaths& paths, const std::string& company, const std::string& application, BOOL common,
                       std::string& errorText, const SaveFolderServices& services = {});

@@ -9,6 +9,7 @@
 // and every loop ends as soon as it sees its window gone.
 #pragma once
 
+#include "globeview/command_ids.h"
 #include "globeview/globe_view_core.h"
 #include "globeview/pane_globe.h"
 #include "platform/mfc/view.h"
@@ -17,30 +18,6 @@
 #include <vector>
 
 class PGParam;
-
-// Command ids of the globe view.
-enum : UINT {
-    ID_GLOBE_LABELS = 32771,
-    ID_GLOBE_SHADOW = 32772,
-    ID_GLOBE_GRID = 32773,
-    ID_GLOBE_LAYERSET_FIRST = 32777,
-    ID_GLOBE_LAYERSET_LAST = 32782,
-    ID_GLOBE_MOVE_LEFT = 63101,
-    ID_GLOBE_MOVE_RIGHT = 63102,
-    ID_GLOBE_ROTATE_LEFT = 63103,
-    ID_GLOBE_ROTATE_RIGHT = 63104,
-    ID_GLOBE_ROTATE_UP = 63105,
-    ID_GLOBE_ROTATE_DOWN = 63106,
-    ID_GLOBE_ROTATE_STOP = 63107,
-    ID_GLOBE_ORBITAL = 63109,
-    ID_GLOBE_FULL_SCREEN = 63110,
-    ID_GLOBE_CENTER = 63112,
-    ID_GLOBE_ZOOM_IN = 63113,
-    ID_GLOBE_ZOOM_OUT = 63114,
-    ID_GLOBE_MOVE_UP = 63701,
-    ID_GLOBE_MOVE_DOWN = 63702,
-    ID_GLOBE_EDIT_SELECT_ALL = 57642,
-};
 
 class C3dView : public CView, public GlobeViewCore, public PaneGlobe {
     DECLARE_DYNCREATE(C3dView)

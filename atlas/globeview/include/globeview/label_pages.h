@@ -25,9 +25,6 @@ void ParseLabelTypes(std::string_view text, std::vector<LabelTypeName>& types);
 // The list from a file; a missing or unreadable file gives none, so pages show the codes.
 std::vector<LabelTypeName> ReadLabelTypes(const std::string& path);
 
-// Text typed by a user, made safe to stand in a page: & < > " escaped, line breaks as <br>.
-std::string EscapeUserText(std::string_view text);
-
 // What a page needs from around the view.
 struct LabelPageContext {
     // A template or page name to the file it is read from (plain names are looked up under HTML\).
@@ -40,8 +37,9 @@ struct LabelPageContext {
 extern const char kNoLabelFoundPage[];
 extern const char kNoMemoryPage[];
 
+// Pages are filled with every value escaped for its place: a label's texts show as text, whatever
+// they hold, and its template name shows as text on the page of a template that does not read.
 // The page of gazetteer label `number`; number 0 gives the not-found page.
 std::string BuildLabelInfoPage(LabelVolume* volume, int number, const LabelPageContext& context);
-// The page of a user label. `typedByUser` (the first user volume) escapes its name and comment,
-// which the user typed; other volumes' strings may carry markup and stay as written.
-std::string BuildUserLabelInfoPage(LabelVolume* volume, int number, bool typedByUser, const LabelPageContext& context);
+// The page of a user label (either user volume).
+std::string BuildUserLabelInfoPage(LabelVolume* volume, int number, const LabelPageContext& context);

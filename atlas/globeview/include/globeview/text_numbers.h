@@ -15,7 +15,5 @@ double Atof(std::string_view text);
 // The whole text as one number: false when anything but trailing nothing follows it. An empty
 // text gives 0 and true.
 bool StrtodWhole(std::string_view text, double& value);
-// The text without blanks, tabs and line ends at both ends.
-std::string_view Trim(std::string_view text);
 
 } // namespace globeview

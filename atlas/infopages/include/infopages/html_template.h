@@ -25,20 +25,25 @@ public:
     static constexpr size_t kMaxPageSize = size_t{16} << 20;
 
     enum class Replaced { Done, NoMemory, TooLarge };
+    // How values go in: as they are, or escaped for the place of each occurrence in the page as it
+    // stands when the pair is applied (values from data files and users are data, never markup).
+    enum class Values { AsWritten, EscapedForPlace };
 
     explicit CHtmlTemplate(std::string path) : path_(std::move(path)) {}
 
     // Reads the template through the path mapper and applies the pairs in order. A template that
     // cannot be read, or a page that would pass kMaxPageSize, gives the failure page naming the
-    // path; null only when memory ran out.
-    HtmlBlock Fill(const HtmlTemplatePair* pairs, int count) const;
+    // path (escaped as text); null only when memory ran out.
+    HtmlBlock Fill(const HtmlTemplatePair* pairs, int count, Values values = Values::AsWritten) const;
     // The same over a template already in memory; null when memory ran out or the page would pass
     // kMaxPageSize.
-    static HtmlBlock FillText(std::string_view templateText, const HtmlTemplatePair* pairs, int count);
+    static HtmlBlock FillText(std::string_view templateText, const HtmlTemplatePair* pairs, int count,
+                              Values values = Values::AsWritten);
 
     // Replaces every occurrence of `name` in `block` by `value`; the block gets a new address.
     // On NoMemory or TooLarge (the result would pass kMaxPageSize) the block is freed.
-    static Replaced ReplaceAll(HtmlBlock& block, std::string_view name, std::string_view value);
+    static Replaced ReplaceAll(HtmlBlock& block, std::string_view name, std::string_view value,
+                               Values values = Values::AsWritten);
     // Offsets of the occurrences of `name` in `text`, ascending. Occurrences do not overlap: the
     // search goes on behind each match. Names shorter than two characters match nothing.
     static size_t FindAll(std::string_view text, std::string_view name, std::vector<size_t>& offsets);

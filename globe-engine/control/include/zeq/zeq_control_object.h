@@ -9,6 +9,7 @@
 #include "platform/atl/control_window.h"
 #include "platform/atl/object_safety.h"
 #include "platform/atl/ole_control.h"
+#include "platform/com/typeinfo.h"
 
 #include <vector>
 
@@ -16,7 +17,7 @@ namespace zeqcontrol {
 
 class ZeqControlObject final
     : public com::Object<IZeqControl, atl::ViewObjectImpl<ZeqControlObject>, atl::InPlaceObjectImpl<ZeqControlObject>,
-                         atl::InPlaceActiveObjectImpl<ZeqControlObject>, atl::OleControlImpl,
+                         atl::InPlaceActiveObjectImpl<ZeqControlObject>, atl::OleControlImpl<ZeqControlObject>,
                          atl::OleObjectImpl<ZeqControlObject>, atl::QuickActivateImpl<ZeqControlObject>,
                          atl::PersistStorageImpl<ZeqControlObject>, IPersistStreamInit, ISpecifyPropertyPages,
                          atl::DataObjectImpl, IObjectSafety, IProvideClassInfo2, IConnectionPointContainer>,
@@ -26,6 +27,10 @@ public:
                                          OLEMISC_ACTIVATEWHENVISIBLE | OLEMISC_SETCLIENTSITEFIRST;
     static constexpr DWORD kViewStatus = 0;
     static constexpr bool kAggregatable = true;
+    static constexpr const char16_t* kUserType = u"ZeqView Class";
+
+    // The library ZEQLib: IZeqControl (from the dispatch table), _IZEQCtlEvents and the class ZeqControl.
+    static const com::TypeLibraryDesc& TypeLibrary();
 
     explicit ZeqControlObject(com::ModuleCounter* module = nullptr);
     ~ZeqControlObject() override;
@@ -76,7 +81,8 @@ public:
     using atl::PersistStorageImpl<ZeqControlObject>::Load;
     using atl::PersistStorageImpl<ZeqControlObject>::Save;
 
-    // ISpecifyPropertyPages (none), IProvideClassInfo2, IObjectSafety, IConnectionPointContainer
+    // ISpecifyPropertyPages (none), IProvideClassInfo2 (the class's type information), IObjectSafety,
+    // IConnectionPointContainer
     HRESULT GetPages(CAUUID* pages) override;
     HRESULT GetClassInfo(ITypeInfo** info) override;
     HRESULT GetGUID(DWORD kind, GUID* guid) override;
@@ -117,6 +123,8 @@ private:
     void SetViewFromLatLon();
     void OnLButtonUp();
     void OnCommand(UINT id);
+    // navigation_event to every advised sink (none while events are frozen).
+    void Fire_navigation_event();
 
     com::ConnectionPoint events_;
     atl::PerInterfaceSafety safety_;

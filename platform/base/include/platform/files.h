@@ -72,6 +72,10 @@ std::optional<std::vector<uint8_t>> ReadAll(std::string_view path, size_t maxByt
 // content whole; the file keeps its permission bits. The fault site "WriteAll" fails it as a full
 // disk would, before anything is written.
 bool WriteAll(std::string_view path, const void* data, size_t size);
+// Removes the temporary files WriteAll left in a native folder when its process was killed during a
+// write ("<name>.tmp-<process id>-<n>", regular files of this user whose process is gone). Programs
+// that save into a folder call it at start; returns how many went.
+int RemoveStaleTemporaries(const std::string& nativeFolder);
 // The same on a native path that has been mapped already.
 std::optional<std::vector<uint8_t>> ReadAllNative(const std::string& nativePath, size_t maxBytes = size_t(1) << 31);
 bool WriteAllNative(const std::string& nativePath, const void* data, size_t size);

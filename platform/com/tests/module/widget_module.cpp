@@ -49,7 +49,9 @@ const com::TypeLibraryDesc kTypeLibrary = {
     0,
     0,
     "TestWidget 1.0 Type Library",
-    {{"ITestWidget", ITestWidget::kIID, false}, {"_ITestWidgetEvents", DIID_ITestWidgetEvents, true}},
+    {{"ITestWidget", ITestWidget::kIID, false, "ITestWidget Interface", nullptr},
+     {"_ITestWidgetEvents", DIID_ITestWidgetEvents, true, "_ITestWidgetEvents Interface", nullptr}},
+    {},
 };
 
 } // namespace

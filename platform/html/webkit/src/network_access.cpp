@@ -2,6 +2,7 @@
 #include "network_access.h"
 
 #include "file_reply.h"
+#include "platform/html_reach.h"
 #include "platform/html_url.h"
 #include "platform/html_webkit.h"
 #include "platform/path_mapper.h"
@@ -60,7 +61,7 @@ std::optional<std::string> ReadLocalUrl(const std::string& hostUrl, size_t cap)
     if (!program)
         return std::nullopt;
     auto native = paths::ToNative(*program);
-    if (!native)
+    if (!native || !LocalDocumentMayRead(*native))
         return std::nullopt;
     // Non-blocking, so that opening a pipe cannot hang the UI thread; what is not a regular file
     // is refused before a byte is read.
@@ -89,6 +90,8 @@ std::optional<std::string> ReadLocalUrl(const std::string& hostUrl, size_t cap)
 QNetworkReply* NetworkAccess::createRequest(Operation op, const QNetworkRequest& request, QIODevice* outgoingData)
 {
     QString scheme = request.url().scheme().toLower();
+    if (!gate_ || !gate_(request.originatingObject(), request.url()))
+        return new FileReply(this, request, op, QNetworkReply::ContentAccessDenied, "refused");
     if (scheme == "http" || scheme == "https")
         return QNetworkAccessManager::createRequest(op, request, outgoingData);
     if (scheme != "file" && scheme != QString::fromLatin1(kRelativeScheme.data(), int(kRelativeScheme.size())))

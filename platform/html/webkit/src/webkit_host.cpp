@@ -9,6 +9,7 @@
 #include "platform/ansi.h"
 #include "platform/gdi.h"
 #include "platform/html_url.h"
+#include "platform/run_mode.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -26,11 +27,13 @@
 #include <QWebFrame>
 #include <QWebHitTestResult>
 #include <QWebPage>
+#include <QWebSecurityOrigin>
 #include <QWebSettings>
 #include <QWheelEvent>
 
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <map>
 
@@ -38,6 +41,10 @@ namespace html::webkit {
 namespace {
 
 constexpr const char* kBridgeName = "__atlasExternalObject";
+// A page's script that runs longer than this (CPU time, in milliseconds) is stopped by the engine.
+constexpr const char* kScriptTimeLimitMs = "5000";
+// A new window that has not said where it goes by then goes nowhere.
+constexpr int kCatcherLifetimeMs = 5000;
 
 std::string Encoded(const QUrl& url) { return url.toEncoded().toStdString(); }
 
@@ -131,26 +138,61 @@ QPoint PointOf(LPARAM lParam) { return QPoint(short(LOWORD(lParam)), short(HIWOR
 
 class WebKitHost;
 
-// Opens what a page asks to show in a new window: web addresses in the desktop browser.
-void OpenNewWindow(const QUrl& url) { OpenWebAddress(Encoded(url)); }
+// A frame's real origin: the security origin of its document, which an about:blank or srcdoc frame
+// takes from the document that made it. Documents of no origin (a blank top-level page, data:
+// addresses) are neither local nor remote.
+Origin FrameOrigin(QWebFrame* frame)
+{
+    if (!frame)
+        return Origin::None;
+    QString scheme = frame->securityOrigin().scheme().toLower();
+    if (scheme == "http" || scheme == "https")
+        return Origin::Remote;
+    if (scheme == "file" || scheme == QString::fromLatin1(kRelativeScheme.data(), int(kRelativeScheme.size())))
+        return Origin::Local;
+    return Origin::None;
+}
 
-// A page that exists only to learn where window.open wanted to go.
+Origin UrlOrigin(const QUrl& url)
+{
+    QString scheme = url.scheme().toLower();
+    if (scheme == "http" || scheme == "https")
+        return Origin::Remote;
+    if (scheme == "file" || scheme == QString::fromLatin1(kRelativeScheme.data(), int(kRelativeScheme.size())))
+        return Origin::Local;
+    return Origin::None;
+}
+
+// A page that exists only to learn where a new window wanted to go: it runs no script, shows no
+// dialog and loads nothing. Its first address goes to the desktop browser when the user's click
+// asked for the window (and it is a web address); then, or after a while without one, it goes.
 class NewWindowCatcher final : public QWebPage {
 public:
-    explicit NewWindowCatcher(QObject* parent) : QWebPage(parent) {}
+    NewWindowCatcher(QObject* parent, bool userAsked) : QWebPage(parent), userAsked_(userAsked)
+    {
+        settings()->setAttribute(QWebSettings::JavascriptEnabled, false);
+        settings()->setAttribute(QWebSettings::PluginsEnabled, false);
+        setNetworkAccessManager(new NetworkAccess(this, nullptr)); // no gate: every request refused
+        QTimer::singleShot(kCatcherLifetimeMs, this, [this] { deleteLater(); });
+    }
 
 protected:
     bool acceptNavigationRequest(QWebFrame*, const QNetworkRequest& request, NavigationType) override
     {
         if (!done_) {
             done_ = true;
-            OpenNewWindow(request.url());
+            if (userAsked_)
+                OpenWebAddress(Encoded(request.url()));
             deleteLater();
         }
         return false;
     }
+    void javaScriptAlert(QWebFrame*, const QString&) override {}
+    bool javaScriptConfirm(QWebFrame*, const QString&) override { return false; }
+    bool javaScriptPrompt(QWebFrame*, const QString&, const QString&, QString*) override { return false; }
 
 private:
+    bool userAsked_;
     bool done_ = false;
 };
 
@@ -163,13 +205,13 @@ public:
 
 protected:
     bool acceptNavigationRequest(QWebFrame* frame, const QNetworkRequest& request, NavigationType type) override;
-    QWebPage* createWindow(WebWindowType) override { return new NewWindowCatcher(this); }
+    QWebPage* createWindow(WebWindowType) override;
     void javaScriptAlert(QWebFrame* frame, const QString& message) override;
     bool javaScriptConfirm(QWebFrame* frame, const QString& message) override;
-    bool javaScriptPrompt(QWebFrame*, const QString&, const QString&, QString*) override { return false; }
+    bool javaScriptPrompt(QWebFrame* frame, const QString& message, const QString& value, QString* result) override;
     void javaScriptConsoleMessage(const QString&, int, const QString&) override {}
-    // A script that runs too long is stopped without asking anyone (when the engine asks: this
-    // version of it no longer does).
+    // A script that runs too long is stopped without asking anyone (this version of the engine
+    // stops it by itself, see Install, and no longer asks).
     bool shouldInterruptJavaScript() override { return true; }
 
 private:
@@ -181,7 +223,7 @@ public:
     explicit WebKitHost(HtmlHostEvents* events) : HtmlHost(events)
     {
         page_ = new Page(this, nullptr);
-        network_ = new NetworkAccess(page_);
+        network_ = new NetworkAccess(page_, [this](QObject* frame, const QUrl& url) { return MayRequest(frame, url); });
         page_->setNetworkAccessManager(network_);
         QWebSettings* s = page_->settings();
         s->setAttribute(QWebSettings::JavascriptEnabled, true);
@@ -193,9 +235,6 @@ public:
         s->setAttribute(QWebSettings::DeveloperExtrasEnabled, false);
         page_->setLinkDelegationPolicy(QWebPage::DontDelegateLinks);
         page_->mainFrame()->setScrollBarPolicy(Qt::Horizontal, Qt::ScrollBarAsNeeded);
-        bridge_ = new ExternalObject(page_);
-        bridge_->SetCall([this](const std::string& name, std::vector<com::Variant> args, com::Variant* result,
-                                std::string* error) { return CallExternal(name, std::move(args), result, error); });
 
         QObject::connect(page_, &QWebPage::repaintRequested, page_, [this](const QRect& r) { Invalidate(r); });
         QObject::connect(page_, &QWebPage::scrollRequested, page_, [this](int, int, const QRect&) { Invalidate({}); });
@@ -214,7 +253,10 @@ public:
 
     ~WebKitHost() override
     {
-        bridge_->SetCall(nullptr);
+        for (auto& [frame, bridge] : bridges_)
+            if (bridge)
+                bridge->SetCall(nullptr);
+        network_->CloseGate();
         page_->Detach();
         QObject::disconnect(page_, nullptr, nullptr, nullptr);
         for (QWebFrame* f : watched_)
@@ -241,19 +283,32 @@ public:
     {
         std::string url = Encoded(request.url());
         if (!frame) {
-            OpenNewWindow(request.url());
+            // A link that names a new window: the desktop browser, only for the user's click.
+            if (TakeGesture())
+                OpenWebAddress(url);
             return false;
         }
         bool top = frame == page_->mainFrame();
         if (top && (loadingText_ || url == expected_) && type == QWebPage::NavigationTypeOther) {
             loadingText_ = false;
             expected_.clear();
+            navigating_[frame] = UrlOrigin(request.url());
             return true;
         }
         if (!top && !expectedFrame_.empty() && url == expectedFrame_) {
             expectedFrame_.clear(); // the program's own frame load: before-navigate has seen it
+            navigating_[frame] = UrlOrigin(request.url());
             return true;
         }
+        // A page takes no frame across origins: a local document never reaches the network and a
+        // remote one never reaches a local file. What the program loads itself passed above; a
+        // redirect of such a load stays on its side.
+        Origin target = UrlOrigin(request.url());
+        Origin from = FrameOrigin(frame);
+        auto going = navigating_.find(frame);
+        bool redirect = going != navigating_.end() && going->second == target && target != Origin::None;
+        if (target != Origin::None && from != Origin::None && from != target && !redirect)
+            return false;
         // A new frame's document is reached from its parent's.
         QWebFrame* documentFrame = frame;
         if (!top && (frame->url().isEmpty() || frame->url().scheme() == "about") && frame->parentFrame())
@@ -279,20 +334,70 @@ public:
             location_ = *program;
             busy_ = true;
         }
+        if (go)
+            navigating_[frame] = target;
         return go;
     }
 
-    void Alert(QWebFrame*, const QString& message, UINT type, int* answer)
+    // Whether a frame may ask for a URL: the document it shows (or the load the navigation policy
+    // let it start) is on the URL's side. Local documents make no network request; remote ones
+    // read no local file; a request of no frame gets nothing.
+    bool MayRequest(QObject* originating, const QUrl& url)
     {
-        CallbackGuard guard(this);
-        HWND owner = Window();
-        HWND top = owner;
+        auto* frame = qobject_cast<QWebFrame*>(originating);
+        if (!frame || !frameIds_.count(frame))
+            return false;
+        Origin target = UrlOrigin(url);
+        if (target == Origin::None)
+            return false;
+        auto going = navigating_.find(frame);
+        if (going != navigating_.end() && going->second == target)
+            return true;
+        return FrameOrigin(frame) == target;
+    }
+
+    // Whether the user's click or key is being handed to the page right now, used up by the first
+    // window it opens: one window per gesture.
+    bool TakeGesture()
+    {
+        bool had = gesture_;
+        gesture_ = false;
+        return had;
+    }
+
+    QWebPage* NewWindow() { return new NewWindowCatcher(page_, TakeGesture()); }
+
+    bool Prompt(QWebFrame*, const QString& message, const QString& value, QString* result)
+    {
+        // There is no prompt form of ours: without the run mode's answers a prompt is refused.
+        if (!user::runmode::AnswersDialogs())
+            return false;
+        auto answer = user::runmode::NextAnswer();
+        bool ok = !answer || user::runmode::AnswerMatches(*answer, "OK");
+        std::string text = ansi::FromUtf8(message.toStdString()) + "\n" + ansi::FromUtf8(value.toStdString());
+        user::runmode::LogDialog(user::runmode::DialogKind::Dialog, TopCaption(), text, ok ? "OK" : "Cancel");
+        if (ok && result)
+            *result = value;
+        return ok;
+    }
+
+    // The caption of a page's dialogs: the title of the view's top-level window.
+    std::string TopCaption()
+    {
+        HWND top = Window();
         while (top && (GetWindowLong(top, GWL_STYLE) & WS_CHILD))
             top = GetParent(top);
         char caption[256] = {};
         if (top)
             GetWindowText(top, caption, sizeof caption);
-        int r = MessageBox(owner, ansi::FromUtf8(message.toStdString()).c_str(), caption, type);
+        return caption;
+    }
+
+    void Alert(QWebFrame*, const QString& message, UINT type, int* answer)
+    {
+        CallbackGuard guard(this);
+        std::string caption = TopCaption();
+        int r = MessageBox(Window(), ansi::FromUtf8(message.toStdString()).c_str(), caption.c_str(), type);
         if (answer)
             *answer = r;
     }
@@ -498,6 +603,7 @@ protected:
                 text = "\t";
             QKeyEvent e(message == WM_KEYDOWN ? QEvent::KeyPress : QEvent::KeyRelease, key, Modifiers(), text);
             CallbackGuard guard(this);
+            GestureScope gesture(this, message == WM_KEYDOWN);
             page_->event(&e);
             return 0;
         }
@@ -527,6 +633,21 @@ protected:
         return HtmlHost::HandleMessage(message, wParam, lParam);
     }
 
+    // Marks the user's input while it is handed to the page.
+    class GestureScope {
+    public:
+        GestureScope(WebKitHost* host, bool gesture) : host_(host), old_(host->gesture_)
+        {
+            if (gesture)
+                host_->gesture_ = true;
+        }
+        ~GestureScope() { host_->gesture_ = old_ && host_->gesture_; }
+
+    private:
+        WebKitHost* host_;
+        bool old_;
+    };
+
     void WindowDestroyed() override
     {
         if (dib_)
@@ -546,12 +667,28 @@ private:
             if (frame == page_->mainFrame())
                 mainLoading_ = true;
         });
-        QObject::connect(frame, &QWebFrame::loadFinished, page_, [this, frame](bool ok) { Finished(frame, ok); });
+        QObject::connect(frame, &QWebFrame::loadFinished, page_, [this, frame](bool ok) {
+            navigating_.erase(frame);
+            Finished(frame, ok);
+        });
+        // Once the new document is in, its own origin decides.
+        QObject::connect(frame, &QWebFrame::urlChanged, page_, [this, frame](const QUrl&) { navigating_.erase(frame); });
         QObject::connect(frame, &QWebFrame::titleChanged, page_, [this, frame](const QString& title) {
             if (frame == page_->mainFrame())
                 NotifyTitle(ansi::FromUtf8(title.toStdString()));
         });
-        QObject::connect(frame, &QObject::destroyed, page_, [this, frame] { frameIds_.erase(frame); });
+        QObject::connect(frame, &QObject::destroyed, page_, [this, frame] {
+            frameIds_.erase(frame);
+            navigating_.erase(frame);
+            auto bridge = bridges_.find(frame);
+            if (bridge != bridges_.end()) {
+                if (bridge->second) {
+                    bridge->second->SetCall(nullptr);
+                    bridge->second->deleteLater();
+                }
+                bridges_.erase(bridge);
+            }
+        });
     }
 
     static QWebFrame* FindFrame(QWebFrame* in, const QString& name)
@@ -609,8 +746,8 @@ private:
 
     void AddExternal(QWebFrame* frame)
     {
-        // Remote documents never reach the program.
-        if (OriginOf(Encoded(frame->url())) == Origin::Remote ||
+        // Only documents whose real origin is ours reach the program (each call checks again).
+        if (FrameOrigin(frame) != Origin::Local || OriginOf(Encoded(frame->url())) == Origin::Remote ||
             (frame->url().isEmpty() && OriginOf(Encoded(frame->requestedUrl())) == Origin::Remote))
             return;
         if (frame == page_->mainFrame() || !external_) {
@@ -619,7 +756,7 @@ private:
         }
         if (!Alive())
             return;
-        frame->addToJavaScriptWindowObject(kBridgeName, bridge_);
+        frame->addToJavaScriptWindowObject(kBridgeName, BridgeFor(frame));
         QString list;
         for (const std::string& n : names_)
             list += (list.isEmpty() ? "" : ",") + JsString(ansi::ToUtf8(n));
@@ -633,9 +770,29 @@ private:
                                       .arg(kBridgeName, list));
     }
 
-    HRESULT CallExternal(const std::string& name, std::vector<com::Variant> args, com::Variant* result,
-                         std::string* error)
+    // The object a frame's window.external calls into; it answers only while the frame shows a
+    // document of ours, whoever holds it.
+    ExternalObject* BridgeFor(QWebFrame* frame)
     {
+        QPointer<ExternalObject>& bridge = bridges_[frame];
+        if (!bridge) {
+            bridge = new ExternalObject(page_);
+            QPointer<QWebFrame> owner = frame;
+            bridge->SetCall([this, owner](const std::string& name, std::vector<com::Variant> args,
+                                          com::Variant* result, std::string* error) {
+                return CallExternal(owner, name, std::move(args), result, error);
+            });
+        }
+        return bridge;
+    }
+
+    HRESULT CallExternal(QWebFrame* frame, const std::string& name, std::vector<com::Variant> args,
+                         com::Variant* result, std::string* error)
+    {
+        if (!frame || FrameOrigin(frame) != Origin::Local) {
+            *error = "window.external is not available to this document";
+            return E_ACCESSDENIED;
+        }
         com::ComPtr<IDispatch> external = external_;
         CallbackGuard guard(this);
         return CallExternalMember(external.Get(), name, std::move(args), result, error);
@@ -737,6 +894,7 @@ private:
         ClientToScreen(Window(), &s);
         QMouseEvent e(type, p, QPoint(s.x, s.y), button, Buttons(wParam), Modifiers());
         CallbackGuard guard(this);
+        GestureScope gesture(this, type != QEvent::MouseMove);
         page_->event(&e);
         return 0;
     }
@@ -772,7 +930,9 @@ private:
 
     Page* page_ = nullptr;
     NetworkAccess* network_ = nullptr;
-    ExternalObject* bridge_ = nullptr;
+    std::map<QWebFrame*, QPointer<ExternalObject>> bridges_;
+    std::map<QWebFrame*, Origin> navigating_; // loads the navigation policy let a frame start
+    bool gesture_ = false;                    // a user's click or key is being handed to the page
     com::ComPtr<IDispatch> external_;
     std::vector<std::string> names_;
     std::vector<QPointer<QWebFrame>> watched_;
@@ -803,6 +963,16 @@ void Page::javaScriptAlert(QWebFrame* frame, const QString& message)
         host_->Alert(frame, message, MB_OK | MB_ICONWARNING, nullptr);
 }
 
+QWebPage* Page::createWindow(WebWindowType)
+{
+    return host_ ? host_->NewWindow() : new NewWindowCatcher(this, false);
+}
+
+bool Page::javaScriptPrompt(QWebFrame* frame, const QString& message, const QString& value, QString* result)
+{
+    return host_ && host_->Prompt(frame, message, value, result);
+}
+
 bool Page::javaScriptConfirm(QWebFrame* frame, const QString& message)
 {
     int answer = IDCANCEL;
@@ -828,6 +998,9 @@ void Install()
 {
     // Qt adopts the user's number format when it starts; the programs print numbers with "%f".
     std::setlocale(LC_NUMERIC, "C");
+    // The engine reads its script time limit once, when it makes its script machine (the first
+    // page): a script that runs past it is stopped and the UI thread goes on.
+    ::setenv("JSC_watchdog", kScriptTimeLimitMs, 0);
     RegisterWebKitFactory(&Make);
 }
 

@@ -5,17 +5,22 @@
 
 #include "network_access.h"
 #include "platform/gdi.h"
+#include "platform/html_reach.h"
 #include "platform/html_url.h"
 #include "platform/html_webkit.h"
+#include "platform/run_mode.h"
 #include "platform/print.h"
 #include "platform/user_backend.h"
 #include "platform/user_qt.h"
 
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QWebFrame>
 #include <QWebPage>
 
 #include <chrono>
 #include <clocale>
+#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -198,19 +203,63 @@ TEST_F(WebKitHostTest, TheLoaderServesOnlyRegularFilesUnderTheCap)
     }
 }
 
-TEST_F(WebKitHostTest, OnlyWebAddressesAPageOpensInANewWindowReachTheDesktop)
+// Clicks the view at a point of its client area, as the user does.
+void ClickAt(html::HtmlHost* host, int x, int y)
 {
+    POINT p{x, y};
+    ClientToScreen(host->Window(), &p);
+    user::QueueMouseButton(user::MouseButton::Left, true, p);
+    user::QueueMouseButton(user::MouseButton::Left, false, p);
+    PumpFor(60);
+}
+
+TEST_F(WebKitHostTest, OnlyAUsersClickOpensOneWebAddressInTheDesktopBrowser)
+{
+    std::ofstream(root_ + "/HTML/open.htm")
+        << "<html><body style='margin:0'>"
+           "<button id=b style='position:absolute;left:0;top:0;width:100px;height:30px' onclick=\""
+           "window.open('http://example.org/a'); window.open('http://example.org/again')\">b</button>"
+           "<button id=f style='position:absolute;left:0;top:40px;width:100px;height:30px' "
+           "onclick=\"window.open('file:///etc/passwd')\">f</button>"
+           "<a href='https://example.org/b' target=_blank style='position:absolute;left:0;top:80px'>link</a>"
+           "<a href='other.htm' target=_blank style='position:absolute;left:0;top:120px'>local</a>"
+           "</body></html>";
     StartRecordingOpens();
-    Load("Q:\\HTML\\index.htm");
+    Load("Q:\\HTML\\open.htm");
     QWebFrame* main = html::webkit::PageOf(host_.get())->mainFrame();
-    Evaluate(main, "window.open('http://example.org/a'); window.open('file:///etc/passwd');"
-                   "var a = document.createElement('a'); a.href = 'https://example.org/b'; a.target = '_blank';"
-                   "document.body.appendChild(a); a.click();"
-                   "var b = document.createElement('a'); b.href = 'other.htm'; b.target = '_blank';"
-                   "document.body.appendChild(b); b.click();");
+    // Without the user nothing opens, however often a script asks.
+    Evaluate(main, "for (var i = 0; i < 30; i++) window.open('http://example.org/' + i);"
+                   "document.getElementById('b').click();");
+    PumpFor(100);
+    EXPECT_TRUE(StopRecordingOpens().empty());
+    StartRecordingOpens();
+    ClickAt(host_.get(), 20, 15);  // two windows asked for in one click: the first opens
+    ClickAt(host_.get(), 20, 55);  // a local file never goes to the desktop
+    ClickAt(host_.get(), 10, 88);  // a link to a new window
+    ClickAt(host_.get(), 10, 128); // a local one
     PumpFor(100);
     EXPECT_EQ(StopRecordingOpens(), (std::vector<std::string>{"http://example.org/a", "https://example.org/b"}));
-    EXPECT_EQ(host_->LocationUrl(), "Q:\\HTML\\index.htm");
+    EXPECT_EQ(host_->LocationUrl(), "Q:\\HTML\\open.htm");
+}
+
+TEST_F(WebKitHostTest, AScriptAddressForANewWindowRunsNothingAndShowsNothing)
+{
+    Load("Q:\\HTML\\index.htm");
+    int dialogs = 0;
+    user::SetModalDialogHook([&](HWND dialog) {
+        ++dialogs;
+        EndDialog(dialog, IDOK);
+    });
+    QWebFrame* main = html::webkit::PageOf(host_.get())->mainFrame();
+    EXPECT_EQ(Evaluate(main, "var w = window.open('javascript:alert(1); opener.document.title = \\'ran\\''); "
+                             "String(!!w)"),
+              "true");
+    PumpFor(200);
+    user::SetModalDialogHook({});
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_NE(Evaluate(main, "document.title"), "ran");
+    // The page goes on answering.
+    EXPECT_EQ(Evaluate(main, "String(6 * 7)"), "42");
 }
 
 TEST_F(WebKitHostTest, NumbersKeepTheirPointAfterQtStarted)
@@ -293,6 +342,16 @@ TEST_F(WebKitHostTest, OverALinkTheViewShowsAHandAndTheLinkAsStatusText)
     EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_ARROW));
 }
 
+// Puts a document with a remote address into a frame, as a page from the web would be (a page
+// moves no frame from a local document to the web, so the frame is blanked first).
+void ShowRemoteDocument(QWebFrame* frame, const std::string& html)
+{
+    frame->setUrl(QUrl("about:blank"));
+    PumpFor(30);
+    frame->setHtml(QString::fromStdString(html), QUrl("http://example.invalid/"));
+    PumpFor(50);
+}
+
 TEST_F(WebKitHostTest, RemotePagesGetNoWindowExternal)
 {
     // A text document is local; a page whose address is remote sees no external object.
@@ -300,9 +359,149 @@ TEST_F(WebKitHostTest, RemotePagesGetNoWindowExternal)
     WebKitDriver::Settle(host_.get());
     EXPECT_EQ(WebKitDriver::CallExternal(host_.get(), "Add", "1, 2"), "3");
     QWebFrame* main = html::webkit::PageOf(host_.get())->mainFrame();
-    main->setHtml("<html><body></body></html>", QUrl("http://example.invalid/"));
-    PumpFor(50);
+    ShowRemoteDocument(main, "<html><body>remote</body></html>");
+    ASSERT_EQ(Evaluate(main, "document.body.textContent"), "remote");
     EXPECT_EQ(Evaluate(main, "String(window.external && window.external.Add)"), "undefined");
+}
+
+TEST_F(WebKitHostTest, AFrameARemotePageMakesGetsNoWindowExternal)
+{
+    QWebFrame* main = html::webkit::PageOf(host_.get())->mainFrame();
+    ShowRemoteDocument(main, "<html><body><iframe id=f></iframe></body></html>");
+    // The blank frame takes the remote page's origin, whatever its address says.
+    EXPECT_EQ(Evaluate(main, "var w = document.getElementById('f').contentWindow;"
+                             "String(w.external && w.external.Add)"),
+              "undefined");
+    EXPECT_EQ(Evaluate(main, "var d = document.createElement('iframe'); document.body.appendChild(d);"
+                             "String(d.contentWindow.external && d.contentWindow.external.Add)"),
+              "undefined");
+}
+
+// A web server on this machine that answers every request with one page and counts them.
+class LocalWebServer {
+public:
+    explicit LocalWebServer(std::string page) : page_(std::move(page))
+    {
+        server_.listen(QHostAddress::LocalHost);
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* s = server_.nextPendingConnection()) {
+                ++requests_;
+                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                    s->readAll();
+                    s->write(QByteArray::fromStdString("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n" + page_));
+                    s->disconnectFromHost();
+                });
+                QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            }
+        });
+    }
+    bool Listening() const { return server_.isListening(); }
+    std::string Address() const { return "http://127.0.0.1:" + std::to_string(server_.serverPort()); }
+    int Requests() const { return requests_; }
+
+private:
+    QTcpServer server_;
+    std::string page_;
+    int requests_ = 0;
+};
+
+TEST_F(WebKitHostTest, AKeptWindowExternalAnswersOnlyWhileItsFrameShowsALocalDocument)
+{
+    LocalWebServer web("<html><body>remote</body></html>");
+    ASSERT_TRUE(web.Listening());
+    std::ofstream(root_ + "/HTML/keeper.htm") << "<html><body><iframe name=inner src='inner.htm'></iframe></body></html>";
+    std::ofstream(root_ + "/HTML/inner.htm") << "<html><body>inner</body></html>";
+    Load("Q:\\HTML\\keeper.htm");
+    PumpFor(100);
+    QWebFrame* main = html::webkit::PageOf(host_.get())->mainFrame();
+    ASSERT_EQ(main->childFrames().size(), 1);
+    // The local page keeps its frame's object; then the program shows a web page in that frame.
+    EXPECT_EQ(Evaluate(main, "window.kept = frames[0].external; String(window.kept.Add(1, 2))"), "3");
+    html::NavigateRequest request;
+    request.url = web.Address() + "/page.htm";
+    request.targetFrame = "inner";
+    ASSERT_TRUE(host_->Navigate(request));
+    ASSERT_TRUE(PumpUntil([&] { return Evaluate(main->childFrames()[0], "document.body && document.body.textContent") == "remote"; }));
+    EXPECT_EQ(Evaluate(main, "(function(){ try { return String(window.kept.Add(1, 2)); }"
+                             " catch (e) { return 'error:' + e.message; } })()")
+                  .rfind("error:", 0),
+              0u);
+    // The page's own object still answers.
+    EXPECT_EQ(WebKitDriver::CallExternal(host_.get(), "Add", "2, 2"), "4");
+}
+
+TEST_F(WebKitHostTest, ScriptDialogsGoThroughTheRunModesLogAndAnswers)
+{
+    Load("Q:\\HTML\\index.htm");
+    user::runmode::Settings settings;
+    settings.program = "contract";
+    settings.dialogLog = root_ + "/dialogs.log";
+    settings.answers = {"OK", "Cancel", "Cancel"};
+    settings.answersGiven = true;
+    std::string error;
+    ASSERT_EQ(user::runmode::Begin(settings, &error), 0) << error;
+    QWebFrame* main = html::webkit::PageOf(host_.get())->mainFrame();
+    Evaluate(main, "alert('hi')");
+    EXPECT_EQ(Evaluate(main, "String(confirm('Go on?'))"), "false");
+    EXPECT_EQ(Evaluate(main, "String(prompt('Name?', 'Ann'))"), "null");
+    EXPECT_EQ(Evaluate(main, "String(prompt('Name?', 'Ann'))"), "Ann"); // answers used up: OK
+    user::runmode::End();
+    std::ifstream in(root_ + "/dialogs.log");
+    std::string log((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(log, "{\"program\":\"contract\",\"kind\":\"warning\",\"caption\":\"contract\",\"text\":\"hi\","
+                   "\"answer\":\"OK\"}\n"
+                   "{\"program\":\"contract\",\"kind\":\"question\",\"caption\":\"contract\",\"text\":\"Go on?\","
+                   "\"answer\":\"Cancel\"}\n"
+                   "{\"program\":\"contract\",\"kind\":\"dialog\",\"caption\":\"contract\",\"text\":\"Name?\\nAnn\","
+                   "\"answer\":\"Cancel\"}\n"
+                   "{\"program\":\"contract\",\"kind\":\"dialog\",\"caption\":\"contract\",\"text\":\"Name?\\nAnn\","
+                   "\"answer\":\"OK\"}\n");
+}
+
+TEST_F(WebKitHostTest, ALocalDocumentReadsOnlyBelowItsFoldersAndMakesNoNetworkRequest)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    int connections = 0;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* s = server.nextPendingConnection()) {
+            ++connections;
+            s->close();
+        }
+    });
+    std::string web = "http://127.0.0.1:" + std::to_string(server.serverPort());
+    std::ofstream(root_ + "/secret.txt") << "secret";
+    std::ofstream(root_ + "/HTML/inside.txt") << "inside";
+    std::ofstream(root_ + "/HTML/reach.htm")
+        << "<html><head><link rel=prefetch href='" << web << "/prefetch'>"
+        << "<link rel=stylesheet href='" << web << "/style.css'><script src='" << web << "/script.js'></script>"
+        << "</head><body><img src='" << web << "/image.png'><iframe src='" << web << "/frame.htm'></iframe>"
+        << "<form id=f action='" << web << "/form' method=post><input name=q value=1></form>"
+        << "<script>function read(u) { try { var x = new XMLHttpRequest(); x.open('GET', u, false); x.send();"
+           " return x.responseText; } catch (e) { return 'refused'; } }</script></body></html>";
+    html::SetLocalDocumentFolders({root_ + "/HTML"});
+    Load("Q:\\HTML\\reach.htm");
+    QWebFrame* main = html::webkit::PageOf(host_.get())->mainFrame();
+    std::string secret = "file://" + root_ + "/secret.txt";
+    struct Case {
+        std::string url;
+        std::string read;
+    } cases[] = {
+        {"inside.txt", "inside"},
+        {"../secret.txt", "refused"},
+        {secret, "refused"},
+        {"file:///etc/passwd", "refused"},
+        {web + "/xhr", "refused"},
+    };
+    for (const Case& c : cases) {
+        std::string got = Evaluate(main, "read('" + c.url + "')");
+        EXPECT_EQ(got.empty() ? "refused" : got, c.read) << c.url;
+    }
+    Evaluate(main, "document.getElementById('f').submit(); new Image().src = '" + web + "/later.png';");
+    PumpFor(300);
+    html::SetLocalDocumentFolders({});
+    EXPECT_EQ(connections, 0);
+    EXPECT_EQ(host_->LocationUrl(), "Q:\\HTML\\reach.htm");
 }
 
 TEST_F(WebKitHostTest, APagePrintsOnThePrinterTheProgramsDialogChose)

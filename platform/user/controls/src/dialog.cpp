@@ -302,7 +302,9 @@ INT_PTR DialogBoxIndirectParam(HINSTANCE instance, const DialogTemplate* t, HWND
             hook(dlg);
     }
     bool quit = false;
+    bool closing = false;
     bool scripted = user::runmode::AnswersDialogs();
+    user::runmode::ModalLoop modal;
     MSG msg;
     while (IsWindow(dlg) && !DlgOf(dlg)->ended) {
         MSG pending;
@@ -312,7 +314,9 @@ INT_PTR DialogBoxIndirectParam(HINSTANCE instance, const DialogTemplate* t, HWND
             continue;
         }
         if (!user::ModalGetMessage(&msg)) {
-            quit = true;
+            // Asked to close the program: the dialog ends as its Cancel would.
+            closing = user::runmode::ClosePending();
+            quit = !closing;
             break;
         }
         if (!IsDialogMessage(dlg, &msg)) {
@@ -321,7 +325,9 @@ INT_PTR DialogBoxIndirectParam(HINSTANCE instance, const DialogTemplate* t, HWND
         }
     }
     INT_PTR result = -1;
-    if (IsWindow(dlg) && !quit)
+    if (closing)
+        result = IDCANCEL;
+    else if (IsWindow(dlg) && !quit)
         result = DlgOf(dlg)->result;
     if (ownerWasEnabled && IsWindow(top)) {
         EnableWindow(top, TRUE);

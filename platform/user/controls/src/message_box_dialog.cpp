@@ -2,6 +2,7 @@
 #include "platform/message_icon.h"
 
 #include "control_helpers.h"
+#include "platform/run_mode.h"
 
 #include <algorithm>
 #include <sstream>
@@ -178,6 +179,13 @@ int RunDialogMessageBox(HWND owner, const std::string& text, const std::string& 
     INT_PTR r = DialogBoxIndirectParam(nullptr, &t, owner, &BoxProc, reinterpret_cast<LPARAM>(&box));
     if (box.icon)
         DeleteObject(box.icon);
+    // Ended by a request to close the program: the answer that declines (No for Yes/No, Abort for
+    // Abort/Retry/Ignore), as closing the box answers where it can be closed.
+    if (user::runmode::ClosePending()) {
+        if (box.cancelAnswer)
+            return box.cancelAnswer;
+        return (type & MB_TYPEMASK) == MB_YESNO ? IDNO : IDABORT;
+    }
     return r < 0 ? 0 : int(r);
 }
 

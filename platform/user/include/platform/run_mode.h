@@ -64,8 +64,26 @@ const Settings& Current();
 // application...). Run by the input script's `close`, after `--screenshot`, and on SIGTERM. Without
 // one, the earliest visible top-level window without an owner is closed as by its close box.
 void SetCloseAction(std::function<void()> action);
-// Runs the close action now.
+// Asks the program to close: runs the close action now, or, while a modal loop runs, once every
+// modal loop has ended (they end at once, see ModalLoop).
 void Close();
+
+// Modal loops ------------------------------------------------------------------------------------
+
+// Held by every modal loop (dialog boxes, message boxes, modal forms, menus, moving and sizing)
+// while it runs. A close request that comes meanwhile (input script, screenshot, SIGTERM) ends
+// the loops as cancelled, innermost first, and the close action runs when the program's own loop
+// takes its next message; a loop that starts while the request waits ends at once.
+class ModalLoop {
+public:
+    ModalLoop();
+    ~ModalLoop();
+    ModalLoop(const ModalLoop&) = delete;
+    ModalLoop& operator=(const ModalLoop&) = delete;
+};
+// True while a close request waits for the modal loops to end: a modal loop checks it before it
+// waits for its next message, and ends when it is set.
+bool ClosePending();
 
 // Dialogs ------------------------------------------------------------------------------------------
 

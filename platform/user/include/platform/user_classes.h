@@ -44,8 +44,9 @@ bool RegisterSystemClass(LPCSTR name);
 // The provider's state, made on first use; null without a provider.
 ProviderState* CurrentProviderState();
 
-// The pump of a class's own modal loop (a dialog box): waits for and takes the next message; false
-// when WM_QUIT was taken (it has been posted again, so the enclosing loop sees it too).
+// The pump of a class's own modal loop (a dialog box), which holds a runmode::ModalLoop while it
+// runs: waits for and takes the next message; false when WM_QUIT was taken (it has been posted
+// again, so the enclosing loop sees it too) or a close request is pending (runmode::ClosePending).
 bool ModalGetMessage(MSG* msg);
 
 } // namespace user

@@ -11,7 +11,9 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPaintEvent>
+#include <QResizeEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
@@ -26,11 +28,14 @@
 
 #include "platform/ansi.h"
 #include "platform/clock.h"
+#include "platform/desktop_feedback.h"
 #include "platform/gdi.h"
 #include "platform/run_mode.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 
@@ -155,6 +160,18 @@ public:
     }
     HWND hwnd() const { return hwnd_; }
     void Detach() { hwnd_ = nullptr; }
+    // Set while the backend itself changes the widget, whose events then echo our own state.
+    void SetSyncing(bool syncing) { syncing_ = syncing; }
+    // The backend places the widget where the window manager has the window.
+    void Place(const QRect& geometry)
+    {
+        // The display reports each placement back, maybe late and after newer ones: those reports
+        // are ours, not the desktop's.
+        requested_.push_back(geometry);
+        if (requested_.size() > 32)
+            requested_.pop_front();
+        setGeometry(geometry);
+    }
 
 protected:
     void paintEvent(QPaintEvent* e) override
@@ -199,6 +216,24 @@ protected:
         if (hwnd_)
             QueueClose(hwnd_);
     }
+    // The desktop moved or resized the window (its window manager, a tool from outside): the
+    // window manager takes the new place unless it is the one it set itself.
+    void moveEvent(QMoveEvent*) override { Placed(); }
+    void resizeEvent(QResizeEvent*) override { Placed(); }
+    void changeEvent(QEvent* e) override
+    {
+        QWidget::changeEvent(e);
+        if (e->type() != QEvent::WindowStateChange || !hwnd_ || syncing_)
+            return;
+        // Minimised or given back by the desktop (its task bar, a key of its own).
+        bool minimized = windowState() & Qt::WindowMinimized;
+        if (minimized && !IsIconic(hwnd_))
+            QueueNativeSystemCommand(hwnd_, SC_MINIMIZE);
+        else if (!minimized && IsIconic(hwnd_))
+            QueueNativeSystemCommand(hwnd_, SC_RESTORE);
+        else if ((windowState() & Qt::WindowMaximized) && !IsZoomed(hwnd_))
+            QueueNativeSystemCommand(hwnd_, SC_MAXIMIZE);
+    }
     bool focusNextPrevChild(bool) override { return false; } // Tab is a key like any other
 
 private:
@@ -216,7 +251,25 @@ private:
                 QueueChar(static_cast<unsigned char>(c));
     }
 
+    void Placed()
+    {
+        QRect g = geometry();
+        if (auto it = std::find(requested_.begin(), requested_.end(), g); it != requested_.end()) {
+            requested_.erase(requested_.begin(), it + 1);
+            return;
+        }
+        if (!hwnd_ || syncing_ || !isVisible() || isMinimized())
+            return;
+        RECT r;
+        GetWindowRect(hwnd_, &r);
+        RECT now{g.x(), g.y(), g.x() + g.width(), g.y() + g.height()};
+        if (!EqualRect(&r, &now))
+            QueueNativePlacement(hwnd_, now);
+    }
+
     HWND hwnd_;
+    bool syncing_ = false;
+    std::deque<QRect> requested_;
 };
 
 class QtBackend final : public Backend {
@@ -234,6 +287,19 @@ public:
         QScreen* s = QGuiApplication::primaryScreen();
         QSize size = s ? s->size() : QSize(1024, 768);
         return {size.width(), size.height()};
+    }
+
+    // Where maximised windows go: a configured screen is all ours; the desktop's screen keeps its
+    // panels free.
+    void TellWorkArea()
+    {
+        QScreen* s = QGuiApplication::primaryScreen();
+        if ((screen_.cx > 0 && screen_.cy > 0) || !s) {
+            SetWorkArea({});
+            return;
+        }
+        QRect a = s->availableGeometry();
+        SetWorkArea({a.x(), a.y(), a.x() + a.width(), a.y() + a.height()});
     }
 
     void TopLevelCreated(HWND h) override
@@ -381,6 +447,11 @@ private:
         TopWidget* w = static_cast<TopWidget*>(Widget(h));
         if (!w)
             return;
+        struct Syncing {
+            TopWidget* w;
+            explicit Syncing(TopWidget* widget) : w(widget) { w->SetSyncing(true); }
+            ~Syncing() { w->SetSyncing(false); }
+        } syncing(w);
         DWORD ex = DWORD(GetWindowLong(h, GWL_EXSTYLE));
         Qt::WindowFlags f = Qt::Window | Qt::FramelessWindowHint; // the frame is ours, drawn in the bitmap
         if (ex & WS_EX_TOPMOST)
@@ -389,7 +460,8 @@ private:
             f |= Qt::Tool;
         if (ex & WS_EX_NOACTIVATE)
             f |= Qt::WindowDoesNotAcceptFocus;
-        bool visible = IsWindowVisible(h) && !IsIconic(h);
+        bool visible = IsWindowVisible(h);
+        bool minimized = visible && IsIconic(h);
         if (flags_[h] != f) {
             flags_[h] = f;
             w->setWindowFlags(f); // hides the widget: shown again below
@@ -398,8 +470,12 @@ private:
         GetWindowRect(h, &r);
         QRect geometry(r.left, r.top, std::max<LONG>(1, r.right - r.left), std::max<LONG>(1, r.bottom - r.top));
         if (w->geometry() != geometry)
-            w->setGeometry(geometry);
-        QString t = QString::fromStdString(ansi::ToUtf8(WindowTextNow(h)));
+            w->Place(geometry);
+        // A window without a caption of its own shows the program's title on the desktop.
+        std::string title = WindowTextNow(h);
+        if (!(GetWindowLong(h, GWL_STYLE) & WS_CAPTION) && !ApplicationTitleNow().empty())
+            title = ApplicationTitleNow();
+        QString t = QString::fromStdString(ansi::ToUtf8(title));
         if (w->windowTitle() != t)
             w->setWindowTitle(t);
         if (HRGN region = WindowRegion(h)) {
@@ -421,6 +497,10 @@ private:
         }
         if (visible != w->isVisible())
             w->setVisible(visible);
+        // Minimised windows stay on the desktop's task bar, from where the user gives them back.
+        if (minimized != w->isMinimized())
+            w->setWindowState(minimized ? (w->windowState() | Qt::WindowMinimized)
+                                        : (w->windowState() & ~Qt::WindowMinimized));
         w->update();
     }
 
@@ -465,6 +545,7 @@ void Start(int& argc, char** argv, SIZE screenSize, int bitsPerPixel)
     g_backend = backend.get();
     SetBackend(std::move(backend));
     Reset();
+    g_backend->TellWorkArea();
     static bool connected = false;
     if (!connected) {
         connected = true;
@@ -472,6 +553,17 @@ void Start(int& argc, char** argv, SIZE screenSize, int bitsPerPixel)
             if (g_backend)
                 g_backend->AppStateChanged(state);
         });
+        // The desktop's screen changed size, or its panels moved: the windows hear of it.
+        if (QScreen* s = QGuiApplication::primaryScreen()) {
+            auto changed = [](const QRect&) {
+                if (!g_backend)
+                    return;
+                g_backend->TellWorkArea();
+                QueueDisplayChange();
+            };
+            QObject::connect(s, &QScreen::geometryChanged, changed);
+            QObject::connect(s, &QScreen::availableGeometryChanged, changed);
+        }
     }
 }
 

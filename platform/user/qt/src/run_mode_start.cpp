@@ -2,6 +2,7 @@
 // in-memory screen.
 #include "platform/run_mode.h"
 
+#include "platform/machine.h"
 #include "platform/user_headless.h"
 #include "platform/user_qt.h"
 
@@ -40,6 +41,8 @@ int Start(int& argc, char** argv, const std::string& programName)
         std::fprintf(stderr, "%s: %s\n", programName.c_str(), error.c_str());
         return 2;
     }
+    // The machine folder as this program finds it: its own again, without leftovers of killed runs.
+    machine::Claim();
     switch (settings.display) {
     case Display::Qt:
         if (!DesktopReachable()) {

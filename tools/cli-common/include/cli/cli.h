@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cli {
@@ -57,6 +58,14 @@ std::string ReadableReason(const std::string& path);
 // The Windows-form name of a native file, for the readers that take only such names: nullopt when
 // the name has characters that Windows-1252 cannot hold.
 std::optional<std::string> WindowsName(const std::string& nativePath);
+
+// Text a user wrote (UTF-8, as every Linux text is) in the system's Windows-1252, nothing
+// replaced. On a character the code page cannot hold prints "TOOL: FILE:LINE: character U+XXXX has
+// no Windows-1252 form" (bytes that are not UTF-8: "TOOL: FILE:LINE: bytes that are not UTF-8") and
+// returns nullopt. Lines are counted from `firstLine` at the text's start; with firstLine 0 (text
+// from the command line, `file` naming the argument) the message has no line.
+std::optional<std::string> UserText(const Tool& tool, const std::string& file, std::string_view utf8,
+                                    int firstLine = 1);
 
 // A number option's value within [min, max], or a bad usage naming the option and the value.
 double Number(const Tool& tool, const std::string& option, const char* text, double min, double max);

@@ -1,5 +1,7 @@
 // The container side, for programs and tests that host a control: a client site whose IDispatch
-// answers ambient properties from a table, the embedding sequence, and a sink that records events.
+// answers ambient properties from a table and which records what the control tells it of its focus
+// and activation, the embedding sequence, a sink that records events and one that records advise
+// notices.
 #pragma once
 
 #include "platform/com/connection.h"
@@ -8,13 +10,19 @@
 
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace atl {
 
-class ContainerSite final : public com::Object<IOleClientSite, IDispatch> {
+class ContainerSite final : public com::Object<IOleClientSite, IDispatch, IOleInPlaceSite, IOleControlSite> {
 public:
     static com::ComPtr<ContainerSite> Make();
+
+    // What the control told the site, in order: "OnFocus(1)", "OnFocus(0)", "OnUIActivate",
+    // "OnUIDeactivate"; `onNotice` (when set) hears each as it comes.
+    std::vector<std::string> notices;
+    std::function<void(const std::string&)> onNotice;
 
     // An ambient the site answers; one not set answers DISP_E_MEMBERNOTFOUND.
     void SetAmbient(DISPID id, com::Variant value);
@@ -32,8 +40,32 @@ public:
     HRESULT Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
                    UINT*) override;
 
+    // IOleInPlaceSite: activation is always allowed; UI activation is recorded.
+    HRESULT GetWindow(HWND*) override { return E_NOTIMPL; }
+    HRESULT ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+    HRESULT CanInPlaceActivate() override { return S_OK; }
+    HRESULT OnInPlaceActivate() override { return S_OK; }
+    HRESULT OnUIActivate() override;
+    HRESULT GetWindowContext(void**, void**, RECT*, RECT*, void*) override { return E_NOTIMPL; }
+    HRESULT Scroll(SIZE) override { return E_NOTIMPL; }
+    HRESULT OnUIDeactivate(BOOL) override;
+    HRESULT OnInPlaceDeactivate() override { return S_OK; }
+    HRESULT DiscardUndoState() override { return S_OK; }
+    HRESULT DeactivateAndUndo() override { return E_NOTIMPL; }
+    HRESULT OnPosRectChange(const RECT*) override { return S_OK; }
+
+    // IOleControlSite: focus changes are recorded.
+    HRESULT OnControlInfoChanged() override { return S_OK; }
+    HRESULT LockInPlaceActive(BOOL) override { return S_OK; }
+    HRESULT GetExtendedControl(IDispatch**) override { return E_NOTIMPL; }
+    HRESULT TransformCoords(POINTL*, void*, DWORD) override { return E_NOTIMPL; }
+    HRESULT TranslateAccelerator(MSG*, DWORD) override { return S_FALSE; }
+    HRESULT OnFocus(BOOL gotFocus) override;
+    HRESULT ShowPropertyFrame() override { return E_NOTIMPL; }
+
 private:
     ContainerSite() = default;
+    void Notice(std::string text);
     std::map<DISPID, com::Variant> ambients_;
 };
 
@@ -69,6 +101,33 @@ private:
     IID iid_;
     std::function<void(DISPID)> onEvent_;
 };
+
+// An advise sink that records what it hears, in order: "OnDataChange", "OnViewChange", "OnRename",
+// "OnSave", "OnClose"; `onNotice` (when set) hears each as it comes.
+class RecordingAdviseSink final : public com::Object<IAdviseSink> {
+public:
+    static com::ComPtr<RecordingAdviseSink> Make(std::function<void(const std::string&)> onNotice = {});
+
+    void OnDataChange(FORMATETC*, STGMEDIUM*) override { Notice("OnDataChange"); }
+    void OnViewChange(DWORD, LONG) override { Notice("OnViewChange"); }
+    void OnRename(IMoniker*) override { Notice("OnRename"); }
+    void OnSave() override { Notice("OnSave"); }
+    void OnClose() override { Notice("OnClose"); }
+
+    std::vector<std::string> notices;
+    // How many of `notices` are `name`.
+    size_t Count(const std::string& name) const;
+
+private:
+    explicit RecordingAdviseSink(std::function<void(const std::string&)> onNotice) : onNotice_(std::move(onNotice)) {}
+    void Notice(std::string text);
+    std::function<void(const std::string&)> onNotice_;
+};
+
+// Finds the default event interface of `control` as a container does: the class's type information
+// from IProvideClassInfo, its implemented type marked default and source, that type's GUID.
+// IID_NULL when any step fails.
+IID FindEventInterface(IUnknown* control);
 
 // Advises `sink` to the point of `object` for `iid`: the cookie, 0 when that fails.
 DWORD AdviseSink(IUnknown* object, REFIID iid, IUnknown* sink);

@@ -1,7 +1,9 @@
-// The window side of a control: its own window class, paint through OnDraw, the focus on a click,
-// and every message then offered to the control's ProcessWindowMessage.
+// The window side of a control: its own window class, paint through OnDraw, the focus and UI
+// activation on a click, the container told of both, and every message then offered to the
+// control's ProcessWindowMessage.
 #pragma once
 
+#include "platform/com/ole.h"
 #include "platform/winuser.h"
 
 namespace atl {
@@ -20,6 +22,16 @@ public:
     // What the control paints, into any device context (a container's draw goes through here).
     void DrawContent(HDC dc, const RECT& bounds) { OnDraw(dc, bounds); }
 
+    // The container's site: told of focus changes (IOleControlSite::OnFocus) and of UI activation
+    // (IOleInPlaceSite::OnUIActivate, OnUIDeactivate) when it has those interfaces.
+    void SetContainerSite(IOleClientSite* site);
+    // Makes the control UI active (once until deactivated: the site hears of it then) and gives its
+    // window the focus. A click in the window does this before the control sees the press.
+    void ActivateUI();
+    // Ends UI activation; the site hears of it when the control was UI active.
+    void DeactivateUI();
+    bool IsUIActive() const { return uiActive_; }
+
 protected:
     // Paints into `dc` within `bounds` (the client rectangle when painting the window).
     virtual void OnDraw(HDC dc, const RECT& bounds) = 0;
@@ -31,6 +43,8 @@ private:
     LRESULT Dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
     HWND hwnd_ = nullptr;
+    com::ComPtr<IOleClientSite> containerSite_;
+    bool uiActive_ = false;
 };
 
 } // namespace atl

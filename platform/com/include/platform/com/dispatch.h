@@ -120,7 +120,21 @@ struct DispMember {
     VARTYPE result = VT_EMPTY;     // VT_EMPTY: none
     std::shared_ptr<void> fn;      // the bound member function
     DispInvoker invoke = nullptr;
+    std::string help;              // the help string type information shows; empty: the default one
 };
+
+// A member of an event interface, described for type information (nothing is bound to it).
+inline DispMember EventMember(DISPID id, const char* name, std::vector<DispParam> params = {},
+                              VARTYPE result = VT_EMPTY, std::string help = {})
+{
+    DispMember m;
+    m.id = id;
+    m.name = name;
+    m.params = std::move(params);
+    m.result = result;
+    m.help = std::move(help);
+    return m;
+}
 
 namespace detail {
 
@@ -394,6 +408,14 @@ public:
     {
         return AddHresult<DISPATCH_PROPERTYPUTREF, C>(id, name, fn, std::move(params), VT_EMPTY,
                                                       detail::TypeList<A...>{});
+    }
+    // Gives the member added last its own help string (type information shows "method NAME" or
+    // "property NAME" otherwise).
+    DispatchTable& Help(std::string text)
+    {
+        if (!members.empty())
+            members.back().help = std::move(text);
+        return *this;
     }
     // A plain member function: its return value (if any) is the result; it cannot fail.
     template <class C, class R, class... A>

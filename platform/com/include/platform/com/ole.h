@@ -60,15 +60,89 @@ inline constexpr CLSID CLSID_StockColorPage = com::Guid("{7EBDAAE1-8120-11CF-899
 struct IMoniker;
 struct IOleContainer;
 struct IDataObject;
-struct IAdviseSink;
-struct IEnumOLEVERB;
-struct IEnumSTATDATA;
 struct MSG;
 struct LOGPALETTE;
+struct DVTARGETDEVICE;
+
+// A data format a data advise sink asks about. Controls offer no data formats of their own: a
+// sink advised for any format hears of every change, with no data.
+struct FORMATETC {
+    WORD cfFormat = 0;
+    DVTARGETDEVICE* ptd = nullptr;
+    DWORD dwAspect = 1; // DVASPECT_CONTENT
+    LONG lindex = -1;
+    DWORD tymed = 0;
+};
+struct STGMEDIUM {
+    DWORD tymed = 0; // TYMED_NULL: no data
+    void* data = nullptr;
+    IUnknown* pUnkForRelease = nullptr;
+};
+constexpr DWORD ADVF_NODATA = 1;
+
+// What an object tells its container's advise sinks: data and view changes, renames, saves, closes.
+struct IAdviseSink : IUnknown {
+    static constexpr IID kIID = com::Guid("{0000010F-0000-0000-C000-000000000046}");
+    virtual void OnDataChange(FORMATETC* format, STGMEDIUM* medium) = 0;
+    virtual void OnViewChange(DWORD aspect, LONG index) = 0;
+    virtual void OnRename(IMoniker* moniker) = 0;
+    virtual void OnSave() = 0;
+    virtual void OnClose() = 0;
+
+protected:
+    ~IAdviseSink() = default;
+};
+
+// One advise connection, as the enumerators of an object's advise sinks give it (the sink with a
+// reference the caller releases).
+struct STATDATA {
+    FORMATETC formatetc;
+    DWORD advf = 0;
+    IAdviseSink* pAdvSink = nullptr;
+    DWORD dwConnection = 0;
+};
+struct IEnumSTATDATA : IUnknown {
+    static constexpr IID kIID = com::Guid("{00000105-0000-0000-C000-000000000046}");
+    virtual HRESULT Next(ULONG count, STATDATA* items, ULONG* fetched) = 0;
+    virtual HRESULT Skip(ULONG count) = 0;
+    virtual HRESULT Reset() = 0;
+    virtual HRESULT Clone(IEnumSTATDATA** out) = 0;
+
+protected:
+    ~IEnumSTATDATA() = default;
+};
+
+// A verb an object answers in DoVerb, as its verb enumerator gives it (the name belongs to the
+// enumerator's caller, freed with CoTaskMemFree; null for a verb without a menu name).
+struct OLEVERB {
+    LONG lVerb = 0;
+    LPOLESTR lpszVerbName = nullptr;
+    DWORD fuFlags = 0;
+    DWORD grfAttribs = 0;
+};
+struct IEnumOLEVERB : IUnknown {
+    static constexpr IID kIID = com::Guid("{00000104-0000-0000-C000-000000000046}");
+    virtual HRESULT Next(ULONG count, OLEVERB* items, ULONG* fetched) = 0;
+    virtual HRESULT Skip(ULONG count) = 0;
+    virtual HRESULT Reset() = 0;
+    virtual HRESULT Clone(IEnumOLEVERB** out) = 0;
+
+protected:
+    ~IEnumOLEVERB() = default;
+};
+
+constexpr DWORD USERCLASSTYPE_FULL = 1;
+constexpr DWORD USERCLASSTYPE_SHORT = 2;
+constexpr DWORD USERCLASSTYPE_APPNAME = 3;
 
 struct SIZEL {
     LONG cx = 0;
     LONG cy = 0;
+};
+
+struct POINTL {
+    LONG x = 0;
+    LONG y = 0;
 };
 
 struct IOleClientSite : IUnknown {
@@ -177,9 +251,20 @@ protected:
     ~IOleInPlaceActiveObject() = default;
 };
 
+struct HACCEL__;
+using HACCEL = HACCEL__*;
+
+// A control's keyboard mnemonics: an accelerator table and its entry count.
+struct CONTROLINFO {
+    ULONG cb = sizeof(CONTROLINFO);
+    HACCEL hAccel = nullptr;
+    USHORT cAccel = 0;
+    DWORD dwFlags = 0;
+};
+
 struct IOleControl : IUnknown {
     static constexpr IID kIID = com::Guid("{B196B288-BAB4-101A-B69C-00AA00341D07}");
-    virtual HRESULT GetControlInfo(void* info) = 0;
+    virtual HRESULT GetControlInfo(CONTROLINFO* info) = 0;
     virtual HRESULT OnMnemonic(MSG* msg) = 0;
     virtual HRESULT OnAmbientPropertyChange(DISPID id) = 0;
     virtual HRESULT FreezeEvents(BOOL freeze) = 0;
@@ -190,13 +275,13 @@ protected:
 
 struct IDataObject : IUnknown {
     static constexpr IID kIID = com::Guid("{0000010E-0000-0000-C000-000000000046}");
-    virtual HRESULT GetData(void* format, void* medium) = 0;
-    virtual HRESULT GetDataHere(void* format, void* medium) = 0;
-    virtual HRESULT QueryGetData(void* format) = 0;
-    virtual HRESULT GetCanonicalFormatEtc(void* in, void* out) = 0;
-    virtual HRESULT SetData(void* format, void* medium, BOOL release) = 0;
+    virtual HRESULT GetData(FORMATETC* format, STGMEDIUM* medium) = 0;
+    virtual HRESULT GetDataHere(FORMATETC* format, STGMEDIUM* medium) = 0;
+    virtual HRESULT QueryGetData(FORMATETC* format) = 0;
+    virtual HRESULT GetCanonicalFormatEtc(FORMATETC* in, FORMATETC* out) = 0;
+    virtual HRESULT SetData(FORMATETC* format, STGMEDIUM* medium, BOOL release) = 0;
     virtual HRESULT EnumFormatEtc(DWORD direction, void** formats) = 0;
-    virtual HRESULT DAdvise(void* format, DWORD flags, IAdviseSink* sink, DWORD* connection) = 0;
+    virtual HRESULT DAdvise(FORMATETC* format, DWORD flags, IAdviseSink* sink, DWORD* connection) = 0;
     virtual HRESULT DUnadvise(DWORD connection) = 0;
     virtual HRESULT EnumDAdvise(IEnumSTATDATA** advise) = 0;
 
@@ -211,7 +296,6 @@ struct RECTL {
     LONG right = 0;
     LONG bottom = 0;
 };
-struct DVTARGETDEVICE;
 using ULONG_PTR = uintptr_t;
 constexpr HRESULT DV_E_DVASPECT = MakeHresult(0x8004006B);
 using ContinueDrawing = BOOL (*)(ULONG_PTR argument);
@@ -296,6 +380,43 @@ struct IQuickActivate : IUnknown {
 protected:
     ~IQuickActivate() = default;
 };
+
+// The container's side of in-place activation and of a control's focus, as a control tells it.
+struct IOleInPlaceSite : IOleWindow {
+    static constexpr IID kIID = com::Guid("{00000119-0000-0000-C000-000000000046}");
+    using Base = IOleWindow;
+    virtual HRESULT CanInPlaceActivate() = 0;
+    virtual HRESULT OnInPlaceActivate() = 0;
+    // The object became UI active (its own focus, menus and tools) / stopped being so.
+    virtual HRESULT OnUIActivate() = 0;
+    virtual HRESULT GetWindowContext(void** frame, void** document, RECT* position, RECT* clip, void* info) = 0;
+    virtual HRESULT Scroll(SIZE extent) = 0;
+    virtual HRESULT OnUIDeactivate(BOOL undoable) = 0;
+    virtual HRESULT OnInPlaceDeactivate() = 0;
+    virtual HRESULT DiscardUndoState() = 0;
+    virtual HRESULT DeactivateAndUndo() = 0;
+    virtual HRESULT OnPosRectChange(const RECT* position) = 0;
+
+protected:
+    ~IOleInPlaceSite() = default;
+};
+struct IOleControlSite : IUnknown {
+    static constexpr IID kIID = com::Guid("{B196B289-BAB4-101A-B69C-00AA00341D07}");
+    virtual HRESULT OnControlInfoChanged() = 0;
+    virtual HRESULT LockInPlaceActive(BOOL lock) = 0;
+    virtual HRESULT GetExtendedControl(IDispatch** control) = 0;
+    virtual HRESULT TransformCoords(POINTL* himetric, void* container, DWORD flags) = 0;
+    virtual HRESULT TranslateAccelerator(MSG* msg, DWORD modifiers) = 0;
+    // The control's window gained (TRUE) or lost (FALSE) the keyboard focus.
+    virtual HRESULT OnFocus(BOOL gotFocus) = 0;
+    virtual HRESULT ShowPropertyFrame() = 0;
+
+protected:
+    ~IOleControlSite() = default;
+};
+inline constexpr IID IID_IOleInPlaceSite = IOleInPlaceSite::kIID;
+inline constexpr IID IID_IOleControlSite = IOleControlSite::kIID;
+inline constexpr IID IID_IAdviseSink = IAdviseSink::kIID;
 
 inline constexpr IID IID_IOleWindow = IOleWindow::kIID;
 inline constexpr IID IID_IOleInPlaceObject = IOleInPlaceObject::kIID;

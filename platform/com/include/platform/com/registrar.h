@@ -29,6 +29,8 @@
 // A script is parsed whole before anything is written: a malformed one changes nothing.
 #pragma once
 
+#include "platform/com/dispatch.h"
+#include "platform/com/module_resources.h"
 #include "platform/com/object.h"
 #include "platform/registry.h"
 
@@ -53,11 +55,23 @@ HRESULT CheckRegistryScript(std::string_view script, const ScriptReplacements& r
 // Deletes a key with everything below it; ERROR_SUCCESS also when it did not exist.
 LONG DeleteKeyTree(HKEY root, std::string_view subKey);
 
-// What a type library registers: the library and the interfaces it describes.
+// A type library: the library, the interfaces it describes (registered, and read through ITypeLib
+// and ITypeInfo, typeinfo.h) and its classes.
 struct InterfaceDesc {
     std::string name;
     IID iid;
     bool dispinterface = false; // false: a dual interface
+    std::string helpString;
+    // The members, as the object's dispatch table (or, for an event interface, its event list)
+    // holds them; null: none described.
+    const std::vector<DispMember>* members = nullptr;
+};
+struct CoClassDesc {
+    std::string name;
+    CLSID clsid;
+    std::string helpString;
+    IID defaultInterface;
+    IID defaultSource; // IID_NULL: the class fires no events
 };
 struct TypeLibraryDesc {
     std::string name;
@@ -67,6 +81,7 @@ struct TypeLibraryDesc {
     LCID lcid = 0;
     std::string helpString;
     std::vector<InterfaceDesc> interfaces;
+    std::vector<CoClassDesc> classes;
 };
 
 // HKCR\TypeLib\{libid}\<major.minor> = help string, with FLAGS, HELPDIR and <lcid>\win64 = the module
@@ -85,7 +100,8 @@ struct ClassRegistration {
 // The server side of a control library: its classes, its type library and its object count.
 class ServerModule : public ModuleCounter {
 public:
-    ServerModule(std::vector<ClassRegistration> classes, const TypeLibraryDesc* typeLibrary = nullptr);
+    ServerModule(std::vector<ClassRegistration> classes, const TypeLibraryDesc* typeLibrary = nullptr,
+                 const ModuleResources* resources = nullptr);
 
     HRESULT GetClassObject(REFCLSID clsid, REFIID riid, void** out);
     HRESULT CanUnloadNow() const { return Count() == 0 ? S_OK : S_FALSE; }
@@ -94,16 +110,19 @@ public:
     HRESULT UnregisterServer();
     // The native path of the shared object this module object lives in.
     std::string ModulePath() const;
+    // Its version block, strings and bitmaps (null when it carries none).
+    const ModuleResources* Resources() const { return resources_; }
 
 private:
     std::vector<ClassRegistration> classes_;
     const TypeLibraryDesc* typeLibrary_;
+    const ModuleResources* resources_;
 };
 
 } // namespace com
 
-// The four exports of a control library, and nothing else of the layer: a module built with hidden
-// visibility writes COM_SERVER_EXPORTS(itsServerModule) once.
+// The four exports of a control library and its resources' entry point, and nothing else of the
+// layer: a module built with hidden visibility writes COM_SERVER_EXPORTS(itsServerModule) once.
 #define COM_SERVER_EXPORTS(module)                                                                                     \
     extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(REFCLSID c, REFIID i, void** o)        \
     {                                                                                                                  \
@@ -117,4 +136,8 @@ private:
     extern "C" __attribute__((visibility("default"))) HRESULT DllUnregisterServer()                                    \
     {                                                                                                                  \
         return (module).UnregisterServer();                                                                            \
+    }                                                                                                                  \
+    extern "C" __attribute__((visibility("default"))) const com::ModuleResources* GetModuleResources()                 \
+    {                                                                                                                  \
+        return (module).Resources();                                                                                   \
     }
