@@ -2,6 +2,7 @@
 // splitter layout with floating windows.
 #include "atlas/bookmarks.h"
 #include "atlas_fixture.h"
+#include "sample/sample_atlas.h"
 
 #include <gtest/gtest.h>
 
@@ -143,6 +144,30 @@ TEST_F(OrvistoProcess, TheBookmarksMenuAddsABookmarkFromTheKeyboard)
     EXPECT_EQ(file.substr(0, 4), std::string("\x01\0\0\0", 4));
     EXPECT_EQ(file.substr(4, 11), std::string("Bookmark 1\0", 11));
     EXPECT_EQ(file.substr(4 + kBookmarkTitleField + 4, 8), "GLOBE=-1") << "pane 0 holds a globe view";
+}
+
+TEST_F(OrvistoProcess, MenuKeysWorkWhileTheSamplesPaletteIsTheActiveWindow)
+{
+    // The sample atlas starts with its title page loading a globe, which shows the floating
+    // "Globe control" window and makes it the active one; F10 still opens the main menu.
+    std::string atlas = root() + "/atlas";
+    sample::Result made = sample::MakeTinyAtlas(atlas);
+    ASSERT_TRUE(made.ok) << made.error;
+    AtlasMachine::Write(root(), "script.txt",
+                        "7000 key F10\n7200 key RIGHT\n7400 key RIGHT\n7600 key RIGHT\n7800 key RETURN\n"
+                        "8200 key RETURN\n9000 close\n");
+    std::filesystem::create_directories(root() + "/xdg");
+    std::string command = "cd '" + atlas + "' && ATLAS_MACHINE_DIR='" + machine_.machineDir() + "' XDG_DATA_HOME='" +
+                          root() + "/xdg' ATLAS_DIALOG_LOG='" + root() + "/dialogs.log' XDG_RUNTIME_DIR='" + root() +
+                          "' QT_QPA_PLATFORM=offscreen ATLAS_DIALOG_ANSWERS=Cancel ATLAS_INPUT_SCRIPT='" + root() +
+                          "/script.txt' '" + ORVISTO_PATH + "' --display offscreen --data '" + atlas +
+                          "' >/dev/null 2>&1";
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(AtlasMachine::Read(root() + "/dialogs.log"),
+              "{\"program\":\"Orvisto\",\"kind\":\"dialog\",\"caption\":\"Add Bookmark\","
+              "\"text\":\"Bookmark description :\\nBookmark 1\",\"answer\":\"Cancel\"}\n");
 }
 
 // Runs a shell command without waiting (it should end in `exec`, so the id is the program's).

@@ -2,6 +2,7 @@
 #include "panes/planet_labels.h"
 
 #include "panes/pane_host.h"
+#include "platform/mfc/app.h"
 #include "platform/mfc/dialog.h"
 #include "platform/mfc/frame.h"
 #include "platform/mfc/resources.h"
@@ -47,12 +48,13 @@ RECT ChildRect(CWnd* parent, int id)
 
 void RegisterLocatorTemplates()
 {
+    // OK is each form's default button: Enter in the search field or the list goes to the label.
     mfc::RegisterDialog(CPlanetLabels::IDD,
                         FormTemplate({
                             Control(WC_EDIT, "", 1002, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 9, 24, 85, 12),
                             Control(WC_LISTBOX, "", 1003, WS_BORDER | WS_VSCROLL | WS_TABSTOP, 9, 43, 113, 124),
                             Control(WC_COMBOBOX, "", 1005, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 9, 5, 114, 89),
-                            Control(WC_BUTTON, "OK", 1006, BS_PUSHBUTTON | WS_TABSTOP, 100, 24, 23, 13),
+                            Control(WC_BUTTON, "OK", 1006, BS_DEFPUSHBUTTON | WS_TABSTOP, 100, 24, 23, 13),
                             Control(WC_STATIC, "", 1008, SS_BITMAP, 151, 18, 123, 163),
                             Control(WC_STATIC, "", 1000, SS_SUNKEN, 133, 17, 2, 163),
                         }));
@@ -60,7 +62,7 @@ void RegisterLocatorTemplates()
         Control(WC_EDIT, "", 1002, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 7, 7, 85, 12),
         Control(WC_LISTBOX, "", 1003,
                 LBS_SORT | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 7, 25, 116, 142),
-        Control(WC_BUTTON, "OK", 1006, BS_PUSHBUTTON | WS_TABSTOP, 100, 7, 23, 13),
+        Control(WC_BUTTON, "OK", 1006, BS_DEFPUSHBUTTON | WS_TABSTOP, 100, 7, 23, 13),
         Control(WC_BUTTON, "Delete", 1014, BS_PUSHBUTTON | WS_TABSTOP, 7, 174, 50, 14),
         Control(WC_BUTTON, "Edit", 1015, BS_PUSHBUTTON | WS_TABSTOP, 73, 174, 50, 14),
         Control(WC_STATIC, "", 1000, SS_SUNKEN, 133, 7, 6, 184),
@@ -75,6 +77,7 @@ BEGIN_MESSAGE_MAP(CPlanetLabels, CFormView)
     ON_LBN_SELCHANGE(1003, OnListSelChange)
     ON_LBN_DBLCLK(1003, OnGoToLabel)
     ON_BN_CLICKED(1006, OnGoToLabel)
+    ON_COMMAND(IDCANCEL, OnCancel)
     ON_CBN_SELCHANGE(1005, OnTypeChange)
     ON_WM_SIZE()
     ON_WM_CTLCOLOR()
@@ -277,6 +280,14 @@ void CPlanetLabels::OnListSelChange()
     UpdateData(FALSE);
     if (HWND ok = ::GetDlgItem(m_hWnd, kIdOk))
         ::EnableWindow(ok, TRUE);
+}
+
+void CPlanetLabels::OnCancel()
+{
+    // Only a floating window: a locator in a pane of the main frame must not close the program.
+    CFrameWnd* frame = GetParentFrame();
+    if (frame && frame != AfxGetMainWnd())
+        frame->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
 void CPlanetLabels::OnGoToLabel()

@@ -5,6 +5,7 @@
 #include "globeview/add_ulabel_dlg.h"
 #include "globeview/c3d_view.h"
 #include "panes/planet_labels.h"
+#include "platform/mfc/app.h"
 #include "platform/mfc/frame.h"
 #include "platform/winctl.h"
 
@@ -42,6 +43,7 @@ BEGIN_MESSAGE_MAP(CULocator, CFormView)
     ON_LBN_SELCHANGE(CULocator::kIdList, OnListSelChange)
     ON_LBN_DBLCLK(CULocator::kIdList, OnGoToLabel)
     ON_BN_CLICKED(CULocator::kIdOk, OnGoToLabel)
+    ON_COMMAND(IDCANCEL, OnCancel)
     ON_BN_CLICKED(CULocator::kIdEdit, OnEditLabel)
     ON_BN_CLICKED(CULocator::kIdDelete, OnDeleteLabel)
     ON_WM_SIZE()
@@ -178,6 +180,14 @@ void CULocator::OnListSelChange()
         labelList.GetText(current, searchText);
     UpdateData(FALSE);
     UpdateButtons();
+}
+
+void CULocator::OnCancel()
+{
+    // Only a floating window: a locator in a pane of the main frame must not close the program.
+    CFrameWnd* frame = GetParentFrame();
+    if (frame && frame != AfxGetMainWnd())
+        frame->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
 void CULocator::OnGoToLabel()

@@ -47,6 +47,8 @@ protected:
     afx_msg void OnSearchChange();
     afx_msg void OnListSelChange();
     afx_msg void OnGoToLabel();
+    // Escape: the floating window that holds the locator is hidden, as by its close box.
+    afx_msg void OnCancel();
     afx_msg void OnTypeChange();
     afx_msg void OnSize(UINT type, int cx, int cy);
     afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT kind);

@@ -50,6 +50,8 @@ protected:
     afx_msg void OnSearchChange();
     afx_msg void OnListSelChange();
     afx_msg void OnGoToLabel();
+    // Escape: the floating window that holds the locator is hidden, as by its close box.
+    afx_msg void OnCancel();
     afx_msg void OnEditLabel();
     afx_msg void OnDeleteLabel();
     afx_msg void OnSize(UINT type, int cx, int cy);
