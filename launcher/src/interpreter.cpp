@@ -3,6 +3,7 @@
 #include "launcher/text_utils.h"
 
 #include "platform/ansi.h"
+#include "platform/depth_guard.h"
 #include "platform/files.h"
 #include "platform/vcl/classes.h"
 
@@ -130,35 +131,15 @@ void TInterpreter::AddObject(const std::string& name, ScriptObjectPtr object)
     objects_.insert(it, {name, std::move(object)});
 }
 
-namespace {
-// Counts nested runs; the clear that waited for the outermost run happens when it returns, also
-// when an error raised below ends the run.
-class RunDepthGuard {
-public:
-    RunDepthGuard(int& depth, std::function<void()> onOutermostReturn)
-        : depth_(depth), onReturn_(std::move(onOutermostReturn))
-    {
-        ++depth_;
-    }
-    ~RunDepthGuard()
-    {
-        if (--depth_ == 0)
-            onReturn_();
-    }
-
-private:
-    int& depth_;
-    std::function<void()> onReturn_;
-};
-} // namespace
-
 bool TInterpreter::Run(TScriptProcedure* procedure, bool notify)
 {
     bool result = true;
     if (procedure && runDepth_ >= kMaxRunDepth) {
         result = false;
     } else if (procedure && !clearPending_) {
-        RunDepthGuard guard(runDepth_, [this] {
+        // Counts nested runs; the clear that waited for the outermost run happens when it returns,
+        // also when an error raised below ends the run.
+        platform::DepthGuard guard(runDepth_, [this] {
             if (clearPending_)
                 ClearNow();
         });

@@ -5,6 +5,7 @@
 #include "platform/path_mapper.h"
 #include "platform/profile.h"
 #include "platform/test_machine.h"
+#include "platform/testing/wait.h"
 #include "platform/user_headless.h"
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/forms.h"
@@ -74,8 +75,8 @@ protected:
         ::setenv("START_RECORD_OUT", recordFile().c_str(), 1);
     }
     std::string recordFile() const { return machine.root() + "/starts.txt"; }
-    // The recorded starts, once `expected` have arrived or a few seconds have passed (children run
-    // on their own), and a little longer to see any extra start.
+    // The recorded starts, once `expected` have arrived and every program started has ended (each
+    // records itself before it ends, so no start made so far is missing), or a few seconds have passed.
     std::vector<std::string> Starts(size_t expected) const
     {
         auto read = [this] {
@@ -85,9 +86,7 @@ protected:
                 lines.push_back(line);
             return lines;
         };
-        for (int i = 0; i < 100 && read().size() < expected; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        std::this_thread::sleep_for(std::chrono::milliseconds(expected ? 100 : 300));
+        testing_support::WaitUntil([&] { return read().size() >= expected && !testing_support::ChildProcessRunning(); });
         return read();
     }
 

@@ -60,8 +60,15 @@ void AtlasGlobeHost::WriteInfoWindowHtml(const std::string& html)
 void AtlasGlobeHost::ShowLabelInfo(const PickedLabel& label)
 {
     CMainFrame* frame = Frame();
-    if (C3dView* globe = frame ? frame->GlobePane() : nullptr)
-        globe->ShowPickedLabelInfo(label);
+    C3dView* globe = frame ? frame->GlobePane() : nullptr;
+    if (!globe)
+        return;
+    // The page appears beside the globe; the window the user clicked in stays the active one, so
+    // the keyboard and the menu keys stay with it.
+    HWND active = ::GetActiveWindow();
+    globe->ShowPickedLabelInfo(label);
+    if (active && ::IsWindow(active) && ::GetActiveWindow() != active)
+        ::SetActiveWindow(active);
 }
 
 bool AtlasGlobeHost::DistanceInMiles()
@@ -83,36 +90,33 @@ IDispatch* AtlasGlobeHost::GetMeasurePageFunction(const char* name)
     return page ? page->GetScriptObject(name) : nullptr;
 }
 
-bool AtlasGlobeHost::MoreInfoVisible()
+CCtrlPaletteView* FindVisibleHtmlWindow(const std::string& name)
 {
-    CMainFrame* frame = Frame();
-    return frame && frame->IsNamedWindowVisible(kMoreInfoWindow);
+    CWinApp* app = AfxGetApp();
+    CMainFrame* frame = app ? DYNAMIC_DOWNCAST(CMainFrame, app->m_pMainWnd) : nullptr;
+    if (!frame || !CMainFrame::IsLive(frame) || !frame->IsNamedWindowVisible(name))
+        return nullptr;
+    auto* page = frame->NamedView<CCtrlPaletteView>(name);
+    return page && page->m_hWnd ? page : nullptr;
 }
+
+bool AtlasGlobeHost::MoreInfoVisible() { return FindVisibleHtmlWindow(kMoreInfoWindow) != nullptr; }
 
 void AtlasGlobeHost::SelectAllInMoreInfo()
 {
-    CMainFrame* frame = Frame();
-    CView* page = frame ? frame->NamedWindowView(kMoreInfoWindow) : nullptr;
-    if (page && page->m_hWnd)
-        page->SendMessage(WM_COMMAND, ID_EDIT_SELECT_ALL, 0);
-}
-
-CCtrlPaletteView* AtlasGlobeHost::MoreInfoPage()
-{
-    CMainFrame* frame = Frame();
-    auto* page = frame ? frame->NamedView<CCtrlPaletteView>(kMoreInfoWindow) : nullptr;
-    return page && page->m_hWnd ? page : nullptr;
+    if (CCtrlPaletteView* page = FindVisibleHtmlWindow(kMoreInfoWindow))
+        page->SelectAll();
 }
 
 void AtlasGlobeHost::PrintMoreInfo()
 {
-    if (CCtrlPaletteView* page = MoreInfoPage())
+    if (CCtrlPaletteView* page = FindVisibleHtmlWindow(kMoreInfoWindow))
         page->PrintPage();
 }
 
 void AtlasGlobeHost::CopyMoreInfo()
 {
-    if (CCtrlPaletteView* page = MoreInfoPage())
+    if (CCtrlPaletteView* page = FindVisibleHtmlWindow(kMoreInfoWindow))
         page->CopySelection();
 }
 

@@ -2,9 +2,12 @@
 #include "atlas/atlas_resources.h"
 
 #include "atlas/resource_ids.h"
+#include "globeview/c3d_view.h"
 #include "platform/mfc/app.h"
 #include "platform/mfc/resources.h"
 #include "platform/winctl.h"
+
+#include <utility>
 
 namespace {
 
@@ -106,6 +109,22 @@ void RegisterAtlasResources()
     mfc::RegisterString(AFX_IDS_IDLEMESSAGE, "Ready");
     mfc::RegisterString(ID_INDICATOR_COORDS, "99c99c N  999c99c W");
     mfc::RegisterString(IDS_UNKNOWN_ERROR, "Unknown error 0x%08x (%d)");
+    // The globe's navigation commands: their prompts, shown while a menu item of theirs is highlighted.
+    const std::pair<UINT, const char*> globeCommands[] = {
+        {ID_GLOBE_MOVE_LEFT, "Move left"},
+        {ID_GLOBE_MOVE_RIGHT, "Move right"},
+        {ID_GLOBE_ROTATE_LEFT, "Rotate left"},
+        {ID_GLOBE_ROTATE_RIGHT, "Rotate right"},
+        {ID_GLOBE_ROTATE_UP, "Rotate up"},
+        {ID_GLOBE_ROTATE_DOWN, "Rotate down"},
+        {ID_GLOBE_ORBITAL, "Starts orbital moving of planet"},
+        {ID_GLOBE_FULL_SCREEN, "Switches to/from planet window full screen"},
+        {ID_GLOBE_CENTER, "Center planet in the window"},
+        {ID_GLOBE_ZOOM_IN, "Zoom In"},
+        {ID_GLOBE_ZOOM_OUT, "Zoom Out"},
+    };
+    for (const auto& [id, text] : globeCommands)
+        mfc::RegisterString(id, text);
     mfc::RegisterMenu(IDR_MAINFRAME, MainMenu());
     mfc::RegisterAccelerators(IDR_MAINFRAME, MainAccelerators());
     mfc::RegisterIcon(IDR_MAINFRAME);

@@ -5,8 +5,8 @@ namespace {
 int gDepth = 0;
 }
 
-HostCallbackScope::HostCallbackScope() { ++gDepth; }
+HostCallbackScope::HostCallbackScope() : depth_(gDepth) {}
 
-HostCallbackScope::~HostCallbackScope() { --gDepth; }
+HostCallbackScope::~HostCallbackScope() = default;
 
 int HostCallbackDepth() { return gDepth; }

@@ -413,6 +413,9 @@ void CMainFrame::OnShowInfo() { NavigateNamedWindow(kInfoWindow, infoPage); }
 
 void CMainFrame::OnUpdateCoords(CCmdUI* ui)
 {
+    // The pane has no command: left alone, the framework would disable it, and a disabled pane
+    // shows no text.
+    ui->Enable(TRUE);
     C3dView* globe = GlobePane();
     if (!globe || !globe->m_hWnd) {
         ui->SetText("");

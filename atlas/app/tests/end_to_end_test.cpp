@@ -2,6 +2,7 @@
 // splitter layout with floating windows.
 #include "atlas/bookmarks.h"
 #include "atlas_fixture.h"
+#include "sample/sample_atlas.h"
 
 #include <gtest/gtest.h>
 
@@ -145,6 +146,30 @@ TEST_F(OrvistoProcess, TheBookmarksMenuAddsABookmarkFromTheKeyboard)
     EXPECT_EQ(file.substr(4 + kBookmarkTitleField + 4, 8), "GLOBE=-1") << "pane 0 holds a globe view";
 }
 
+TEST_F(OrvistoProcess, MenuKeysWorkWhileTheSamplesPaletteIsTheActiveWindow)
+{
+    // The sample atlas starts with its title page loading a globe, which shows the floating
+    // "Globe control" window and makes it the active one; F10 still opens the main menu.
+    std::string atlas = root() + "/atlas";
+    sample::Result made = sample::MakeTinyAtlas(atlas);
+    ASSERT_TRUE(made.ok) << made.error;
+    AtlasMachine::Write(root(), "script.txt",
+                        "7000 key F10\n7200 key RIGHT\n7400 key RIGHT\n7600 key RIGHT\n7800 key RETURN\n"
+                        "8200 key RETURN\n9000 close\n");
+    std::filesystem::create_directories(root() + "/xdg");
+    std::string command = "cd '" + atlas + "' && ATLAS_MACHINE_DIR='" + machine_.machineDir() + "' XDG_DATA_HOME='" +
+                          root() + "/xdg' ATLAS_DIALOG_LOG='" + root() + "/dialogs.log' XDG_RUNTIME_DIR='" + root() +
+                          "' QT_QPA_PLATFORM=offscreen ATLAS_DIALOG_ANSWERS=Cancel ATLAS_INPUT_SCRIPT='" + root() +
+                          "/script.txt' '" + ORVISTO_PATH + "' --display offscreen --data '" + atlas +
+                          "' >/dev/null 2>&1";
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(AtlasMachine::Read(root() + "/dialogs.log"),
+              "{\"program\":\"Orvisto\",\"kind\":\"dialog\",\"caption\":\"Add Bookmark\","
+              "\"text\":\"Bookmark description :\\nBookmark 1\",\"answer\":\"Cancel\"}\n");
+}
+
 // Runs a shell command without waiting (it should end in `exec`, so the id is the program's).
 pid_t Spawn(const std::string& command)
 {
@@ -211,12 +236,17 @@ TEST_F(OrvistoProcess, APagesNewWindowsBlockNothingAndStartingCleansUp)
     ::chmod((root() + "/bin/xdg-open").c_str(), 0755);
     std::string command = "cd '" + root() + "/cwd' && exec env ATLAS_MACHINE_DIR='" + machine_.machineDir() +
                           "' XDG_DATA_HOME='" + root() + "/xdg' ATLAS_DIALOG_LOG='" + root() +
-                          "/dialogs.log' XDG_RUNTIME_DIR='" + root() + "' QT_QPA_PLATFORM=offscreen PATH='" + root() +
+                          "/dialogs.log' XDG_RUNTIME_DIR='" + root() + "' QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 PATH='" +
+                          root() +
                           "/bin':\"$PATH\" '" + ORVISTO_PATH + "' --display offscreen --data '" + root() +
                           "/data' >/dev/null 2>&1";
+    // The time bound is SIGTERM's: the leak checker's scan at exit, slow on a loaded machine, is
+    // left to the other tests.
     pid_t program = Spawn(command);
-    // Long enough for a slow start (sanitizers, the HTML engine) to load the page.
-    ::sleep(8);
+    // The globe view's message comes while the frame is built; the page loads after it.
+    for (int k = 0; k < 300 && AtlasMachine::Read(root() + "/dialogs.log").empty(); ++k)
+        ::usleep(100000);
+    ::sleep(3);
     ::kill(program, SIGTERM);
     EXPECT_TRUE(EndsWithin(program, 2000)) << "SIGTERM did not end the program within 2 s";
     EXPECT_EQ(AtlasMachine::Read(root() + "/dialogs.log"), kNoGlobeLine) << "no other dialog was shown";

@@ -160,6 +160,36 @@ TEST_F(FrameCommandsTest, TheCoordinatesPaneFollowsTheCursorOverTheGlobe)
     EXPECT_EQ(Update(Frame(), ID_INDICATOR_COORDS).text, "") << "pane 0 is no globe";
 }
 
+TEST_F(FrameCommandsTest, TheMessagePaneShowsTheHighlightedCommandsPromptThenReady)
+{
+    HMENU menu = Frame()->GetMenu()->m_hMenu;
+    const struct {
+        UINT id;
+        const char* prompt;
+    } cases[] = {
+        {ID_GLOBE_MOVE_LEFT, "Move left"},
+        {ID_GLOBE_ROTATE_DOWN, "Rotate down"},
+        {ID_GLOBE_ORBITAL, "Starts orbital moving of planet"},
+        {ID_GLOBE_FULL_SCREEN, "Switches to/from planet window full screen"},
+        {ID_GLOBE_CENTER, "Center planet in the window"},
+        {ID_GLOBE_ZOOM_IN, "Zoom In"},
+        {ID_GLOBE_ZOOM_OUT, "Zoom Out"},
+        {ID_GLOBE_MOVE_UP, ""}, // no string of its own
+        {ID_FILE_PRINT, "Prints the active document"},
+        {ID_VIEW_GLOBE_CONTROL, ""},
+    };
+    for (const auto& c : cases) {
+        Frame()->SendMessage(WM_MENUSELECT, MAKEWPARAM(WORD(c.id), MF_HILITE), reinterpret_cast<LPARAM>(menu));
+        EXPECT_EQ(Frame()->statusBar.GetPaneText(0).str(), c.prompt) << c.id;
+    }
+    // A submenu's title shows nothing; closing the menu shows the idle message.
+    Frame()->SendMessage(WM_MENUSELECT, MAKEWPARAM(0, MF_POPUP | MF_HILITE), reinterpret_cast<LPARAM>(menu));
+    EXPECT_EQ(Frame()->statusBar.GetPaneText(0).str(), "");
+    Frame()->SendMessage(WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+    Frame()->SendMessage(WM_EXITMENULOOP, TRUE, 0);
+    EXPECT_EQ(Frame()->statusBar.GetPaneText(0).str(), "Ready");
+}
+
 TEST_F(FrameCommandsTest, NamedWindowsByNameInAnyCase)
 {
     EXPECT_EQ(Frame()->FindNamedWindow("palette"), Frame()->FindNamedWindow("PALETTE"));

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,28 @@ protected:
     }
     // Sends a command as a menu would.
     void Command(UINT id) { Frame()->SendMessage(WM_COMMAND, id, 0); }
+    // Presses keys as a user does (Ctrl held around them when asked) and runs them through the
+    // application's own loop: pre-translation, the dialog keys and the accelerators.
+    void PressKeys(std::initializer_list<int> keys, bool control = false)
+    {
+        if (control)
+            user::headless::KeyDown(VK_CONTROL);
+        for (int vk : keys) {
+            user::headless::KeyDown(vk);
+            user::headless::KeyUp(vk);
+        }
+        if (control)
+            user::headless::KeyUp(VK_CONTROL);
+        PumpApp();
+    }
+    // Dispatches what is queued through the application's loop, without its idle pass.
+    void PumpApp()
+    {
+        MSG peek;
+        for (int guard = 0; guard < 10000 && ::PeekMessage(&peek, nullptr, 0, 0, PM_NOREMOVE) && peek.message != WM_QUIT;
+             ++guard)
+            app_.PumpMessage();
+    }
     // Runs the idle pass as the application's loop does once its queue is empty.
     void Idle()
     {

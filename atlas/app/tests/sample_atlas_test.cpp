@@ -8,6 +8,7 @@
 #include "globeview/globe_view_host.h"
 #include "panes/ctrl_palette_view.h"
 #include "panes/dhtml_external.h"
+#include "panes/planet_labels.h"
 #include "panes/pane_host.h"
 #include "platform/ansi.h"
 #include "platform/com/object.h"
@@ -573,6 +574,7 @@ TEST_F(SampleGlobeTest, TheGlobePrintsAndCopiesTheMoreInfoPage)
 {
     C3dView* globe = StartOnNova();
     ASSERT_NE(globe, nullptr) << (Messages().empty() ? "" : Messages()[0]);
+    Frame()->ShowNamedWindow("Moreinfo", TRUE);
     auto* page = DYNAMIC_DOWNCAST(CCtrlPaletteView, Frame()->FindNamedWindow("Moreinfo")->GetActiveView());
     ASSERT_NE(page, nullptr);
     html::RecordingHost* host = html::RecordingHost::From(page->GetHost());
@@ -592,6 +594,99 @@ TEST_F(SampleGlobeTest, TheGlobePrintsAndCopiesTheMoreInfoPage)
     ASSERT_FALSE(host->Prints().empty());
     EXPECT_EQ(host->Prints().back().pdfFile, pdf);
     EXPECT_NE(host->Prints().back().printer, nullptr) << "the page prints on the printer chosen there";
+}
+
+TEST_F(SampleGlobeTest, AMoreInfoWindowWithoutAPageLeavesPrintCopyAndSelectAllToTheGlobe)
+{
+    C3dView* globe = StartOnNova();
+    ASSERT_NE(globe, nullptr) << (Messages().empty() ? "" : Messages()[0]);
+    CMainFrame* frame = Frame();
+    // The window is shown but holds a locator rather than a page.
+    CFloatFrame* window = frame->FindNamedWindow("Moreinfo");
+    ASSERT_NE(window, nullptr);
+    window->SetViewClass(RUNTIME_CLASS(CPlanetLabels));
+    frame->ShowNamedWindow("Moreinfo", TRUE);
+    ASSERT_TRUE(window->IsWindowVisible());
+    ASSERT_EQ(DYNAMIC_DOWNCAST(CCtrlPaletteView, window->GetActiveView()), nullptr);
+
+    ASSERT_TRUE(::OpenClipboard(frame->m_hWnd));
+    ::EmptyClipboard();
+    ::CloseClipboard();
+    Command(ID_EDIT_COPY);
+    ASSERT_TRUE(::OpenClipboard(frame->m_hWnd));
+    EXPECT_NE(::GetClipboardData(CF_BITMAP), nullptr) << "the globe's picture was copied";
+    ::CloseClipboard();
+
+    const std::string pdf = machine_.machine().root() + "/globe.pdf";
+    print::SetScriptedAnswers({{false, pdf, print::Paper::A4, 100}});
+    Command(ID_FILE_PRINT);
+    print::ClearScript();
+    EXPECT_EQ(print::DialogRequests().size(), 1u);
+    print::ClearDialogRequests();
+    EXPECT_GT(std::filesystem::exists(pdf) ? std::filesystem::file_size(pdf) : 0u, 0u) << "the globe was printed";
+
+    // Nothing to select all in: the item is disabled.
+    EXPECT_FALSE(Update(frame, ID_EDIT_SELECT_ALL).enabled);
+    // Given its page back, the window takes the three commands again.
+    window->SetViewClass(RUNTIME_CLASS(CCtrlPaletteView));
+    EXPECT_TRUE(Update(frame, ID_EDIT_SELECT_ALL).enabled);
+    auto* page = DYNAMIC_DOWNCAST(CCtrlPaletteView, window->GetActiveView());
+    ASSERT_NE(page, nullptr);
+    html::RecordingHost* host = html::RecordingHost::From(page->GetHost());
+    ASSERT_NE(host, nullptr);
+    Command(ID_EDIT_SELECT_ALL);
+    Command(ID_EDIT_COPY);
+    EXPECT_EQ(host->Commands(),
+              (std::vector<html::BrowserCommand>{html::BrowserCommand::SelectAll, html::BrowserCommand::Copy}));
+}
+
+TEST_F(SampleGlobeTest, MenuKeysWorkWhileThePaletteIsActiveAndAClickOnTheGlobeKeepsTheMainFrameActive)
+{
+    C3dView* globe = StartOnNova();
+    ASSERT_NE(globe, nullptr) << (Messages().empty() ? "" : Messages()[0]);
+    CMainFrame* frame = Frame();
+    CFloatFrame* palette = frame->FindNamedWindow("PALETTE");
+    ASSERT_TRUE(palette->IsWindowVisible());
+    ::SetActiveWindow(palette->m_hWnd);
+    palette->GetActiveView()->SetFocus();
+    ASSERT_EQ(::GetActiveWindow(), palette->m_hWnd);
+
+    // F10, right to Bookmarks, Enter on "Add Bookmark...": the dialog comes up centred over the frame.
+    static std::string caption;
+    static CRect dialogRect;
+    user::SetModalDialogHook([](HWND dialog) {
+        char text[64] = {};
+        ::GetWindowText(dialog, text, sizeof text);
+        caption = text;
+        ::GetWindowRect(dialog, &dialogRect);
+        ::EndDialog(dialog, IDCANCEL);
+    });
+    PressKeys({VK_F1 + 9, VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_RETURN});
+    EXPECT_EQ(caption, "Add Bookmark");
+    CRect frameRect;
+    frame->GetWindowRect(&frameRect);
+    EXPECT_LE(std::abs(dialogRect.CenterPoint().x - frameRect.CenterPoint().x), 1) << dialogRect.left;
+    EXPECT_LE(std::abs(dialogRect.CenterPoint().y - frameRect.CenterPoint().y), 1) << dialogRect.top;
+
+    // Alt+H opens Help; Enter shows the ABOUT window.
+    ::SetActiveWindow(palette->m_hWnd);
+    user::headless::KeyDown(VK_MENU);
+    user::headless::KeyDown('H');
+    user::headless::KeyUp('H');
+    user::headless::KeyUp(VK_MENU);
+    PressKeys({VK_RETURN});
+    EXPECT_TRUE(frame->IsNamedWindowVisible("ABOUT"));
+
+    // A click on the globe activates the main frame and shows the place's page in INFO, which
+    // leaves the main frame active.
+    frame->ShowNamedWindow("INFO", FALSE);
+    frame->ShowNamedWindow("ABOUT", FALSE);
+    CRect view;
+    globe->GetWindowRect(&view);
+    user::headless::Click(user::MouseButton::Left, view.CenterPoint().x, view.CenterPoint().y);
+    PumpApp();
+    EXPECT_TRUE(frame->IsNamedWindowVisible("INFO"));
+    EXPECT_EQ(::GetActiveWindow(), frame->m_hWnd);
 }
 
 } // namespace

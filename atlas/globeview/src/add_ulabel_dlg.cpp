@@ -4,6 +4,7 @@
 #include "globeview/diagnostics.h"
 #include "globeview/globe_view_host.h"
 #include "platform/files.h"
+#include "platform/gdi_guards.h"
 #include "platform/mfc/resources.h"
 #include "platform/pictures.h"
 #include "platform/winctl.h"
@@ -30,19 +31,6 @@ DialogItem Item(const char* className, const char* text, int id, DWORD style, in
     item.cy = cy;
     return item;
 }
-
-// A selected GDI object put back when the scope ends.
-class SelectGuard {
-public:
-    SelectGuard(HDC dc, HGDIOBJ object) : dc_(dc), old_(::SelectObject(dc, object)) {}
-    ~SelectGuard() { ::SelectObject(dc_, old_); }
-    SelectGuard(const SelectGuard&) = delete;
-    SelectGuard& operator=(const SelectGuard&) = delete;
-
-private:
-    HDC dc_;
-    HGDIOBJ old_;
-};
 
 } // namespace
 
@@ -119,10 +107,10 @@ void AddULabelDlg::LoadIconImages()
     images.DeleteImageList();
     iconNumbers.clear();
 
-    HDC screen = ::GetDC(m_hWnd);
-    HDC pictureDc = ::CreateCompatibleDC(screen);
-    HDC cellDc = ::CreateCompatibleDC(screen);
-    ::ReleaseDC(m_hWnd, screen);
+    gdi::WindowDC screen(m_hWnd);
+    gdi::OwnedDC pictureDc = gdi::OwnedDC::CompatibleWith(screen.Get());
+    gdi::OwnedDC cellDc = gdi::OwnedDC::CompatibleWith(screen.Get());
+    screen.ReleaseNow();
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = ulabel::kCellWidth;
@@ -131,17 +119,8 @@ void AddULabelDlg::LoadIconImages()
     info.bmiHeader.biBitCount = 24;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HBITMAP cell = ::CreateDIBSection(cellDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    auto cleanUp = [&] {
-        if (cell)
-            ::DeleteObject(cell);
-        if (pictureDc)
-            ::DeleteDC(pictureDc);
-        if (cellDc)
-            ::DeleteDC(cellDc);
-    };
+    gdi::OwnedBitmap cell(::CreateDIBSection(cellDc.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!cell || !pictureDc || !cellDc) {
-        cleanUp();
         return;
     }
     images.Create(ulabel::kCellWidth, ulabel::kCellHeight, ILC_COLOR24 | ILC_MASK, 10, 5);
@@ -150,31 +129,29 @@ void AddULabelDlg::LoadIconImages()
     const std::string path = host.ResolvePath(iconFile);
     auto text = iconFile.empty() ? std::nullopt : files::ReadAll(path, kMaxIconFile);
     if (!text) {
-        cleanUp();
         return;
     }
     auto addPicture = [&](const ulabel::IconLine& line) {
-        auto picture = static_cast<HBITMAP>(::LoadImage(nullptr, host.ResolvePath("LABELS\\" + line.file).c_str(),
-                                                        IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+        gdi::OwnedBitmap picture(static_cast<HBITMAP>(::LoadImage(
+            nullptr, host.ResolvePath("LABELS\\" + line.file).c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE)));
         if (!picture)
             return false;
         BITMAP size{};
-        bool added = false;
-        if (::GetObject(picture, sizeof size, &size)) {
-            ulabel::CellPlacement p = ulabel::PlaceInCell(size.bmWidth, size.bmHeight);
+        if (!::GetObject(picture.Get(), sizeof size, &size))
+            return false;
+        ulabel::CellPlacement p = ulabel::PlaceInCell(size.bmWidth, size.bmHeight);
+        {
+            gdi::SelectGuard selectCell(cellDc.Get(), cell.Get());
+            gdi::SelectGuard selectPicture(pictureDc.Get(), picture.Get());
             {
-                SelectGuard selectCell(cellDc, cell);
-                SelectGuard selectPicture(pictureDc, picture);
-                HBRUSH fill = ::CreateSolidBrush(line.transparent);
+                gdi::OwnedBrush fill(::CreateSolidBrush(line.transparent));
                 RECT all{0, 0, ulabel::kCellWidth, ulabel::kCellHeight};
-                ::FillRect(cellDc, &all, fill);
-                ::DeleteObject(fill);
-                ::BitBlt(cellDc, p.targetX, p.targetY, p.width, p.height, pictureDc, p.sourceX, p.sourceY, SRCCOPY);
+                ::FillRect(cellDc.Get(), &all, fill.Get());
             }
-            added = images.Add(CBitmap::FromHandle(cell), line.transparent) >= 0;
+            ::BitBlt(cellDc.Get(), p.targetX, p.targetY, p.width, p.height, pictureDc.Get(), p.sourceX, p.sourceY,
+                     SRCCOPY);
         }
-        ::DeleteObject(picture);
-        return added;
+        return images.Add(CBitmap::FromHandle(cell.Get()), line.transparent) >= 0;
     };
     int broken = 0;
     std::string_view bytes(reinterpret_cast<const char*>(text->data()), text->size());
@@ -183,7 +160,6 @@ void AddULabelDlg::LoadIconImages()
         globeview::ReportProblem(path, std::to_string(broken) +
                                            " icon line(s) left out (a bad number, a missing or unreadable "
                                            "picture, or a name leaving the LABELS folder)");
-    cleanUp();
 }
 
 void AddULabelDlg::OnSelChangeStyle() { styleIndex = styleCombo.GetCurSel(); }

@@ -4,6 +4,7 @@
 #include "globeview/globe_project.h"
 #include "globeview/globe_view_host.h"
 #include "platform/clock.h"
+#include "platform/depth_guard.h"
 #include "platform/mfc/app.h"
 #include "platform/winuser.h"
 
@@ -39,17 +40,18 @@ void IdleWait(DWORD ms)
 // window went while it ran. Nothing may touch the view after the scope ends.
 class PumpScope {
 public:
-    explicit PumpScope(C3dView* view) : view_(view) { ++view_->pumpDepth_; }
-    ~PumpScope()
+    explicit PumpScope(C3dView* view)
+        : depth_(view->pumpDepth_, [view] {
+              if (view->windowGone_)
+                  delete view;
+          })
     {
-        if (--view_->pumpDepth_ == 0 && view_->windowGone_)
-            delete view_;
     }
     PumpScope(const PumpScope&) = delete;
     PumpScope& operator=(const PumpScope&) = delete;
 
 private:
-    C3dView* view_;
+    platform::DepthGuard depth_;
 };
 
 bool C3dView::PumpMessages()

@@ -4,6 +4,7 @@
 #include "globeview/globe_view_host.h"
 #include "globeview/print_cancel_dlg.h"
 #include "globeview/print_layout.h"
+#include "platform/gdi_guards.h"
 #include "platform/mfc/app.h"
 #include "platform/print.h"
 #include "platform/winuser.h"
@@ -41,29 +42,24 @@ HBITMAP CopyToDib(HWND view, Surface* s, int width, int height, BITMAPINFO* bmi,
     bmi->bmiHeader.biPlanes = 1;
     bmi->bmiHeader.biBitCount = 24;
     bmi->bmiHeader.biCompression = BI_RGB;
-    HDC windowDC = ::GetDC(view);
+    gdi::WindowDC windowDC(view);
     if (!windowDC) {
         return nullptr;
     }
-    HBITMAP dib = CreateDIBSection(windowDC, bmi, DIB_RGB_COLORS, bits, nullptr, 0);
-    HDC memory = dib ? CreateCompatibleDC(windowDC) : nullptr;
-    ::ReleaseDC(view, windowDC);
+    gdi::OwnedBitmap dib(CreateDIBSection(windowDC.Get(), bmi, DIB_RGB_COLORS, bits, nullptr, 0));
+    gdi::OwnedDC memory = dib ? gdi::OwnedDC::CompatibleWith(windowDC.Get()) : gdi::OwnedDC();
+    windowDC.ReleaseNow();
     HDC surfaceDC = memory ? zeqlibGetDC(s) : nullptr;
     if (!surfaceDC) {
-        if (memory) {
-            DeleteDC(memory);
-        }
-        if (dib) {
-            DeleteObject(dib);
-        }
         return nullptr;
     }
-    HGDIOBJ old = SelectObject(memory, dib);
-    BitBlt(memory, 0, 0, width, height, surfaceDC, 0, 0, SRCCOPY);
-    SelectObject(memory, old);
+    {
+        gdi::SelectGuard selected(memory.Get(), dib.Get());
+        BitBlt(memory.Get(), 0, 0, width, height, surfaceDC, 0, 0, SRCCOPY);
+    }
     zeqlibReleaseDC(s);
-    DeleteDC(memory);
-    return dib;
+    memory.Reset();
+    return dib.Release();
 }
 
 } // namespace
@@ -110,7 +106,7 @@ void C3dView::OnFilePrint()
     clearColor = configured;
     BITMAPINFO bmi;
     void* bits = nullptr;
-    HBITMAP dib = CopyToDib(m_hWnd, printSurface, width, height, &bmi, &bits);
+    gdi::OwnedBitmap dib(CopyToDib(m_hWnd, printSurface, width, height, &bmi, &bits));
     zeqlibDestroySurface(printSurface);
     if (!dib) {
         return;
@@ -123,13 +119,13 @@ void C3dView::OnFilePrint()
     pd.nCopies = 1;
     pd.nFromPage = pd.nToPage = pd.nMinPage = pd.nMaxPage = 1;
     if (!PrintDlg(&pd) || !pd.hDC) {
-        DeleteObject(dib);
         return;
     }
-    HDC printer = pd.hDC;
+    gdi::OwnedDC printerDC(pd.hDC);
+    HDC printer = printerDC.Get();
     if (!(GetDeviceCaps(printer, RASTERCAPS) & RC_BITBLT)) {
-        DeleteObject(dib);
-        DeleteDC(printer);
+        dib.Reset();
+        printerDC.Reset();
         ::MessageBox(main, "Printer cannot display bitmaps.", "Device Error", MB_OK);
         return;
     }
@@ -174,14 +170,13 @@ void C3dView::OnFilePrint()
         }
     }
 
-    DeleteObject(dib);
+    dib.Reset();
     if (main) {
         ::EnableWindow(main, TRUE);
     }
     if (progress.m_hWnd) {
         progress.DestroyWindow();
     }
-    DeleteDC(printer);
 }
 
 void C3dView::OnEditCopy()
@@ -196,42 +191,37 @@ void C3dView::OnEditCopy()
     if (!m_hWnd || !SurfaceSize(surface, &width, &height)) {
         return;
     }
-    HDC windowDC = ::GetDC(m_hWnd);
+    gdi::WindowDC windowDC(m_hWnd);
     if (!windowDC) {
         return;
     }
-    HBITMAP bitmap = CreateCompatibleBitmap(windowDC, width, height);
-    HDC memory = bitmap ? CreateCompatibleDC(windowDC) : nullptr;
-    ::ReleaseDC(m_hWnd, windowDC);
+    gdi::OwnedBitmap bitmap(CreateCompatibleBitmap(windowDC.Get(), width, height));
+    gdi::OwnedDC memory = bitmap ? gdi::OwnedDC::CompatibleWith(windowDC.Get()) : gdi::OwnedDC();
+    windowDC.ReleaseNow();
     HDC surfaceDC = memory ? zeqlibGetDC(surface) : nullptr;
     if (!surfaceDC) {
-        if (memory) {
-            DeleteDC(memory);
-        }
-        if (bitmap) {
-            DeleteObject(bitmap);
-        }
         return;
     }
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    // The picture as last drawn, border included; no new frame.
-    BitBlt(memory, 0, 0, width, height, surfaceDC, 0, 0, SRCCOPY);
-    SetTextColor(memory, RGB(255, 255, 255));
-    SetBkMode(memory, TRANSPARENT);
-    RECT whole{0, 0, width, height};
-    CDC dc;
-    dc.Attach(memory);
-    DrawCaption(&dc, &whole);
-    dc.Detach();
-    zeqlibReleaseDC(surface);
-    SelectObject(memory, old);
-    DeleteDC(memory);
+    {
+        gdi::SelectGuard selected(memory.Get(), bitmap.Get());
+        // The picture as last drawn, border included; no new frame.
+        BitBlt(memory.Get(), 0, 0, width, height, surfaceDC, 0, 0, SRCCOPY);
+        SetTextColor(memory.Get(), RGB(255, 255, 255));
+        SetBkMode(memory.Get(), TRANSPARENT);
+        RECT whole{0, 0, width, height};
+        CDC dc;
+        dc.Attach(memory.Get());
+        DrawCaption(&dc, &whole);
+        dc.Detach();
+        zeqlibReleaseDC(surface);
+    }
+    memory.Reset();
     if (!::OpenClipboard(m_hWnd)) {
-        DeleteObject(bitmap);
         return;
     }
     ::EmptyClipboard();
-    ::SetClipboardData(CF_BITMAP, bitmap);
+    // The clipboard owns the bitmap from here on.
+    ::SetClipboardData(CF_BITMAP, bitmap.Release());
     ::CloseClipboard();
 }
 

@@ -39,7 +39,11 @@ std::string GlobeViewCore::BuildLabelInfoPage(LabelVolume* volume, int number) c
 std::string GlobeViewCore::BuildUserLabelInfoPage(LabelVolume* volume, int number) const
 {
     GlobeViewHost& host = GetGlobeViewHost();
-    LabelPageContext context{[&host](const std::string& name) { return host.ResolveHtmlPath(name); },
+    // The first volume comes from the save folder: its labels name templates of the data only.
+    bool saveFolder = volume != nullptr && volume == userVolumes[0];
+    LabelPageContext context{[&host, saveFolder](const std::string& name) {
+                                 return host.ResolveHtmlPath(saveFolder ? SaveFolderTemplateName(name) : name);
+                             },
                              host.DecimalCoordinates(), &labelTypes};
     return ::BuildUserLabelInfoPage(volume, number, context);
 }

@@ -127,6 +127,12 @@ std::vector<LabelTypeName> ReadLabelTypes(const std::string& path)
     return types;
 }
 
+std::string SaveFolderTemplateName(const std::string& name)
+{
+    size_t cut = name.find_last_of("\\/:");
+    return cut == std::string::npos ? name : name.substr(cut + 1);
+}
+
 std::string BuildLabelInfoPage(LabelVolume* volume, int number, const LabelPageContext& context)
 {
     if (number == 0) {

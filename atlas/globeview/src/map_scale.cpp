@@ -2,6 +2,7 @@
 #include "globeview/map_scale.h"
 
 #include "globeview/scale_bar_layout.h"
+#include "platform/gdi_guards.h"
 
 #include <cmath>
 #include <cstring>
@@ -13,19 +14,6 @@ int FoundFamily(const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM data)
     *reinterpret_cast<bool*>(data) = true;
     return 0;
 }
-
-// Selects objects into a DC for one scope and puts the previous ones back.
-class SelectGuard {
-public:
-    SelectGuard(HDC dc, HGDIOBJ object) : dc_(dc), previous_(SelectObject(dc, object)) {}
-    ~SelectGuard() { SelectObject(dc_, previous_); }
-    SelectGuard(const SelectGuard&) = delete;
-    SelectGuard& operator=(const SelectGuard&) = delete;
-
-private:
-    HDC dc_;
-    HGDIOBJ previous_;
-};
 
 void Fill(HDC dc, int left, int top, int right, int bottom, HBRUSH brush)
 {
@@ -86,15 +74,12 @@ void CMapScale::Render(HDC dc, double kmPerPixel, BOOL miles, BOOL rightAligned)
 {
     if (!bitmap_)
         return;
-    HDC memory = CreateCompatibleDC(dc);
+    gdi::OwnedDC memory = gdi::OwnedDC::CompatibleWith(dc);
     if (!memory)
         return;
-    {
-        SelectGuard selected(memory, bitmap_);
-        PatBlt(memory, 0, 0, width_, height_, BLACKNESS);
-        DrawScaleBar(memory, kmPerPixel, width_, height_, miles, rightAligned);
-    }
-    DeleteDC(memory);
+    gdi::SelectGuard selected(memory.Get(), bitmap_);
+    PatBlt(memory.Get(), 0, 0, width_, height_, BLACKNESS);
+    DrawScaleBar(memory.Get(), kmPerPixel, width_, height_, miles, rightAligned);
 }
 
 void CMapScale::DrawScaleBar(HDC dc, double kmPerPixel, int w, int h, BOOL miles, BOOL rightAligned) const
@@ -116,12 +101,13 @@ void CMapScale::DrawScaleBar(HDC dc, double kmPerPixel, int w, int h, BOOL miles
 
     COLORREF oldColour = SetTextColor(dc, 0xFFFFFF);
     int oldMode = SetBkMode(dc, TRANSPARENT);
-    HBRUSH white = CreateSolidBrush(0xFFFFFF);
+    gdi::OwnedBrush whiteBrush(CreateSolidBrush(0xFFFFFF));
+    HBRUSH white = whiteBrush.Get();
     LOGFONTA lf{};
     lf.lfHeight = h / -3;
     std::strncpy(lf.lfFaceName, fontFace_.empty() ? "Arial" : fontFace_.c_str(), LF_FACESIZE - 1);
-    HFONT font = CreateFontIndirect(&lf);
-    HGDIOBJ oldFont = SelectObject(dc, font);
+    gdi::OwnedFont font(CreateFontIndirect(&lf));
+    gdi::SelectGuard selectFont(dc, font.Get());
 
     Frame(dc, left, top, right, h, white);
     Frame(dc, left, top - m, left + 1, top, white);
@@ -154,26 +140,19 @@ void CMapScale::DrawScaleBar(HDC dc, double kmPerPixel, int w, int h, BOOL miles
     std::string end = FormatScaleNumber(n * s);
     Text(dc, left + o - TextWidth(dc, end), end);
 
-    SelectObject(dc, oldFont);
     SetBkMode(dc, oldMode);
     SetTextColor(dc, oldColour);
-    DeleteObject(font);
-    DeleteObject(white);
 }
 
 void CMapScale::Blit(HDC dc, int x, int y, COLORREF colour) const
 {
     if (!bitmap_)
         return;
-    HDC memory = CreateCompatibleDC(dc);
+    gdi::OwnedDC memory = gdi::OwnedDC::CompatibleWith(dc);
     if (!memory)
         return;
-    HBRUSH brush = CreateSolidBrush(colour);
-    {
-        SelectGuard source(memory, bitmap_);
-        SelectGuard paint(dc, brush);
-        BitBlt(dc, x, y, width_, height_, memory, 0, 0, kPaintWhiteRop);
-    }
-    DeleteDC(memory);
-    DeleteObject(brush);
+    gdi::OwnedBrush brush(CreateSolidBrush(colour));
+    gdi::SelectGuard source(memory.Get(), bitmap_);
+    gdi::SelectGuard paint(dc, brush.Get());
+    BitBlt(dc, x, y, width_, height_, memory.Get(), 0, 0, kPaintWhiteRop);
 }

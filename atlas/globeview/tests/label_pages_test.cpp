@@ -136,6 +136,20 @@ TEST_F(LabelPagesTest, ValuesAreEscapedForWhereTheTemplatePutsThem)
               "<img &#111;&#110;&#101;&#114;&#114;&#111;&#114;&#61;&#97;&#108;&#101;&#114;&#116;&#40;&#49;&#41;>");
 }
 
+TEST(LabelPages, ASaveFoldersTemplateNameKeepsOnlyItsLastElement)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"info_tmpl_user.htm", "info_tmpl_user.htm"},
+        {"C:/x<script>a</script>", "script>"},
+        {"..\\..\\save\\evil.htm", "evil.htm"},
+        {"/home/user/evil.htm", "evil.htm"},
+        {"D:evil.htm", "evil.htm"},
+        {"", ""},
+    };
+    for (const auto& [name, kept] : cases)
+        EXPECT_EQ(SaveFolderTemplateName(name), kept) << name;
+}
+
 TEST(LabelTypeNames, AMissingListFileGivesNoNames)
 {
     EXPECT_TRUE(ReadLabelTypes("/nonexistent/LABEL_TYPE.TXT").empty());

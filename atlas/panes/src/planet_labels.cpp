@@ -2,6 +2,7 @@
 #include "panes/planet_labels.h"
 
 #include "panes/pane_host.h"
+#include "platform/mfc/app.h"
 #include "platform/mfc/dialog.h"
 #include "platform/mfc/frame.h"
 #include "platform/mfc/resources.h"
@@ -47,12 +48,13 @@ RECT ChildRect(CWnd* parent, int id)
 
 void RegisterLocatorTemplates()
 {
+    // OK is each form's default button: Enter in the search field or the list goes to the label.
     mfc::RegisterDialog(CPlanetLabels::IDD,
                         FormTemplate({
                             Control(WC_EDIT, "", 1002, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 9, 24, 85, 12),
                             Control(WC_LISTBOX, "", 1003, WS_BORDER | WS_VSCROLL | WS_TABSTOP, 9, 43, 113, 124),
                             Control(WC_COMBOBOX, "", 1005, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 9, 5, 114, 89),
-                            Control(WC_BUTTON, "OK", 1006, BS_PUSHBUTTON | WS_TABSTOP, 100, 24, 23, 13),
+                            Control(WC_BUTTON, "OK", 1006, BS_DEFPUSHBUTTON | WS_TABSTOP, 100, 24, 23, 13),
                             Control(WC_STATIC, "", 1008, SS_BITMAP, 151, 18, 123, 163),
                             Control(WC_STATIC, "", 1000, SS_SUNKEN, 133, 17, 2, 163),
                         }));
@@ -60,7 +62,7 @@ void RegisterLocatorTemplates()
         Control(WC_EDIT, "", 1002, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 7, 7, 85, 12),
         Control(WC_LISTBOX, "", 1003,
                 LBS_SORT | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 7, 25, 116, 142),
-        Control(WC_BUTTON, "OK", 1006, BS_PUSHBUTTON | WS_TABSTOP, 100, 7, 23, 13),
+        Control(WC_BUTTON, "OK", 1006, BS_DEFPUSHBUTTON | WS_TABSTOP, 100, 7, 23, 13),
         Control(WC_BUTTON, "Delete", 1014, BS_PUSHBUTTON | WS_TABSTOP, 7, 174, 50, 14),
         Control(WC_BUTTON, "Edit", 1015, BS_PUSHBUTTON | WS_TABSTOP, 73, 174, 50, 14),
         Control(WC_STATIC, "", 1000, SS_SUNKEN, 133, 7, 6, 184),
@@ -75,6 +77,7 @@ BEGIN_MESSAGE_MAP(CPlanetLabels, CFormView)
     ON_LBN_SELCHANGE(1003, OnListSelChange)
     ON_LBN_DBLCLK(1003, OnGoToLabel)
     ON_BN_CLICKED(1006, OnGoToLabel)
+    ON_COMMAND(IDCANCEL, OnCancel)
     ON_CBN_SELCHANGE(1005, OnTypeChange)
     ON_WM_SIZE()
     ON_WM_CTLCOLOR()
@@ -84,12 +87,7 @@ END_MESSAGE_MAP()
 
 CPlanetLabels::CPlanetLabels() : CFormView(IDD) { RegisterLocatorTemplates(); }
 
-CPlanetLabels::~CPlanetLabels()
-{
-    DeleteBrushes();
-    if (listFont_)
-        ::DeleteObject(listFont_);
-}
+CPlanetLabels::~CPlanetLabels() = default;
 
 void CPlanetLabels::DoDataExchange(CDataExchange* dx)
 {
@@ -109,19 +107,17 @@ void CPlanetLabels::SetColors(COLORREF background, COLORREF list, COLORREF edit)
 
 void CPlanetLabels::DeleteBrushes()
 {
-    for (HBRUSH* brush : {&editBrush_, &listBrush_, &backgroundBrush_}) {
-        if (*brush)
-            ::DeleteObject(*brush);
-        *brush = nullptr;
-    }
+    editBrush_.Reset();
+    listBrush_.Reset();
+    backgroundBrush_.Reset();
 }
 
 void CPlanetLabels::RebuildBrushes()
 {
     DeleteBrushes();
-    editBrush_ = ::CreateSolidBrush(editColour);
-    listBrush_ = ::CreateSolidBrush(listColour);
-    backgroundBrush_ = ::CreateSolidBrush(backgroundColour);
+    editBrush_.Reset(::CreateSolidBrush(editColour));
+    listBrush_.Reset(::CreateSolidBrush(listColour));
+    backgroundBrush_.Reset(::CreateSolidBrush(backgroundColour));
 }
 
 BOOL CPlanetLabels::ReadLabelTypes(const char* fileName)
@@ -231,20 +227,18 @@ BOOL CPlanetLabels::Reload()
     }
     OnListSelChange();
 
-    if (listFont_)
-        ::DeleteObject(listFont_);
-    listFont_ = nullptr;
+    listFont_.Reset();
     if (auto viewFont = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT))) {
         LOGFONT lf{};
         if (::GetObject(viewFont, sizeof lf, &lf)) {
             lf.lfCharSet = ANSI_CHARSET;
-            listFont_ = ::CreateFontIndirectA(&lf);
+            listFont_.Reset(::CreateFontIndirectA(&lf));
         }
     }
     if (labelList_.m_hWnd)
-        labelList_.SendMessage(WM_SETFONT, WPARAM(listFont_), TRUE);
+        labelList_.SendMessage(WM_SETFONT, WPARAM(listFont_.Get()), TRUE);
     if (HWND edit = ::GetDlgItem(m_hWnd, kIdSearch))
-        ::SendMessage(edit, WM_SETFONT, WPARAM(listFont_), TRUE);
+        ::SendMessage(edit, WM_SETFONT, WPARAM(listFont_.Get()), TRUE);
     return TRUE;
 }
 
@@ -288,6 +282,14 @@ void CPlanetLabels::OnListSelChange()
         ::EnableWindow(ok, TRUE);
 }
 
+void CPlanetLabels::OnCancel()
+{
+    // Only a floating window: a locator in a pane of the main frame must not close the program.
+    CFrameWnd* frame = GetParentFrame();
+    if (frame && frame != AfxGetMainWnd())
+        frame->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
 void CPlanetLabels::OnGoToLabel()
 {
     int i = labelList_.GetCurSel();
@@ -328,14 +330,14 @@ HBRUSH CPlanetLabels::OnCtlColor(CDC* dc, CWnd* wnd, UINT kind)
     case CTLCOLOR_MSGBOX:
         ::SetTextColor(hdc, ::GetSysColor(COLOR_WINDOWTEXT));
         ::SetBkColor(hdc, editColour);
-        return editBrush_;
+        return editBrush_.Get();
     case CTLCOLOR_LISTBOX:
         ::SetTextColor(hdc, ::GetSysColor(COLOR_WINDOWTEXT));
         ::SetBkColor(hdc, listColour);
-        return listBrush_;
+        return listBrush_.Get();
     case CTLCOLOR_DLG:
         ::SetBkColor(hdc, backgroundColour);
-        return backgroundBrush_;
+        return backgroundBrush_.Get();
     default:
         return CFormView::OnCtlColor(dc, wnd, kind);
     }

@@ -5,6 +5,7 @@
 #include "globeview/add_ulabel_dlg.h"
 #include "globeview/c3d_view.h"
 #include "panes/planet_labels.h"
+#include "platform/mfc/app.h"
 #include "platform/mfc/frame.h"
 #include "platform/winctl.h"
 
@@ -42,6 +43,7 @@ BEGIN_MESSAGE_MAP(CULocator, CFormView)
     ON_LBN_SELCHANGE(CULocator::kIdList, OnListSelChange)
     ON_LBN_DBLCLK(CULocator::kIdList, OnGoToLabel)
     ON_BN_CLICKED(CULocator::kIdOk, OnGoToLabel)
+    ON_COMMAND(IDCANCEL, OnCancel)
     ON_BN_CLICKED(CULocator::kIdEdit, OnEditLabel)
     ON_BN_CLICKED(CULocator::kIdDelete, OnDeleteLabel)
     ON_WM_SIZE()
@@ -50,7 +52,7 @@ END_MESSAGE_MAP()
 
 CULocator::CULocator() : CFormView(IDD) { RegisterLocatorTemplates(); }
 
-CULocator::~CULocator() { DeleteBrushes(); }
+CULocator::~CULocator() = default;
 
 void CULocator::DoDataExchange(CDataExchange* dx)
 {
@@ -69,20 +71,18 @@ void CULocator::SetColors(COLORREF background, COLORREF list, COLORREF edit)
 
 void CULocator::DeleteBrushes()
 {
-    for (HBRUSH* brush : {&editBrush_, &listBrush_, &backgroundBrush_}) {
-        if (*brush)
-            ::DeleteObject(*brush);
-        *brush = nullptr;
-    }
+    editBrush_.Reset();
+    listBrush_.Reset();
+    backgroundBrush_.Reset();
 }
 
 BOOL CULocator::Reload()
 {
     OnInitialUpdate();
     DeleteBrushes();
-    editBrush_ = ::CreateSolidBrush(editColour);
-    listBrush_ = ::CreateSolidBrush(listColour);
-    backgroundBrush_ = ::CreateSolidBrush(backgroundColour);
+    editBrush_.Reset(::CreateSolidBrush(editColour));
+    listBrush_.Reset(::CreateSolidBrush(listColour));
+    backgroundBrush_.Reset(::CreateSolidBrush(backgroundColour));
 
     CFrameWnd* frame = GetParentFrame();
     if (!sized_ && frame && frame->m_hWnd && m_hWnd && separator_.m_hWnd) {
@@ -182,6 +182,14 @@ void CULocator::OnListSelChange()
     UpdateButtons();
 }
 
+void CULocator::OnCancel()
+{
+    // Only a floating window: a locator in a pane of the main frame must not close the program.
+    CFrameWnd* frame = GetParentFrame();
+    if (frame && frame != AfxGetMainWnd())
+        frame->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
 void CULocator::OnGoToLabel()
 {
     const int number = SelectedLabel();
@@ -256,14 +264,14 @@ HBRUSH CULocator::OnCtlColor(CDC* dc, CWnd* wnd, UINT kind)
     case CTLCOLOR_MSGBOX:
         ::SetTextColor(hdc, ::GetSysColor(COLOR_WINDOWTEXT));
         ::SetBkColor(hdc, editColour);
-        return editBrush_;
+        return editBrush_.Get();
     case CTLCOLOR_LISTBOX:
         ::SetTextColor(hdc, ::GetSysColor(COLOR_WINDOWTEXT));
         ::SetBkColor(hdc, listColour);
-        return listBrush_;
+        return listBrush_.Get();
     case CTLCOLOR_DLG:
         ::SetBkColor(hdc, backgroundColour);
-        return backgroundBrush_;
+        return backgroundBrush_.Get();
     default:
         return CFormView::OnCtlColor(dc, wnd, kind);
     }

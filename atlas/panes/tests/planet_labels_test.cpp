@@ -120,6 +120,47 @@ TEST_F(PlanetLabelsTest, ChoosingATypeResetsTheListAndGoingThereUsesTheCodes)
     EXPECT_EQ(view_->LabelList().GetCurSel(), 2) << "choosing the type already chosen does nothing";
 }
 
+TEST_F(PlanetLabelsTest, EnterInTheSearchFieldOrTheListGoesThereAndEscapeHidesTheWindow)
+{
+    Frame()->ShowNamedWindow("LOCATOR", TRUE);
+    ChooseType(1);
+    ASSERT_EQ(view_->LabelList().GetCurSel(), 0);
+    view_->GetDlgItem(CPlanetLabels::kIdSearch)->SetFocus();
+    FakeGlobe::Calls().clear();
+    PressKeys({VK_RETURN});
+    EXPECT_EQ(FakeGlobe::Calls(), std::vector<std::string>{"PositionByLayer 0.000000 0.000000 2 7"});
+
+    // In the list, Down moves to the next row and Enter goes there.
+    view_->LabelList().SetFocus();
+    FakeGlobe::Calls().clear();
+    PressKeys({VK_DOWN, VK_RETURN});
+    ASSERT_EQ(view_->LabelList().GetCurSel(), 1);
+    ASSERT_EQ(FakeGlobe::Calls().size(), 1u);
+    EXPECT_EQ(FakeGlobe::Calls()[0].rfind("PositionByLayer -1.5", 0), 0u) << FakeGlobe::Calls()[0];
+
+    EXPECT_TRUE(Frame()->IsNamedWindowVisible("LOCATOR"));
+    PressKeys({VK_ESCAPE});
+    EXPECT_FALSE(Frame()->IsNamedWindowVisible("LOCATOR"));
+    EXPECT_NE(Frame()->m_hWnd, nullptr) << "only the floating window went";
+}
+
+TEST_F(PlanetLabelsTest, CtrlAInTheSearchFieldSelectsItsTextNotThePages)
+{
+    Frame()->ShowNamedWindow("LOCATOR", TRUE);
+    Type("Gamma");
+    CWnd* search = view_->GetDlgItem(CPlanetLabels::kIdSearch);
+    search->SetFocus();
+    search->SendMessage(EM_SETSEL, 5, 5);
+    FakeGlobe::Commands().clear();
+    PressKeys({'A'}, true);
+    DWORD from = 9, to = 9;
+    search->SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+    EXPECT_EQ(from, 0u);
+    EXPECT_EQ(to, 5u);
+    EXPECT_EQ(Search(), "Gamma");
+    EXPECT_TRUE(FakeGlobe::Commands().empty()) << "the main frame's Select All did not run";
+}
+
 TEST_F(PlanetLabelsTest, ColoursPerControlKind)
 {
     view_->SetColors(RGB(1, 2, 3), RGB(4, 5, 6), RGB(7, 8, 9));

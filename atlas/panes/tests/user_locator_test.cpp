@@ -141,6 +141,27 @@ TEST_F(UserLocatorTest, TheListIsSortedWithoutRegardToCaseAndSearchesSelectAndEn
     EXPECT_EQ(Buttons(), kAllOff);
 }
 
+TEST_F(UserLocatorTest, EnterGoesToTheLabelFromTheFieldOrTheListAndEscapeHidesTheWindow)
+{
+    constexpr double kDegrees = 180 / 3.14159265358979;
+    view_->GetDlgItem(CULocator::kIdSearch)->SetFocus();
+    Type("ch");
+    PressKeys({VK_RETURN});
+    EXPECT_NEAR(globe_->GetLatDegrees(), -0.5 * kDegrees, 1e-6);
+    EXPECT_NEAR(globe_->GetLonDegrees(), 1.0 * kDegrees, 1e-6);
+
+    // In the list, Up moves to "Bravo" (label 5), Enter goes there.
+    view_->labelList.SetFocus();
+    PressKeys({VK_UP, VK_RETURN});
+    ASSERT_EQ(Selected(), "Bravo");
+    EXPECT_NEAR(globe_->GetLatDegrees(), zeqlibLabelGetObjectLat(globe_->userVolumes[0], int(view_->labelList.GetItemData(view_->labelList.GetCurSel()))) * kDegrees, 1e-6);
+    EXPECT_NE(globe_->GetLatDegrees(), -0.5 * kDegrees);
+
+    PressKeys({VK_ESCAPE});
+    EXPECT_FALSE(window_->IsWindowVisible());
+    EXPECT_TRUE(Frame()->IsWindowVisible()) << "only the floating window went";
+}
+
 TEST_F(UserLocatorTest, EditRenamesTheLabelAndSelectsItUnderItsNewNumber)
 {
     Type("del");

@@ -7,10 +7,12 @@
 #include "atlas/main_frame.h"
 #include "globeview/c3d_view.h"
 #include "panes/ctrl_palette_view.h"
+#include "pgformat/pg_format.h"
 #include "platform/html_webkit.h"
 #include "platform/mfc.h"
 #include "platform/run_mode.h"
 #include "platform/user_qt.h"
+#include "sample/sample_atlas.h"
 #include "vornik/vornik.h"
 
 #include <QWebFrame>
@@ -27,6 +29,7 @@ namespace {
 const char kLayout[] = "LAYOUT(NAME=MAIN){ SPLITTER(ROWS=1, COLS=2){ PANE(TYPE=GLOBE, ID=0); "
                        "PANE(TYPE=HTML, ID=1){ params(URL=\"links.htm\"); } } }"
                        "WINDOW(NAME=MeasureTool, TYPE=HTML, VISIBLE=TRUE){ params(URL=\"measure.htm\"); position(); }"
+                       "WINDOW(NAME=Moreinfo, TYPE=HTML, VISIBLE=TRUE){ params(URL=\"more.htm\"); position(); }"
                        "WINDOW(NAME=INFO, TYPE=HTML){ params(URL=\"infodummy.html\"); position(); }";
 
 // The data's page that shows the page the program writes for a label.
@@ -41,6 +44,9 @@ const char kLinks[] = "<html><head><title>links</title></head><body>"
 const char kMeasure[] = "<html><body><p id=d>none</p><script>"
                         "function SetMeasuredDistance(m) { document.getElementById('d').textContent = 'm ' + m; }"
                         "</script></body></html>";
+
+const char kMore[] = "<html><head><title>more</title></head><body><h1>Nova</h1><p>A procedural planet.</p>"
+                     "<p>Its <b>seas</b> are shallow.</p></body></html>";
 
 class WebKitPanesTest : public ::testing::Test {
 protected:
@@ -59,6 +65,7 @@ protected:
         ::setenv("XDG_DATA_HOME", xdg.c_str(), 1);
         AtlasMachine::Write(machine_.dDrive(), "html/links.htm", kLinks);
         AtlasMachine::Write(machine_.dDrive(), "html/measure.htm", kMeasure);
+        AtlasMachine::Write(machine_.dDrive(), "html/more.htm", kMore);
         AtlasMachine::Write(machine_.dDrive(), "html/infodummy.html", kInfoDummy);
         AtlasMachine::Write(machine_.dDrive(), "html/info.html", "");
         AtlasMachine::Write(machine_.dDrive(), "LAYOUT.TXT", kLayout);
@@ -164,6 +171,79 @@ TEST_F(WebKitPanesTest, ARemotePageSeesNoWindowExternal)
     EXPECT_EQ(Evaluate(view, "String(window.external && window.external.GetGlobeNum)"), "undefined");
 }
 
+TEST_F(WebKitPanesTest, SelectAllFromTheMenuSelectsTheWholeMoreInfoPage)
+{
+    CFloatFrame* window = Frame()->FindNamedWindow("Moreinfo");
+    ASSERT_NE(window, nullptr);
+    auto* page = DYNAMIC_DOWNCAST(CCtrlPaletteView, window->GetActiveView());
+    ASSERT_TRUE(PumpUntil([&] { return Title(page) == "more"; }));
+    ASSERT_EQ(Evaluate(page, "window.getSelection().toString()"), "");
+    // Ctrl+A's command, routed as the menu's: pane 0's globe view first.
+    Frame()->SendMessage(WM_COMMAND, ID_EDIT_SELECT_ALL, 0);
+    std::string selected = Evaluate(page, "window.getSelection().toString()");
+    EXPECT_NE(selected.find("Nova"), std::string::npos) << selected;
+    EXPECT_NE(selected.find("shallow."), std::string::npos) << selected;
+    EXPECT_EQ(selected, Evaluate(page, "document.body.innerText"));
+    EXPECT_EQ(Evaluate(page, "String(window.getSelection().containsNode(document.body, true))"), "true");
+}
+
+// The sample atlas's own palette page on the real program: it follows the globe shown.
+class SamplePalettePageTest : public WebKitPanesTest {
+protected:
+    void SetUp() override
+    {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        static int argc = 1;
+        static char name[] = "atlas_panes_tests";
+        static char* argv[] = {name, nullptr};
+        user::qt::Start(argc, argv, SIZE{1024, 768});
+        html::webkit::Install();
+        user::SetModalDialogHook([](HWND dialog) { ::EndDialog(dialog, IDOK); });
+        std::string xdg = machine_.machine().root() + "/xdg";
+        std::filesystem::create_directories(xdg);
+        ::setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+        std::string atlas = machine_.machine().root() + "/atlas";
+        sample::Result made = sample::MakeTinyAtlas(atlas);
+        ASSERT_TRUE(made.ok) << made.error;
+        std::filesystem::current_path(atlas);
+        app_.dataFolder = atlas;
+        ASSERT_TRUE(app_.InitInstance());
+        CFloatFrame* window = Frame()->FindNamedWindow("PALETTE");
+        ASSERT_NE(window, nullptr);
+        palette_ = DYNAMIC_DOWNCAST(CCtrlPaletteView, window->GetActiveView());
+        ASSERT_TRUE(PumpUntil([this] { return Title(palette_) == "Globe control"; }));
+    }
+    void Load(const char* request)
+    {
+        std::vector<PGParam> params;
+        ASSERT_EQ(ReadPGParamText(params, request), 0);
+        Frame()->LoadGlobeInPane(0, params);
+    }
+    std::string Text(const char* id) { return Evaluate(palette_, std::string("document.getElementById('") + id + "').textContent"); }
+
+    CCtrlPaletteView* palette_ = nullptr;
+};
+
+TEST_F(SamplePalettePageTest, ThePaletteFollowsTheGlobeShownWithoutBeingReloaded)
+{
+    Load("GLOBE=1,LAT=20,LON=10,DIST=20000");
+    EXPECT_TRUE(PumpUntil([this] { return Text("globe") == "Globe 1"; }, 3000)) << Text("globe");
+    Load("GLOBE=3,LAT=-10,LON=140,DIST=3000");
+    EXPECT_TRUE(PumpUntil([this] { return Text("globe") == "Globe 3"; }, 3000)) << Text("globe");
+    C3dView* globe = Frame()->GlobePane();
+    ASSERT_NE(globe, nullptr);
+    // The layer-set boxes show the sets the globe draws.
+    for (int i = 0; i < 6; ++i) {
+        std::string box = Evaluate(palette_, "String(document.getElementById('set" + std::to_string(i) + "').checked)");
+        EXPECT_EQ(box, globe->IsLayerSetOn(i) ? "true" : "false") << i;
+    }
+    EXPECT_TRUE(globe->IsLayerSetOn(0)) << "the sample draws its first layer set";
+    // A western longitude reads as negative.
+    Load("GLOBE=1,LAT=34.05,LON=-118.24,DIST=3000");
+    EXPECT_TRUE(PumpUntil([this] { return Text("pos").find("-118.24") != std::string::npos; }, 3000)) << Text("pos");
+    EXPECT_EQ(Text("pos").rfind("34.05", 0), 0u) << Text("pos");
+}
+
 // The two labels of a crafted save folder: a template name that counts as absolute and fails to
 // read (its page names it), and a script in a user string that a template of the data shows. A
 // click on either shows its page in the INFO window, where window.external would be at hand.
@@ -189,6 +269,8 @@ TEST_F(WebKitPanesTest, LabelTextsThatHoldScriptsShowAsTextAndRunNothing)
               0);
     C3dView* globe = Frame()->GlobePane();
     ASSERT_NE(globe, nullptr);
+    ASSERT_EQ(globe->userVolumes[0], nullptr) << "no globe is loaded";
+    globe->userVolumes[0] = volume; // as the save folder's volume of a loaded globe
     Frame()->ShowNamedWindow("MeasureTool", FALSE);
     auto* info = DYNAMIC_DOWNCAST(CCtrlPaletteView, Frame()->FindNamedWindow("INFO")->GetActiveView());
     for (int n = 1; n <= 2; ++n) {
@@ -200,9 +282,12 @@ TEST_F(WebKitPanesTest, LabelTextsThatHoldScriptsShowAsTextAndRunNothing)
         })) << n;
         PumpUntil([] { return false; }, 100);
         std::string text = Evaluate(info, "document.body.textContent");
-        EXPECT_NE(text.find(script), std::string::npos) << text;
+        // The save folder's template name keeps only its last element: "script>", not found.
+        EXPECT_NE(text.find(n == 1 ? "Failed to read template file : HTML\\SCRIPT>" : script), std::string::npos)
+            << text;
         EXPECT_EQ(Evaluate(info, "String(document.getElementsByTagName('script').length)"), "0");
     }
+    globe->userVolumes[0] = nullptr;
     zeqlibLabelVolumeDestroy(volume);
     user::runmode::End();
     EXPECT_EQ(AtlasMachine::Read(settings.dialogLog), "") << "no alert was logged";

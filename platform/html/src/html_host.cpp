@@ -70,13 +70,15 @@ void HtmlHost::Destroy()
     delete this;
 }
 
-HtmlHost::CallbackGuard::CallbackGuard(HtmlHost* host) : host_(host) { ++host_->callbackDepth_; }
-
-HtmlHost::CallbackGuard::~CallbackGuard()
+HtmlHost::CallbackGuard::CallbackGuard(HtmlHost* host)
+    : depth_(host->callbackDepth_, [host] {
+          if (host->dying_)
+              delete host;
+      })
 {
-    if (--host_->callbackDepth_ == 0 && host_->dying_)
-        delete host_;
 }
+
+HtmlHost::CallbackGuard::~CallbackGuard() = default;
 
 bool HtmlHost::CreateBrowserWindow(HWND parent, const RECT& rect, int id)
 {

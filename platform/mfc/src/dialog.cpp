@@ -28,13 +28,22 @@ INT_PTR AfxDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM lParam)
     // goes on to the dialog manager.
     if (!dialog->SubclassWindow(hwnd))
         return TRUE;
+    RECT placed{};
+    ::GetWindowRect(hwnd, &placed);
+    INT_PTR result = TRUE;
     try {
-        return dialog->OnInitDialog();
+        result = dialog->OnInitDialog();
     } catch (CException* e) {
         AfxReportException(e);
         e->Delete();
-        return TRUE;
     }
+    // A top-level dialog that its initialisation left where the template put it opens centred over
+    // its owner, as desktop dialogs do.
+    RECT now{};
+    if (::IsWindow(hwnd) && !(::GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD) && ::GetWindowRect(hwnd, &now) &&
+        now.left == placed.left && now.top == placed.top && now.right == placed.right && now.bottom == placed.bottom)
+        dialog->CenterWindow();
+    return result;
 }
 
 CDialog::CDialog() = default;

@@ -5,22 +5,15 @@
 #include "platform/mfc/exception.h"
 #include "platform/mfc/wnd.h"
 #include "platform/run_mode.h"
+#include "state.h"
 
 #include <string>
 
 namespace {
 
-std::string& ExeName()
-{
-    static std::string name;
-    return name;
-}
+std::string& ExeName() { return AfxState().exeName; }
 
-std::string& CommandLine()
-{
-    static std::string line;
-    return line;
-}
+std::string& CommandLine() { return AfxState().commandLine; }
 
 } // namespace
 

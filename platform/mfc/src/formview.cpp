@@ -18,6 +18,34 @@ INT_PTR FormDialogProc(HWND hwnd, UINT message, WPARAM, LPARAM lParam)
     return FALSE; // the form decides about the focus in OnInitialUpdate
 }
 
+// A key an edit control uses for its text (select all, copy, cut, paste, undo) while the key goes to
+// an edit: the edit keeps it rather than a frame's accelerator of the same key.
+bool IsEditingKey(const MSG* msg)
+{
+    if (msg->message != WM_KEYDOWN && msg->message != WM_CHAR && msg->message != WM_KEYUP)
+        return false;
+    if (!(::SendMessage(msg->hwnd, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL))
+        return false;
+    bool ctrl = (::GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    bool shift = (::GetKeyState(VK_SHIFT) & 0x8000) != 0;
+    if (msg->message == WM_CHAR)
+        return ctrl; // the control characters those keys make
+    switch (msg->wParam) {
+    case 'A':
+    case 'C':
+    case 'V':
+    case 'X':
+    case 'Z':
+        return ctrl;
+    case VK_INSERT:
+        return ctrl || shift;
+    case VK_DELETE:
+        return shift;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 CFormView::CFormView(UINT templateId) : m_nIDHelp(templateId), templateId_(templateId) {}
@@ -81,8 +109,9 @@ BOOL CFormView::PreTranslateMessage(MSG* msg)
         return TRUE;
     if (msg->message < WM_KEYFIRST || msg->message > WM_KEYLAST)
         return FALSE;
-    // Frames first: the dialog manager would otherwise take their accelerator keys.
-    for (CFrameWnd* frame = GetParentFrame(); frame; frame = frame->GetParentFrame()) {
+    // Frames first: the dialog manager would otherwise take their accelerator keys. An edit's own
+    // keys stay with the edit.
+    for (CFrameWnd* frame = GetParentFrame(); frame && !IsEditingKey(msg); frame = frame->GetParentFrame()) {
         if (frame->PreTranslateMessage(msg))
             return TRUE;
     }

@@ -23,6 +23,7 @@ BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
     ON_WM_SETFOCUS()
     ON_WM_INITMENUPOPUP()
     ON_WM_EXITMENULOOP()
+    ON_WM_MENUSELECT()
     ON_WM_NCACTIVATE()
     ON_MESSAGE(WM_SETMESSAGESTRING, OnSetMessageString)
     ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
@@ -270,6 +271,16 @@ void CFrameWnd::OnInitMenuPopup(CMenu* popup, UINT, BOOL sysMenu)
 }
 
 void CFrameWnd::OnExitMenuLoop(BOOL) { SetMessageText(AFX_IDS_IDLEMESSAGE); }
+
+void CFrameWnd::OnMenuSelect(UINT itemId, UINT flags, HMENU menu)
+{
+    if (flags == 0xFFFF && !menu)
+        return; // the menu closed: the end of the loop puts the idle message back
+    if (itemId == 0 || (flags & (MF_POPUP | MF_SEPARATOR)))
+        SetMessageText("");
+    else
+        SetMessageText(itemId);
+}
 
 BOOL CFrameWnd::OnNcActivate(BOOL active)
 {

@@ -4,22 +4,13 @@
 #include "platform/ansi.h"
 #include "platform/com/object.h"
 #include "platform/mfc/frame.h"
+#include "state.h"
 
 #include <algorithm>
 #include <map>
 
 namespace mfc {
 namespace {
-
-struct UIHandlerProvider {
-    HtmlUIHandlerProvider provider = nullptr;
-    void* context = nullptr;
-};
-UIHandlerProvider& Provider()
-{
-    static UIHandlerProvider p;
-    return p;
-}
 
 // IDispatch members for objects that have no named members of their own.
 template <class Base> class NoMembers : public Base {
@@ -268,7 +259,8 @@ private:
 
 void AfxSetHtmlUIHandlerProvider(HtmlUIHandlerProvider provider, void* context)
 {
-    mfc::Provider() = {provider, context};
+    AfxState().htmlUIHandlerProvider = provider;
+    AfxState().htmlUIHandlerContext = context;
 }
 
 IMPLEMENT_DYNCREATE(CHtmlView, CView)
@@ -413,10 +405,11 @@ void CHtmlView::OnTitleChange(const std::string& title) { OnTitleChange(title.c_
 
 IDispatch* CHtmlView::GetExternal()
 {
-    const mfc::UIHandlerProvider& p = mfc::Provider();
-    if (!p.provider)
+    const MfcState& s = AfxState();
+    if (!s.htmlUIHandlerProvider)
         return nullptr;
-    com::ComPtr<IDocHostUIHandler> handler = com::ComPtr<IDocHostUIHandler>::Adopt(p.provider(this, p.context));
+    com::ComPtr<IDocHostUIHandler> handler =
+        com::ComPtr<IDocHostUIHandler>::Adopt(s.htmlUIHandlerProvider(this, s.htmlUIHandlerContext));
     IDispatch* external = nullptr;
     if (!handler || FAILED(handler->GetExternal(&external)))
         return nullptr;

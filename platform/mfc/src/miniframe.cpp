@@ -31,6 +31,20 @@ BOOL CMiniFrameWnd::PreCreateWindow(CREATESTRUCT& cs)
     return TRUE;
 }
 
+BOOL CMiniFrameWnd::PreTranslateMessage(MSG* msg)
+{
+    if (CFrameWnd::PreTranslateMessage(msg))
+        return TRUE;
+    if (msg->message != WM_SYSKEYDOWN || msg->wParam == WPARAM(VK_MENU) || ::GetMenu(m_hWnd))
+        return FALSE;
+    bool altF4 = msg->wParam == WPARAM(VK_F4) && (::GetKeyState(VK_MENU) & 0x8000);
+    HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
+    if (altF4 || !owner || !::GetMenu(owner))
+        return FALSE;
+    ::SendMessage(owner, WM_SYSKEYDOWN, msg->wParam, msg->lParam);
+    return TRUE;
+}
+
 static bool InSyncGroup(HWND owner, HWND active)
 {
     if (!active)
@@ -43,7 +57,7 @@ static bool InSyncGroup(HWND owner, HWND active)
 
 void CMiniFrameWnd::SyncCaptions(HWND owner)
 {
-    static bool syncing = false;
+    bool& syncing = AfxState().syncingCaptions;
     if (syncing || !owner)
         return;
     syncing = true;

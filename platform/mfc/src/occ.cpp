@@ -17,21 +17,14 @@ HRESULT COleControlSite::QuerySiteInterface(REFIID, void** out)
 
 COleControlSite* COccManager::CreateSite(COleControlContainer* container) { return new COleControlSite(container); }
 
-namespace {
-std::unique_ptr<COccManager>& Installed()
-{
-    static std::unique_ptr<COccManager> manager;
-    return manager;
-}
-} // namespace
-
 void AfxEnableControlContainer(COccManager* manager)
 {
     if (!manager)
         manager = new COccManager;
-    if (Installed().get() != manager)
-        Installed().reset(manager);
-    AfxState().occManager = manager;
+    MfcState& s = AfxState();
+    if (s.ownedOccManager.get() != manager)
+        s.ownedOccManager.reset(manager);
+    s.occManager = manager;
 }
 
 COccManager* AfxGetOccManager() { return AfxState().occManager; }

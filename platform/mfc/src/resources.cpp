@@ -1,9 +1,11 @@
 // The resource table: strings, menus, accelerators, dialog templates and icons registered by id.
 #include "platform/mfc/resources.h"
 
+#include "platform/mfc/app.h"
 #include "state.h"
 
 #include <cstring>
+#include <map>
 
 namespace mfc {
 
@@ -53,11 +55,21 @@ const std::string* FindString(UINT id)
     auto it = R().strings.find(id);
     if (it != R().strings.end())
         return &it->second;
-    // The framework's own strings, unless the program gives its own.
-    static const std::string idle = "Ready";
-    if (id == AFX_IDS_IDLEMESSAGE)
-        return &idle;
-    return nullptr;
+    // The framework's own strings, unless the program gives its own: the idle message and the
+    // prompts of the framework's commands (the prompt, then the short name after "\n").
+    static const std::map<UINT, std::string> framework = {
+        {AFX_IDS_IDLEMESSAGE, "Ready"},
+        {ID_FILE_PRINT, "Prints the active document\nPrint"},
+        {ID_APP_EXIT, "Quits the application\nExit"},
+        {ID_EDIT_COPY, "Copies the selection and puts it on the clipboard\nCopy"},
+        {ID_EDIT_SELECT_ALL, "Selects the whole document\nSelect All"},
+        {ID_VIEW_STATUS_BAR, "Shows or hides the status bar\nToggle Status Bar"},
+        {ID_APP_ABOUT, "Shows the program's information, version number and copyright\nAbout"},
+        {ID_NEXT_PANE, "Moves to the next window pane\nNext Pane"},
+        {ID_PREV_PANE, "Moves to the previous window pane\nPrevious Pane"},
+    };
+    auto builtIn = framework.find(id);
+    return builtIn == framework.end() ? nullptr : &builtIn->second;
 }
 
 const DialogTemplate* FindDialog(UINT id)

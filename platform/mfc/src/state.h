@@ -1,8 +1,11 @@
 // The framework's one owner of process-wide state: the handle maps, temporary wrappers, the
-// resource table, the window being created, the current message, the wait cursor and the
-// registered frames. Reset between tests with mfc::ResetState().
+// resource table, the window being created, the current message, the wait cursor, the registered
+// frames, the control container's manager and the HTML views' UI-handler provider. Reset between
+// tests with mfc::ResetState().
 #pragma once
 
+#include "platform/mfc/htmlview.h"
+#include "platform/mfc/occ.h"
 #include "platform/mfc/resources.h"
 
 #include <map>
@@ -43,6 +46,16 @@ struct MfcState {
     CWinApp* app = nullptr;
     int waitCount = 0;
     COccManager* occManager = nullptr;
+    std::unique_ptr<COccManager> ownedOccManager; // the one AfxEnableControlContainer was given last
+    // What the HTML views ask for a page's UI handler (and so its window.external); kept across
+    // resets: a program installs it once, before any test of it runs.
+    HtmlUIHandlerProvider htmlUIHandlerProvider = nullptr;
+    void* htmlUIHandlerContext = nullptr;
+    // The program's file name and command line as AfxWinMain found them; the application object
+    // points into these.
+    std::string exeName;
+    std::string commandLine;
+    bool syncingCaptions = false; // a mini-frame group's captions are being brought in line
     std::vector<CFrameWnd*> frames; // every frame with a window, in creation order
 };
 

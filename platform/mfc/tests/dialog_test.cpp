@@ -132,6 +132,56 @@ TEST_F(DialogTest, EscapeLeavesTheMembersAndABadNumberKeepsTheDialogOpen)
     EXPECT_EQ(user::headless::MessageBoxes()[0].caption, "Orbit Test");
 }
 
+TEST_F(DialogTest, CtrlASelectsTheWholeTextOfAnEdit)
+{
+    TestFrame* frame = MakeFrame();
+    ASSERT_NE(frame, nullptr);
+    TitleDialog dialog;
+    dialog.title = "old title";
+    user::SetModalDialogHook([](HWND) {
+        Key(VK_END); // the caret at the end, nothing selected
+        user::headless::KeyDown(VK_CONTROL);
+        Key('A', "\x01");
+        user::headless::KeyUp(VK_CONTROL);
+        Type("new"); // replaces what Ctrl+A selected, and nothing else went in
+        Key(VK_RETURN);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_STREQ(dialog.title, "new");
+}
+
+// A dialog that moves itself while it starts.
+class PlacedDialog : public TitleDialog {
+public:
+    BOOL OnInitDialog() override
+    {
+        TitleDialog::OnInitDialog();
+        ::SetWindowPos(m_hWnd, nullptr, 5, 6, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        return TRUE;
+    }
+};
+
+TEST_F(DialogTest, DialogsOpenCentredOverTheirOwnerUnlessTheyPlaceThemselves)
+{
+    TestFrame* frame = MakeFrame();
+    ASSERT_NE(frame, nullptr);
+    frame->MoveWindow(100, 50, 500, 400);
+    static CRect seen;
+    user::SetModalDialogHook([](HWND dialog) {
+        ::GetWindowRect(dialog, &seen);
+        Key(VK_ESCAPE);
+    });
+    TitleDialog dialog;
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_GT(seen.Width(), 0);
+    EXPECT_LE(std::abs(seen.CenterPoint().x - 350), 1) << seen.left;
+    EXPECT_LE(std::abs(seen.CenterPoint().y - 250), 1) << seen.top;
+
+    PlacedDialog placed;
+    EXPECT_EQ(placed.DoModal(), IDCANCEL);
+    EXPECT_EQ(seen.TopLeft(), CPoint(5, 6));
+}
+
 TEST_F(DialogTest, ExchangeWritesAControlOnlyWhenItsTextDiffers)
 {
     TestFrame* frame = MakeFrame();

@@ -100,6 +100,47 @@ TEST_F(FramesTest, KeysInAFloatingWindowReachTheMainFramesAccelerators)
     EXPECT_EQ(Log(), std::vector<std::string>{"frame"});
 }
 
+TEST_F(FramesTest, MenuKeysInAFloatingWindowOpenTheOwnersMenu)
+{
+    TestFrame* main = MakeFrame();
+    ASSERT_NE(main, nullptr);
+    auto* tool = new FloatFrame;
+    ASSERT_TRUE(tool->Create(nullptr, "Palette", kFloatStyle, CRect(10, 50, 210, 250), main));
+    tool->ShowWindow(SW_SHOW);
+    ::SetActiveWindow(tool->m_hWnd);
+    tool->GetActiveView()->SetFocus();
+    ASSERT_EQ(::GetActiveWindow(), tool->m_hWnd);
+    PumpApp();
+    Log().clear();
+    auto keys = [](std::initializer_list<int> vks) {
+        for (int vk : vks) {
+            user::headless::KeyDown(vk);
+            user::headless::KeyUp(vk);
+        }
+    };
+    // F10, three steps down, Enter: the main frame's menu chose the application's command.
+    keys({VK_F1 + 9, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN});
+    PumpApp();
+    EXPECT_EQ(Log(), std::vector<std::string>{"app"});
+    // Alt and the menu's letter, Enter on its first item.
+    Log().clear();
+    user::headless::KeyDown(VK_MENU);
+    keys({'T'});
+    user::headless::KeyUp(VK_MENU);
+    keys({VK_RETURN});
+    PumpApp();
+    EXPECT_EQ(Log(), std::vector<std::string>{"view top"});
+    // Alt+F4 still closes the tool window alone.
+    HWND mainWindow = main->m_hWnd;
+    HWND toolWindow = tool->m_hWnd;
+    user::headless::KeyDown(VK_MENU);
+    keys({VK_F1 + 3});
+    user::headless::KeyUp(VK_MENU);
+    PumpApp();
+    EXPECT_FALSE(::IsWindow(toolWindow));
+    EXPECT_TRUE(::IsWindow(mainWindow));
+}
+
 // A form on a template: an edit bound to a member, a button with a handler.
 constexpr UINT kFormTemplate = 134;
 class TestForm : public CFormView {
@@ -165,6 +206,19 @@ TEST_F(FramesTest, AFormViewIsAChildDialogThatBehavesAsAView)
     PressKey(VK_SPACE);
     PressKey('F', true);
     EXPECT_EQ(Log(), (std::vector<std::string>{"form ok", "frame"}));
+    // Ctrl+A is also a frame accelerator, but in an edit it selects the edit's text.
+    Log().clear();
+    CWnd* edit = form->GetDlgItem(1002);
+    edit->SetFocus();
+    edit->SendMessage(EM_SETSEL, 2, 2);
+    PressKey('A', true);
+    DWORD from = 0, to = 0;
+    edit->SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+    EXPECT_EQ(from, 0u);
+    EXPECT_EQ(to, 4u);
+    edit->GetWindowText(text);
+    EXPECT_STREQ(text, "Mars");
+    EXPECT_TRUE(Log().empty()) << Log()[0];
     tool->DestroyWindow();
 }
 

@@ -60,6 +60,7 @@ BEGIN_MESSAGE_MAP(TestFrame, CFrameWnd)
     ON_COMMAND_RANGE(ID_RANGE_FIRST, ID_RANGE_LAST, OnRange)
     ON_UPDATE_COMMAND_UI(ID_INDICATOR_TEST, OnUpdateIndicator)
     ON_MESSAGE(WM_TEST, OnTestMessage)
+    ON_WM_MENUSELECT()
 END_MESSAGE_MAP()
 
 TestFrame::TestFrame() { ++g_liveFrames; }
@@ -115,6 +116,13 @@ void TestFrame::OnUpdateToggleCmd(CCmdUI* ui)
 void TestFrame::OnRange(UINT id) { Log().push_back("range " + std::to_string(id - ID_RANGE_FIRST)); }
 
 void TestFrame::OnUpdateIndicator(CCmdUI* ui) { ui->SetText(("pane " + std::to_string(++paneCounter)).c_str()); }
+
+void TestFrame::OnMenuSelect(UINT itemId, UINT flags, HMENU menu)
+{
+    CFrameWnd::OnMenuSelect(itemId, flags, menu);
+    if (!(flags == 0xFFFF && !menu))
+        prompts.push_back(status.GetPaneText(0).str());
+}
 
 LRESULT TestFrame::OnTestMessage(WPARAM wParam, LPARAM)
 {
@@ -192,6 +200,7 @@ void MfcTest::RegisterFrameResources()
                                                                  {"E&xit", ID_APP_EXIT}})});
     mfc::RegisterAccelerators(kFrameResource, {{FVIRTKEY | FCONTROL, 'L', WORD(ID_LOCKED_CMD)},
                                                {FVIRTKEY | FCONTROL, 'F', WORD(ID_FRAME_CMD)},
+                                               {FVIRTKEY | FCONTROL, 'A', WORD(ID_FRAME_CMD)},
                                                {FVIRTKEY, VK_F1 + 5, WORD(ID_NEXT_PANE)},
                                                {FVIRTKEY | FSHIFT, VK_F1 + 5, WORD(ID_PREV_PANE)}});
 }

@@ -69,6 +69,7 @@ public:
     CStatusBar status;
     int toggled = 0;
     int paneCounter = 0;
+    std::vector<std::string> prompts; // the message pane at each highlighted menu item
 
     CView* Pane(int row) const { return static_cast<CView*>(splitter.GetPane(row, 0)); }
 
@@ -83,6 +84,8 @@ protected:
     afx_msg void OnRange(UINT id);
     afx_msg void OnUpdateIndicator(CCmdUI* ui);
     afx_msg LRESULT OnTestMessage(WPARAM wParam, LPARAM lParam);
+    // Keeps the message pane's text after the framework's handling in `prompts`.
+    afx_msg void OnMenuSelect(UINT itemId, UINT flags, HMENU menu);
     DECLARE_MESSAGE_MAP()
 };
 

@@ -176,6 +176,24 @@ TEST_F(RoutingTest, TheMessagePaneShowsReadyAndTheFramesMessages)
     EXPECT_STREQ(frame->status.GetPaneText(0), "Ready");
 }
 
+TEST_F(RoutingTest, TheMessagePaneShowsTheHighlightedCommandsPromptAndReadyAfterTheMenu)
+{
+    mfc::RegisterString(ID_VIEW_CMD, "Shows the view\nView");
+    TestFrame* frame = MakeFrame();
+    ASSERT_NE(frame, nullptr);
+    PumpApp();
+    // F10 opens the first menu on "View" (the program's prompt); Down reaches "Doc" (no string);
+    // Up twice wraps to "Exit" and "Status Bar" (the framework's prompts).
+    for (int vk : {VK_F1 + 9, VK_DOWN, VK_UP, VK_UP, VK_UP, VK_ESCAPE}) {
+        user::headless::KeyDown(vk);
+        user::headless::KeyUp(vk);
+    }
+    PumpApp();
+    EXPECT_EQ(frame->prompts, (std::vector<std::string>{"Shows the view", "", "Shows the view",
+                                                        "Quits the application", "Shows or hides the status bar"}));
+    EXPECT_STREQ(frame->status.GetPaneText(0), "Ready");
+}
+
 TEST_F(RoutingTest, F6AndShiftF6MoveTheActiveViewAlongThePanes)
 {
     TestFrame* frame = MakeFrame();

@@ -1,4 +1,5 @@
 #include "print_device.h"
+#include "print_state.h"
 
 #include "platform/html_host.h"
 
@@ -11,21 +12,17 @@
 namespace print {
 namespace {
 
-struct Script {
-    bool set = false;
-    std::deque<ScriptedAnswer> answers;
-};
+std::vector<DialogRequest>& Requests() { return State().requests; }
 
-Script& TheScript()
+// The next scripted answer, taken; null when the script has none left.
+std::optional<ScriptedAnswer> TakeScriptedAnswer()
 {
-    static Script script;
-    return script;
-}
-
-std::vector<DialogRequest>& Requests()
-{
-    static std::vector<DialogRequest> requests;
-    return requests;
+    std::deque<ScriptedAnswer>& answers = State().scriptedAnswers;
+    if (answers.empty())
+        return std::nullopt;
+    ScriptedAnswer answer = answers.front();
+    answers.pop_front();
+    return answer;
 }
 
 QPageSize PageSizeOf(Paper paper) { return QPageSize(paper == Paper::A4 ? QPageSize::A4 : QPageSize::Letter); }
@@ -72,14 +69,11 @@ std::optional<HDC> FromQtDialog(HWND owner)
 bool ChooseHtmlPrinter(HWND owner, html::PrintTarget* target, void*)
 {
     Requests().push_back({owner, 0, 1, 0, 0});
-    Script& script = TheScript();
-    if (script.set) {
-        if (script.answers.empty())
+    if (State().scriptSet) {
+        const std::optional<ScriptedAnswer> scripted = TakeScriptedAnswer();
+        if (!scripted || scripted->cancel)
             return false;
-        ScriptedAnswer answer = script.answers.front();
-        script.answers.pop_front();
-        if (answer.cancel)
-            return false;
+        const ScriptedAnswer& answer = *scripted;
         EnsureQtApplication();
         auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
         printer->setResolution(ClampDpi(answer.dpi));
@@ -116,11 +110,15 @@ void RouteHtmlPrinting() { html::SetPrintDialogHook(&ChooseHtmlPrinter, nullptr)
 
 void SetScriptedAnswers(std::vector<ScriptedAnswer> answers)
 {
-    TheScript().set = true;
-    TheScript().answers.assign(answers.begin(), answers.end());
+    State().scriptSet = true;
+    State().scriptedAnswers.assign(answers.begin(), answers.end());
 }
 
-void ClearScript() { TheScript() = Script{}; }
+void ClearScript()
+{
+    State().scriptSet = false;
+    State().scriptedAnswers.clear();
+}
 
 std::vector<DialogRequest> DialogRequests() { return Requests(); }
 
@@ -137,18 +135,13 @@ BOOL PrintDlgA(PRINTDLGA* dialog)
         {dialog->hwndOwner, dialog->Flags, dialog->nCopies, dialog->nFromPage, dialog->nToPage});
     dialog->hDC = nullptr;
     HDC dc = nullptr;
-    print::Script& script = print::TheScript();
-    if (script.set) {
-        if (script.answers.empty()) {
-            return FALSE;
-        }
-        print::ScriptedAnswer answer = script.answers.front();
-        script.answers.pop_front();
-        if (answer.cancel) {
+    if (print::State().scriptSet) {
+        const std::optional<print::ScriptedAnswer> answer = print::TakeScriptedAnswer();
+        if (!answer || answer->cancel) {
             return FALSE;
         }
         print::EnsureQtApplication();
-        dc = print::FromScript(dialog->hwndOwner, answer);
+        dc = print::FromScript(dialog->hwndOwner, *answer);
     } else {
         std::optional<HDC> chosen = print::FromQtDialog(dialog->hwndOwner);
         if (!chosen) {

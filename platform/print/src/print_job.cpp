@@ -1,4 +1,5 @@
 #include "print_device.h"
+#include "print_state.h"
 
 #include "platform/gdi.h"
 #include "platform/memory.h"
@@ -13,24 +14,7 @@
 namespace print {
 namespace {
 
-std::map<HDC, std::unique_ptr<Device>>& Devices()
-{
-    static std::map<HDC, std::unique_ptr<Device>> devices;
-    return devices;
-}
-
-struct BandHookSlot {
-    BandHook hook = nullptr;
-    void* context = nullptr;
-};
-
-BandHookSlot& TheBandHook()
-{
-    static BandHookSlot slot;
-    return slot;
-}
-
-int nextJob = 1;
+std::map<HDC, std::unique_ptr<Device>>& Devices() { return State().devices; }
 
 void DeviceDeleted(HDC dc, void*)
 {
@@ -170,7 +154,11 @@ int OpenJobCount()
     return count;
 }
 
-void SetBandHook(BandHook hook, void* context) { TheBandHook() = {hook, context}; }
+void SetBandHook(BandHook hook, void* context)
+{
+    State().bandHook = hook;
+    State().bandHookContext = context;
+}
 
 } // namespace print
 
@@ -222,7 +210,7 @@ int StartDocA(HDC dc, const DOCINFOA* info)
     }
     device->jobOpen = true;
     device->pagesEnded = 0;
-    return print::nextJob++;
+    return print::State().nextJob++;
 }
 
 int StartPage(HDC dc)
@@ -254,9 +242,9 @@ int EndPage(HDC dc)
     }
     int band = 0;
     for (int top = 0; top < info.height; top += print::kBandRows, ++band) {
-        print::BandHookSlot slot = print::TheBandHook();
-        if (slot.hook) {
-            slot.hook(dc, band, slot.context);
+        const print::BandHook hook = print::State().bandHook;
+        if (hook) {
+            hook(dc, band, print::State().bandHookContext);
         }
         // The abort procedure may delete nothing of ours but may run any message handler.
         if (device->abort && !device->abort(dc, 0)) {

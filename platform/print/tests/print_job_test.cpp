@@ -57,11 +57,9 @@ protected:
     void TearDown() override
     {
         faults::DisarmAll();
-        print::ClearScript();
-        print::ClearDialogRequests();
-        print::SetBandHook(nullptr, nullptr);
         EXPECT_EQ(print::LiveDeviceCount(), 0);
         EXPECT_EQ(print::OpenJobCount(), 0);
+        print::Reset();
         EXPECT_EQ(gdi::LiveObjectCount(), objects_);
         fs::remove_all(dir_);
         user::headless::Stop();
@@ -128,6 +126,39 @@ TEST_F(PrintJobTest, ScriptedDialogGivesAPrinterDcOfThePage)
     EXPECT_EQ(requests[0].copies, 1);
     EXPECT_EQ(requests[0].fromPage, 1);
     EXPECT_EQ(requests[0].toPage, 1);
+}
+
+// Between tests the layer goes back to new: a DC left alive is deleted with its job abandoned (no
+// file), the pending answers, the requests and the band hook go, and jobs are counted from 1 again.
+TEST_F(PrintJobTest, ResetPutsTheLayerBackAsNew)
+{
+    const fs::path pdf = dir_ / "left.pdf";
+    print::SetScriptedAnswers({{false, pdf.string()}});
+    PRINTDLGA pd{};
+    pd.lStructSize = sizeof pd;
+    pd.Flags = PD_RETURNDC;
+    ASSERT_TRUE(PrintDlgA(&pd));
+    HDC left = pd.hDC;
+    ASSERT_GT(StartDoc(left, nullptr), 0);
+    ASSERT_GT(StartPage(left), 0);
+    static int bands = 0;
+    print::SetBandHook([](HDC, int, void*) { ++bands; }, nullptr);
+
+    print::Reset();
+    EXPECT_EQ(print::LiveDeviceCount(), 0);
+    EXPECT_EQ(print::OpenJobCount(), 0);
+    EXPECT_TRUE(print::DialogRequests().empty());
+    EXPECT_FALSE(fs::exists(pdf));
+    EXPECT_EQ(OtherFiles(pdf), 0);
+
+    HDC dc = Choose({false, (dir_ / "again.pdf").string()});
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(StartDoc(dc, nullptr), 1);
+    ASSERT_GT(StartPage(dc), 0);
+    ASSERT_GT(EndPage(dc), 0);
+    EXPECT_EQ(bands, 0);
+    ASSERT_GT(EndDoc(dc), 0);
+    EXPECT_TRUE(DeleteDC(dc));
 }
 
 TEST_F(PrintJobTest, CancelAndAnEmptyScriptGiveNoDc)

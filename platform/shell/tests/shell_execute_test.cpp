@@ -1,4 +1,5 @@
 #include "platform/shell.h"
+#include "platform/testing/wait.h"
 #include "test_support.h"
 
 #include <filesystem>
@@ -145,7 +146,8 @@ TEST_F(FakeOpener, OtherSchemesAndVerbsAreRefused)
     shelltest::WriteFile(doc, "x");
     const std::string noFolder = scratch / "no folder";
     EXPECT_EQ(ShellExecuteA(nullptr, "open", doc.c_str(), nullptr, noFolder.c_str(), 1), SE_ERR_PNF);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // An opener started by any of these calls would be a child of ours until it had written.
+    ASSERT_TRUE(testing_support::WaitForChildProcesses());
     EXPECT_FALSE(OpenerRan());
 }
 

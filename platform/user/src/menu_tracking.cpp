@@ -18,6 +18,7 @@ struct Tracker {
     bool done = false;
     UINT_PTR chosen = 0;
     bool chose = false;
+    bool notify = false;  // the owner hears of the loop and of each highlighted item
     bool fromBar = false; // opened from a menu bar: Left/Right past the edge go to the next bar item
     int barMove = 0;
     std::vector<RECT> barRects; // the bar's items on screen, when opened from a bar
@@ -170,6 +171,23 @@ void PaintMenu(HWND h, Tracker& t)
     EndPaint(h, &ps);
 }
 
+// Tells the owner which item is highlighted (WM_MENUSELECT): a command by its id, a submenu by its
+// position with MF_POPUP, nothing highlighted as item 0 without flags.
+void NotifySelect(const Tracker& t)
+{
+    if (!t.notify || !IsWindow(t.owner))
+        return;
+    Menu* m = M(t.menu);
+    UINT item = 0;
+    UINT flags = 0;
+    if (m && t.hot >= 0 && t.hot < int(m->items.size())) {
+        const MenuItem& it = m->items[size_t(t.hot)];
+        flags = (it.flags & (MF_POPUP | MF_SEPARATOR | MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_OWNERDRAW)) | MF_HILITE;
+        item = (it.flags & MF_POPUP) ? UINT(t.hot) : UINT(it.id);
+    }
+    SendMessage(t.owner, WM_MENUSELECT, MAKEWPARAM(WORD(item), WORD(flags)), reinterpret_cast<LPARAM>(t.menu));
+}
+
 void SetHot(Tracker& t, int i)
 {
     if (i == t.hot)
@@ -177,6 +195,7 @@ void SetHot(Tracker& t, int i)
     t.hot = i;
     if (t.window)
         InvalidateRect(t.window, nullptr, TRUE);
+    NotifySelect(t);
 }
 
 void Choose(Tracker& t, int i)
@@ -370,6 +389,7 @@ BOOL TrackPopup(HMENU menu, UINT flags, int x, int y, HWND owner, BarContext* ba
     Tracker t;
     t.menu = menu;
     t.owner = owner;
+    t.notify = notify;
     t.fromBar = bar != nullptr;
     if (parent) {
         t.isSub = true;
@@ -460,8 +480,12 @@ BOOL TrackPopup(HMENU menu, UINT flags, int x, int y, HWND owner, BarContext* ba
     }
     if (focusBefore && IsWindow(focusBefore) && GetFocus() != focusBefore)
         SetFocus(focusBefore);
-    if (notify && !parent && IsWindow(owner))
-        SendMessage(owner, WM_EXITMENULOOP, TRUE, 0);
+    if (notify && !parent && IsWindow(owner)) {
+        // The menu closed: item 0xFFFF of no menu.
+        SendMessage(owner, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+        if (IsWindow(owner))
+            SendMessage(owner, WM_EXITMENULOOP, TRUE, 0);
+    }
     if (parent)
         parent->closeReason = t.closeReason;
     if (bar) {

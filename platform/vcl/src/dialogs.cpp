@@ -1,6 +1,7 @@
 #include "platform/vcl/dialogs.h"
 
 #include "platform/vcl/stdctrls.h"
+#include "vcl_state.h"
 
 #include "platform/message_icon.h"
 
@@ -12,22 +13,10 @@
 
 namespace {
 
-TModalAnswerer& Answerer()
-{
-    static TModalAnswerer answerer;
-    return answerer;
-}
+TModalAnswerer& Answerer() { return TheVclState().answerer; }
 
-struct RepeatState {
-    TDialogKind kind = TDialogKind::Dialog;
-    std::string caption, text;
-    int count = 0;
-};
-RepeatState& Repeats()
-{
-    static RepeatState state;
-    return state;
-}
+using RepeatState = VclState::RepeatedDialog;
+RepeatState& Repeats() { return TheVclState().repeats; }
 
 const char* const kButtonCaptions[] = {"&Yes", "&No", "OK", "Cancel", "&Abort", "&Retry", "&Ignore", "&All"};
 const TModalResult kButtonResults[] = {mrYes, mrNo, mrOk, mrCancel, mrAbort, mrRetry, mrIgnore, mrAll};

@@ -1,15 +1,12 @@
 #include "platform/vcl/extctrls.h"
 
 #include "platform/vcl/forms.h"
+#include "vcl_state.h"
 
 #include <map>
 
 namespace {
-std::map<UINT_PTR, TTimer*>& RunningTimers()
-{
-    static std::map<UINT_PTR, TTimer*> timers;
-    return timers;
-}
+std::map<UINT_PTR, TTimer*>& RunningTimers() { return TheVclState().timers; }
 } // namespace
 
 TTimer::TTimer(TComponent* owner) : TComponent(owner) {}

@@ -6,6 +6,7 @@
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/extctrls.h"
 #include "platform/vcl/stdctrls.h"
+#include "vcl_state.h"
 
 #include <algorithm>
 #include <climits>
@@ -326,17 +327,16 @@ void TForm::Release()
         Application->ScheduleDestroy(this);
 }
 
-TForm::HandlerScope::HandlerScope(TForm* form) : form_(form)
+TForm::HandlerScope::HandlerScope(TForm* form)
 {
-    if (form_)
-        ++form_->handlerDepth_;
+    if (form)
+        depth_.emplace(form->handlerDepth_, [form] {
+            if (form->released_)
+                Application->ScheduleDestroy(form);
+        });
 }
 
-TForm::HandlerScope::~HandlerScope()
-{
-    if (form_ && --form_->handlerDepth_ == 0 && form_->released_)
-        Application->ScheduleDestroy(form_);
-}
+TForm::HandlerScope::~HandlerScope() = default;
 
 TModalResult TForm::ShowModal()
 {
@@ -777,6 +777,13 @@ void TApplication::ScheduleDestroy(TForm* form)
 TApplication* Application = new TApplication;
 static TScreen g_screen;
 TScreen* Screen = &g_screen;
+
+VclState& TheVclState()
+{
+    // Never destroyed: a timer or a form may go while the process exits.
+    static VclState* state = new VclState;
+    return *state;
+}
 
 void ResetApplication()
 {

@@ -30,9 +30,11 @@ public:
 private:
     // The running program's main frame, or null (before it is made, after it is gone).
     static CMainFrame* Frame();
-    // The page shown in the "Moreinfo" window, or null while it has no live page.
-    static CCtrlPaletteView* MoreInfoPage();
 };
+
+// The HTML view shown in the floating window of that layout name, when the main frame has that
+// window and it is visible; null otherwise (no such window, hidden, or holding another kind of view).
+CCtrlPaletteView* FindVisibleHtmlWindow(const std::string& name);
 
 // The one host of the program, installed at start-up.
 AtlasGlobeHost& TheAtlasGlobeHost();

@@ -3,6 +3,8 @@
 // freed under its own callback.
 #pragma once
 
+#include "platform/depth_guard.h"
+
 // Held by the HTML views for the duration of each host callback.
 class HostCallbackScope {
 public:
@@ -10,6 +12,9 @@ public:
     ~HostCallbackScope();
     HostCallbackScope(const HostCallbackScope&) = delete;
     HostCallbackScope& operator=(const HostCallbackScope&) = delete;
+
+private:
+    platform::DepthGuard depth_;
 };
 
 // The number of host callbacks running (nested ones counted).

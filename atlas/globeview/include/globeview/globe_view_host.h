@@ -55,10 +55,11 @@ public:
         (void)name;
         return nullptr;
     }
-    // The "Moreinfo" window's page is visible; select all of it.
+    // The "Moreinfo" window is visible and holds an HTML page; select all of that page. A visible
+    // window holding any other view counts as none.
     virtual bool MoreInfoVisible() { return false; }
     virtual void SelectAllInMoreInfo() {}
-    // Print and Copy go to the visible "Moreinfo" page instead of the globe.
+    // Print and Copy go to that page instead of the globe.
     virtual void PrintMoreInfo() {}
     virtual void CopyMoreInfo() {}
     // The locator windows refill after a globe change.

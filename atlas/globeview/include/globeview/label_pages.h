@@ -33,6 +33,11 @@ struct LabelPageContext {
     const std::vector<LabelTypeName>* types = nullptr; // for %%TYPE%%; null: the code itself
 };
 
+// A template name that a label of the save folder gives: only its last path element (after any
+// '\\', '/' or ':'), so that it names a template of the data's HTML folder and never a file that
+// the save folder's writer put elsewhere.
+std::string SaveFolderTemplateName(const std::string& name);
+
 // The page shown when no label was found.
 extern const char kNoLabelFoundPage[];
 extern const char kNoMemoryPage[];

@@ -7,6 +7,7 @@
 #include "kwdindex/keyword_index.h"
 #include "panes/label_types.h"
 #include "panes/lazy_list.h"
+#include "platform/gdi_guards.h"
 #include "platform/mfc/controls.h"
 #include "platform/mfc/formview.h"
 
@@ -46,6 +47,8 @@ protected:
     afx_msg void OnSearchChange();
     afx_msg void OnListSelChange();
     afx_msg void OnGoToLabel();
+    // Escape: the floating window that holds the locator is hidden, as by its close box.
+    afx_msg void OnCancel();
     afx_msg void OnTypeChange();
     afx_msg void OnSize(UINT type, int cx, int cy);
     afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT kind);
@@ -66,10 +69,10 @@ private:
     KWDIndexQuery catalogQuery_;
     KWDIndexQuery labelQuery_;
     std::vector<LabelTypeName> labelTypes_;
-    HBRUSH editBrush_ = nullptr;
-    HBRUSH listBrush_ = nullptr;
-    HBRUSH backgroundBrush_ = nullptr;
-    HFONT listFont_ = nullptr;
+    gdi::OwnedBrush editBrush_;
+    gdi::OwnedBrush listBrush_;
+    gdi::OwnedBrush backgroundBrush_;
+    gdi::OwnedFont listFont_;
     int narrowWidth_ = 0;
     bool measured_ = false;
     int currentType_ = 0;

@@ -4,6 +4,7 @@
 // the Add User Label dialog and Delete to remove it.
 #pragma once
 
+#include "platform/gdi_guards.h"
 #include "platform/mfc/controls.h"
 #include "platform/mfc/formview.h"
 
@@ -49,6 +50,8 @@ protected:
     afx_msg void OnSearchChange();
     afx_msg void OnListSelChange();
     afx_msg void OnGoToLabel();
+    // Escape: the floating window that holds the locator is hidden, as by its close box.
+    afx_msg void OnCancel();
     afx_msg void OnEditLabel();
     afx_msg void OnDeleteLabel();
     afx_msg void OnSize(UINT type, int cx, int cy);
@@ -61,8 +64,8 @@ private:
     void DeleteBrushes();
 
     CStatic separator_;
-    HBRUSH editBrush_ = nullptr;
-    HBRUSH listBrush_ = nullptr;
-    HBRUSH backgroundBrush_ = nullptr;
+    gdi::OwnedBrush editBrush_;
+    gdi::OwnedBrush listBrush_;
+    gdi::OwnedBrush backgroundBrush_;
     bool sized_ = false;
 };

@@ -23,6 +23,7 @@
 #pragma once
 
 #include "platform/com/dispatch.h"
+#include "platform/depth_guard.h"
 #include "platform/winuser.h"
 
 #include <cstdint>
@@ -196,7 +197,7 @@ protected:
         CallbackGuard& operator=(const CallbackGuard&) = delete;
 
     private:
-        HtmlHost* host_;
+        platform::DepthGuard depth_;
     };
     bool Alive() const { return !dying_; }
 

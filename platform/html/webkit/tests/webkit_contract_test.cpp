@@ -430,6 +430,18 @@ TEST_F(WebKitHostTest, AKeptWindowExternalAnswersOnlyWhileItsFrameShowsALocalDoc
     EXPECT_EQ(WebKitDriver::CallExternal(host_.get(), "Add", "2, 2"), "4");
 }
 
+TEST_F(WebKitHostTest, AScriptThatNeverEndsIsStoppedAndThePageGoesOn)
+{
+    Load("Q:\\HTML\\index.htm");
+    QWebFrame* main = html::webkit::PageOf(host_.get())->mainFrame();
+    auto start = std::chrono::steady_clock::now();
+    Evaluate(main, "document.title = 'looping'; for (;;) {}");
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, std::chrono::seconds(60)) << "the engine's time limit stopped it";
+    EXPECT_EQ(Evaluate(main, "document.title"), "looping");
+    EXPECT_EQ(WebKitDriver::CallExternal(host_.get(), "Add", "2, 3"), "5");
+}
+
 TEST_F(WebKitHostTest, ScriptDialogsGoThroughTheRunModesLogAndAnswers)
 {
     Load("Q:\\HTML\\index.htm");

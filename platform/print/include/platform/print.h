@@ -114,4 +114,8 @@ void RouteHtmlPrinting();
 using BandHook = void (*)(HDC dc, int band, void* context);
 void SetBandHook(BandHook hook, void* context);
 
+// Tests: the layer as new. Every printer DC still alive is deleted (a job open on it abandoned,
+// nothing printed), and the band hook, the script, the dialog requests and the job counter go.
+void Reset();
+
 } // namespace print

@@ -20,6 +20,7 @@
 #include "platform/com/connection.h"
 #include "platform/com/ole.h"
 #include "platform/com/storage.h"
+#include "platform/gdi_guards.h"
 #include "platform/winuser.h"
 
 #include <algorithm>
@@ -41,19 +42,15 @@ public:
         RECT r = {bounds->left, bounds->top, bounds->right, bounds->bottom};
         // The control paints its window's worth of content: the container's bounds clip it, and the
         // clip box the device context had is given back afterwards.
-        RECT before;
-        int hadClip = GetClipBox(drawDC, &before);
+        gdi::ClipSaver savedClip(drawDC);
         RECT clip = r;
-        if (hadClip != ERROR)
-            IntersectRect(&clip, &before, &r);
-        HRGN region = CreateRectRgnIndirect(&clip);
-        SelectClipRgn(drawDC, region);
-        DeleteObject(region);
+        if (savedClip.HadClip())
+            IntersectRect(&clip, &savedClip.Box(), &r);
+        {
+            gdi::OwnedRegion region(CreateRectRgnIndirect(&clip));
+            SelectClipRgn(drawDC, region.Get());
+        }
         static_cast<T*>(this)->DrawContent(drawDC, r);
-        HRGN restore = hadClip != ERROR ? CreateRectRgnIndirect(&before) : nullptr;
-        SelectClipRgn(drawDC, restore);
-        if (restore)
-            DeleteObject(restore);
         return S_OK;
     }
     HRESULT GetColorSet(DWORD, LONG, void*, DVTARGETDEVICE*, HDC, LOGPALETTE**) override { return E_NOTIMPL; }

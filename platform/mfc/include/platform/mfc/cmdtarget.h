@@ -331,6 +331,10 @@ protected:                                                                      
     AFX_ON_WM(WM_GETMINMAXINFO, AFX_SELF->OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(AFX_LP)); return 0;)
 #define ON_WM_ENTERMENULOOP() AFX_ON_WM(WM_ENTERMENULOOP, AFX_SELF->OnEnterMenuLoop(BOOL(AFX_WP)); return 0;)
 #define ON_WM_EXITMENULOOP() AFX_ON_WM(WM_EXITMENULOOP, AFX_SELF->OnExitMenuLoop(BOOL(AFX_WP)); return 0;)
+#define ON_WM_MENUSELECT()                                                                                             \
+    AFX_ON_WM(WM_MENUSELECT,                                                                                           \
+              AFX_SELF->OnMenuSelect(UINT(LOWORD(AFX_WP)), UINT(HIWORD(AFX_WP)), reinterpret_cast<HMENU>(AFX_LP));     \
+              return 0;)
 
 using LPCREATESTRUCT = CREATESTRUCT*;
 class CScrollBar;

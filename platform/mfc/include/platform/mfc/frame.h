@@ -70,6 +70,9 @@ protected:
     afx_msg void OnSetFocus(CWnd* old);
     afx_msg void OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu);
     afx_msg void OnExitMenuLoop(BOOL trackPopup);
+    // The message pane shows the prompt of the highlighted menu command (nothing for submenus,
+    // separators and commands without a string).
+    afx_msg void OnMenuSelect(UINT itemId, UINT flags, HMENU menu);
     afx_msg BOOL OnNcActivate(BOOL active);
     afx_msg LRESULT OnSetMessageString(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);

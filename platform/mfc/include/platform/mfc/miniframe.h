@@ -20,6 +20,9 @@ public:
     virtual BOOL Create(LPCSTR className, LPCSTR title, DWORD style, const RECT& rect, CWnd* parent = nullptr,
                         UINT id = 0);
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    // The window's own accelerators; then the menu keys (F10, Alt with a letter), which a tool window
+    // without a menu passes to its owner, so the owner's menu opens whichever of the two is active.
+    BOOL PreTranslateMessage(MSG* msg) override;
     // Brings the caption state of the owner's synchronised windows in line with the active window.
     static void SyncCaptions(HWND owner);
 

@@ -2,12 +2,14 @@
 // and default exception box, and the screen.
 #pragma once
 
+#include "platform/depth_guard.h"
 #include "platform/vcl/controls.h"
 #include "platform/vcl/font.h"
 #include "platform/winuser.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -129,7 +131,7 @@ public:
         HandlerScope& operator=(const HandlerScope&) = delete;
 
     private:
-        TForm* form_;
+        std::optional<platform::DepthGuard> depth_; // none without a form
     };
     int RunningHandlers() const { return handlerDepth_; }
 
