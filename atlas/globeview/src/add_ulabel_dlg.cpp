@@ -153,8 +153,8 @@ void AddULabelDlg::LoadIconImages()
         return;
     }
     auto addPicture = [&](const ulabel::IconLine& line) {
-        auto picture = static_cast<HBITMAP>(::LoadImage(nullptr, host.ResolvePath("LABELS\\" + line.file).c_str(),
-                                                        IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+        HBITMAP picture =
+            pictures::LoadBitmapFile(host.ResolvePath("LABELS\\" + line.file), pictures::kIconPixelBytes);
         if (!picture)
             return false;
         BITMAP size{};
