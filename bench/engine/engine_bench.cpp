@@ -84,8 +84,9 @@ void Frame(benchmark::State& state, bench_scene::FrameSize size, int density, bo
     state.counters["faces"] = bench_scene::FacesFor(density);
 }
 
-int ResidentTiles(const GlobeModel* m)
+int ResidentTiles(const GlobeModel* handle)
 {
+    const GlobeModel* m = zeq::ModelOf(handle);
     int n = 0;
     for (int32_t i = 0; i < m->tileCount; ++i)
         n += m->tiles[i].texels != nullptr;

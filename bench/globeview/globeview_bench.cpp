@@ -1,20 +1,31 @@
 // The globe view against the globe library's bare calls, on the sample atlas given in
-// GLOBEVIEW_BENCH_ATLAS (a data folder made by make-sample-atlas), at two screen sizes:
+// GLOBEVIEW_BENCH_ATLAS (a data folder made by make-sample-atlas), at three screen sizes:
 // - load: a request for globe 1 on a fresh view until its first frame is in the window, against
 //   the bare model load, surface creation and first render of the same model and camera;
-// - turn: one frame while the globe turns (no labels or grid), against the bare clear and render of
-//   the same view block;
-// - still: one still frame with labels and grid, against the same bare render.
+// - turn: one frame while the globe turns (no labels or grid) until it is on the screen, against
+//   the bare clear and render of the same view block;
+// - still: one still frame with labels and grid, against the same bare render plus the library's
+//   bare grid and label calls with the view's volumes;
+// - stages: a turning frame taken apart in the order the view runs it, each stage's time per frame
+//   a counter: animation step, clear, engine render, overlays (scale bar, cross), copy to the
+//   window's bitmap, composition of the screen, presentation (the display's own event pass).
+// GLOBEVIEW_BENCH_DISPLAY=offscreen runs everything on Qt's offscreen display instead of the
+// in-memory screen, so that a frame there can be set against the same frame headless.
 #include "globeview/c3d_view.h"
 #include "globeview/frame_geometry.h"
 #include "globeview/globe_preferences.h"
 #include "globeview/globe_view_host.h"
+#include "globeview/matrix4.h"
 #include "platform/mfc.h"
+#include "platform/user_backend.h"
 #include "platform/user_headless.h"
+#include "platform/user_qt.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -25,6 +36,24 @@ std::string AtlasFolder()
 {
     const char* folder = std::getenv("GLOBEVIEW_BENCH_ATLAS");
     return folder ? folder : "";
+}
+
+bool OnQt()
+{
+    const char* display = std::getenv("GLOBEVIEW_BENCH_DISPLAY");
+    return display && std::strcmp(display, "offscreen") == 0;
+}
+
+// Lets the display do what it does between frames: under Qt the paint of what changed.
+void PresentFrame()
+{
+    if (OnQt())
+        user::qt::ProcessEvents();
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
 }
 
 class FolderHost : public GlobeViewHost {
@@ -38,7 +67,15 @@ class Scene {
 public:
     Scene(int width, int height) : width_(width), height_(height)
     {
-        user::headless::Start(width, height);
+        if (OnQt()) {
+            static int argc = 1;
+            static char name[] = "atlas_globeview_bench";
+            static char* argv[] = {name, nullptr};
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            user::qt::Start(argc, argv, SIZE{width, height}, 32);
+        } else {
+            user::headless::Start(width, height);
+        }
         SetGlobeViewHost(&host_);
         std::filesystem::create_directories(save_);
         GlobePreferences::Instance().saveFolder = save_ + "/";
@@ -51,7 +88,10 @@ public:
             frame_->DestroyWindow();
         mfc::ResetState();
         SetGlobeViewHost(nullptr);
-        user::headless::Stop();
+        if (OnQt())
+            user::qt::Stop();
+        else
+            user::headless::Stop();
         std::error_code ec;
         std::filesystem::remove_all(save_, ec);
     }
@@ -59,7 +99,7 @@ public:
     {
         auto* view = new C3dView;
         view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, width_, height_), frame_, AFX_IDW_PANE_FIRST);
-        user::headless::Pump();
+        PresentFrame();
         return view;
     }
     int width() const { return width_; }
@@ -101,6 +141,7 @@ void LoadOurs(benchmark::State& state)
         C3dView* view = scene.NewView();
         state.ResumeTiming();
         Request(view);
+        PresentFrame();
         state.PauseTiming();
         benchmark::DoNotOptimize(view->framesRendered);
         view->DestroyWindow();
@@ -165,6 +206,7 @@ void Frames(benchmark::State& state, bool turning)
         if (turning)
             view->camera.RotateAboutAxis(false, axis, 0.002);
         view->RenderAndBlit();
+        PresentFrame();
     }
     view->rotating = FALSE;
     view->DestroyWindow();
@@ -198,6 +240,99 @@ void RenderBare(benchmark::State& state)
     }
     zeqlibDestroySurface(surface);
     zeqlibDestroy(model);
+}
+
+// The bare render, then the library's grid and label calls with the view's own volumes and
+// settings: the work a still frame with labels and grid asks of the globe library.
+void StillBare(benchmark::State& state)
+{
+    if (!ReadyOrSkip(state))
+        return;
+    Scene scene(int(state.range(0)), int(state.range(1)));
+    C3dView* view = scene.NewView();
+    Request(view);
+    int w = scene.width();
+    int h = scene.height();
+    Surface* surface = zeqlibCreateSurface(w + 2, h + 2, ZEQ_SURFACE_565, nullptr);
+    std::vector<RowExtents> rows(size_t(h) + 2);
+    for (auto _ : state) {
+        FrameGeometry g = BuildFrameGeometry(view->camera, w, h, h, true);
+        zeqlibClearSurface(surface);
+        for (RowExtents& r : rows)
+            r = RowExtents{w + 2, 0};
+        zeqlibRenderModel2(view->model, surface, nullptr, &g.viewBlock, 1, g.nearValue, rows.data());
+        HDC dc = zeqlibGetDC(surface);
+        zeqlibDrawGrid(dc, g.modelView, g.projection, g.viewport, 2 * view->latBelts - 1, view->lonQuadBelts,
+                       view->isTropic ? 1 : 0, view->gridColor, view->gridSpecColor, view->gridSpecColor1,
+                       view->camera.radius);
+        double scale[16];
+        double mvr[16];
+        Mat4Scale(scale, view->camera.radius);
+        Mat4Multiply(mvr, g.modelView, scale);
+        SurfaceLockInfo info{};
+        zeqlibLockSurface(surface, &info);
+        LabelCanvas canvas{info.width, info.height, info.pitch, info.topRow, info.bitsPerPixel, dc};
+        zeqlibDrawLabels(&canvas, mvr, g.projection, g.viewport, view->gazetteer, view->userVolumes, 2,
+                         view->fontStyles, view->icons, view->fillings, view->lineStyles, nullptr, 0, 32, rows.data(),
+                         view->camera.radius, view->animationList);
+        zeqlibUnlockSurface(surface);
+        zeqlibReleaseDC(surface);
+    }
+    zeqlibDestroySurface(surface);
+    view->DestroyWindow();
+}
+
+// A turning frame in the view's order, stage by stage; each counter is milliseconds per frame.
+void TurnStages(benchmark::State& state)
+{
+    if (!ReadyOrSkip(state))
+        return;
+    Scene scene(int(state.range(0)), int(state.range(1)));
+    C3dView* view = scene.NewView();
+    Request(view);
+    view->gridOn = FALSE;
+    view->labelsOn = FALSE;
+    view->rotating = TRUE;
+    const Vec3 axis{0, 0, 1};
+    const int w = scene.width();
+    const int h = scene.height();
+    enum { Animate, Clear, Render, Overlays, Copy, Compose, Present, Count };
+    static const char* const names[Count] = {"1_animate", "2_clear",   "3_render", "4_overlays",
+                                             "5_copy",    "6_compose", "7_present"};
+    double spent[Count] = {};
+    using Clock = std::chrono::steady_clock;
+    auto lap = [&](Clock::time_point& from, int stage) {
+        Clock::time_point now = Clock::now();
+        spent[stage] += std::chrono::duration<double, std::milli>(now - from).count();
+        from = now;
+    };
+    for (auto _ : state) {
+        Clock::time_point t = Clock::now();
+        view->camera.RotateAboutAxis(false, axis, 0.002);
+        lap(t, Animate);
+        zeqlibSetClearColor(view->surface, view->clearColor);
+        zeqlibClearSurface(view->surface);
+        lap(t, Clear);
+        FrameGeometry g = BuildFrameGeometry(view->camera, w, h, GetSystemMetrics(SM_CYSCREEN), true);
+        zeqlibRenderModel2(view->model, view->surface, nullptr, &g.viewBlock, 1, g.nearValue, nullptr);
+        lap(t, Render);
+        HDC dc = zeqlibGetDC(view->surface);
+        view->scaleBar.Render(dc, 18.0, FALSE, TRUE);
+        view->scaleBar.Blit(dc, w - view->scaleBar.Width() - 4, h - view->scaleBar.Height() - 4, 0xFFFFFF);
+        view->centreCross.Draw(dc, w / 2, h / 2);
+        zeqlibReleaseDC(view->surface);
+        lap(t, Overlays);
+        view->Blit();
+        lap(t, Copy);
+        DeleteObject(user::ComposeScreen());
+        lap(t, Compose);
+        PresentFrame();
+        lap(t, Present);
+    }
+    for (int i = 0; i < Count; ++i)
+        state.counters[names[i]] = benchmark::Counter(spent[i], benchmark::Counter::kAvgIterations);
+    view->rotating = FALSE;
+    view->DestroyWindow();
 }
 
 // The pieces of a turning frame beyond the model: the copy to the window and the scale bar.
@@ -245,7 +380,7 @@ void PartClear(benchmark::State& state)
 
 void Sizes(benchmark::internal::Benchmark* b)
 {
-    b->Args({1024, 768})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+    b->Args({1024, 768})->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK(LoadOurs)->Name("load/ours")->Apply(Sizes)->Iterations(5);
@@ -253,6 +388,8 @@ BENCHMARK(LoadBare)->Name("load/bare")->Apply(Sizes)->Iterations(5);
 BENCHMARK(TurnOurs)->Name("turn/ours")->Apply(Sizes);
 BENCHMARK(StillOurs)->Name("still/ours")->Apply(Sizes);
 BENCHMARK(RenderBare)->Name("render/bare")->Apply(Sizes);
+BENCHMARK(StillBare)->Name("still/bare")->Apply(Sizes);
+BENCHMARK(TurnStages)->Name("stages/turn")->Apply(Sizes);
 BENCHMARK(PartBlit)->Name("part/blit")->Apply(Sizes);
 BENCHMARK(PartScaleBar)->Name("part/scalebar")->Apply(Sizes);
 BENCHMARK(PartClear)->Name("part/clear")->Apply(Sizes);

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include "model.h"
 #include "render.h"
 #include "zeq/zeqlib.h"
 
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ViewTransform view{};
         for (int i = 0; i < 12; ++i)
             view.m[i] = views[v][i];
-        zeq::RenderModelLocked(model, lock, v == 1 ? nullptr : &shade, &view, v == 2, -0.01, nullptr);
+        zeq::RenderModelLocked(zeq::ModelOf(model), lock, v == 1 ? nullptr : &shade, &view, v == 2, -0.01, nullptr);
     }
     zeqlibSetComprParams(model, 0);
     zeqlibDestroy(model);

@@ -95,7 +95,7 @@ void Setup()
 std::vector<size_t> LiveHandles()
 {
     std::vector<size_t> counts;
-    for (int kind = 0; kind <= int(handles::Kind::ClassObjectCookie); ++kind) {
+    for (int kind = 0; kind <= int(handles::Kind::GlobeModel); ++kind) {
         if (handles::Kind(kind) != handles::Kind::AnimationList)
             counts.push_back(handles::Live(handles::Kind(kind)).size());
     }

@@ -9,6 +9,7 @@
 #include "face_index.h"
 #include "platform/byte_reader.h"
 #include "platform/guarded.h"
+#include "platform/handle_table.h"
 #include "platform/memory.h"
 #include "render_context.h"
 #include "texel_pool.h"
@@ -203,6 +204,8 @@ bool LoadBody(GlobeModel* m, const uint8_t* header)
 
 namespace zeq {
 
+GlobeModel* ModelOf(const GlobeModel* handle) { return handles::FindAs<GlobeModel>(handle, handles::Kind::GlobeModel); }
+
 void ApplyMemoryPercent(GlobeModel* model, int percent)
 {
     if (percent < 5)
@@ -258,11 +261,17 @@ ZEQ_API GlobeModel* zeqlibCreate(const char* path)
     // it makes them itself.
     if (zeq::RenderContext* context = zeq::ContextOf(model))
         zeq::HoldDecoders(*context);
-    return model;
+    // Callers hold a handle from the one handle table, never the model's address: a destroyed
+    // model's handle then names nothing, even once the address is reused.
+    GlobeModel* handle = handles::AddAs<GlobeModel*>(handles::Kind::GlobeModel, model);
+    if (!handle)
+        FreeModel(model);
+    return handle;
 }
 
-ZEQ_API int zeqlibDestroy(GlobeModel* model)
+ZEQ_API int zeqlibDestroy(GlobeModel* handle)
 {
+    GlobeModel* model = handles::RemoveAs<GlobeModel>(handle, handles::Kind::GlobeModel);
     if (!model)
         return 0;
     FreeModel(model);

@@ -71,6 +71,11 @@ struct GlobeModel {
 
 namespace zeq {
 
+// The model a handle from zeqlibCreate names; null for a null, destroyed, foreign (another kind of
+// handle, an address) or never-valid handle, which is not read. Every export that takes a model
+// looks it up here and fails with its own failure value on null.
+GlobeModel* ModelOf(const GlobeModel* handle);
+
 // Longest tile side in texels; a model whose tile table names a longer one is refused.
 constexpr int32_t kMaxTileEdge = 4096;
 

@@ -108,7 +108,7 @@ void DrawGraticule(const OverlayView& view, const double* tables, double g, cons
 
 } // namespace zeq
 
-ZEQ_API int zeqlibDrawGrid(Surface* surface, GlobeModel* model, int parallels, int perQuadrant, COLORREF colour,
+ZEQ_API int zeqlibDrawGrid(Surface* surface, GlobeModel* modelHandle, int parallels, int perQuadrant, COLORREF colour,
                            COLORREF accent, const ViewTransform* view, int perspective, double nearValue)
 {
     SurfaceLockInfo lock;
@@ -119,9 +119,12 @@ ZEQ_API int zeqlibDrawGrid(Surface* surface, GlobeModel* model, int parallels, i
     if (!dc)
         return -2;
     const zeq::FaceIndex* index = nullptr;
-    if (model) {
-        index =
-            platform::Guarded(static_cast<const zeq::FaceIndex*>(nullptr), [&] { return zeq::ModelFaceIndex(model); });
+    // A model handle that names no model leaves no face index either.
+    GlobeModel* model = modelHandle ? zeq::ModelOf(modelHandle) : nullptr;
+    if (modelHandle) {
+        if (model)
+            index = platform::Guarded(static_cast<const zeq::FaceIndex*>(nullptr),
+                                      [&] { return zeq::ModelFaceIndex(model); });
         if (!index) {
             zeqlibReleaseDC(surface);
             return -3;

@@ -1042,6 +1042,52 @@ void DrawInOrder(RenderContext& ctx, GlobeModel* model, const SurfaceLockInfo& l
         ReleaseTileDecoder(worker.decoder);
 }
 
+// The rest of a frame once the vertices are transformed (in ctx.frameVertices): set up and cull
+// the faces, order them by depth, draw them. `threads` and `chunks` are the frame's split.
+int RenderFaces(GlobeModel* model, const SurfaceLockInfo& lock, const FrameSettings& f, RenderContext& context,
+                int threads, int chunks, RowExtents* extents)
+{
+    RenderContext* ctx = &context;
+    auto rangeStart = [chunks](int32_t count, int c) { return ChunkStart(count, c, chunks); };
+    const bool byIndex = DrawsByIndex(threads, chunks);
+    ShareOut(threads, chunks, [&](int c) {
+        FaceChunk& chunk = ctx->chunks[c];
+        const int32_t begin = rangeStart(model->faceCount, c), end = rangeStart(model->faceCount, c + 1);
+        if (byIndex)
+            SetUpFaces(*ctx, model, f, begin, end, chunk, chunk.records);
+        else
+            SetUpFaces(*ctx, model, f, begin, end, chunk, chunk.polygons);
+    });
+    double smallest = 0, largest = 0;
+    if (!DepthRange(*ctx, chunks, &smallest, &largest) || !OrderByDepth(*ctx, chunks, threads, smallest, largest))
+        return 0;
+    if (!ctx->jobs.Reserve(size_t(model->tileCount) + 1) || !ReserveTileBytes(*ctx, model, threads))
+        return 0;
+    if (byIndex) {
+        DrawInOrder(*ctx, model, lock, f, extents);
+        return 1;
+    }
+    const Bands bands = ChooseBands(threads, lock.height);
+    const int ranges = FileIntoBands(*ctx, model, bands, threads);
+    if (ranges == 0)
+        return 0;
+
+    const size_t n = ctx->polygons.Size();
+    if (AllResident(*ctx, ranges) || PlaceMissingTiles(*ctx, model, ranges, threads)) {
+        StampFromNotes(*ctx, model, ranges);
+        RasteriseBands(*ctx, bands, 0, n, threads, lock, f, extents);
+        return 1;
+    }
+    // Batches: the tiles of a batch are planned one after another and read and decoded side by side,
+    // then the batch is drawn. A frame needs more than one only when its tiles do not fit the memory limit.
+    for (size_t from = 0; from < n;) {
+        const size_t end = PlanAndDecodeTiles(*ctx, model, from, threads);
+        RasteriseBands(*ctx, bands, from, end, threads, lock, f, extents);
+        from = end;
+    }
+    return 1;
+}
+
 } // namespace
 
 void ReleaseRenderScratch(GlobeModel* model) { FreeRenderContext(model); }
@@ -1082,43 +1128,7 @@ int RenderModelLocked(GlobeModel* model, const SurfaceLockInfo& lock, const Shad
         TransformVertices(*ctx, model, view->m, f, rangeStart(model->vertexCount, c),
                           rangeStart(model->vertexCount, c + 1));
     });
-    const bool byIndex = DrawsByIndex(threads, chunks);
-    ShareOut(threads, chunks, [&](int c) {
-        FaceChunk& chunk = ctx->chunks[c];
-        const int32_t begin = rangeStart(model->faceCount, c), end = rangeStart(model->faceCount, c + 1);
-        if (byIndex)
-            SetUpFaces(*ctx, model, f, begin, end, chunk, chunk.records);
-        else
-            SetUpFaces(*ctx, model, f, begin, end, chunk, chunk.polygons);
-    });
-    double smallest = 0, largest = 0;
-    if (!DepthRange(*ctx, chunks, &smallest, &largest) || !OrderByDepth(*ctx, chunks, threads, smallest, largest))
-        return 0;
-    if (!ctx->jobs.Reserve(size_t(model->tileCount) + 1) || !ReserveTileBytes(*ctx, model, threads))
-        return 0;
-    if (byIndex) {
-        DrawInOrder(*ctx, model, lock, f, extents);
-        return 1;
-    }
-    const Bands bands = ChooseBands(threads, lock.height);
-    const int ranges = FileIntoBands(*ctx, model, bands, threads);
-    if (ranges == 0)
-        return 0;
-
-    const size_t n = ctx->polygons.Size();
-    if (AllResident(*ctx, ranges) || PlaceMissingTiles(*ctx, model, ranges, threads)) {
-        StampFromNotes(*ctx, model, ranges);
-        RasteriseBands(*ctx, bands, 0, n, threads, lock, f, extents);
-        return 1;
-    }
-    // Batches: the tiles of a batch are planned one after another and read and decoded side by side,
-    // then the batch is drawn. A frame needs more than one only when its tiles do not fit the memory limit.
-    for (size_t from = 0; from < n;) {
-        const size_t end = PlanAndDecodeTiles(*ctx, model, from, threads);
-        RasteriseBands(*ctx, bands, from, end, threads, lock, f, extents);
-        from = end;
-    }
-    return 1;
+    return RenderFaces(model, lock, f, *ctx, threads, chunks, extents);
 }
 
 } // namespace zeq

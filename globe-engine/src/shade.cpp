@@ -51,8 +51,11 @@ ZEQ_API void zeqlibInitShade(const ShadeParams* shade)
     }
 }
 
-ZEQ_API int zeqlibCalcShadows(GlobeModel* model, const ShadeParams* shade)
+ZEQ_API int zeqlibCalcShadows(GlobeModel* handle, const ShadeParams* shade)
 {
+    GlobeModel* model = zeq::ModelOf(handle);
+    if (!model)
+        return 0;
     const double dx = shade->lightX * shade->gain * 16711680.0;
     const double dy = shade->lightY * shade->gain * 16711680.0;
     const double dz = shade->lightZ * shade->gain * 16711680.0;

@@ -137,6 +137,7 @@ void FillWide(uint8_t* row, int x0, int x1, int us, int ue, int vs, int ve, int 
 }
 
 // The plain 16-bit filler by its name: the perspective rasteriser knows it and copies such spans inline.
+const FillerSet kSet8 = {SpanCopy8, SpanCopy8, SpanCopyShaded8, SpanCopyShaded8};
 const FillerSet kSet16 = {SpanCopy16, Fill16<Mode::Full, false>, Fill16<Mode::Gouraud, false>,
                           Fill16<Mode::Clamped, false>};
 const FillerSet kSet15 = {Fill16<Mode::Plain, true>, Fill16<Mode::Full, true>, Fill16<Mode::Gouraud, true>,
@@ -165,9 +166,29 @@ void SpanGouraudClamped16(uint8_t* row, int x0, int x1, int us, int ue, int vs, 
     Fill16<Mode::Clamped, false>(row, x0, x1, us, ue, vs, ve, ss, se, rows);
 }
 
+// An 8-bit surface holds palette indices: the texel row's byte u >> 16 is copied as it is.
+void SpanCopy8(uint8_t* row, int x0, int x1, int us, int ue, int vs, int ve, int ss, int se, RowTable rows)
+{
+    const int n = x1 - x0;
+    if (n <= 0)
+        return;
+    Stepper st(n, us, ue, vs, ve, ss, se);
+    for (int x = x0; x < x1; ++x) {
+        row[x] = rows[st.v >> 16][st.u >> 16];
+        st.Next();
+    }
+}
+// Shades have no meaning for palette indices: the shaded 8-bit filler copies as the plain one does.
+void SpanCopyShaded8(uint8_t* row, int x0, int x1, int us, int ue, int vs, int ve, int ss, int se, RowTable rows)
+{
+    SpanCopy8(row, x0, x1, us, ue, vs, ve, ss, se, rows);
+}
+
 const FillerSet* FillerSetFor(int bitsPerPixel)
 {
     switch (bitsPerPixel) {
+    case 8:
+        return &kSet8;
     case 16:
         return &kSet16;
     case 15:

@@ -19,10 +19,14 @@ struct FillerSet {
     SpanFiller clamped;
 };
 
-// Filler set for a surface depth: 16 (RGB565), 15 (5-5-5), 24 or 32 bits per pixel. Texels are
-// RGB565; the 15-, 24- and 32-bit fillers convert the (shaded) texel to the surface's format.
-// Null for any other depth (8-bit palette surfaces are not drawn on).
+// Filler set for a surface depth: 8, 16 (RGB565), 15 (5-5-5), 24 or 32 bits per pixel. Texels are
+// RGB565; the 15-, 24- and 32-bit fillers convert the (shaded) texel to the surface's format; the
+// 8-bit ones copy byte u >> 16 of the texel row and ignore shades. Null for any other depth.
 const FillerSet* FillerSetFor(int bitsPerPixel);
+
+// The 8-bit fillers by name: one byte per pixel, shades ignored.
+void SpanCopy8(uint8_t*, int, int, int, int, int, int, int, int, RowTable);
+void SpanCopyShaded8(uint8_t*, int, int, int, int, int, int, int, int, RowTable);
 
 // The 16-bit fillers by name.
 void SpanCopy16(uint8_t*, int, int, int, int, int, int, int, int, RowTable);

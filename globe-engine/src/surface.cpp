@@ -1,6 +1,8 @@
 // Drawing surfaces: bottom-up DIB sections with a memory device context handed out on demand.
+#include <algorithm>
 #include <cstring>
 
+#include "model.h"
 #include "platform/guarded.h"
 #include "platform/handle_table.h"
 #include "platform/memory.h"
@@ -63,14 +65,35 @@ bool PackColour(int bitsPerPixel, COLORREF c, uint32_t* packed)
     }
 }
 
+// One row of `width` pixels of `bytes` bytes each set to `packed`, in loops the compiler widens.
+void FillRow(uint8_t* row, int32_t width, int bytes, uint32_t packed)
+{
+    switch (bytes) {
+    case 2:
+        std::fill_n(reinterpret_cast<uint16_t*>(row), width, uint16_t(packed));
+        break;
+    case 4:
+        std::fill_n(reinterpret_cast<uint32_t*>(row), width, packed);
+        break;
+    default:
+        // One pixel, then the filled part copied onto what follows it, doubling each time.
+        std::memcpy(row, &packed, size_t(bytes));
+        for (size_t done = size_t(bytes), total = size_t(width) * size_t(bytes); done < total;) {
+            size_t n = std::min(done, total - done);
+            std::memcpy(row + done, row, n);
+            done += n;
+        }
+        break;
+    }
+}
+
 void FillRows(const SurfaceLockInfo& info, uint32_t packed)
 {
+    if (info.width <= 0)
+        return;
     const int bytes = info.bitsPerPixel == 15 ? 2 : info.bitsPerPixel / 8;
-    for (int32_t y = 0; y < info.height; ++y) {
-        uint8_t* row = info.topRow + ptrdiff_t(y) * info.pitch;
-        for (int32_t x = 0; x < info.width; ++x)
-            std::memcpy(row + size_t(x) * size_t(bytes), &packed, size_t(bytes));
-    }
+    for (int32_t y = 0; y < info.height; ++y)
+        FillRow(info.topRow + ptrdiff_t(y) * info.pitch, info.width, bytes, packed);
 }
 
 bool FillLockInfo(const Surface* s, SurfaceLockInfo* info)
@@ -255,9 +278,12 @@ ZEQ_API int zeqlibLockSurface(Surface* handle, SurfaceLockInfo* info)
 
 ZEQ_API int zeqlibUnlockSurface(Surface* handle) { return Object(handle) ? 1 : 0; }
 
-ZEQ_API int zeqlibRenderModel2(GlobeModel* model, Surface* surface, const ShadeParams* shade, const ViewTransform* view,
-                               int perspective, double nearValue, RowExtents* rowExtents)
+ZEQ_API int zeqlibRenderModel2(GlobeModel* handle, Surface* surface, const ShadeParams* shade,
+                               const ViewTransform* view, int perspective, double nearValue, RowExtents* rowExtents)
 {
+    GlobeModel* model = zeq::ModelOf(handle);
+    if (!model)
+        return 0;
     SurfaceLockInfo lock;
     if (zeqlibLockSurface(surface, &lock) != 1)
         return 0;

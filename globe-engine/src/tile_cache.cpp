@@ -181,13 +181,22 @@ bool PlanTile(GlobeModel* model, TextureBlock* block, GrowBuffer<DecodeJob>* job
 
 } // namespace zeq
 
-ZEQ_API int zeqlibGetMem(GlobeModel* model)
+ZEQ_API int zeqlibGetMem(GlobeModel* handle)
 {
+    const GlobeModel* model = zeq::ModelOf(handle);
     if (!model)
         return -1;
     return model->heldBytes > uint64_t(INT_MAX) ? INT_MAX : int(model->heldBytes);
 }
 
-ZEQ_API void zeqlibSetMemoryUsage(GlobeModel* model, int percent) { zeq::ApplyMemoryPercent(model, percent); }
+ZEQ_API void zeqlibSetMemoryUsage(GlobeModel* handle, int percent)
+{
+    if (GlobeModel* model = zeq::ModelOf(handle))
+        zeq::ApplyMemoryPercent(model, percent);
+}
 
-ZEQ_API void zeqlibSetComprParams(GlobeModel* model, int flags) { model->decodeFlags = uint16_t(flags & 0xFFFF); }
+ZEQ_API void zeqlibSetComprParams(GlobeModel* handle, int flags)
+{
+    if (GlobeModel* model = zeq::ModelOf(handle))
+        model->decodeFlags = uint16_t(flags & 0xFFFF);
+}

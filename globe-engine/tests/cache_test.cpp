@@ -17,12 +17,13 @@ class TileCache : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_ = zeq_test::LoadBytes(dir_, globe_writer::Serialize(globe_writer::Octahedron()));
+        handle_ = zeq_test::LoadBytes(dir_, globe_writer::Serialize(globe_writer::Octahedron()));
+        m_ = zeq::ModelOf(handle_);
         ASSERT_NE(m_, nullptr);
     }
     void TearDown() override
     {
-        zeqlibDestroy(m_);
+        zeqlibDestroy(handle_);
         faults::DisarmAll();
         memory_status::OverrideTotalPhysical(0);
     }
@@ -45,12 +46,13 @@ protected:
     void Limit(uint64_t bytes)
     {
         memory_status::OverrideTotalPhysical(SIZE_T(bytes * 20));
-        zeqlibSetMemoryUsage(m_, 5);
+        zeqlibSetMemoryUsage(handle_, 5);
         ASSERT_EQ(m_->memoryLimit, bytes);
     }
 
     TempDir dir_;
-    GlobeModel* m_ = nullptr;
+    GlobeModel* handle_ = nullptr; // what the exports take
+    GlobeModel* m_ = nullptr;      // the model it names
 };
 
 constexpr int kTileBytes = 20 * 9; // 9 texels of 2 bytes, rows padded to 20 bytes
@@ -60,12 +62,12 @@ TEST_F(TileCache, SecondUseStampsWithoutDecodingAgain)
     ASSERT_TRUE(Use(3));
     uint16_t* texels = m_->tiles[3].texels;
     EXPECT_EQ(m_->tiles[3].stamp, 1u);
-    EXPECT_EQ(zeqlibGetMem(m_), kTileBytes);
+    EXPECT_EQ(zeqlibGetMem(handle_), kTileBytes);
     ASSERT_TRUE(Use(3));
     EXPECT_EQ(m_->tiles[3].texels, texels);
     EXPECT_EQ(m_->tiles[3].stamp, 2u);
     EXPECT_EQ(m_->useClock, 3u);
-    EXPECT_EQ(zeqlibGetMem(m_), kTileBytes);
+    EXPECT_EQ(zeqlibGetMem(handle_), kTileBytes);
 }
 
 TEST_F(TileCache, LeastRecentlyUsedGoesFirst)
@@ -80,7 +82,7 @@ TEST_F(TileCache, LeastRecentlyUsedGoesFirst)
     ASSERT_TRUE(Use(5)); // 2 goes
     EXPECT_EQ(Resident(), (std::vector<int>{1, 5}));
     EXPECT_EQ(m_->tiles[2].stamp, 0u);
-    EXPECT_EQ(zeqlibGetMem(m_), 2 * kTileBytes);
+    EXPECT_EQ(zeqlibGetMem(handle_), 2 * kTileBytes);
 }
 
 TEST_F(TileCache, LimitBelowOneTileKeepsOnlyTheNewest)
@@ -115,7 +117,7 @@ TEST_F(TileCache, AllocationFailures)
         EXPECT_FALSE(zeq::LoadTile(m_, &b)) << skip;
         faults::DisarmAll();
         EXPECT_EQ(m_->tiles[3].texels, nullptr);
-        EXPECT_EQ(zeqlibGetMem(m_), kTileBytes);
+        EXPECT_EQ(zeqlibGetMem(handle_), kTileBytes);
         EXPECT_EQ(zeq::TileDecoderRefCount(), 0);
     }
     EXPECT_TRUE(Use(3));
@@ -135,7 +137,7 @@ TEST_F(TileCache, RenderDecodesOnlyWhatIsDrawn)
         if (m_->vertices[m_->faces[i].corner[2]].z > 0)
             upper.push_back(i);
     EXPECT_EQ(Resident(), upper);
-    EXPECT_EQ(zeqlibGetMem(m_), 4 * kTileBytes);
+    EXPECT_EQ(zeqlibGetMem(handle_), 4 * kTileBytes);
 }
 
 // Each worker's decompressor is made at load and kept across frames; the frames' own references
@@ -148,7 +150,7 @@ TEST(Decompressors, WorkersKeepTheirsFromLoadAcrossFrames)
     ASSERT_NE(m, nullptr);
     auto refs = [m] {
         std::vector<int> r;
-        for (const zeq::WorkerState& w : zeq::ContextOf(m)->workers)
+        for (const zeq::WorkerState& w : zeq::ContextOf(zeq::ModelOf(m))->workers)
             r.push_back(zeq::TileDecoderRefCount(w.decoder));
         return r;
     };
@@ -158,7 +160,7 @@ TEST(Decompressors, WorkersKeepTheirsFromLoadAcrossFrames)
     zeq_test::RawSurface s(32, 32, 16);
     const ViewTransform v = zeq_test::MatrixView(top);
     for (int frame = 0; frame < 2; ++frame) {
-        ASSERT_EQ(zeq::RenderModelLocked(m, s.Lock(), nullptr, &v, 0, -0.01, nullptr), 1);
+        ASSERT_EQ(zeq::RenderModelLocked(zeq::ModelOf(m), s.Lock(), nullptr, &v, 0, -0.01, nullptr), 1);
         EXPECT_EQ(refs(), held) << frame;
     }
     EXPECT_GT(zeqlibGetMem(m), 0);
@@ -211,8 +213,9 @@ TEST(TileCacheLimit, TilesSharingOneJpegStayWithinTheDefaultLimit)
     TempDir dir;
     const std::vector<uint8_t> bytes = globe_writer::Serialize(SharedTileGrid(6));
     ASSERT_LT(bytes.size(), 16384u);
-    GlobeModel* m = zeq_test::LoadBytes(dir, bytes);
+    GlobeModel* handle = zeq_test::LoadBytes(dir, bytes);
     memory_status::OverrideTotalPhysical(0);
+    GlobeModel* m = zeq::ModelOf(handle);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->memoryLimit, zeq::kDefaultMostTexelBytes);
     ASSERT_EQ(m->tileCount, 36);
@@ -242,5 +245,5 @@ TEST(TileCacheLimit, TilesSharingOneJpegStayWithinTheDefaultLimit)
     EXPECT_LE(most, m->memoryLimit + tileBytes);
     EXPECT_LE(uint64_t(resident) * tileBytes, m->memoryLimit + tileBytes);
     EXPECT_GT(resident, 0);
-    zeqlibDestroy(m);
+    zeqlibDestroy(handle);
 }

@@ -156,7 +156,8 @@ TEST(FaceIndexLookup, CellsOfTheCapsAndTheSeam)
 TEST(FaceIndexLookup, OctahedronRadiusEverywhere)
 {
     zeq_test::TempDir dir;
-    GlobeModel* model = zeq_test::LoadBytes(dir, globe_writer::Serialize(globe_writer::Octahedron(2.0)));
+    GlobeModel* handle = zeq_test::LoadBytes(dir, globe_writer::Serialize(globe_writer::Octahedron(2.0)));
+    GlobeModel* model = zeq::ModelOf(handle);
     ASSERT_NE(model, nullptr);
     zeq::FaceIndex* index = zeq::BuildFaceIndex(model);
     ASSERT_NE(index, nullptr);
@@ -172,7 +173,7 @@ TEST(FaceIndexLookup, OctahedronRadiusEverywhere)
         }
     }
     zeq::FreeFaceIndex(index);
-    zeqlibDestroy(model);
+    zeqlibDestroy(handle);
 }
 
 TEST(FaceIndexLookup, GeneratedGlobeWithReliefIncludingPolesAndSeam)
@@ -197,7 +198,8 @@ TEST(FaceIndexLookup, GeneratedGlobeWithReliefIncludingPolesAndSeam)
         v.z *= k;
     }
     zeq_test::TempDir dir;
-    GlobeModel* model = zeq_test::LoadBytes(dir, globe_writer::Serialize(*globe));
+    GlobeModel* handle = zeq_test::LoadBytes(dir, globe_writer::Serialize(*globe));
+    GlobeModel* model = zeq::ModelOf(handle);
     ASSERT_NE(model, nullptr);
     zeq::FaceIndex* index = zeq::BuildFaceIndex(model);
     ASSERT_NE(index, nullptr);
@@ -220,7 +222,7 @@ TEST(FaceIndexLookup, GeneratedGlobeWithReliefIncludingPolesAndSeam)
             EXPECT_LT(r, 1.06);
         }
     zeq::FreeFaceIndex(index);
-    zeqlibDestroy(model);
+    zeqlibDestroy(handle);
 }
 
 TEST(FaceIndexBuild, FailuresReturnNull)

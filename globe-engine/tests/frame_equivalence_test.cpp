@@ -83,14 +83,15 @@ std::vector<Outcome> Draw(const std::string& path, const std::vector<Frame>& fra
                           const std::function<void(GlobeModel*)>& setUp)
 {
     std::vector<Outcome> out;
-    GlobeModel* m = zeqlibCreate(path.c_str());
+    GlobeModel* handle = zeqlibCreate(path.c_str());
+    GlobeModel* m = zeq::ModelOf(handle);
     if (!m)
         return out;
     if (setUp)
-        setUp(m);
+        setUp(handle);
     const ShadeParams shade{0.3, -0.5, 0.8, 0.7, 1.6};
     zeqlibInitShade(&shade);
-    zeqlibCalcShadows(m, &shade);
+    zeqlibCalcShadows(handle, &shade);
     for (const Frame& f : frames) {
         RawSurface s(f.width, f.height, f.bitsPerPixel);
         ViewTransform view{};
@@ -121,7 +122,7 @@ std::vector<Outcome> Draw(const std::string& path, const std::vector<Frame>& fra
         o.useClock = m->useClock;
         out.push_back(std::move(o));
     }
-    zeqlibDestroy(m);
+    zeqlibDestroy(handle);
     return out;
 }
 
@@ -232,8 +233,8 @@ TEST(FrameEquivalence, GlobeViewsMatchTheReferenceWhenTheThreadCountChangesBetwe
     const int schedule[] = {1, 8, 1, 2, 2, 1, 1, 8};
     size_t call = 0;
     ThreadCount reset(0);
-    auto switching = [&](GlobeModel* m, const SurfaceLockInfo& lock, const ShadeParams* shade, const ViewTransform* view,
-                         int perspective, double nearValue, RowExtents* extents) {
+    auto switching = [&](GlobeModel* m, const SurfaceLockInfo& lock, const ShadeParams* shade,
+                         const ViewTransform* view, int perspective, double nearValue, RowExtents* extents) {
         zeq::SetRenderThreadCount(schedule[call++ % std::size(schedule)]);
         return zeq::RenderModelLocked(m, lock, shade, view, perspective, nearValue, extents);
     };

@@ -4,7 +4,10 @@
 #include <climits>
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <string>
 
+#include "platform/gdi.h"
 #include "platform/memory.h"
 #include "render.h"
 #include "test_support.h"
@@ -42,7 +45,8 @@ TEST_F(Models, GeneratedGlobeLoadsWithItsDefaults)
     o.meshDensity = 4;
     auto model = globe_writer::BuildGlobe(globe_writer::Checker(), o, nullptr);
     ASSERT_TRUE(model);
-    GlobeModel* m = zeq_test::LoadBytes(dir_, globe_writer::Serialize(*model));
+    GlobeModel* handle = zeq_test::LoadBytes(dir_, globe_writer::Serialize(*model));
+    GlobeModel* m = zeq::ModelOf(handle);
     ASSERT_NE(m, nullptr);
     const int ring = 6 * 4, parallels = 3 * 4;
     EXPECT_EQ(m->vertexCount, 2 + (parallels - 1) * ring);
@@ -52,7 +56,7 @@ TEST_F(Models, GeneratedGlobeLoadsWithItsDefaults)
     EXPECT_EQ(m->decodeFlags, 5);
     EXPECT_EQ(m->useClock, 1u);
     EXPECT_EQ(m->memoryLimit, uint64_t(512) << 20) << "three quarters of 8 GiB, held to 512 MB";
-    EXPECT_EQ(zeqlibGetMem(m), 0);
+    EXPECT_EQ(zeqlibGetMem(handle), 0);
     for (int i = 0; i < m->vertexCount; ++i) {
         const ModelVertex& v = m->vertices[i];
         ASSERT_NEAR(std::sqrt(v.nx * v.nx + v.ny * v.ny + v.nz * v.nz), 1.0, 1e-12);
@@ -69,13 +73,14 @@ TEST_F(Models, GeneratedGlobeLoadsWithItsDefaults)
     }
     // The first tile's offset 0 points at the first byte after the tile table.
     EXPECT_EQ(m->tiles[0].filePosition, uint64_t(16 + 24 * m->vertexCount + 28 * m->faceCount + 4 + 18 * 18));
-    EXPECT_NE(zeqlibDestroy(m), 0);
+    EXPECT_NE(zeqlibDestroy(handle), 0);
 }
 
 TEST_F(Models, SettingsClampAndKeepTheirLowBits)
 {
     memory_status::OverrideTotalPhysical(SIZE_T(10000) << 30); // 10000 GiB: far beyond 32 bits
-    GlobeModel* m = zeq_test::LoadBytes(dir_, globe_writer::Serialize(globe_writer::Octahedron()));
+    GlobeModel* handle = zeq_test::LoadBytes(dir_, globe_writer::Serialize(globe_writer::Octahedron()));
+    GlobeModel* m = zeq::ModelOf(handle);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->memoryLimit, uint64_t(512) << 20);
     const struct {
@@ -83,18 +88,18 @@ TEST_F(Models, SettingsClampAndKeepTheirLowBits)
     } cases[] = {{0, 5}, {1, 5}, {5, 5}, {50, 50}, {95, 95}, {200, 95}, {-3, 5}};
     memory_status::OverrideTotalPhysical(1000000);
     for (const auto& c : cases) {
-        zeqlibSetMemoryUsage(m, c.in);
+        zeqlibSetMemoryUsage(handle, c.in);
         EXPECT_EQ(m->memoryPercent, c.out) << c.in;
         EXPECT_EQ(m->memoryLimit, uint64_t(1000000.0 * c.out * 0.01)) << c.in;
     }
-    zeqlibSetComprParams(m, 0x30004);
+    zeqlibSetComprParams(handle, 0x30004);
     EXPECT_EQ(m->decodeFlags, 4);
-    zeqlibSetComprParams(m, -1);
+    zeqlibSetComprParams(handle, -1);
     EXPECT_EQ(m->decodeFlags, 0xFFFF);
     m->heldBytes = uint64_t(5) << 32;
-    EXPECT_EQ(zeqlibGetMem(m), INT_MAX);
+    EXPECT_EQ(zeqlibGetMem(handle), INT_MAX);
     m->heldBytes = 0;
-    zeqlibDestroy(m);
+    zeqlibDestroy(handle);
     EXPECT_EQ(zeqlibGetMem(nullptr), -1);
     EXPECT_EQ(zeqlibDestroy(nullptr), 0);
 }
@@ -102,19 +107,112 @@ TEST_F(Models, SettingsClampAndKeepTheirLowBits)
 TEST_F(Models, VertexShadesFollowNormalLightAndGain)
 {
     globe_writer::Model model = globe_writer::Octahedron(2.0); // normals are unit whatever the radius
-    GlobeModel* m = zeq_test::LoadBytes(dir_, globe_writer::Serialize(model));
+    GlobeModel* handle = zeq_test::LoadBytes(dir_, globe_writer::Serialize(model));
+    GlobeModel* m = zeq::ModelOf(handle);
     ASSERT_NE(m, nullptr);
     ShadeParams p{1, 0, 0, 0.5, 1};
-    EXPECT_EQ(zeqlibCalcShadows(m, &p), 1);
+    EXPECT_EQ(zeqlibCalcShadows(handle, &p), 1);
     EXPECT_EQ(m->vertices[0].shade, 16711680.0);  // n = d: the top level
     EXPECT_EQ(m->vertices[2].shade, -16711680.0); // facing away: drawn plain
     EXPECT_EQ(m->vertices[1].shade, 0.0);
     p = ShadeParams{0, 0.6, 0.8, 0.5, 2.5};
-    zeqlibCalcShadows(m, &p);
+    zeqlibCalcShadows(handle, &p);
     EXPECT_DOUBLE_EQ(m->vertices[1].shade, 0.6 * 2.5 * 16711680.0);
     EXPECT_DOUBLE_EQ(m->vertices[4].shade, 0.8 * 2.5 * 16711680.0);
     EXPECT_DOUBLE_EQ(m->vertices[5].shade, -0.8 * 2.5 * 16711680.0);
-    zeqlibDestroy(m);
+    zeqlibDestroy(handle);
+}
+
+// Every export that takes a model looks it up in the handle table: a destroyed model (destroying
+// it twice included), a live handle of another kind and a plain address are refused with the
+// export's failure value, are never read or written, and never reach a model loaded later.
+TEST_F(Models, EveryExportRefusesAModelThatIsNotLive)
+{
+    const auto bytes = globe_writer::Serialize(globe_writer::Octahedron());
+    GlobeModel* stale = zeq_test::LoadBytes(dir_, bytes, "stale.zeq");
+    ASSERT_NE(stale, nullptr);
+    ASSERT_EQ(zeqlibDestroy(stale), 1);
+    GlobeModel* liveHandle = zeq_test::LoadBytes(dir_, bytes, "live.zeq");
+    GlobeModel* live = zeq::ModelOf(liveHandle);
+    ASSERT_NE(live, nullptr);
+    EXPECT_NE(liveHandle, stale);
+    const uint16_t liveFlags = live->decodeFlags;
+    const int32_t livePercent = live->memoryPercent;
+    const double liveShade = live->vertices[0].shade;
+
+    Surface* surface = zeqlibCreateSurface(16, 16, ZEQ_SURFACE_565, nullptr);
+    ASSERT_NE(surface, nullptr);
+    HBITMAP bitmap = CreateBitmap(2, 2, 1, 32, nullptr);
+    ASSERT_NE(bitmap, nullptr);
+    GlobeModel madeUp{}; // an address that was never a handle
+    const struct {
+        const char* what;
+        GlobeModel* model;
+    } bad[] = {
+        {"destroyed", stale},
+        {"a surface's handle", reinterpret_cast<GlobeModel*>(surface)},
+        {"a bitmap's handle", reinterpret_cast<GlobeModel*>(bitmap)},
+        {"an address", &madeUp},
+    };
+
+    const double top[12] = {0.5, 0, 0, 0, 0, 0.5, 0, 0, 0, 0, 0.4, -0.5};
+    const ViewTransform view = zeq_test::MatrixView(top);
+    const ShadeParams shade{0.3, 0.2, 0.9, 0.7, 1.5};
+    constexpr int kNoResult = INT_MIN; // what the table records for an export without a result
+    const struct {
+        const char* name;
+        std::function<int(GlobeModel*)> call;
+        int failed;
+    } exports[] = {
+        {"zeqlibCalcShadows", [&](GlobeModel* m) { return zeqlibCalcShadows(m, &shade); }, 0},
+        {"zeqlibDrawGrid",
+         [&](GlobeModel* m) { return zeqlibDrawGrid(surface, m, 3, 2, RGB(0, 255, 0), RGB(255, 0, 0), &view, 0, 0); },
+         -3},
+        {"zeqlibGetMem", [](GlobeModel* m) { return zeqlibGetMem(m); }, -1},
+        {"zeqlibRenderModel", [&](GlobeModel* m) { return zeqlibRenderModel(m, surface, &shade, &view, 0, -0.01); }, 0},
+        {"zeqlibRenderModel2",
+         [&](GlobeModel* m) { return zeqlibRenderModel2(m, surface, &shade, &view, 0, -0.01, nullptr); }, 0},
+        {"zeqlibSetComprParams",
+         [](GlobeModel* m) {
+             zeqlibSetComprParams(m, 0);
+             return kNoResult;
+         },
+         kNoResult},
+        {"zeqlibSetMemoryUsage",
+         [](GlobeModel* m) {
+             zeqlibSetMemoryUsage(m, 20);
+             return kNoResult;
+         },
+         kNoResult},
+        {"zeqlibDestroy", [](GlobeModel* m) { return zeqlibDestroy(m); }, 0},
+    };
+    for (const auto& b : bad)
+        for (const auto& e : exports)
+            EXPECT_EQ(e.call(b.model), e.failed) << e.name << " with " << b.what;
+
+    // Nothing reached the live model, nor the made-up one, nor the surface (still blank).
+    EXPECT_EQ(live->decodeFlags, liveFlags);
+    EXPECT_EQ(live->memoryPercent, livePercent);
+    EXPECT_EQ(live->vertices[0].shade, liveShade);
+    EXPECT_EQ(madeUp.decodeFlags, GlobeModel{}.decodeFlags);
+    EXPECT_EQ(madeUp.memoryPercent, GlobeModel{}.memoryPercent);
+    SurfaceLockInfo lock{};
+    ASSERT_EQ(zeqlibLockSurface(surface, &lock), 1);
+    for (int y = 0; y < lock.height; ++y)
+        for (int x = 0; x < lock.width * 2; ++x)
+            ASSERT_EQ(lock.topRow[ptrdiff_t(y) * lock.pitch + x], 0) << x << "," << y;
+    zeqlibUnlockSurface(surface);
+
+    // The live model still works through every export, and goes once.
+    for (const auto& e : exports) {
+        if (e.failed != kNoResult && std::string(e.name) != "zeqlibDestroy") {
+            EXPECT_NE(e.call(liveHandle), e.failed) << e.name;
+        }
+    }
+    EXPECT_EQ(zeqlibDestroy(liveHandle), 1);
+    EXPECT_EQ(zeqlibDestroy(liveHandle), 0);
+    EXPECT_TRUE(DeleteObject(bitmap));
+    EXPECT_NE(zeqlibDestroySurface(surface), 0);
 }
 
 TEST_F(Models, RecordsAsWritten)
@@ -124,7 +222,8 @@ TEST_F(Models, RecordsAsWritten)
     model.faces[0].tileId = model.tiles[5].id; // two faces share tile 5 ...
     model.tiles[6].id = model.tiles[5].id;     // ... and tiles 5 and 6 share an id: the first wins
     model.faces[2].u[1] = -1;
-    GlobeModel* m = zeq_test::LoadBytes(dir_, globe_writer::Serialize(model));
+    GlobeModel* handle = zeq_test::LoadBytes(dir_, globe_writer::Serialize(model));
+    GlobeModel* m = zeq::ModelOf(handle);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->faces[0].texture.tile, 5);
     EXPECT_EQ(m->faces[5].texture.tile, 5);
@@ -135,7 +234,7 @@ TEST_F(Models, RecordsAsWritten)
     EXPECT_FALSE(m->faces[2].drawable);    // ... and never drawn
     EXPECT_EQ(m->faces[3].corner[2], 4);
     EXPECT_EQ(m->vertices[1].y, 1.0);
-    zeqlibDestroy(m);
+    zeqlibDestroy(handle);
 }
 
 // A tile's texel rows are followed by two guard rows repeating its last row, so a face may name
@@ -156,7 +255,8 @@ TEST_F(Models, TexelRowsUpToTheGuardRowsAreDrawn)
         globe_writer::Model model = globe_writer::FlatQuad(picture);
         // The bottom corners: 0 and 1 of the first face, 0 of the second.
         model.faces[0].v[0] = model.faces[0].v[1] = model.faces[1].v[0] = c.bottomRow;
-        GlobeModel* m = zeq_test::LoadBytes(dir_, globe_writer::Serialize(model));
+        GlobeModel* handle = zeq_test::LoadBytes(dir_, globe_writer::Serialize(model));
+        GlobeModel* m = zeq::ModelOf(handle);
         ASSERT_NE(m, nullptr);
         EXPECT_EQ(m->faces[0].drawable, c.drawable) << c.bottomRow;
         EXPECT_EQ(m->faces[1].drawable, c.drawable) << c.bottomRow;
@@ -172,7 +272,7 @@ TEST_F(Models, TexelRowsUpToTheGuardRowsAreDrawn)
                 drawn += surface.Pixel(x, y) != 0xA5A5;
         EXPECT_EQ(drawn, c.drawable ? (W - 1) * (H - 1) : 0) << c.bottomRow;
         EXPECT_TRUE(surface.GuardsIntact());
-        zeqlibDestroy(m);
+        zeqlibDestroy(handle);
     }
 }
 
@@ -182,7 +282,9 @@ TEST_F(Models, EveryCutBeforeTheEndOfTheTileTableFails)
     const size_t tableEnd = 16 + 24 * 6 + 28 * 8 + 4 + 18 * 8;
     const int fds = OpenDescriptors();
     for (size_t cut = 0; cut < tableEnd; ++cut) {
-        GlobeModel* m = zeq_test::LoadBytes(dir_, std::vector<uint8_t>(bytes.begin(), bytes.begin() + ptrdiff_t(cut)));
+        GlobeModel* handle =
+            zeq_test::LoadBytes(dir_, std::vector<uint8_t>(bytes.begin(), bytes.begin() + ptrdiff_t(cut)));
+        GlobeModel* m = zeq::ModelOf(handle);
         ASSERT_EQ(m, nullptr) << cut;
     }
     EXPECT_EQ(OpenDescriptors(), fds); // every failed load closed its file
@@ -197,10 +299,11 @@ TEST_F(Models, AllocationFailuresFailTheLoadCleanly)
     int failed = 0;
     for (int skip = 0; skip < 12; ++skip) {
         faults::Arm("HeapAlloc", skip);
-        GlobeModel* m = zeq_test::LoadBytes(dir_, bytes);
+        GlobeModel* handle = zeq_test::LoadBytes(dir_, bytes);
+        GlobeModel* m = zeq::ModelOf(handle);
         faults::DisarmAll();
         if (m)
-            zeqlibDestroy(m);
+            zeqlibDestroy(handle);
         else
             ++failed;
     }
@@ -226,10 +329,11 @@ TEST_F(Models, TilesCutShortLoadBlackAndLeaveTheOthersAlone)
 {
     const globe_writer::Model octahedron = globe_writer::Octahedron();
     const auto intactBytes = globe_writer::Serialize(octahedron);
-    GlobeModel* intact = zeq_test::LoadBytes(dir_, intactBytes, "intact.zeq");
+    GlobeModel* intactHandle = zeq_test::LoadBytes(dir_, intactBytes, "intact.zeq");
+    GlobeModel* intact = zeq::ModelOf(intactHandle);
     ASSERT_NE(intact, nullptr);
     const auto expected = AllTexels(intact);
-    zeqlibDestroy(intact);
+    zeqlibDestroy(intactHandle);
 
     struct Case {
         const char* what;
@@ -245,7 +349,8 @@ TEST_F(Models, TilesCutShortLoadBlackAndLeaveTheOthersAlone)
         {"tile offset past the end", globe_writer::MakeBroken(Broken::TileOffsetPastEnd), 0},
     };
     for (const Case& c : cases) {
-        GlobeModel* m = zeq_test::LoadBytes(dir_, c.bytes);
+        GlobeModel* handle = zeq_test::LoadBytes(dir_, c.bytes);
+        GlobeModel* m = zeq::ModelOf(handle);
         ASSERT_NE(m, nullptr) << c.what;
         const auto texels = AllTexels(m);
         for (int32_t i = 0; i < m->tileCount; ++i) {
@@ -255,7 +360,7 @@ TEST_F(Models, TilesCutShortLoadBlackAndLeaveTheOthersAlone)
                 EXPECT_EQ(texels[i], expected[i]) << c.what << ", tile " << i;
             }
         }
-        zeqlibDestroy(m);
+        zeqlibDestroy(handle);
     }
 }
 
@@ -265,7 +370,8 @@ TEST_F(Models, TileEdgesAboveTheLimitAreRefused)
         for (bool alongWidth : {true, false}) {
             globe_writer::Model m = globe_writer::Octahedron();
             (alongWidth ? m.tiles[3].width : m.tiles[3].height) = edge;
-            GlobeModel* loaded = zeq_test::LoadBytes(dir_, globe_writer::Serialize(m));
+            GlobeModel* loadedHandle = zeq_test::LoadBytes(dir_, globe_writer::Serialize(m));
+            GlobeModel* loaded = zeq::ModelOf(loadedHandle);
             EXPECT_EQ(loaded != nullptr, edge <= zeq::kMaxTileEdge) << edge;
             if (loaded) {
                 // The stream is 9x9, not the record's size: refused after its header, the tile black.
@@ -275,7 +381,7 @@ TEST_F(Models, TileEdgesAboveTheLimitAreRefused)
                 const ModelTile& t = loaded->tiles[3];
                 const size_t count = size_t(zeq::TilePitch(t.width) / 2) * size_t(t.height);
                 EXPECT_EQ(std::count(t.texels, t.texels + count, 0), ptrdiff_t(count));
-                zeqlibDestroy(loaded);
+                zeqlibDestroy(loadedHandle);
             }
         }
     }
@@ -291,7 +397,8 @@ protected:
 TEST_P(BrokenFiles, FailOrDrawSafely)
 {
     const auto kind = Broken(GetParam());
-    GlobeModel* m = zeq_test::LoadBytes(dir_, globe_writer::MakeBroken(kind));
+    GlobeModel* handle = zeq_test::LoadBytes(dir_, globe_writer::MakeBroken(kind));
+    GlobeModel* m = zeq::ModelOf(handle);
     if (GetParam() < int(Broken::FirstLoadable)) {
         EXPECT_EQ(m, nullptr) << globe_writer::BrokenName(kind);
         return;
@@ -299,7 +406,7 @@ TEST_P(BrokenFiles, FailOrDrawSafely)
     ASSERT_NE(m, nullptr) << globe_writer::BrokenName(kind);
     const ShadeParams shade{0.3, 0.2, 0.9, 0.7, 1.5};
     zeqlibInitShade(&shade);
-    zeqlibCalcShadows(m, &shade);
+    zeqlibCalcShadows(handle, &shade);
     for (int view = 0; view < 6; ++view) {
         const double a = view * 1.1;
         const double c = std::cos(a), s = std::sin(a);
@@ -349,7 +456,7 @@ TEST_P(BrokenFiles, FailOrDrawSafely)
     default:
         break;
     }
-    zeqlibDestroy(m);
+    zeqlibDestroy(handle);
 }
 
 INSTANTIATE_TEST_SUITE_P(All, BrokenFiles, ::testing::Range(0, int(Broken::Count)),

@@ -233,7 +233,8 @@ TEST(GraticuleTerrain, PointsFollowTheModelWhereTheLookupFindsIt)
 {
     globe_writer::Model octahedron = globe_writer::Octahedron(1.0);
     zeq_test::TempDir dir;
-    GlobeModel* model = zeq_test::LoadBytes(dir, globe_writer::Serialize(octahedron));
+    GlobeModel* handle = zeq_test::LoadBytes(dir, globe_writer::Serialize(octahedron));
+    GlobeModel* model = zeq::ModelOf(handle);
     ASSERT_NE(model, nullptr);
     zeq::FaceIndex* index = zeq::BuildFaceIndex(model);
     ASSERT_NE(index, nullptr);
@@ -250,7 +251,7 @@ TEST(GraticuleTerrain, PointsFollowTheModelWhereTheLookupFindsIt)
     EXPECT_EQ(chain[5].x, zeq_test::OrthoScreen(0, lon, r).x);
     EXPECT_NE(chain[5].x, Chain(onSphere, 0)[5].x);
     zeq::FreeFaceIndex(index);
-    zeqlibDestroy(model);
+    zeqlibDestroy(handle);
 }
 
 // ---- the exported function on real surfaces ----------------------------------------------------
@@ -332,9 +333,10 @@ TEST_F(GridSurface, DrawsLinesInBothColoursOnTheFrontHemisphere)
 TEST_F(GridSurface, KeepsTheFaceIndexWithTheModel)
 {
     zeq_test::TempDir dir;
-    GlobeModel* model = zeq_test::LoadBytes(dir, globe_writer::Serialize(globe_writer::Octahedron(1.0)));
+    GlobeModel* handle = zeq_test::LoadBytes(dir, globe_writer::Serialize(globe_writer::Octahedron(1.0)));
+    GlobeModel* model = zeq::ModelOf(handle);
     ASSERT_NE(model, nullptr);
-    ASSERT_EQ(zeqlibDrawGrid(surface_, model, 3, 2, kGreen, kRed, &view_, 0, 0), 0);
+    ASSERT_EQ(zeqlibDrawGrid(surface_, handle, 3, 2, kGreen, kRed, &view_, 0, 0), 0);
     const zeq::FaceIndex* kept = model->faceIndex;
     ASSERT_NE(kept, nullptr);
     const std::vector<uint8_t> first = Bytes();
@@ -342,12 +344,12 @@ TEST_F(GridSurface, KeepsTheFaceIndexWithTheModel)
     // The second drawing needs no allocation for the index: with the heap failing it gets as far
     // as the point tables.
     faults::Arm("HeapAlloc");
-    EXPECT_EQ(zeqlibDrawGrid(surface_, model, 3, 2, kGreen, kRed, &view_, 0, 0), -4);
+    EXPECT_EQ(zeqlibDrawGrid(surface_, handle, 3, 2, kGreen, kRed, &view_, 0, 0), -4);
     faults::DisarmAll();
-    ASSERT_EQ(zeqlibDrawGrid(surface_, model, 3, 2, kGreen, kRed, &view_, 0, 0), 0);
+    ASSERT_EQ(zeqlibDrawGrid(surface_, handle, 3, 2, kGreen, kRed, &view_, 0, 0), 0);
     EXPECT_EQ(model->faceIndex, kept);
     EXPECT_EQ(Bytes(), first);
-    zeqlibDestroy(model);
+    zeqlibDestroy(handle);
 }
 
 TEST_F(GridSurface, NegativeCodesDrawNothingAndLeakNothing)
@@ -388,9 +390,9 @@ TEST_F(GridSurface, NegativeCodesDrawNothingAndLeakNothing)
         EXPECT_TRUE(ContextFree());
         EXPECT_EQ(Bytes(), before);
     }
-    EXPECT_EQ(plain->faceIndex, nullptr); // a failed build keeps nothing; the next call tries again
+    EXPECT_EQ(zeq::ModelOf(plain)->faceIndex, nullptr); // a failed build keeps nothing; the next call tries again
     EXPECT_EQ(zeqlibDrawGrid(surface_, plain, 5, 5, kGreen, kRed, &view_, 0, 0), 0);
-    EXPECT_NE(plain->faceIndex, nullptr);
+    EXPECT_NE(zeq::ModelOf(plain)->faceIndex, nullptr);
 
     // An invalid surface, and one whose context is already out.
     Surface* gone = zeqlibCreateSurface(8, 8, ZEQ_SURFACE_565, nullptr);

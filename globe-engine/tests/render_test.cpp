@@ -56,11 +56,11 @@ protected:
     {
         std::string name = "m";
         name += std::to_string(models_.size());
-        GlobeModel* m = zeq_test::LoadBytes(dir_, globe_writer::Serialize(model), name);
-        EXPECT_NE(m, nullptr);
-        if (m)
-            models_.push_back(m);
-        return m;
+        GlobeModel* handle = zeq_test::LoadBytes(dir_, globe_writer::Serialize(model), name);
+        EXPECT_NE(handle, nullptr);
+        if (handle)
+            models_.push_back(handle);
+        return zeq::ModelOf(handle);
     }
     int Draw(GlobeModel* m, RawSurface& s, const double (&matrix)[12], bool perspective,
              const ShadeParams* shade = nullptr, RowExtents* extents = nullptr)
@@ -71,7 +71,7 @@ protected:
     }
 
     TempDir dir_;
-    std::vector<GlobeModel*> models_;
+    std::vector<GlobeModel*> models_; // the handles of the models Load gave out
 };
 
 // A quad filling the clip square maps texel (x, y) to pixel (x, y); the last column and row stay
@@ -332,7 +332,7 @@ TEST_F(Render, ShadeClassesPickTheirFillers)
             flat.Set(x, y, 200, 120, 60);
     GlobeModel* m = Load(globe_writer::FlatQuad(flat));
     ASSERT_NE(m, nullptr);
-    zeqlibSetComprParams(m, 4);
+    zeqlibSetComprParams(models_.back(), 4); // m's handle
     struct Case {
         double shade;
         int level; // -1: plain texel
@@ -368,16 +368,16 @@ TEST_F(Render, EmptyModelDrawsNothingAndUnknownDepthsRefuse)
     EXPECT_EQ(Draw(m, s, kOrtho, false), 1);
     EXPECT_EQ(s.Pixel(4, 4), 0x3333u);
     GlobeModel* quad = Load(globe_writer::FlatQuad(Gradient(8, 8)));
-    for (int bpp : {8, 4, 1}) {
-        RawSurface t(8, 8, bpp == 8 ? 8 : 8);
+    for (int bpp : {4, 1}) {
+        RawSurface t(8, 8, 8);
         SurfaceLockInfo lock = t.Lock();
         lock.bitsPerPixel = bpp;
         const ViewTransform view = zeq_test::MatrixView(kOrtho);
         EXPECT_EQ(zeq::RenderModelLocked(quad, lock, nullptr, &view, 0, kNear, nullptr), 0) << bpp;
         EXPECT_EQ(t.Pixel(3, 3), 0u);
     }
-    // 15, 24 and 32 bits draw.
-    for (int bpp : {15, 24, 32}) {
+    // 8, 15, 24 and 32 bits draw.
+    for (int bpp : {8, 15, 24, 32}) {
         RawSurface t(8, 8, bpp);
         EXPECT_EQ(Draw(quad, t, kOrtho, false), 1) << bpp;
         EXPECT_NE(t.Pixel(3, 3), 0u) << bpp;

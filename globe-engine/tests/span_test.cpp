@@ -116,8 +116,38 @@ TEST_F(Spans, OtherDepthsConvertTheShadedTexel)
             }
         }
     }
-    EXPECT_EQ(zeq::FillerSetFor(8), nullptr);
     EXPECT_EQ(zeq::FillerSetFor(4), nullptr);
+    EXPECT_EQ(zeq::FillerSetFor(1), nullptr);
+}
+
+// 8-bit surfaces: every filler of the set copies byte u >> 16 of texel row v >> 16, whatever the shades.
+TEST_F(Spans, EightBitFillersCopyOneBytePerPixelAndIgnoreShades)
+{
+    TestTile tile(40, 30, 13);
+    const zeq::FillerSet* set = zeq::FillerSetFor(8);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->plain, zeq::SpanCopy8);
+    EXPECT_EQ(set->full, zeq::SpanCopy8);
+    EXPECT_EQ(set->gouraud, zeq::SpanCopyShaded8);
+    EXPECT_EQ(set->clamped, zeq::SpanCopyShaded8);
+    for (zeq::SpanFiller filler : {zeq::SpanCopy8, zeq::SpanCopyShaded8}) {
+        for (const SpanCase& c : RandomSpans(false, 21)) {
+            std::vector<uint8_t> row(96, 0xEE);
+            filler(row.data(), c.x0, c.x1, c.us, c.ue, c.vs, c.ve, c.ss, c.se, tile.rows.data());
+            const int n = c.x1 - c.x0;
+            const int du = int((int64_t(c.ue) - c.us) / n), dv = int((int64_t(c.ve) - c.vs) / n);
+            int u = c.us, v = c.vs;
+            for (int x = 0; x < 96; ++x) {
+                if (x < c.x0 || x >= c.x1) {
+                    ASSERT_EQ(row[size_t(x)], 0xEE) << x;
+                    continue;
+                }
+                ASSERT_EQ(row[size_t(x)], tile.rows[size_t(v >> 16)][u >> 16]) << x;
+                u += du;
+                v += dv;
+            }
+        }
+    }
 }
 
 TEST_F(Spans, ClampedSpanFallingThroughTheRangeHasThreeRuns)

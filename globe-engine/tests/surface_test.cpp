@@ -5,6 +5,7 @@
 
 #include "platform/gdi.h"
 #include "platform/memory.h"
+#include "zeq/surface_access.h"
 #include "zeq/zeqlib.h"
 
 namespace {
@@ -116,6 +117,43 @@ TEST_F(Surfaces, ClearZeroesEveryByte)
     zeqlibDestroySurface(s);
 }
 
+// A clear colour fills each row's pixels with the colour packed for the depth and leaves the
+// rows' padding as it was, at odd widths.
+TEST_F(Surfaces, ClearColourFillsEveryPixelOfEveryDepth)
+{
+    struct Depth {
+        int type;
+        int bytes;
+        uint32_t packed; // RGB(0x12, 0x9A, 0xF7)
+    };
+    const Depth depths[] = {{ZEQ_SURFACE_555, 2, (0x12u >> 3) << 10 | (0x9Au >> 3) << 5 | 0xF7u >> 3},
+                            {ZEQ_SURFACE_565, 2, (0x12u >> 3) << 11 | (0x9Au >> 2) << 5 | 0xF7u >> 3},
+                            {ZEQ_SURFACE_24, 3, 0x129AF7},
+                            {ZEQ_SURFACE_32, 4, 0x129AF7}};
+    for (const Depth& d : depths)
+        for (int width : {1, 3, 7, 33}) {
+            Surface* s = zeqlibCreateSurface(width, 3, d.type, nullptr);
+            ASSERT_NE(s, nullptr);
+            SurfaceLockInfo info{};
+            zeqlibLockSurface(s, &info);
+            for (int y = 0; y < 3; ++y)
+                std::memset(info.topRow + y * info.pitch, 0x77, size_t(-info.pitch));
+            ASSERT_TRUE(zeq::SetSurfaceClearColor(s, RGB(0x12, 0x9A, 0xF7)));
+            EXPECT_EQ(zeqlibClearSurface(s), 1);
+            for (int y = 0; y < 3; ++y) {
+                const uint8_t* row = info.topRow + y * info.pitch;
+                for (int x = 0; x < width; ++x)
+                    for (int b = 0; b < d.bytes; ++b)
+                        ASSERT_EQ(row[x * d.bytes + b], uint8_t(d.packed >> (8 * b)))
+                            << "type " << d.type << " width " << width << " pixel " << x << "," << y;
+                for (int i = width * d.bytes; i < -info.pitch; ++i)
+                    ASSERT_EQ(row[i], 0x77) << "padding, type " << d.type << " width " << width;
+            }
+            zeqlibUnlockSurface(s);
+            zeqlibDestroySurface(s);
+        }
+}
+
 TEST_F(Surfaces, DeviceContextIsHandedOutOnce)
 {
     Surface* s = zeqlibCreateSurface(8, 8, 2, nullptr);
@@ -211,7 +249,8 @@ namespace {
 TEST_F(Surfaces, ExportedRenderMatchesTheCore)
 {
     zeq_test::TempDir dir;
-    GlobeModel* m = zeq_test::LoadBytes(dir, globe_writer::Serialize(globe_writer::Octahedron()));
+    GlobeModel* handle = zeq_test::LoadBytes(dir, globe_writer::Serialize(globe_writer::Octahedron()));
+    GlobeModel* m = zeq::ModelOf(handle);
     ASSERT_NE(m, nullptr);
     const double view[12] = {0.7, 0.3, 0, 0, -0.2, 0.4, 0.6, 0, 0.2, -0.3, 0.4, -0.5};
     ViewTransform v{};
@@ -224,7 +263,7 @@ TEST_F(Surfaces, ExportedRenderMatchesTheCore)
         ASSERT_NE(s, nullptr);
         ASSERT_EQ(zeqlibClearSurface(s), 1);
         std::vector<RowExtents> ext(25, RowExtents{1000, -1000});
-        ASSERT_EQ(zeqlibRenderModel2(m, s, nullptr, &v, 0, -0.01, ext.data()), 1) << d.bpp;
+        ASSERT_EQ(zeqlibRenderModel2(handle, s, nullptr, &v, 0, -0.01, ext.data()), 1) << d.bpp;
         zeq_test::RawSurface raw(37, 23, d.bpp);
         SurfaceLockInfo rawLock = raw.Lock();
         std::vector<RowExtents> rawExt(25, RowExtents{1000, -1000});
@@ -245,25 +284,31 @@ TEST_F(Surfaces, ExportedRenderMatchesTheCore)
         zeqlibUnlockSurface(s);
         // zeqlibRenderModel is the same without extents.
         ASSERT_EQ(zeqlibClearSurface(s), 1);
-        ASSERT_EQ(zeqlibRenderModel(m, s, nullptr, &v, 0, -0.01), 1);
+        ASSERT_EQ(zeqlibRenderModel(handle, s, nullptr, &v, 0, -0.01), 1);
         for (int y = 0; y < 23; ++y)
             ASSERT_EQ(
                 std::memcmp(lock.topRow + y * lock.pitch, rawLock.topRow + y * rawLock.pitch, size_t(-lock.pitch)), 0);
         zeqlibDestroySurface(s);
     }
-    // An 8-bit palette surface is refused and left as it was.
+    // An 8-bit palette surface gets one texel byte a pixel, shaded or not.
     std::vector<COLORREF> palette(256, RGB(1, 2, 3));
-    Surface* s8 = zeqlibCreateSurface(16, 16, 0, palette.data());
-    ASSERT_NE(s8, nullptr);
-    zeqlibClearSurface(s8);
-    EXPECT_EQ(zeqlibRenderModel2(m, s8, nullptr, &v, 0, -0.01, nullptr), 0);
-    SurfaceLockInfo lock8{};
-    zeqlibLockSurface(s8, &lock8);
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x)
-            ASSERT_EQ(lock8.topRow[y * lock8.pitch + x], 0);
-    zeqlibDestroySurface(s8);
-    zeqlibDestroy(m);
+    const ShadeParams shade{-1, -1, -1, 0.7, 3.0};
+    for (const ShadeParams* shading : {static_cast<const ShadeParams*>(nullptr), &shade}) {
+        Surface* s8 = zeqlibCreateSurface(16, 16, 0, palette.data());
+        ASSERT_NE(s8, nullptr);
+        zeqlibClearSurface(s8);
+        EXPECT_EQ(zeqlibRenderModel2(handle, s8, shading, &v, 0, -0.01, nullptr), 1);
+        SurfaceLockInfo lock8{};
+        zeqlibLockSurface(s8, &lock8);
+        int drawn8 = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                drawn8 += lock8.topRow[y * lock8.pitch + x] != 0;
+        EXPECT_GT(drawn8, 10);
+        zeqlibUnlockSurface(s8);
+        zeqlibDestroySurface(s8);
+    }
+    zeqlibDestroy(handle);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "launcher/compound_file.h"
 
-#include "platform/ansi.h"
+#include "launcher/text_utils.h"
 #include "platform/byte_reader.h"
 
 #include <cstring>
@@ -33,11 +33,12 @@ TCompoundReaderStream::TCompoundReaderStream(const std::string& archiveFileName,
 
 // Walks the entries from the start. Every length is checked against what is left of the file
 // before it is used, and a negative data size ends the walk: an archive is outside input, and a
-// walk that could go backwards could run in a circle.
+// walk that could go backwards could run in a circle. Names match after upper-casing a to z only:
+// stored names are bytes, and an accented letter matches only itself.
 bool TCompoundReaderStream::FindMember(const std::string& memberName)
 {
     const int64_t size = file_->Size();
-    const std::string wanted = ansi::ToUpper(memberName);
+    const std::string wanted = UpperAZ(memberName);
     int64_t position = 0;
     if (file_->Seek(0, soFromBeginning) != 0)
         return false;
@@ -60,7 +61,7 @@ bool TCompoundReaderStream::FindMember(const std::string& memberName)
         position += 4;
         if (dataSize < 0)
             return false;
-        if (ansi::ToUpper(name) == wanted) {
+        if (UpperAZ(name) == wanted) {
             if (dataSize > size - position)
                 return false; // the member runs past the end of the file
             start_ = position;

@@ -65,6 +65,17 @@ std::vector<uint8_t> TRegionData::Stored() const
     return bytes;
 }
 
+void TRegionData::DefineProperties(TFiler& filer)
+{
+    filer.DefineBinaryProperty(
+        "Data", [this](TStream& stream) { LoadFromStream(stream); },
+        [this](TStream& stream) {
+            const std::vector<uint8_t> bytes = Stored();
+            stream.WriteBuffer(bytes.data(), int64_t(bytes.size()));
+        },
+        Size() > 0);
+}
+
 namespace {
 class WindowManagerRegionSetter : public IWindowRegionSetter {
 public:
@@ -91,9 +102,9 @@ void TFormShaper::SetActive(bool value)
     Apply();
 }
 
-void TFormShaper::FormRemoved(IShapedForm* form)
+void TFormShaper::Notification(IShapedForm* component, TOperation operation)
 {
-    if (form == form_)
+    if (operation == opRemove && component == form_)
         form_ = nullptr;
 }
 

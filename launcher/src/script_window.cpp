@@ -48,7 +48,7 @@ TWindow::TWindow(TComponent* owner, TInterpreter& interpreter, std::string windo
     DoCreate();
 }
 
-TWindow::~TWindow() { FormShaper.FormRemoved(this); }
+TWindow::~TWindow() { FormShaper.Notification(this, opRemove); }
 
 bool TWindow::CloseRequested() const { return interpreter_.CloseRequested; }
 

@@ -167,21 +167,29 @@ void TSprite::SetFrameHeight(int32_t v)
     strip_.SetSize(strip_.Width(), std::max(v, 0));
 }
 
+void TSprite::InsertSlot(int64_t x, int32_t slots)
+{
+    const int64_t added = int64_t(slots) * SlotWidth();
+    const int64_t width = int64_t(strip_.Width()) + added;
+    if (width > INT32_MAX || width * strip_.Height() > Bitmap32::kMaxPixels)
+        throw EOutOfResources();
+    strip_.InsertColumns(int(x), int(added));
+}
+
+void TSprite::RemoveSlot(int64_t x, int32_t slots) { strip_.RemoveColumns(int(x), int(int64_t(slots) * SlotWidth())); }
+
+// New slots go in at the end of the kind's range, old ones leave from its end, last first: the runs
+// of slots below are the same strip as inserting or removing them one at a time, in one move.
 void TSprite::SetSlotCount(int32_t& count, int64_t firstSlot, int32_t n)
 {
     n = std::max(n, 0);
     if (n == count)
         return;
     const int64_t slot = SlotWidth();
-    if (n > count) {
-        const int64_t added = (int64_t(n) - count) * slot;
-        const int64_t width = int64_t(strip_.Width()) + added;
-        if (width > INT32_MAX || width * strip_.Height() > Bitmap32::kMaxPixels)
-            throw EOutOfResources();
-        strip_.InsertColumns(int((firstSlot + count) * slot), int(added));
-    } else {
-        strip_.RemoveColumns(int((firstSlot + n) * slot), int((int64_t(count) - n) * slot));
-    }
+    if (n > count)
+        InsertSlot((firstSlot + count) * slot, n - count);
+    else
+        RemoveSlot((firstSlot + n) * slot, count - n);
     count = n;
 }
 

@@ -51,13 +51,20 @@ TEST_F(CompoundFile, FindsMembersWithoutRegardToCaseAndTheFirstMatchWins)
     EXPECT_EQ(ReadAll(mask), "MASK-DATA");
 }
 
-TEST_F(CompoundFile, AccentedMemberNamesAreFoundInTheOtherCase)
+TEST_F(CompoundFile, MemberNamesFoldOnlyAToZ)
 {
     std::vector<uint8_t> a;
-    compound_archive::AppendEntry(a, "\xC9vora.bmp", "EVORA"); // Évora.bmp
+    compound_archive::AppendEntry(a, "\xC9lan.wav", "ACCENTED"); // Élan.wav
+    compound_archive::AppendEntry(a, "elan.wav", "PLAIN");
     std::string path = Write(a);
-    TCompoundReaderStream s(path, "\xE9VORA.BMP"); // éVORA.BMP
-    EXPECT_EQ(ReadAll(s), "EVORA");
+
+    TCompoundReaderStream plain(path, "ELAN.WAV");
+    EXPECT_EQ(ReadAll(plain), "PLAIN");
+    TCompoundReaderStream exact(path, "\xC9lan.wav");
+    EXPECT_EQ(ReadAll(exact), "ACCENTED");
+    TCompoundReaderStream accentedAz(path, "\xC9LAN.WAV");
+    EXPECT_EQ(ReadAll(accentedAz), "ACCENTED");
+    EXPECT_THROW(TCompoundReaderStream(path, "\xE9lan.wav"), EFileInCompoundFileNotFound); // élan.wav
 }
 
 TEST_F(CompoundFile, ReadsInPiecesNeverPastTheMember)

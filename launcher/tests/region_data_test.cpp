@@ -141,6 +141,45 @@ TEST(RegionData, FixturesLoadOrFailCleanly)
     }
 }
 
+// Form streaming's side: one binary property "Data" whose reader loads and whose writer stores the
+// stream layout.
+TEST(RegionData, DefinesOneStoredDataProperty)
+{
+    struct RecordingFiler : TFiler {
+        std::vector<std::string> names;
+        std::function<void(TStream&)> read, write;
+        bool hasData = false;
+        void DefineBinaryProperty(const std::string& name, const std::function<void(TStream&)>& readData,
+                                  const std::function<void(TStream&)>& writeData, bool has) override
+        {
+            names.push_back(name);
+            read = readData;
+            write = writeData;
+            hasData = has;
+        }
+    };
+    const std::vector<uint8_t> file = File(Record(kTwoRects));
+    TRegionData data;
+    RecordingFiler empty;
+    data.DefineProperties(empty);
+    EXPECT_EQ(empty.names, std::vector<std::string>{"Data"});
+    EXPECT_FALSE(empty.hasData);
+
+    TMemoryStream in = StreamOf(file);
+    empty.read(in);
+    EXPECT_EQ(data.Stored(), file);
+    RecordingFiler loaded;
+    data.DefineProperties(loaded);
+    EXPECT_TRUE(loaded.hasData);
+    TMemoryStream out;
+    loaded.write(out);
+    ASSERT_EQ(out.Size(), int64_t(file.size()));
+    std::vector<uint8_t> written(file.size());
+    out.SetPosition(0);
+    out.ReadBuffer(written.data(), int64_t(written.size()));
+    EXPECT_EQ(written, file);
+}
+
 TEST(RegionData, CheckByteCountsOnlyTheLow16BitsOfTheLength)
 {
     // 65536 + 3 bytes: the check covers the first 3 only.
@@ -226,11 +265,17 @@ TEST(FormShaper, AppliesTheRegionWhileActive)
     shaper.RegionData().LoadFromStream(junkStream);
     EXPECT_FALSE(regions.calls.back().hadRegion);
 
-    // Without a form nothing is applied.
-    shaper.FormRemoved(&form);
+    // Another component going away, or the form being inserted, keeps the form; once the form is
+    // removed nothing is applied.
+    FakeForm other;
+    shaper.Notification(&other, opRemove);
+    shaper.Notification(&form, opInsert);
     const size_t before = regions.calls.size();
     shaper.Apply();
-    EXPECT_EQ(regions.calls.size(), before);
+    EXPECT_EQ(regions.calls.size(), before + 1);
+    shaper.Notification(&form, opRemove);
+    shaper.Apply();
+    EXPECT_EQ(regions.calls.size(), before + 1);
 }
 
 TEST(FormShaper, ShapesARealWindow)

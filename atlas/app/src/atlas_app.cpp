@@ -4,8 +4,8 @@
 #include "atlas/atlas_globe_host.h"
 #include "atlas/atlas_resources.h"
 #include "atlas/main_frame.h"
-#include "atlas/placeholder_views.h"
 #include "atlas/resource_ids.h"
+#include "globeview/c3d_view.h"
 #include "globeview/globe_preferences.h"
 #include "panes/custom_control_site.h"
 #include "panes/dhtml_external.h"
@@ -49,7 +49,7 @@ BOOL CAtlasApp::InitInstance()
     print::RouteHtmlPrinting();
     EnableCustomOccManager();
     if (!external)
-        external = std::make_unique<CDHTMLExternal>();
+        external = std::make_unique<CDHTMLExternal>(*this);
     Enable3dControls();
     SetRegistryKey("Local AppWizard-Generated Applications");
 

@@ -4,7 +4,9 @@
 #include "atlas/atlas_app.h"
 #include "atlas/float_frame.h"
 #include "atlas/main_frame.h"
-#include "atlas/placeholder_views.h"
+#include "globeview/c3d_view.h"
+#include "panes/ctrl_palette_view.h"
+#include "panes/user_locator.h"
 #include "platform/ansi.h"
 
 CMainFrame* AtlasGlobeHost::Frame()

@@ -3,8 +3,9 @@
 
 #include "atlas/atlas_app.h"
 #include "atlas/bookmark_dialogs.h"
-#include "atlas/placeholder_views.h"
 #include "atlas/resource_ids.h"
+#include "globeview/c3d_view.h"
+#include "panes/ctrl_palette_view.h"
 #include "platform/mfc/menu.h"
 
 #include <cstdio>

@@ -2,8 +2,9 @@
 #include "frame_fixture.h"
 
 #include "atlas/float_frame.h"
-#include "atlas/placeholder_views.h"
 #include "atlas/resource_ids.h"
+#include "globeview/c3d_view.h"
+#include "panes/ctrl_palette_view.h"
 #include "platform/mfc/menu.h"
 #include "platform/winctl.h"
 

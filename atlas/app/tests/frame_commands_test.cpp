@@ -3,8 +3,11 @@
 
 #include "atlas/float_frame.h"
 #include "atlas/host_callback.h"
-#include "atlas/placeholder_views.h"
 #include "atlas/resource_ids.h"
+#include "globeview/c3d_view.h"
+#include "panes/ctrl_palette_view.h"
+#include "panes/planet_labels.h"
+#include "panes/user_locator.h"
 #include "platform/html_recording.h"
 #include "platform/mfc/htmlview.h"
 #include "vornik/vornik.h"

@@ -3,8 +3,10 @@
 #include "frame_fixture.h"
 
 #include "atlas/float_frame.h"
-#include "atlas/placeholder_views.h"
 #include "atlas/splitter_ex.h"
+#include "globeview/c3d_view.h"
+#include "panes/ctrl_palette_view.h"
+#include "panes/planet_labels.h"
 
 #include <sstream>
 

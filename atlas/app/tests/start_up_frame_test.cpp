@@ -2,8 +2,8 @@
 // save folder's failure, and a frame that comes up maximised with the layout's caption.
 #include "frame_fixture.h"
 
-#include "atlas/placeholder_views.h"
 #include "atlas/resource_ids.h"
+#include "globeview/c3d_view.h"
 
 namespace {
 

@@ -56,6 +56,11 @@ C3dView::C3dView() = default;
 
 C3dView::~C3dView() { ReleaseResources(); }
 
+LONG C3dView::LocateLabel(double lat, double lon)
+{
+    return gazetteer ? zeqlibLabelVolumeLocateLabel(gazetteer, lat, lon) : 0;
+}
+
 BOOL C3dView::Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id,
                      CCreateContext* context)
 {

@@ -4,6 +4,7 @@
 
 #include "globeview/c3d_view.h"
 #include "platform/clock.h"
+#include "platform/gdi.h"
 #include "platform/mfc.h"
 
 #include <functional>
@@ -408,6 +409,119 @@ TEST_F(ViewWindowTest, CapturedAwayDuringADragEndsIt)
     Pump();
     EXPECT_FALSE(view->dragging);
     ::ReleaseCapture();
+}
+
+// ---- sizes ----
+
+// The surface the view draws into, as the view's client size plus its one-pixel border.
+SIZE SurfaceSize(Surface* surface)
+{
+    SurfaceLockInfo info{};
+    if (!surface || !zeqlibLockSurface(surface, &info))
+        return SIZE{0, 0};
+    zeqlibUnlockSurface(surface);
+    return SIZE{info.width, info.height};
+}
+
+// The colour of client pixel (x, y) in the view's surface (a 5-6-5 one).
+COLORREF SurfacePixel(Surface* surface, int x, int y)
+{
+    SurfaceLockInfo info{};
+    if (!surface || !zeqlibLockSurface(surface, &info))
+        return CLR_INVALID;
+    const uint8_t* p = info.topRow + ptrdiff_t(y + 1) * info.pitch + ptrdiff_t(x + 1) * 2;
+    uint32_t v = uint32_t(p[0]) | uint32_t(p[1]) << 8;
+    zeqlibUnlockSurface(surface);
+    uint32_t r = v >> 11, g = (v >> 5) & 0x3F, b = v & 0x1F;
+    return RGB((r << 3) | (r >> 2), (g << 2) | (g >> 4), (b << 3) | (b >> 2));
+}
+
+TEST_F(ViewWindowTest, ResizedOnEveryFrameOfADragEachSizeIsDrawnAndShownAndTheMemoryComesBack)
+{
+    Load("GLOBE=1");
+    Pump();
+    const int objects = gdi::LiveObjectCount();
+    user::headless::SetClockStep(10);
+    const int kResizes = 30;
+    int resizes = 0;
+    std::vector<std::string> faults;
+    // Before each resize, the screen shows the frame of the size before it, corner to corner.
+    auto checkShown = [&] {
+        CRect client;
+        view->GetClientRect(&client);
+        for (POINT p : {POINT{0, 0}, POINT{client.Width() / 2, client.Height() / 2},
+                        POINT{client.Width() - 1, client.Height() - 1}})
+            if (ScreenPixel(p.x, p.y) != SurfacePixel(view->surface, p.x, p.y))
+                faults.push_back("the screen is not the frame at " + std::to_string(p.x) + "," +
+                                 std::to_string(p.y) + " after resize " + std::to_string(resizes));
+    };
+    std::function<void()> resize = [&] {
+        if (!view->dragging) { // the resizing starts once the drag is on
+            frame->At(2, 30, resize);
+            return;
+        }
+        if (resizes > 0)
+            checkShown();
+        int frames = view->framesRendered;
+        int w = kW + 40 - ((resizes + 1) % 7) * 9, h = kH + 60 - ((resizes + 1) % 5) * 13;
+        frame->SetWindowPos(static_cast<const CWnd*>(nullptr), 0, 0, w, h, SWP_NOZORDER | SWP_NOMOVE);
+        CRect client;
+        view->GetClientRect(&client);
+        SIZE drawn = SurfaceSize(view->surface);
+        if (view->framesRendered == frames)
+            faults.push_back("no frame for resize " + std::to_string(resizes));
+        if (drawn.cx != client.Width() + 2 || drawn.cy != client.Height() + 2)
+            faults.push_back("surface " + std::to_string(drawn.cx) + "x" + std::to_string(drawn.cy) +
+                             " for a client of " + std::to_string(client.Width()) + "x" +
+                             std::to_string(client.Height()));
+        if (++resizes < kResizes) {
+            frame->At(2, 30, resize);
+            Move(130 + resizes % 3, 90); // the drag goes on
+        } else {
+            POINT release = Screen(131, 90);
+            user::headless::MouseUp(user::MouseButton::Left, release.x, release.y);
+        }
+    };
+    frame->At(2, 30, resize);
+    Down(120, 90);
+    Move(130, 90);
+    Pump();
+    EXPECT_FALSE(view->dragging);
+    EXPECT_EQ(resizes, kResizes);
+    checkShown();
+    for (const std::string& fault : faults)
+        ADD_FAILURE() << fault;
+    // Back at the first size, the bitmaps of the window and of the view are what they were.
+    frame->SetWindowPos(static_cast<const CWnd*>(nullptr), 0, 0, kW + 40, kH + 60, SWP_NOZORDER | SWP_NOMOVE);
+    Pump();
+    EXPECT_EQ(gdi::LiveObjectCount(), objects);
+}
+
+// A one-pixel view draws, and a view at the largest window the screen takes draws too.
+TEST_F(ViewWindowTest, ViewsOfOnePixelAndOfTheLargestBitmapDraw)
+{
+    Load("GLOBE=1");
+    for (SIZE size : {SIZE{1, 1}, SIZE{8192, 8192}}) {
+        int frames = view->framesRendered;
+        view->SetWindowPos(static_cast<const CWnd*>(nullptr), 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOMOVE);
+        Pump();
+        CRect client;
+        view->GetClientRect(&client);
+        EXPECT_GT(view->framesRendered, frames) << size.cx;
+        SIZE drawn = SurfaceSize(view->surface);
+        EXPECT_EQ(drawn.cx, client.Width() + 2) << size.cx;
+        EXPECT_EQ(drawn.cy, client.Height() + 2) << size.cx;
+    }
+    // Past the largest bitmap the surface is refused: nothing is drawn, nothing breaks, and the
+    // next size that fits draws again.
+    view->SetWindowPos(static_cast<const CWnd*>(nullptr), 0, 0, 12000, 12000, SWP_NOZORDER | SWP_NOMOVE);
+    Pump();
+    EXPECT_EQ(view->surface, nullptr);
+    int frames = view->framesRendered;
+    view->SetWindowPos(static_cast<const CWnd*>(nullptr), 0, 0, kW, kH, SWP_NOZORDER | SWP_NOMOVE);
+    Pump();
+    EXPECT_GT(view->framesRendered, frames);
+    EXPECT_EQ(SurfaceSize(view->surface).cx, kW + 2);
 }
 
 TEST_F(ViewWindowTest, ClicksPickUserLabelsFirstThenTheGazetteer)

@@ -2,9 +2,8 @@
 // page's script functions.
 #include "panes/ctrl_palette_view.h"
 
-#include "atlas/atlas_app.h"
 #include "panes/custom_control_site.h"
-#include "panes/pane_globe.h"
+#include "panes/pane_host.h"
 #include "panes/url_command.h"
 #include "platform/ansi.h"
 #include "platform/com/object.h"
@@ -66,24 +65,21 @@ void CCtrlPaletteView::OnBeforeNavigate2(LPCSTR url, DWORD flags, LPCSTR targetF
         bool remote = IsWebAddress(address) || (GetHost() && GetHost()->DocumentOrigin() == html::Origin::Remote);
         if (remote)
             return;
-        if (command.kind == UrlCommandKind::LoadGlobe) {
-            if (CAtlasApp* app = AtlasApp()) {
-                app->pendingCommand.kind = PendingLoadGlobe;
-                app->pendingCommand.pane = 0;
-                app->pendingCommand.text = command.text;
-            }
-        } else if (command.kind == UrlCommandKind::Command) {
-            if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd)
-                ::SendMessage(main->m_hWnd, WM_COMMAND, WPARAM(command.commandId), 0);
-        }
+        PaneHost* host = AppPaneHost();
+        if (!host)
+            return;
+        if (command.kind == UrlCommandKind::LoadGlobe)
+            host->DeferLoadGlobe(0, command.text);
+        else if (command.kind == UrlCommandKind::Command)
+            host->SendCommand(UINT(command.commandId));
         return;
     }
 
     std::string upper = Upper(address);
     std::string mapped = upper;
     if (upper.find("_SP_") == std::string::npos) {
-        if (CAtlasApp* app = AtlasApp())
-            mapped = Upper(app->ResolvePath(address));
+        if (PaneHost* host = AppPaneHost())
+            mapped = Upper(host->ResolveDataPath(address));
     }
     if (mapped != upper) {
         *cancel = TRUE;

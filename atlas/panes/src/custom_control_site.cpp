@@ -1,8 +1,8 @@
 // The control site of HTML views and its UI handler.
 #include "panes/custom_control_site.h"
 
-#include "atlas/atlas_app.h"
 #include "panes/dhtml_external.h"
+#include "panes/pane_host.h"
 #include "platform/com/object.h"
 #include "platform/mfc/htmlview.h"
 
@@ -38,10 +38,11 @@ public:
         auto* view = dynamic_cast<CHtmlView*>(CWnd::FromHandlePermanent(view_));
         if (view && view->GetHost() && view->GetHost()->DocumentOrigin() == html::Origin::Remote)
             return S_OK;
-        CAtlasApp* app = AtlasApp();
-        if (!app || !app->external)
+        PaneHost* host = AppPaneHost();
+        CDHTMLExternal* external = host ? host->ScriptingObject() : nullptr;
+        if (!external)
             return S_OK;
-        *out = app->external->GetIDispatch(TRUE);
+        *out = external->GetIDispatch(TRUE);
         return S_OK;
     }
     HRESULT TranslateUrl(DWORD, LPOLESTR, LPOLESTR*) override { return E_NOTIMPL; }

@@ -1,10 +1,6 @@
 // The scripting object of HTML pages: its methods and its dispatch table.
 #include "panes/dhtml_external.h"
 
-#include "atlas/atlas_app.h"
-#include "atlas/main_frame.h"
-#include "panes/pane_globe.h"
-#include "platform/mfc/app.h"
 
 namespace {
 
@@ -28,24 +24,7 @@ constexpr UINT kLabels = 32771;
 constexpr UINT kShadow = 32772;
 constexpr UINT kGrid = 32773;
 
-CMainFrame* MainFrame() { return DYNAMIC_DOWNCAST(CMainFrame, AfxGetMainWnd()); }
-
 std::string Text(const char* s) { return s ? s : ""; }
-
-// Leaves a deferred request in the application's slot; a later one replaces it.
-void Defer(int kind, const std::string* windowName, const int* pane, const std::string& text)
-{
-    CAtlasApp* app = AtlasApp();
-    if (!app)
-        return;
-    PendingCommand& slot = app->pendingCommand;
-    slot.kind = kind;
-    if (windowName)
-        slot.windowName = *windowName;
-    if (pane)
-        slot.pane = *pane;
-    slot.text = text;
-}
 
 } // namespace
 
@@ -53,16 +32,26 @@ IMPLEMENT_DYNCREATE(CDHTMLExternal, CCmdTarget)
 
 CDHTMLExternal::CDHTMLExternal() { EnableAutomation(); }
 
+CDHTMLExternal::CDHTMLExternal(PaneHost& host) : host_(&host) { EnableAutomation(); }
+
+PaneHost* CDHTMLExternal::Host() const { return host_ ? host_ : AppPaneHost(); }
+
+PaneGlobe* CDHTMLExternal::Globe() const
+{
+    PaneHost* host = Host();
+    return host ? host->MainGlobe() : nullptr;
+}
+
 void CDHTMLExternal::SendCommand(UINT id)
 {
-    if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd)
-        ::SendMessage(main->m_hWnd, WM_COMMAND, id, 0);
+    if (PaneHost* host = Host())
+        host->SendCommand(id);
 }
 
 void CDHTMLExternal::Quit()
 {
-    if (CMainFrame* frame = MainFrame(); frame && frame->m_hWnd)
-        ::SendMessage(frame->m_hWnd, WM_CLOSE, 0, 0);
+    if (PaneHost* host = Host())
+        host->CloseMainWindow();
 }
 
 void CDHTMLExternal::RotateLeft() { SendCommand(kRotateLeft); }
@@ -71,21 +60,21 @@ void CDHTMLExternal::DisplayLabels() { SendCommand(kLabels); }
 
 BOOL CDHTMLExternal::LabelsVisible()
 {
-    PaneGlobe* globe = MainPaneGlobe();
+    PaneGlobe* globe = Globe();
     return globe ? globe->LabelsOn() : FALSE;
 }
 
 void CDHTMLExternal::LoadURLMainWindow(const char* url)
 {
-    if (CMainFrame* frame = MainFrame())
-        frame->LoadURLMainWindow(Text(url));
+    if (PaneHost* host = Host())
+        host->LoadURLMainWindow(Text(url));
 }
 
 void CDHTMLExternal::DisplayGrid() { SendCommand(kGrid); }
 
 BOOL CDHTMLExternal::GridVisible()
 {
-    PaneGlobe* globe = MainPaneGlobe();
+    PaneGlobe* globe = Globe();
     return globe ? globe->GridOn() : FALSE;
 }
 
@@ -93,19 +82,19 @@ void CDHTMLExternal::DisplayShadow() { SendCommand(kShadow); }
 
 BOOL CDHTMLExternal::ShadowVisible()
 {
-    PaneGlobe* globe = MainPaneGlobe();
+    PaneGlobe* globe = Globe();
     return globe ? globe->ShadowOn() : FALSE;
 }
 
 LONG CDHTMLExternal::GetSliderPos()
 {
-    PaneGlobe* globe = MainPaneGlobe();
+    PaneGlobe* globe = Globe();
     return globe ? globe->GetSliderPos() : 0;
 }
 
 void CDHTMLExternal::SetSliderPos(LONG pos)
 {
-    if (PaneGlobe* globe = MainPaneGlobe())
+    if (PaneGlobe* globe = Globe())
         globe->SetSliderPos(pos);
 }
 
@@ -120,71 +109,73 @@ void CDHTMLExternal::CenterOn() { SendCommand(kCenter); }
 
 void CDHTMLExternal::ShowWindow(const char* name)
 {
-    if (CMainFrame* frame = MainFrame())
-        frame->ShowNamedWindow(Text(name), TRUE);
+    if (PaneHost* host = Host())
+        host->ShowNamedWindow(Text(name), TRUE);
 }
 
 void CDHTMLExternal::HideWindow(const char* name)
 {
-    if (CMainFrame* frame = MainFrame())
-        frame->ShowNamedWindow(Text(name), FALSE);
+    if (PaneHost* host = Host())
+        host->ShowNamedWindow(Text(name), FALSE);
 }
 
 BOOL CDHTMLExternal::IsWindowVisible(const char* name)
 {
-    CMainFrame* frame = MainFrame();
-    return frame ? frame->IsNamedWindowVisible(Text(name)) : FALSE;
+    PaneHost* host = Host();
+    return host ? host->IsNamedWindowVisible(Text(name)) : FALSE;
 }
 
 void CDHTMLExternal::NavigateWindow(const char* name, const char* url)
 {
+    PaneHost* host = Host();
+    if (!host)
+        return;
     std::string window = Text(name);
-    if (CMainFrame* frame = MainFrame())
-        frame->NavigateNamedWindow(window, Text(url));
-    Defer(PendingNavigateWindow, &window, nullptr, Text(url));
+    host->NavigateNamedWindow(window, Text(url));
+    host->DeferNavigateWindow(window, Text(url));
 }
 
 void CDHTMLExternal::PaneNavigate(short pane, const char* url)
 {
-    int number = pane;
-    Defer(PendingPaneNavigate, nullptr, &number, Text(url));
+    if (PaneHost* host = Host())
+        host->DeferPaneNavigate(pane, Text(url));
 }
 
 void CDHTMLExternal::PaneLoadGlobe(short pane, const char* text)
 {
-    int number = pane;
-    Defer(PendingLoadGlobe, nullptr, &number, Text(text));
+    if (PaneHost* host = Host())
+        host->DeferLoadGlobe(pane, Text(text));
 }
 
 void CDHTMLExternal::RotateStop() { SendCommand(kRotateStop); }
 
 void CDHTMLExternal::ShowLayerSet(short set, BOOL on)
 {
-    if (PaneGlobe* globe = MainPaneGlobe())
+    if (PaneGlobe* globe = Globe())
         globe->ShowLayerSet(set, on);
 }
 
 void CDHTMLExternal::ShowCross(BOOL on, BOOL oneShot)
 {
-    if (PaneGlobe* globe = MainPaneGlobe())
+    if (PaneGlobe* globe = Globe())
         globe->ShowCross(on, oneShot);
 }
 
 void CDHTMLExternal::ToggleLayerSet(short set)
 {
-    if (PaneGlobe* globe = MainPaneGlobe())
+    if (PaneGlobe* globe = Globe())
         globe->ShowLayerSet(set, !globe->IsLayerSetOn(set));
 }
 
 BOOL CDHTMLExternal::LayerSetOn(short set)
 {
-    PaneGlobe* globe = MainPaneGlobe();
+    PaneGlobe* globe = Globe();
     return globe ? globe->IsLayerSetOn(set) : FALSE;
 }
 
 void CDHTMLExternal::PositionGlobe(float lat, float lon, float dist)
 {
-    PaneGlobe* globe = MainPaneGlobe();
+    PaneGlobe* globe = Globe();
     if (!globe)
         return;
     BeginWaitCursor();
@@ -197,7 +188,7 @@ void CDHTMLExternal::PositionGlobe(float lat, float lon, float dist)
 
 void CDHTMLExternal::PositionGlobeByLayer(float lat, float lon, short layer, LONG label)
 {
-    PaneGlobe* globe = MainPaneGlobe();
+    PaneGlobe* globe = Globe();
     if (!globe)
         return;
     BeginWaitCursor();
@@ -207,7 +198,7 @@ void CDHTMLExternal::PositionGlobeByLayer(float lat, float lon, short layer, LON
 
 LONG CDHTMLExternal::GetLabelNumber(float lat, float lon)
 {
-    PaneGlobe* globe = MainPaneGlobe();
+    PaneGlobe* globe = Globe();
     if (!globe || !globe->HasGazetteer())
         return -1;
     return globe->LocateLabel(lat * kRadiansPerDegree, lon * kRadiansPerDegree);
@@ -215,37 +206,37 @@ LONG CDHTMLExternal::GetLabelNumber(float lat, float lon)
 
 void CDHTMLExternal::OpenLabelInfo(LONG label)
 {
-    if (PaneGlobe* globe = MainPaneGlobe(); globe && globe->HasGazetteer())
+    if (PaneGlobe* globe = Globe(); globe && globe->HasGazetteer())
         globe->OpenLabelInfo(label);
 }
 
 float CDHTMLExternal::GetLat()
 {
-    PaneGlobe* globe = MainPaneGlobe();
-    return globe ? globe->GetLatDegrees() : 0.0f;
+    PaneGlobe* globe = Globe();
+    return globe ? float(globe->GetLatDegrees()) : 0.0f;
 }
 
 float CDHTMLExternal::GetLon()
 {
-    PaneGlobe* globe = MainPaneGlobe();
-    return globe ? globe->GetLonDegrees() : 0.0f;
+    PaneGlobe* globe = Globe();
+    return globe ? float(globe->GetLonDegrees()) : 0.0f;
 }
 
 double CDHTMLExternal::GetDistance()
 {
-    PaneGlobe* globe = MainPaneGlobe();
+    PaneGlobe* globe = Globe();
     return globe ? globe->CamDistance() : 0.0;
 }
 
 short CDHTMLExternal::GetGlobeNum()
 {
-    PaneGlobe* globe = MainPaneGlobe();
+    PaneGlobe* globe = Globe();
     return globe ? static_cast<short>(globe->GlobeNumber()) : -1;
 }
 
 void CDHTMLExternal::ResetMeasureTool()
 {
-    if (PaneGlobe* globe = MainPaneGlobe())
+    if (PaneGlobe* globe = Globe())
         globe->ResetMeasureTool();
 }
 

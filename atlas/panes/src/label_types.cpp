@@ -1,12 +1,16 @@
 // Reading "LABEL_TYPE.TXT" from the data path.
 #include "panes/label_types.h"
 
-#include "atlas/cd_file.h"
+#include "panes/pane_host.h"
+#include "platform/mfc/file.h"
 
 bool ReadLabelTypeFile(const char* fileName, std::vector<LabelTypeName>& types)
 {
-    CTextFile file;
-    if (!file.Open(fileName, CFile::modeRead | CFile::typeText))
+    std::string path = fileName ? fileName : "";
+    if (PaneHost* host = AppPaneHost())
+        path = host->ResolveDataPath(path);
+    CStdioFile file;
+    if (!file.Open(path.c_str(), CFile::modeRead | CFile::typeText))
         return false;
     std::string text;
     CString line;

@@ -1,8 +1,7 @@
 // The label locator: type list, virtual label list, search and going to a label.
 #include "panes/planet_labels.h"
 
-#include "atlas/atlas_app.h"
-#include "panes/pane_globe.h"
+#include "panes/pane_host.h"
 #include "platform/mfc/dialog.h"
 #include "platform/mfc/frame.h"
 #include "platform/mfc/resources.h"
@@ -132,8 +131,8 @@ BOOL CPlanetLabels::ReadLabelTypes(const char* fileName)
 void CPlanetLabels::SetLegendBitmap(const char* fileName)
 {
     std::string path = fileName ? fileName : "";
-    if (CAtlasApp* app = AtlasApp())
-        path = app->ResolvePath(path);
+    if (PaneHost* host = AppPaneHost())
+        path = host->ResolveDataPath(path);
     // A legend beside a list never needs more than the screen.
     HBITMAP bitmap = pictures::LoadBitmapFile(
         path, pictures::PixelBytesFor(::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)));
@@ -213,8 +212,8 @@ BOOL CPlanetLabels::Reload()
     ReadLabelTypes("LABEL_TYPE.TXT");
     InitAccentFoldTable();
     std::string path = globe->GazetteerIndexFile();
-    if (CAtlasApp* app = AtlasApp())
-        path = app->ResolvePath(path);
+    if (PaneHost* host = AppPaneHost())
+        path = host->ResolveDataPath(path);
     if (catalogQuery_.Open(path.c_str())) {
         char text[kCatalogTextCapacity];
         int count = catalogQuery_.Count();

@@ -4,16 +4,16 @@
 
 #include "../../app/tests/frame_fixture.h"
 #include "atlas/float_frame.h"
-#include "atlas/placeholder_views.h"
+#include "globeview/c3d_view.h"
 #include "panes/ctrl_palette_view.h"
-#include "panes/pane_globe.h"
+#include "panes/pane_host.h"
 #include "platform/html_recording.h"
 
 #include <cmath>
 #include <vector>
 
 // Records every command and globe call; answers with settable values.
-class FakeGlobe : public C3dView, public PaneGlobe {
+class FakeGlobe : public C3dView {
     DECLARE_DYNCREATE(FakeGlobe)
 public:
     static std::vector<UINT>& Commands()
@@ -62,7 +62,11 @@ public:
         Calls().push_back("SetPosition " + Fixed(lat) + " " + Fixed(lon));
     }
     void SetDistance(double d) override { Calls().push_back("SetDistance " + Fixed(d)); }
-    void UpdateScaleLevel() override { Calls().push_back("UpdateScaleLevel"); }
+    BOOL UpdateScaleLevel() override
+    {
+        Calls().push_back("UpdateScaleLevel");
+        return FALSE;
+    }
     void Redraw() override { Calls().push_back("Redraw"); }
     void PositionByLayer(double lat, double lon, int layer, LONG label) override
     {
@@ -76,8 +80,8 @@ public:
         return labelAtPoint;
     }
     void OpenLabelInfo(LONG label) override { Calls().push_back("OpenLabelInfo " + std::to_string(label)); }
-    float GetLatDegrees() const override { return latDegrees; }
-    float GetLonDegrees() const override { return lonDegrees; }
+    double GetLatDegrees() const override { return latDegrees; }
+    double GetLonDegrees() const override { return lonDegrees; }
     double CamDistance() const override { return distance; }
     int GlobeNumber() const override { return number; }
     void ResetMeasureTool() override { Calls().push_back("ResetMeasureTool"); }

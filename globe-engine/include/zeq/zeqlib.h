@@ -1,7 +1,8 @@
 // The globe engine's exported function set and the records that cross its boundary.
 //
-// Handles are opaque. Surface handles are checked on every call; model handles are trusted
-// (they must come from zeqlibCreate and not be destroyed yet). All calls come from one thread.
+// Handles are opaque and checked on every call: a call given a destroyed, foreign or made-up model
+// or surface handle does nothing and returns its failure value (0, -1 for zeqlibGetMem, -3 for a
+// model passed to zeqlibDrawGrid). All calls come from one thread.
 //
 // The header stands alone and compiles as C99 and as C++11. Inside this project, where the
 // platform layer's headers are at hand, colours and device contexts are the platform's own types;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/vcl/classes.h"
+#include "platform/vcl/controls.h"
 #include "platform/vcl/sysutils.h"
 #include "platform/wingdi.h"
 
@@ -36,6 +37,9 @@ public:
     void LoadFromStream(TStream& stream);
     // The stored form of the data (the stream layout above), as form streaming keeps it.
     std::vector<uint8_t> Stored() const;
+    // Names the one stored property, "Data": read with LoadFromStream, written as Stored(). Forms
+    // here are built in code, not loaded from streams, so only tests call it; it keeps the stored form.
+    void DefineProperties(TFiler& filer);
 
     std::function<void(TRegionData&)> OnChange;
 
@@ -69,8 +73,8 @@ public:
     void SetActive(bool value);
     IShapedForm* Form() const { return form_; }
     void SetForm(IShapedForm* form) { form_ = form; }
-    // The form is going away: the shaper forgets it.
-    void FormRemoved(IShapedForm* form);
+    // A component the shaper refers to changes: when its form is being removed, the shaper forgets it.
+    void Notification(IShapedForm* component, TOperation operation);
     TRegionData& RegionData() { return regionData_; }
 
     // Builds the region from the data (none while inactive, for empty data or for data that is no

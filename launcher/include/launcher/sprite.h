@@ -178,6 +178,11 @@ private:
     int64_t SlotWidth() const { return frameWidth_ > 0 ? frameWidth_ : 0; }
     int SlotCount() const { return frameCount_ + maskCount_ + hotSpotCount_; }
     void Changed();
+    // Widens the strip by `slots` slot widths at x, moving what lies right of x along and filling the
+    // new slots with black; EOutOfResources when the strip would grow past what a bitmap may hold.
+    void InsertSlot(int64_t x, int32_t slots = 1);
+    // Takes `slots` slot widths out at x, moving what lies right of them to the left.
+    void RemoveSlot(int64_t x, int32_t slots = 1);
     void SetSlotCount(int32_t& count, int64_t firstSlot, int32_t n);
     void DiscardSlots();
     RECT FrameSource() const;

@@ -1,5 +1,6 @@
 // Block transfers: PatBlt, BitBlt, StretchBlt, StretchDIBits, SetDIBitsToDevice.
 #include "device_context.h"
+#include "pixel_rows.h"
 #include "raster_op.h"
 
 #include "platform/memory.h"
@@ -159,17 +160,19 @@ BOOL Run(const Transfer& t)
     AxisMap xs, ys;
     std::unique_ptr<SourceConverter> convert;
     bool ranges = false;
+    const bool straightCopy = src && code == 0xCC && t.srcW == w && t.srcH == h && !t.mirrorX && !t.mirrorY;
+    // A whole-run loop for the depth conversion of a one-to-one copy, where the pair of layouts has one.
+    const RowConverter rowConvert = straightCopy ? FindRowConverter(src->Format(), dst.Format()) : nullptr;
     if (src) {
         ranges = t.stretchMode == BLACKONWHITE || t.stretchMode == WHITEONBLACK;
         xs = MapAxis(w, t.srcX + t.srcOrigin.x, t.srcW, t.mirrorX, ranges);
         ys = MapAxis(h, t.srcY + t.srcOrigin.y, t.srcH, t.mirrorY, ranges);
-        convert = std::make_unique<SourceConverter>(*src, t.srcDC, dst, *t.dst, int64_t(w) * h);
+        // With a run loop, no per-pixel table is worth building.
+        convert = std::make_unique<SourceConverter>(*src, t.srcDC, dst, *t.dst, rowConvert ? 0 : int64_t(w) * h);
     }
     const bool usesDest = ((code >> 1) ^ code) & 0x55;
     const uint32_t constant = Rop3(code, pattern, 0, 0) & mask;
-    const bool straightCopy = src && code == 0xCC && t.srcW == w && t.srcH == h && !t.mirrorX && !t.mirrorY;
-    const bool plainCopy = src && code == 0xCC && convert->Identity() && t.srcW == w && t.srcH == h && !t.mirrorX &&
-                           !t.mirrorY && bpp >= 8;
+    const bool plainCopy = straightCopy && convert->Identity() && bpp >= 8;
 
     RECT target{t.dstRect.left + canvas.origin.x, t.dstRect.top + canvas.origin.y, t.dstRect.right + canvas.origin.x,
                 t.dstRect.bottom + canvas.origin.y};
@@ -184,8 +187,9 @@ BOOL Run(const Transfer& t)
                 int sy0 = ys.first[size_t(j)], sy1 = ys.last[size_t(j)];
                 if (sy0 < 0 || sy1 > src->Height())
                     continue; // rows outside the source are not drawn
-                if (plainCopy) {
-                    // Columns whose source lies inside the source bitmap, copied as bytes.
+                if (plainCopy || rowConvert) {
+                    // Columns whose source lies inside the source bitmap, copied as bytes or
+                    // converted as one run.
                     int x0 = area.left, x1 = area.right;
                     int s0 = xs.first[size_t(x0 - target.left)];
                     if (s0 < 0) {
@@ -194,11 +198,16 @@ BOOL Run(const Transfer& t)
                     }
                     if (x1 - x0 > src->Width() - s0)
                         x1 = x0 + (src->Width() - s0);
-                    if (x1 > x0) {
-                        int bytes = bpp / 8;
-                        std::memcpy(row + ptrdiff_t(x0) * bytes, src->Row(sy0) + ptrdiff_t(s0) * bytes,
-                                    size_t(x1 - x0) * size_t(bytes));
+                    if (x1 <= x0)
+                        continue;
+                    if (rowConvert) {
+                        rowConvert(src->Row(sy0) + ptrdiff_t(s0) * (src->Bpp() / 8), row + ptrdiff_t(x0) * (bpp / 8),
+                                   x1 - x0);
+                        continue;
                     }
+                    int bytes = bpp / 8;
+                    std::memcpy(row + ptrdiff_t(x0) * bytes, src->Row(sy0) + ptrdiff_t(s0) * bytes,
+                                size_t(x1 - x0) * size_t(bytes));
                     continue;
                 }
                 if (straightCopy) {
@@ -230,8 +239,7 @@ BOOL Run(const Transfer& t)
                 }
             } else if (!usesDest) {
                 // The result does not depend on the destination: one value for the whole area.
-                for (int bx = area.left; bx < area.right; ++bx)
-                    WriteRaw(row, bx, bpp, constant);
+                FillRow(row, area.left, area.right - area.left, bpp, constant);
             } else {
                 for (int bx = area.left; bx < area.right; ++bx) {
                     uint32_t d = ReadRaw(row, bx, bpp);

@@ -1,5 +1,6 @@
 // Pens, brushes, lines and rectangles.
 #include "device_context.h"
+#include "pixel_rows.h"
 #include "raster_op.h"
 
 #include "platform/memory.h"
@@ -198,9 +199,14 @@ void FillWithMix(DeviceContext& dc, RECT r)
         RECT area;
         if (!IntersectRect(&area, &clip, &r))
             continue;
-        for (int y = area.top; y < area.bottom; ++y)
+        for (int y = area.top; y < area.bottom; ++y) {
+            if (dc.rop2 == R2_COPYPEN) {
+                FillRow(b.Row(y), area.left, area.right - area.left, b.Bpp(), p & mask);
+                continue;
+            }
             for (int x = area.left; x < area.right; ++x)
                 b.Put(x, y, Rop2(dc.rop2, p, b.Get(x, y)) & mask);
+        }
     }
     OffsetRect(&r, -canvas.origin.x, -canvas.origin.y);
     canvas.Changed(r);

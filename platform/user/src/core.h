@@ -198,9 +198,15 @@ State& S();
 // Replaces the state with a new one, keeping the display backend and the class atoms' counter.
 void RebuildState();
 
-// Windows ------------------------------------------------------------------------------------
-Window* W(HWND hwnd);                      // null for an unknown or destroyed handle
-WindowClass* FindWindowClass(LPCSTR name); // by name or atom; null when not registered
+// Windows (window_*.cpp) --------------------------------------------------------------------
+Window* W(HWND hwnd);                                // null for an unknown or destroyed handle
+WindowClass* FindWindowClass(LPCSTR name);           // by name or atom; null when not registered
+std::shared_ptr<WindowClass> FindClass(LPCSTR name); // the same, shared with the windows of the class
+bool InSubtree(HWND candidate, Window* root);        // candidate is root or lies below it
+// The window that becomes active when `leaving` goes: its owner, else the topmost visible other.
+Window* NextActive(Window* leaving);
+// Places a top-level window at the top of its band (topmost windows above all others).
+void LinkTopLevelAtTop(Window* w);
 inline HWND H(const Window* w) { return w ? w->handle : nullptr; }
 bool IsTopLevel(const Window* w); // parent is the desktop
 Window* TopLevelOf(Window* w);

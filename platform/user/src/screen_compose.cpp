@@ -4,6 +4,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -27,8 +28,7 @@ HBITMAP ComposeScreen()
     uint32_t deskPixel = (uint32_t(GetRValue(desk)) << 16) | (uint32_t(GetGValue(desk)) << 8) | GetBValue(desk);
     for (int y = 0; y < dst.height; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(dst.bits + size_t(y) * size_t(dst.stride));
-        for (int x = 0; x < dst.width; ++x)
-            row[x] = deskPixel;
+        std::fill_n(row, dst.width, deskPixel);
     }
     for (HWND h : TopLevelsBottomToTop()) {
         Window* w = W(h);
@@ -54,17 +54,18 @@ HBITMAP ComposeScreen()
             shape.Intersect(r);
         }
         for (const RECT& part : shape.Rects()) {
+            // The part's columns that land on the screen, copied a row at a time.
+            int x0 = std::max<int>(part.left, -w->rect.left);
+            int x1 = std::min<int>(part.right, dst.width - w->rect.left);
+            if (x1 <= x0)
+                continue;
             for (int y = part.top; y < part.bottom; ++y) {
                 int sy = y + w->rect.top;
                 if (sy < 0 || sy >= dst.height)
                     continue;
                 auto* srow = reinterpret_cast<const uint32_t*>(src.bits + size_t(y) * size_t(src.stride));
                 auto* drow = reinterpret_cast<uint32_t*>(dst.bits + size_t(sy) * size_t(dst.stride));
-                for (int x = part.left; x < part.right; ++x) {
-                    int sx = x + w->rect.left;
-                    if (sx >= 0 && sx < dst.width)
-                        drow[sx] = srow[x];
-                }
+                std::memcpy(drow + x0 + w->rect.left, srow + x0, size_t(x1 - x0) * 4);
             }
         }
     }

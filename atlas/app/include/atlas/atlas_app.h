@@ -1,10 +1,11 @@
 // The atlas application object: start-up (paths, layout file, save folder, main frame), the one-slot
-// deferred command and the idle pass that runs it.
+// deferred command and the idle pass that runs it, and the host the HTML panes work through.
 #pragma once
 
 #include "atlas/data_paths.h"
 #include "atlas/pending_command.h"
 #include "atlas/start_up.h"
+#include "panes/pane_host.h"
 #include "pgformat/pg_format.h"
 #include "platform/mfc/app.h"
 
@@ -12,9 +13,7 @@
 #include <string>
 #include <vector>
 
-class CDHTMLExternal;
-
-class CAtlasApp : public CWinApp, public DataPaths {
+class CAtlasApp : public CWinApp, public DataPaths, public PaneHost {
     DECLARE_DYNAMIC(CAtlasApp)
 public:
     CAtlasApp();
@@ -36,6 +35,20 @@ public:
     void ReadPathSettings(const std::string& iniName);
     void ReadAppSettings(std::string& company, std::string& application, BOOL& common) const;
     DWORD SetupSaveFolder(const std::string& company, const std::string& application, BOOL common);
+
+    // PaneHost: the main frame's named windows, pane 0 and the pending slot.
+    void DeferLoadGlobe(int pane, const std::string& text) override;
+    void DeferPaneNavigate(int pane, const std::string& url) override;
+    void DeferNavigateWindow(const std::string& name, const std::string& url) override;
+    void SendCommand(UINT id) override;
+    void CloseMainWindow() override;
+    void LoadURLMainWindow(const std::string& url) override;
+    void ShowNamedWindow(const std::string& name, BOOL show) override;
+    BOOL IsNamedWindowVisible(const std::string& name) override;
+    void NavigateNamedWindow(const std::string& name, const std::string& url) override;
+    PaneGlobe* MainGlobe() override;
+    std::string ResolveDataPath(const std::string& path) override;
+    CDHTMLExternal* ScriptingObject() override;
 
 protected:
     afx_msg void OnAppAbout();

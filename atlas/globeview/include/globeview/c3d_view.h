@@ -10,6 +10,7 @@
 #pragma once
 
 #include "globeview/globe_view_core.h"
+#include "globeview/pane_globe.h"
 #include "platform/mfc/view.h"
 
 #include <string>
@@ -41,7 +42,7 @@ enum : UINT {
     ID_GLOBE_EDIT_SELECT_ALL = 57642,
 };
 
-class C3dView : public CView, public GlobeViewCore {
+class C3dView : public CView, public GlobeViewCore, public PaneGlobe {
     DECLARE_DYNCREATE(C3dView)
 public:
     C3dView();
@@ -76,6 +77,34 @@ public:
 
     // Where a click in add-user-label mode puts a label; the user labels fill it in.
     virtual void AddUserLabelAt(int x, int y);
+
+    // ---- what the HTML panes ask of the globe in pane 0 ----
+    std::string StatusText() const override { return statusText; }
+    BOOL LabelsOn() const override { return labelsOn; }
+    BOOL GridOn() const override { return gridOn; }
+    BOOL ShadowOn() const override { return shadowOn; }
+    LONG GetSliderPos() const override { return GlobeViewCore::GetSliderPos(); }
+    void SetSliderPos(LONG pos) override { GlobeViewCore::SetSliderPos(pos); }
+    void ShowLayerSet(int set, BOOL on) override { GlobeViewCore::ShowLayerSet(set, on); }
+    BOOL IsLayerSetOn(int set) const override { return GlobeViewCore::IsLayerSetOn(set); }
+    void ShowCross(BOOL on, BOOL oneShot) override { GlobeViewCore::ShowCross(on, oneShot); }
+    void SetPosition(double lat, double lon) override { GlobeViewCore::SetPosition(lat, lon); }
+    void SetDistance(double distance) override { GlobeViewCore::SetDistance(distance); }
+    BOOL UpdateScaleLevel() override { return GlobeViewCore::UpdateScaleLevel(); }
+    void Redraw() override { GlobeViewCore::Redraw(); }
+    void PositionByLayer(double lat, double lon, int layer, LONG label) override
+    {
+        GlobeViewCore::PositionByLayer(lat, lon, layer, label);
+    }
+    bool HasGazetteer() const override { return gazetteer != nullptr; }
+    LONG LocateLabel(double lat, double lon) override;
+    void OpenLabelInfo(LONG label) override { GlobeViewCore::OpenLabelInfo(label); }
+    double GetLatDegrees() const override { return GlobeViewCore::GetLatDegrees(); }
+    double GetLonDegrees() const override { return GlobeViewCore::GetLonDegrees(); }
+    double CamDistance() const override { return camera.camDistance; }
+    int GlobeNumber() const override { return globeNumber; }
+    void ResetMeasureTool() override { GlobeViewCore::ResetMeasureTool(); }
+    std::string GazetteerIndexFile() const override { return gazetteerIndexFile; }
 
     BOOL animationOn = FALSE;
     UINT_PTR timerId = 0;

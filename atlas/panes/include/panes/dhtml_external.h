@@ -1,9 +1,10 @@
 // CDHTMLExternal: the object HTML pages see as window.external. Its 42 methods (DISPIDs 1-42) send
 // globe commands to the main window, query and set the globe view in pane 0, work on the named
-// floating windows and leave deferred requests in the application's pending slot. One object serves
-// every pane and window of a run; the application owns it.
+// floating windows and leave deferred requests in the program's pending slot, all through the
+// program's PaneHost. One object serves every pane and window of a run; the application owns it.
 #pragma once
 
+#include "panes/pane_host.h"
 #include "platform/com/types.h"
 #include "platform/mfc/cmdtarget.h"
 
@@ -15,7 +16,9 @@ public:
     // Answered with the object's IDispatch besides IDispatch itself.
     static constexpr IID kIID = com::Guid("{3E265FEC-1246-11D4-8563-A3445797B909}");
 
+    // Without a host the object asks the running application's host (AppPaneHost) at each call.
     CDHTMLExternal();
+    explicit CDHTMLExternal(PaneHost& host);
 
     void Quit();
     void RotateLeft();
@@ -64,6 +67,11 @@ public:
     bool AnswersAsDispatch(REFIID iid) const override;
 
 private:
+    PaneHost* Host() const;
+    // The globe view in pane 0, or null.
+    PaneGlobe* Globe() const;
     // WM_COMMAND (lParam 0) sent to the main window, whatever its class.
-    static void SendCommand(UINT id);
+    void SendCommand(UINT id);
+
+    PaneHost* host_ = nullptr;
 };

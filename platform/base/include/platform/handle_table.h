@@ -37,6 +37,7 @@ enum class Kind : uint8_t {
     FillingVolume,
     AnimationList,
     ClassObjectCookie,
+    GlobeModel,
 };
 
 // Enters `object` (not null) under a new handle of `kind`. Null when the table cannot grow (out of

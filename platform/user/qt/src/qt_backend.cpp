@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
@@ -156,7 +157,7 @@ public:
     void Detach() { hwnd_ = nullptr; }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* e) override
     {
         QPainter painter(this);
         HBITMAP backing = hwnd_ ? BackingBitmap(hwnd_) : nullptr;
@@ -165,8 +166,11 @@ protected:
             painter.fillRect(rect(), Qt::black);
             return;
         }
+        // The window's own pixels, read in place (no conversion, no copy), and only the parts
+        // that changed since the last paint.
         QImage image(info.bits, info.width, info.height, info.stride, QImage::Format_RGB32);
-        painter.drawImage(0, 0, image);
+        for (const QRect& r : e->region())
+            painter.drawImage(r.topLeft(), image, r);
     }
     void mousePressEvent(QMouseEvent* e) override
     {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,15 @@ public:
 private:
     std::string fileName_;
     std::FILE* file_ = nullptr;
+};
+
+// Form streaming's view of an object's stored properties: each binary property by name, with the
+// reader that loads it from a stream and the writer that stores it (hasData: there is something to store).
+class TFiler {
+public:
+    virtual ~TFiler() = default;
+    virtual void DefineBinaryProperty(const std::string& name, const std::function<void(TStream&)>& readData,
+                                      const std::function<void(TStream&)>& writeData, bool hasData) = 0;
 };
 
 // A growable block of memory with a position.

@@ -12,6 +12,9 @@
 
 class TForm;
 
+// What a component hears of another one it refers to: it was added, or it is going away.
+enum TOperation { opInsert, opRemove };
+
 // An object that may own others: an owner frees what it owns, last created first.
 class TComponent : public TObject {
 public:

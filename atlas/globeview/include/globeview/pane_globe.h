@@ -1,5 +1,5 @@
-// What the HTML panes and the scripting object ask of the globe view in pane 0. The globe view
-// implements it; the panes find it behind pane 0's window and never own it.
+// What the HTML panes and the scripting object ask of the globe view in pane 0. C3dView implements
+// it; the panes find it behind pane 0's window and never own it.
 #pragma once
 
 #include "platform/mfc/wnd.h"
@@ -23,7 +23,8 @@ public:
     virtual void SetPosition(double lat, double lon) = 0;
     // Metres above the surface.
     virtual void SetDistance(double distance) = 0;
-    virtual void UpdateScaleLevel() = 0;
+    // TRUE when the scale level changed.
+    virtual BOOL UpdateScaleLevel() = 0;
     virtual void Redraw() = 0;
     virtual void PositionByLayer(double lat, double lon, int layer, LONG label) = 0;
     // Whether a gazetteer volume is loaded; LocateLabel gives the label number at a point (radians)
@@ -31,8 +32,8 @@ public:
     virtual bool HasGazetteer() const = 0;
     virtual LONG LocateLabel(double lat, double lon) = 0;
     virtual void OpenLabelInfo(LONG label) = 0;
-    virtual float GetLatDegrees() const = 0;
-    virtual float GetLonDegrees() const = 0;
+    virtual double GetLatDegrees() const = 0;
+    virtual double GetLonDegrees() const = 0; // 0 up to 360
     virtual double CamDistance() const = 0;
     // -1 while no globe is loaded.
     virtual int GlobeNumber() const = 0;
@@ -41,7 +42,3 @@ public:
     virtual std::string GazetteerIndexFile() const = 0;
 };
 
-// The globe behind a pane window, or null when the window is none (or no globe view).
-PaneGlobe* PaneGlobeOf(CWnd* pane);
-// The globe view in pane 0 of the application's main frame, or null.
-PaneGlobe* MainPaneGlobe();

@@ -1,0 +1,71 @@
+#!/usr/bin/env python3
+"""Prints the globe view benchmark's results: ours beside the bare calls, and a turning frame's
+stages (milliseconds per frame), headless and on Qt's offscreen display.
+Usage: table.py HEADLESS.json [OFFSCREEN.json]"""
+import json
+import sys
+
+SIZES = ("1024x768", "1920x1080", "3840x2160")
+STAGES = (("1_animate", "animation step"), ("2_clear", "clear"), ("3_render", "engine render"),
+          ("4_overlays", "overlays (scale bar, cross)"), ("5_copy", "copy to the window's bitmap"),
+          ("6_compose", "composition of the screen"), ("7_present", "presentation (display pass)"))
+
+
+def load(path):
+    try:
+        with open(path) as f:
+            return [b for b in json.load(f)["benchmarks"] if "real_time" in b]
+    except (OSError, ValueError, KeyError):
+        return []
+
+
+def find(runs, name, size):
+    prefix = name + "/" + size.replace("x", "/")
+    for b in runs:
+        if b["name"].startswith(prefix):
+            return b
+    return None
+
+
+def ms(b):
+    return None if b is None else b["real_time"]
+
+
+def main():
+    headless = load(sys.argv[1])
+    offscreen = load(sys.argv[2]) if len(sys.argv) > 2 else []
+    print("%-10s %-32s %10s %10s %7s" % ("size", "case", "ours ms", "bare ms", "ratio"))
+    for size in SIZES:
+        if find(headless, "turn/ours", size) is None:
+            continue
+        for label, ours, bare in (("load to first frame", "load/ours", "load/bare"),
+                                  ("frame while turning", "turn/ours", "render/bare"),
+                                  ("still, labels and grid", "still/ours", "still/bare"),
+                                  ("still / bare render alone", "still/ours", "render/bare")):
+            a, b = ms(find(headless, ours, size)), ms(find(headless, bare, size))
+            if a is None or b is None:
+                print("%-10s %-32s %10s" % (size, label, "missing"))
+                continue
+            print("%-10s %-32s %10.2f %10.2f %7.2f" % (size, label, a, b, a / b))
+        a, b = ms(find(offscreen, "turn/ours", size)), ms(find(headless, "turn/ours", size))
+        if a is not None and b is not None:
+            print("%-10s %-32s %10.2f %10.2f %7.2f" % (size, "turning, offscreen Qt / headless", a, b, a / b))
+    print()
+    print("stages of a turning frame, ms per frame")
+    print("%-10s %-32s %10s %10s" % ("size", "stage", "headless", "offscreen"))
+    for size in SIZES:
+        h, o = find(headless, "stages/turn", size), find(offscreen, "stages/turn", size)
+        if h is None:
+            continue
+        total_h = total_o = 0.0
+        for key, label in STAGES:
+            a = h.get(key)
+            b = o.get(key) if o else None
+            total_h += a or 0
+            total_o += b or 0
+            print("%-10s %-32s %10.3f %10s" % (size, label, a or 0, "%.3f" % b if b is not None else "-"))
+        print("%-10s %-32s %10.3f %10s" % (size, "sum", total_h, "%.3f" % total_o if o else "-"))
+
+
+if __name__ == "__main__":
+    main()

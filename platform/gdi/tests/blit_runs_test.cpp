@@ -1,0 +1,222 @@
+// The transfers drawn on every frame, whatever loops the processor runs them with (the suite runs
+// once more with ATLAS_GDI_LOOPS=plain and =sse2): 16-bit copies to 32 and 24 bits and fills, over
+// a table of odd widths, offsets and clips, against pixels worked out here from first principles,
+// with every byte outside the drawn area left as it was.
+#include "gdi_test_support.h"
+
+#include <random>
+
+using namespace gdi_test;
+
+namespace {
+
+class BlitRuns : public GdiTest {};
+
+constexpr BYTE kUntouched = 0xA5;
+
+struct Layout16 {
+    const char* name;
+    DWORD red, green, blue;
+    int redShift, greenBits;
+};
+
+const Layout16 k565{"565", 0xF800, 0x07E0, 0x001F, 11, 6};
+const Layout16 k555{"555", 0x7C00, 0x03E0, 0x001F, 10, 5};
+
+// A channel of `bits` bits widened to eight by repeating its bits from the top.
+uint32_t Widen(uint32_t v, int bits)
+{
+    uint32_t out = 0;
+    for (int pos = 8 - bits; pos > -bits; pos -= bits)
+        out |= pos >= 0 ? v << pos : v >> -pos;
+    return out & 0xFF;
+}
+
+// Blue, green, red bytes of a 16-bit pixel of layout `l`.
+void Expand(const Layout16& l, uint32_t p, BYTE out[3])
+{
+    out[0] = BYTE(Widen(p & 0x1F, 5));
+    out[1] = BYTE(Widen((p >> 5) & ((1u << l.greenBits) - 1), l.greenBits));
+    out[2] = BYTE(Widen((p >> l.redShift) & 0x1F, 5));
+}
+
+BYTE* TopRow(const DibDC& d, int y)
+{
+    return static_cast<BYTE*>(d.bits) + ptrdiff_t(d.height - 1 - y) * d.stride;
+}
+
+struct CopyCase {
+    const char* what;
+    int dstX, dstY, srcX, srcY;
+    int clipLeft, clipRight; // a clip band of the destination's columns; 0, 0 for none
+    bool twoClipRects;       // the band split in two by a gap
+};
+
+const CopyCase kCopies[] = {
+    {"whole", 0, 0, 0, 0, 0, 0, false},
+    {"shifted both ways", 3, 1, 5, 2, 0, 0, false},
+    {"starting left of the destination", -3, 0, 0, 0, 0, 0, false},
+    {"reaching past the source's right edge", 0, 0, 9, 0, 0, 0, false},
+    {"source to the left of its bitmap", 2, 0, -2, 0, 0, 0, false},
+    {"clipped to a band", 1, 0, 0, 0, 2, 19, false},
+    {"clipped to two bands", 0, 1, 1, 0, 1, 40, true},
+};
+
+const int kWidths[] = {1, 2, 3, 5, 7, 8, 9, 15, 16, 17, 23, 24, 25, 31, 32, 33, 47, 63, 64, 65, 100, 257};
+
+TEST_F(BlitRuns, SixteenBitCopiesWidenEveryPixelAndTouchNothingElse)
+{
+    std::mt19937 random(11);
+    for (const Layout16* layout : {&k565, &k555}) {
+        for (int dstBpp : {32, 24}) {
+            for (int width : kWidths) {
+                for (const CopyCase& c : kCopies) {
+                    const int height = 3;
+                    DibDC src(width + 6, height + 2, 16, false, {}, {layout->red, layout->green, layout->blue});
+                    for (int y = 0; y < src.height; ++y)
+                        for (int x = 0; x < src.width; ++x) {
+                            uint32_t v = random() & 0xFFFF;
+                            TopRow(src, y)[2 * x] = BYTE(v);
+                            TopRow(src, y)[2 * x + 1] = BYTE(v >> 8);
+                        }
+                    DibDC dst(width + 8, height + 3, dstBpp);
+                    std::memset(dst.bits, kUntouched, size_t(dst.stride) * size_t(dst.height));
+                    if (c.clipRight > c.clipLeft) {
+                        HRGN clip = CreateRectRgn(c.clipLeft, 0, c.clipRight, dst.height);
+                        if (c.twoClipRects) {
+                            HRGN gap = CreateRectRgn(c.clipLeft + 3, 0, c.clipLeft + 5, dst.height);
+                            CombineRgn(clip, clip, gap, RGN_DIFF);
+                            DeleteObject(gap);
+                        }
+                        SelectClipRgn(dst.dc, clip);
+                        DeleteObject(clip);
+                    }
+                    ASSERT_TRUE(BitBlt(dst.dc, c.dstX, c.dstY, width, height, src.dc, c.srcX, c.srcY, SRCCOPY));
+                    SelectClipRgn(dst.dc, nullptr);
+
+                    // The expected bytes: the untouched fill, and each copied pixel widened.
+                    std::vector<BYTE> expected(size_t(dst.stride) * size_t(dst.height), kUntouched);
+                    const int bytes = dstBpp / 8;
+                    for (int j = 0; j < height; ++j)
+                        for (int i = 0; i < width; ++i) {
+                            int dx = c.dstX + i, dy = c.dstY + j, sx = c.srcX + i, sy = c.srcY + j;
+                            if (dx < 0 || dx >= dst.width || dy < 0 || dy >= dst.height)
+                                continue;
+                            if (sx < 0 || sx >= src.width || sy < 0 || sy >= src.height)
+                                continue;
+                            if (c.clipRight > c.clipLeft &&
+                                (dx < c.clipLeft || dx >= c.clipRight ||
+                                 (c.twoClipRects && dx >= c.clipLeft + 3 && dx < c.clipLeft + 5)))
+                                continue;
+                            const BYTE* s = TopRow(src, sy) + 2 * sx;
+                            BYTE* out = expected.data() + ptrdiff_t(dst.height - 1 - dy) * dst.stride + dx * bytes;
+                            Expand(*layout, uint32_t(s[0]) | (uint32_t(s[1]) << 8), out);
+                            if (bytes == 4)
+                                out[3] = 0;
+                        }
+                    ASSERT_EQ(dst.Bytes(), expected)
+                        << layout->name << " to " << dstBpp << " bits, width " << width << ", " << c.what;
+                }
+            }
+        }
+    }
+}
+
+// The same copies give the pixels the pixel-by-pixel reading gives, large enough that the
+// conversion would otherwise go through a table.
+TEST_F(BlitRuns, LargeCopiesAgreeWithPixelReading)
+{
+    for (const Layout16* layout : {&k565, &k555}) {
+        DibDC src(517, 300, 16, false, {}, {layout->red, layout->green, layout->blue});
+        auto* words = static_cast<WORD*>(src.bits);
+        for (int i = 0; i < src.stride / 2 * 300; ++i)
+            words[i] = WORD(i * 2654435761u >> 16);
+        for (int bpp : {32, 24}) {
+            DibDC dst(517, 300, bpp);
+            BitBlt(dst.dc, 0, 0, 517, 300, src.dc, 0, 0, SRCCOPY);
+            for (int y = 0; y < 300; y += 13)
+                for (int x = 0; x < 517; ++x)
+                    ASSERT_EQ(dst.At(x, y), src.At(x, y)) << layout->name << " to " << bpp << " at " << x << "," << y;
+        }
+    }
+}
+
+// The bytes a colour becomes at each depth (channels truncated; 16 bits as 5-5-5).
+std::vector<BYTE> PixelBytes(COLORREF c, int bpp)
+{
+    uint32_t r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+    switch (bpp) {
+    case 16: {
+        uint32_t v = ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
+        return {BYTE(v), BYTE(v >> 8)};
+    }
+    case 24:
+        return {BYTE(b), BYTE(g), BYTE(r)};
+    default:
+        return {BYTE(b), BYTE(g), BYTE(r), 0};
+    }
+}
+
+struct FillCase {
+    const char* what;
+    RECT rect;
+    int clipLeft, clipRight; // 0, 0 for none
+};
+
+TEST_F(BlitRuns, FillsWriteTheBrushColourOverOddRunsAndClips)
+{
+    const FillCase cases[] = {
+        {"one pixel", {0, 0, 1, 1}, 0, 0},
+        {"odd run", {3, 1, 20, 4}, 0, 0},
+        {"past every edge", {-5, -2, 300, 300}, 0, 0},
+        {"clipped", {0, 0, 40, 5}, 7, 22},
+    };
+    // Each channel byte the same (memset-able) and all different.
+    for (COLORREF colour : {RGB(0x12, 0x9A, 0xF7), RGB(0x40, 0x40, 0x40), RGB(255, 255, 255)}) {
+        for (int bpp : {16, 24, 32}) {
+            for (int width : {1, 3, 7, 17, 33, 65}) {
+                for (const FillCase& c : cases) {
+                    for (int call = 0; call < 3; ++call) {
+                        DibDC d(width, 6, bpp);
+                        std::memset(d.bits, kUntouched, size_t(d.stride) * size_t(d.height));
+                        if (c.clipRight > c.clipLeft) {
+                            HRGN clip = CreateRectRgn(c.clipLeft, 0, c.clipRight, 6);
+                            SelectClipRgn(d.dc, clip);
+                            DeleteObject(clip);
+                        }
+                        HBRUSH brush = CreateSolidBrush(colour);
+                        const RECT& r = c.rect;
+                        const char* how = call == 0 ? "FillRect" : call == 1 ? "PatBlt" : "Rectangle without a pen";
+                        if (call == 0) {
+                            FillRect(d.dc, &r, brush);
+                        } else {
+                            HGDIOBJ old = SelectObject(d.dc, brush);
+                            HGDIOBJ oldPen = SelectObject(d.dc, GetStockObject(NULL_PEN));
+                            if (call == 1)
+                                PatBlt(d.dc, r.left, r.top, r.right - r.left, r.bottom - r.top, PATCOPY);
+                            else // a pen-less rectangle ends a pixel short on the right and bottom
+                                Rectangle(d.dc, r.left, r.top, r.right + 1, r.bottom + 1);
+                            SelectObject(d.dc, oldPen);
+                            SelectObject(d.dc, old);
+                        }
+                        DeleteObject(brush);
+                        std::vector<BYTE> expected(size_t(d.stride) * size_t(d.height), kUntouched);
+                        std::vector<BYTE> pixel = PixelBytes(colour, bpp);
+                        for (int y = std::max<LONG>(0, r.top); y < std::min<LONG>(6, r.bottom); ++y)
+                            for (int x = std::max<LONG>(0, r.left); x < std::min<LONG>(width, r.right); ++x) {
+                                if (c.clipRight > c.clipLeft && (x < c.clipLeft || x >= c.clipRight))
+                                    continue;
+                                std::memcpy(expected.data() + ptrdiff_t(5 - y) * d.stride + x * (bpp / 8), pixel.data(),
+                                            pixel.size());
+                            }
+                        ASSERT_EQ(d.Bytes(), expected)
+                            << how << ", " << bpp << " bits, width " << width << ", " << c.what << ", colour "
+                            << std::hex << colour;
+                    }
+                }
+            }
+        }
+    }
+}
+
+} // namespace
