@@ -3,20 +3,27 @@
 //   list/listbox   the peer: open the index, load every keyword into the standard list box, paint it
 //   search/lazy    one search per typed character: LowerBound, SetCurSel and a paint (per character)
 //   search/listbox the peer: LB_FINDSTRING, LB_SETCURSEL and a paint (per character)
+//   userlabels/fill/N  the user-label locator's fill of its sorted list box from a volume of N labels
+//   userlabels/sort/N  the peer: a stable sort of the same N names in the list's order
 // Run: bench/panes/run, which prints each pair and its ratio.
 #include "kwdwriter/kwd_writer.h"
 #include "panes/lazy_list.h"
+#include "panes/user_locator.h"
 #include "platform/ansi.h"
 #include "platform/mfc.h"
 #include "platform/user_headless.h"
 #include "platform/winctl.h"
+#include "vornik/vornik.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <unistd.h>
@@ -196,6 +203,63 @@ void BM_SearchListBox(benchmark::State& state)
     ::DestroyWindow(box);
 }
 BENCHMARK(BM_SearchListBox)->Name("search/listbox")->Unit(benchmark::kMillisecond);
+
+// A user volume of `count` labels named as places are, made once per size.
+struct UserLabels {
+    LabelVolume* volume = nullptr;
+    std::vector<std::string> names;
+    explicit UserLabels(int count)
+    {
+        volume = zeqlibLabelVolumeCreate(nullptr);
+        std::mt19937 random(11);
+        std::vector<std::string> stems = MakeNames();
+        for (int i = 0; i < count; ++i) {
+            std::string name = stems[random() % stems.size()] + " " + std::to_string(random() % 1000);
+            zeqlibLabelVolumeAddLabel(volume, 0, 0, 1, 1, 1, 5, 0x3055, name.c_str(), 0, nullptr, 0, nullptr, 0,
+                                      nullptr);
+            names.push_back(std::move(name));
+        }
+    }
+    ~UserLabels() { zeqlibLabelVolumeDestroy(volume); }
+};
+
+UserLabels& LabelsOf(int count)
+{
+    static std::map<int, std::unique_ptr<UserLabels>> made;
+    std::unique_ptr<UserLabels>& labels = made[count];
+    if (!labels)
+        labels = std::make_unique<UserLabels>(count);
+    return *labels;
+}
+
+void BM_UserLabelFill(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    UserLabels& labels = LabelsOf(int(state.range(0)));
+    CListBox list;
+    list.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_SORT | LBS_NOTIFY, kListRect, CWnd::FromHandle(scene.parent),
+                kListId);
+    for (auto _ : state) {
+        list.SendMessage(WM_SETREDRAW, FALSE);
+        FillUserLabelList(list, labels.volume);
+        list.SendMessage(WM_SETREDRAW, TRUE);
+        benchmark::DoNotOptimize(list.GetCount());
+    }
+    list.DestroyWindow();
+}
+BENCHMARK(BM_UserLabelFill)->Name("userlabels/fill")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_UserLabelSort(benchmark::State& state)
+{
+    UserLabels& labels = LabelsOf(int(state.range(0)));
+    for (auto _ : state) {
+        std::vector<std::string> names = labels.names;
+        std::stable_sort(names.begin(), names.end(),
+                         [](const std::string& a, const std::string& b) { return ansi::CollateNoCase(a, b) < 0; });
+        benchmark::DoNotOptimize(names.data());
+    }
+}
+BENCHMARK(BM_UserLabelSort)->Name("userlabels/sort")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // The input is a keyword index file: written to a scratch file, given to a list control that has a
-// window on the headless screen, then every catalog is shown and painted, End pressed, the item
-// members read and a long SelectString run.
+// window on the headless screen, then the first catalogs are shown and painted, End pressed, the
+// item members read and a SelectString run with a text past the comparison's limit. The screen is
+// started once; each input's control and window go with it.
 #include "oklamo/llist_control.h"
 
 #include "platform/user_headless.h"
@@ -22,8 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     bool written = ::write(fd, data, size) == ssize_t(size);
     ::close(fd);
+    static bool started = (user::headless::Start(200, 200), true);
+    (void)started;
     if (written) {
-        user::headless::Start(200, 200);
         {
             com::ComPtr<IOklamoLList> list;
             oklamo::COklamoLList::CreateInstance(nullptr, nullptr, IOklamoLList::kIID, list.ReceiveVoid());
@@ -34,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             list->put_DataFile(file.Get());
             LONG catalogs = 0;
             list->get_CatalogCount(&catalogs);
-            for (LONG k = 0; k < catalogs && k < 64; ++k) {
+            static const com::Bstr probe = com::Bstr::FromAnsi(std::string(5000, 'm'));
+            for (LONG k = 0; k < catalogs && k < 8; ++k) {
                 list->put_CurCatalog(k);
                 com::Bstr name;
                 list->get_CatalogType(INT(k), name.Receive());
@@ -50,11 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     list->get_ItemData1(i, &value);
                     list->get_ItemData2(i, &value);
                 }
-                com::Bstr probe = com::Bstr::FromAnsi(std::string(100000, 'm'));
                 list->SelectString(probe.Get());
             }
+            control->DestroyControlWindow();
         }
-        user::headless::Stop();
     }
     ::unlink(path.data());
     return 0;

@@ -1,8 +1,11 @@
 // Globe requests from pages and bookmarks: any parameter text is parsed and applied to a globe view
-// on a tiny checker atlas; the camera stays drawable and a frame is drawn.
+// on a tiny checker atlas; the camera stays drawable and a frame is drawn. Every input leaves the
+// handle table as it found it: a model, surface, volume, style or graphics object that outlives its
+// view is a leak, found at the input that made it.
 #include "globe_writer.h"
 #include "globeview/globe_view_core.h"
 #include "globeview/globe_view_host.h"
+#include "platform/handle_table.h"
 #include "platform/user_headless.h"
 #include "vornik/vornik.h"
 
@@ -13,6 +16,7 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -71,6 +75,31 @@ void Setup()
     user::headless::Start(320, 240);
     static FolderHost host(folder);
     SetGlobeViewHost(&host);
+    // What the first frame makes once for the whole process (stock objects, fonts) is made here,
+    // before any input is counted.
+    std::vector<PGParam> params;
+    for (const char* text : {"GLOBE=1", "GLOBE=2, LAT=10, LON=10"}) {
+        params.clear();
+        if (ReadPGParamText(params, text) != 0)
+            continue;
+        if (auto request = ParseGlobeRequest(params)) {
+            SmallView view;
+            view.ResizeSurface(64, 48);
+            view.ApplyGlobeRequest(*request);
+        }
+    }
+}
+
+// Live handles of every kind but animation lists, which the globe library keeps until it is
+// unloaded (its calls have no destroy), one per view.
+std::vector<size_t> LiveHandles()
+{
+    std::vector<size_t> counts;
+    for (int kind = 0; kind <= int(handles::Kind::GlobeModel); ++kind) {
+        if (handles::Kind(kind) != handles::Kind::AnimationList)
+            counts.push_back(handles::Live(handles::Kind(kind)).size());
+    }
+    return counts;
 }
 
 } // namespace
@@ -86,12 +115,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto request = ParseGlobeRequest(params);
     if (!request)
         return 0;
-    SmallView view;
-    view.ResizeSurface(64, 48);
-    view.ApplyGlobeRequest(*request);
-    // A second request moves the globe already shown.
-    view.ApplyGlobeRequest(*request);
-    if (!view.camera.IsDrawable())
+    const std::vector<size_t> before = LiveHandles();
+    {
+        SmallView view;
+        view.ResizeSurface(64, 48);
+        view.ApplyGlobeRequest(*request);
+        // A second request moves the globe already shown.
+        view.ApplyGlobeRequest(*request);
+        if (!view.camera.IsDrawable())
+            __builtin_trap();
+    }
+    if (LiveHandles() != before)
         __builtin_trap();
     return 0;
 }

@@ -219,6 +219,12 @@ void ApplyMemoryPercent(GlobeModel* model, int percent)
     model->memoryLimit = uint64_t(double(status.dwTotalPhys) * percent * 0.01);
 }
 
+void ApplyDefaultMemoryLimit(GlobeModel* model)
+{
+    ApplyMemoryPercent(model, 75);
+    model->memoryLimit = std::min(model->memoryLimit, kDefaultMostTexelBytes);
+}
+
 } // namespace zeq
 
 ZEQ_API GlobeModel* zeqlibCreate(const char* path)
@@ -242,7 +248,7 @@ ZEQ_API GlobeModel* zeqlibCreate(const char* path)
         return nullptr;
     }
     model->fileSize = uint64_t(end);
-    zeq::ApplyMemoryPercent(model, 75);
+    zeq::ApplyDefaultMemoryLimit(model);
     model->decodeFlags = 5;
     model->useClock = 1;
     if (!platform::Guarded(false, [&] { return LoadBody(model, header); })) {

@@ -88,6 +88,13 @@ inline uint64_t TileTexelBytes(const ModelTile& tile) { return uint64_t(TilePitc
 // truncate(total physical memory x percent x 0.01), with the percent clamped to 5..95.
 void ApplyMemoryPercent(GlobeModel* model, int percent);
 
+// The most decoded texels a new model holds before it evicts: a model file of a few hundred
+// kilobytes may name thousands of tiles, and three quarters of a large machine's memory is more
+// than any globe needs.
+constexpr uint64_t kDefaultMostTexelBytes = uint64_t(512) << 20;
+// The limit a model starts with: 75 percent of physical memory, at most kDefaultMostTexelBytes.
+void ApplyDefaultMemoryLimit(GlobeModel* model);
+
 // Notes the most JPEG bytes that reading one of the model's tiles takes.
 void NoteLargestRead(GlobeModel* model);
 

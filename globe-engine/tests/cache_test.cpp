@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/memory.h"
 #include "render.h"
 #include "render_context.h"
@@ -168,3 +170,80 @@ TEST(Decompressors, WorkersKeepTheirsFromLoadAcrossFrames)
 }
 
 } // namespace
+
+namespace {
+
+// A flat grid of cells x cells quads, each on its own 4096 x 4096 tile, every tile record pointing
+// at the one small JPEG of the first: a file of a few kilobytes whose tiles decode to 32 MB each.
+globe_writer::Model SharedTileGrid(int cells)
+{
+    globe_writer::Model m;
+    for (int y = 0; y <= cells; ++y)
+        for (int x = 0; x <= cells; ++x)
+            m.vertices.push_back({-0.9 + 1.8 * x / cells, -0.9 + 1.8 * y / cells, 0});
+    globe_writer::Picture picture(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            picture.Set(x, y, uint8_t(x * 30), uint8_t(y * 30), 90);
+    const std::vector<uint8_t> jpeg = globe_writer::EncodeJpeg(picture);
+    for (int y = 0; y < cells; ++y)
+        for (int x = 0; x < cells; ++x) {
+            const int32_t a = y * (cells + 1) + x, b = a + 1, c = a + cells + 1, d = c + 1;
+            const int32_t id = 1000 + y * cells + x;
+            m.faces.push_back({{a, b, d}, {0, 7, 7}, {7, 7, 0}, id});
+            m.faces.push_back({{a, d, c}, {0, 7, 0}, {7, 0, 0}, id});
+            globe_writer::Tile tile;
+            tile.width = tile.height = 4096;
+            tile.id = id;
+            if (m.tiles.empty())
+                tile.jpeg = jpeg;
+            tile.offsetOverride = 0;
+            tile.sizeOverride = uint32_t(jpeg.size());
+            m.tiles.push_back(std::move(tile));
+        }
+    return m;
+}
+
+} // namespace
+
+TEST(TileCacheLimit, TilesSharingOneJpegStayWithinTheDefaultLimit)
+{
+    // On a machine of 64 GiB, three quarters would let this model hold 1.1 GB of texels.
+    memory_status::OverrideTotalPhysical(SIZE_T(64) << 30);
+    TempDir dir;
+    const std::vector<uint8_t> bytes = globe_writer::Serialize(SharedTileGrid(6));
+    ASSERT_LT(bytes.size(), 16384u);
+    GlobeModel* handle = zeq_test::LoadBytes(dir, bytes);
+    memory_status::OverrideTotalPhysical(0);
+    GlobeModel* m = zeq::ModelOf(handle);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->memoryLimit, zeq::kDefaultMostTexelBytes);
+    ASSERT_EQ(m->tileCount, 36);
+    const uint64_t tileBytes = zeq::TileTexelBytes(m->tiles[0]);
+    ASSERT_EQ(tileBytes, uint64_t(32) << 20);
+
+    zeq_test::RawSurface surface(96, 96, 16);
+    SurfaceLockInfo lock = surface.Lock();
+    const double orthographic[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, -0.5};
+    const ViewTransform view = zeq_test::MatrixView(orthographic);
+    uint64_t most = 0;
+    for (int frame = 0; frame < 2; ++frame) {
+        surface.Fill(0xAA);
+        ASSERT_EQ(zeq::RenderModelLocked(m, lock, nullptr, &view, false, -0.01, nullptr), 1);
+        most = std::max(most, m->heldBytes);
+        // The grid covers the middle nine tenths of the surface: every cell was drawn.
+        int drawn = 0;
+        for (int y = 0; y < 96; ++y)
+            for (int x = 0; x < 96; ++x)
+                drawn += surface.Pixel(x, y) != 0xAAAA;
+        EXPECT_GT(drawn, 96 * 96 * 3 / 4) << frame;
+    }
+    int resident = 0;
+    for (int i = 0; i < m->tileCount; ++i)
+        resident += m->tiles[i].texels != nullptr;
+    // A load may pass the limit by the tile it places, no more.
+    EXPECT_LE(most, m->memoryLimit + tileBytes);
+    EXPECT_LE(uint64_t(resident) * tileBytes, m->memoryLimit + tileBytes);
+    EXPECT_GT(resident, 0);
+    zeqlibDestroy(handle);
+}

@@ -55,7 +55,7 @@ TEST_F(Models, GeneratedGlobeLoadsWithItsDefaults)
     EXPECT_EQ(m->memoryPercent, 75);
     EXPECT_EQ(m->decodeFlags, 5);
     EXPECT_EQ(m->useClock, 1u);
-    EXPECT_EQ(m->memoryLimit, (uint64_t(8) << 30) * 3 / 4); // no 32-bit wrap
+    EXPECT_EQ(m->memoryLimit, uint64_t(512) << 20) << "three quarters of 8 GiB, held to 512 MB";
     EXPECT_EQ(zeqlibGetMem(handle), 0);
     for (int i = 0; i < m->vertexCount; ++i) {
         const ModelVertex& v = m->vertices[i];
@@ -82,7 +82,7 @@ TEST_F(Models, SettingsClampAndKeepTheirLowBits)
     GlobeModel* handle = zeq_test::LoadBytes(dir_, globe_writer::Serialize(globe_writer::Octahedron()));
     GlobeModel* m = zeq::ModelOf(handle);
     ASSERT_NE(m, nullptr);
-    EXPECT_EQ(m->memoryLimit, uint64_t(double(SIZE_T(10000) << 30) * 75 * 0.01));
+    EXPECT_EQ(m->memoryLimit, uint64_t(512) << 20);
     const struct {
         int in, out;
     } cases[] = {{0, 5}, {1, 5}, {5, 5}, {50, 50}, {95, 95}, {200, 95}, {-3, 5}};

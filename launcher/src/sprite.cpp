@@ -15,7 +15,8 @@ namespace {
 constexpr int64_t kCoordinateLimit = int64_t(1) << 30;
 // Sprite pictures are screen-sized: larger ones are refused before they are decoded.
 constexpr int64_t kMaxPictureSide = 4096;
-constexpr size_t kMaxPictureBytes = size_t(kMaxPictureSide) * size_t(kMaxPictureSide) * 4;
+constexpr size_t kMaxPictureBytes = pictures::kSpritePixelBytes;
+static_assert(kMaxPictureBytes == pictures::PixelBytesFor(kMaxPictureSide, kMaxPictureSide));
 
 int64_t ClampCoordinate(int64_t v) { return std::clamp(v, -kCoordinateLimit, kCoordinateLimit); }
 } // namespace

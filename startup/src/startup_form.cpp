@@ -111,7 +111,8 @@ void TStartUpForm::FormClose(TCloseAction&)
         const std::string splashPath = ProgramDir + "SplashScreen.jpg";
         if (FileExists(splashPath)) {
             try {
-                SplashImage->LoadFromFile(splashPath);
+                // A splash picture is shown whole on the screen: nothing larger is worth decoding.
+                SplashImage->LoadFromFile(splashPath, pictures::PixelBytesFor(Screen->Width(), Screen->Height()));
             } catch (const Exception&) {
                 // A damaged picture keeps the built-in one; the atlas starts all the same.
             }

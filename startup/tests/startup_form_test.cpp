@@ -249,6 +249,13 @@ TEST_F(StartUpForm, ASplashFileReplacesThePictureAtTheSameTopLeftAndABrokenOneIs
     auto small = pictures::Dib::Create(100, 50, 24);
     ASSERT_TRUE(small);
     const std::vector<uint8_t> jpeg = pictures::EncodeJpeg(*small);
+    // Twice the screen each way: a few kilobytes of grey that are not worth decoding for a splash.
+    auto large = pictures::Dib::Create(2048, 1536, 8);
+    ASSERT_TRUE(large);
+    pictures::JpegWriteOptions grey;
+    grey.grey = true;
+    const std::vector<uint8_t> huge = pictures::EncodeJpeg(*large, grey);
+    ASSERT_FALSE(huge.empty());
     struct Case {
         const char* what;
         std::string content;
@@ -256,6 +263,7 @@ TEST_F(StartUpForm, ASplashFileReplacesThePictureAtTheSameTopLeftAndABrokenOneIs
     };
     const Case cases[] = {
         {"a good picture", std::string(jpeg.begin(), jpeg.end()), 100, 50},
+        {"a picture larger than the screen", std::string(huge.begin(), huge.end()), 928, 614},
         {"a truncated picture", std::string(jpeg.begin(), jpeg.begin() + long(jpeg.size() / 3)), 928, 614},
         {"text", "not a picture", 928, 614},
     };

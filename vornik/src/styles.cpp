@@ -1,9 +1,13 @@
 #include "styles.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 
+#include "platform/ansi.h"
 #include "platform/files.h"
 #include "platform/pictures.h"
 #include "platform/trim.h"
@@ -185,20 +189,100 @@ std::optional<std::vector<IconLine>> ParseIconLines(std::string_view text)
     return out;
 }
 
-std::optional<Icon> MakeIcon(const std::vector<COLORREF>& pixels, int width, int height, int frames,
+std::optional<Icon> MakeIcon(std::shared_ptr<const std::vector<COLORREF>> pixels, int width, int height, int frames,
                              COLORREF transparent)
 {
-    if (frames < 1 || width <= 0 || height <= 0 || width % frames != 0 || width > kMaxIconSide * kMaxFrames ||
-        height > kMaxIconSide || pixels.size() != size_t(width) * size_t(height))
+    if (!pixels || frames < 1 || width <= 0 || height <= 0 || width % frames != 0 ||
+        width > kMaxIconSide * kMaxFrames || height > kMaxIconSide || pixels->size() != size_t(width) * size_t(height))
         return std::nullopt;
     Icon icon;
     icon.frames = frames;
     icon.frameWidth = width / frames;
     icon.height = height;
     icon.transparent = transparent & 0xFFFFFF;
-    icon.pixels = pixels;
+    icon.pixels = std::move(pixels);
     return icon;
 }
+
+std::optional<Icon> MakeIcon(const std::vector<COLORREF>& pixels, int width, int height, int frames,
+                             COLORREF transparent)
+{
+    return MakeIcon(std::make_shared<const std::vector<COLORREF>>(pixels), width, height, frames, transparent);
+}
+
+namespace {
+
+std::atomic<uint64_t>& IconBytes()
+{
+    static std::atomic<uint64_t> held{0};
+    return held;
+}
+
+// One decoded picture; its pixels count towards the library's icon bytes while anything holds them.
+struct Picture {
+    std::shared_ptr<const std::vector<COLORREF>> pixels;
+    int width = 0;
+    int height = 0;
+};
+
+// Pixels counted in IconBytes from their making to their last holder's end; nothing when the
+// library would go past its limit.
+std::shared_ptr<std::vector<COLORREF>> CountedPixels(size_t count)
+{
+    const uint64_t bytes = uint64_t(count) * sizeof(COLORREF);
+    uint64_t held = IconBytes().load();
+    do {
+        if (held + bytes > kMostIconBytes)
+            return nullptr;
+    } while (!IconBytes().compare_exchange_weak(held, held + bytes));
+    try {
+        return std::shared_ptr<std::vector<COLORREF>>(new std::vector<COLORREF>(count), [bytes](std::vector<COLORREF>* p) {
+            delete p;
+            IconBytes() -= bytes;
+        });
+    } catch (...) {
+        IconBytes() -= bytes;
+        throw;
+    }
+}
+
+// The picture of an icon line, from the first folder that has it; `overLimit` tells a picture
+// left out because the library holds its most icon bytes.
+std::optional<Picture> ReadIconPicture(std::initializer_list<std::string> folders, const IconLine& line,
+                                       bool* overLimit)
+{
+    for (const std::string& base : folders) {
+        auto bytes = files::ReadAll(base + "LABELS\\" + line.file, kMaxIconFile);
+        if (!bytes)
+            continue;
+        // A few bytes of run-length data can declare a huge picture: its sides are checked
+        // before anything is decoded.
+        const auto size = pictures::ReadBmpSize(*bytes);
+        if (!size || size->height > kMaxIconSide || size->width > int64_t(kMaxIconSide) * kMaxFrames)
+            continue;
+        if (HeldIconBytes() + uint64_t(size->width) * uint64_t(size->height) * sizeof(COLORREF) > kMostIconBytes) {
+            *overLimit = true;
+            return std::nullopt;
+        }
+        std::optional<pictures::Dib> dib = pictures::ReadBmp(*bytes, nullptr, size_t(16) << 20);
+        if (!dib)
+            continue;
+        auto pixels = CountedPixels(size_t(dib->width) * size_t(dib->height));
+        if (!pixels) {
+            *overLimit = true;
+            return std::nullopt;
+        }
+        for (int32_t y = 0; y < dib->height; ++y)
+            for (int32_t x = 0; x < dib->width; ++x)
+                (*pixels)[size_t(y) * size_t(dib->width) + size_t(x)] = dib->Pixel(x, y) & 0xFFFFFF;
+        return Picture{std::move(pixels), dib->width, dib->height};
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+uint64_t HeldIconBytes() { return IconBytes().load(); }
 
 std::optional<std::map<int32_t, Icon>> LoadIcons(std::string_view path)
 {
@@ -212,27 +296,25 @@ std::optional<std::map<int32_t, Icon>> LoadIcons(std::string_view path)
     std::string parent =
         folder.empty() ? std::string() : FolderOf(std::string_view(folder).substr(0, folder.size() - 1));
     std::map<int32_t, Icon> icons;
+    // Each picture once, by its name as the path mapper matches it: without regard to case.
+    std::map<std::string, std::optional<Picture>> read;
+    bool toldLimit = false;
     for (const IconLine& line : *lines) {
-        std::optional<pictures::Dib> dib;
-        for (const std::string& base : {folder, parent}) {
-            auto bytes = files::ReadAll(base + "LABELS\\" + line.file, kMaxIconFile);
-            if (!bytes)
-                continue;
-            // A few bytes of run-length data can declare a huge picture: its sides are checked
-            // before anything is decoded.
-            const auto size = pictures::ReadBmpSize(*bytes);
-            if (size && size->height <= kMaxIconSide && size->width <= int64_t(kMaxIconSide) * line.frames)
-                dib = pictures::ReadBmp(*bytes, nullptr, size_t(16) << 20);
-            if (dib)
-                break;
+        auto [at, fresh] = read.try_emplace(ansi::ToUpper(line.file));
+        if (fresh) {
+            bool overLimit = false;
+            at->second = ReadIconPicture({folder, parent}, line, &overLimit);
+            if (overLimit && !toldLimit) {
+                toldLimit = true;
+                std::fprintf(stderr, "%.*s: icon pictures past %llu MB are left out\n", int(path.size()), path.data(),
+                             static_cast<unsigned long long>(kMostIconBytes >> 20));
+            }
         }
-        if (!dib)
+        const std::optional<Picture>& picture = at->second;
+        // A frame is at most an icon's side wide.
+        if (!picture || picture->width > int64_t(kMaxIconSide) * line.frames)
             continue;
-        std::vector<COLORREF> pixels(size_t(dib->width) * size_t(dib->height));
-        for (int32_t y = 0; y < dib->height; ++y)
-            for (int32_t x = 0; x < dib->width; ++x)
-                pixels[size_t(y) * size_t(dib->width) + size_t(x)] = dib->Pixel(x, y) & 0xFFFFFF;
-        if (auto icon = MakeIcon(pixels, dib->width, dib->height, line.frames, line.transparent))
+        if (auto icon = MakeIcon(picture->pixels, picture->width, picture->height, line.frames, line.transparent))
             icons[line.number] = std::move(*icon);
     }
     return icons;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,12 +26,19 @@ struct Icon {
     int frameWidth = 0;
     int height = 0;
     COLORREF transparent = 0;
-    std::vector<COLORREF> pixels; // all frames side by side, rows from the top
+    // All frames side by side, rows from the top; shared by the icons that name one picture.
+    std::shared_ptr<const std::vector<COLORREF>> pixels;
     COLORREF At(int frame, int x, int y) const
     {
-        return pixels[size_t(y) * size_t(frameWidth * frames) + size_t(frame * frameWidth + x)];
+        return (*pixels)[size_t(y) * size_t(frameWidth * frames) + size_t(frame * frameWidth + x)];
     }
 };
+
+// Icon pictures of all icon volumes together stay at or below this many bytes of pixels: a short
+// icon list cannot make the library hold gigabytes.
+constexpr uint64_t kMostIconBytes = uint64_t(64) << 20;
+// Bytes of icon pixels the library holds now.
+uint64_t HeldIconBytes();
 
 struct LineStyle {
     int32_t width = 1;
@@ -58,11 +66,15 @@ struct IconLine {
 std::optional<std::vector<IconLine>> ParseIconLines(std::string_view text);
 
 // Loads the icons of an icon style file at `path`; pictures are looked up as "LABELS\<file>"
-// beside the style file and beside its folder. A picture that cannot be read is left out.
+// beside the style file and beside its folder. A picture that cannot be read is left out; a picture
+// named on several lines is read once; pictures that would take the library past kMostIconBytes
+// are left out, told in one line on standard error.
 std::optional<std::map<int32_t, Icon>> LoadIcons(std::string_view path);
 // The icon made of a picture's pixels; nullopt when the frames do not divide its width.
 std::optional<Icon> MakeIcon(const std::vector<COLORREF>& topDownPixels, int width, int height, int frames,
                              COLORREF transparent);
+std::optional<Icon> MakeIcon(std::shared_ptr<const std::vector<COLORREF>> topDownPixels, int width, int height,
+                             int frames, COLORREF transparent);
 
 } // namespace vornik
 

@@ -1,6 +1,7 @@
 // Label volumes and style volumes through the exported calls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +11,7 @@
 
 #include "label_volume.h"
 #include "platform/files.h"
+#include "platform/pictures.h"
 #include "styles.h"
 #include "support.h"
 #include "volume_handles.h"
@@ -359,6 +361,70 @@ TEST(Icons, FramesMustDivideThePictureWidth)
     }
     // Pixels that disagree with the stated size are refused.
     EXPECT_FALSE(vornik::MakeIcon(pixels, 12, 4, 1, 0));
+}
+
+// A run-length picture of 4 bits, all one colour: a few bytes a row that declare width x height pixels.
+void WriteRunLengthPicture(const std::string& name, int width, int height)
+{
+    auto dib = pictures::Dib::Create(width, height, 4);
+    ASSERT_TRUE(dib);
+    pictures::BmpWriteOptions options;
+    options.runLength = true;
+    const std::vector<uint8_t> bytes = pictures::WriteBmp(*dib, options);
+    ASSERT_FALSE(bytes.empty());
+    ASSERT_LT(bytes.size(), 65536u) << "a few kilobytes that decode to megabytes";
+    std::filesystem::create_directories(ScratchDir() + "/LABELS");
+    std::ofstream(ScratchDir() + "/LABELS/" + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+TEST(Icons, APictureNamedOnManyLinesIsHeldOnce)
+{
+    // 5376 x 1024 pixels: 22 MB decoded, which a hundred lines would have made 2.2 GB.
+    WriteRunLengthPicture("huge.bmp", 5376, 1024);
+    std::string list;
+    for (int i = 1; i <= 100; ++i)
+        list += std::to_string(i) + (i % 2 ? " huge.bmp 6 0 0 0\n" : " HUGE.BMP 42 255 0 255\n");
+    const uint64_t before = vornik::HeldIconBytes();
+    IconVolume* icons = zeqlibIconVolumeCreateFromTextFile(WriteText("many.txt", list).c_str());
+    ASSERT_NE(icons, nullptr);
+    EXPECT_EQ(vornik::HeldIconBytes() - before, uint64_t(5376) * 1024 * sizeof(COLORREF));
+    // Each line keeps its own frames and transparent colour over the one picture.
+    ASSERT_EQ(Live(icons).icons.size(), 100u);
+    EXPECT_EQ(Live(icons).icons.at(1).frameWidth, 896);
+    EXPECT_EQ(Live(icons).icons.at(2).frameWidth, 128);
+    EXPECT_EQ(Live(icons).icons.at(2).transparent, RGB(255, 0, 255));
+    EXPECT_EQ(Live(icons).icons.at(1).pixels, Live(icons).icons.at(2).pixels);
+    zeqlibIconVolumeDestroy(icons);
+    EXPECT_EQ(vornik::HeldIconBytes(), before) << "the pixels go with the last icon that holds them";
+}
+
+TEST(Icons, PicturesPastTheLibrarysIconMemoryAreLeftOut)
+{
+    // Four different pictures of 22 MB: the fourth would pass 64 MB.
+    std::string list;
+    for (int i = 1; i <= 4; ++i) {
+        WriteRunLengthPicture("big" + std::to_string(i) + ".bmp", 5376, 1024);
+        list += std::to_string(i) + " big" + std::to_string(i) + ".bmp 6 0 0 0\n";
+    }
+    const uint64_t before = vornik::HeldIconBytes();
+    ASSERT_EQ(before, 0u) << "no other icon volume is alive";
+    testing::internal::CaptureStderr();
+    IconVolume* icons = zeqlibIconVolumeCreateFromTextFile(WriteText("big.txt", list).c_str());
+    const std::string told = testing::internal::GetCapturedStderr();
+    ASSERT_NE(icons, nullptr);
+    EXPECT_EQ(Live(icons).icons.size(), 3u);
+    EXPECT_EQ(Live(icons).icons.count(4), 0u);
+    EXPECT_LE(vornik::HeldIconBytes(), vornik::kMostIconBytes);
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+    EXPECT_NE(told.find("64 MB"), std::string::npos) << told;
+    // A second volume meanwhile gets nothing more.
+    IconVolume* more = zeqlibIconVolumeCreateFromTextFile(WriteText("big.txt", list).c_str());
+    ASSERT_NE(more, nullptr);
+    EXPECT_TRUE(Live(more).icons.empty());
+    zeqlibIconVolumeDestroy(more);
+    zeqlibIconVolumeDestroy(icons);
+    EXPECT_EQ(vornik::HeldIconBytes(), 0u);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Data path resolution: the hard disk first, then the CD, else the name as it stands.
 #include "atlas/data_paths.h"
 
+#include "globeview/globe_project.h"
 #include "platform/ansi.h"
 #include "platform/files.h"
 
@@ -46,11 +47,10 @@ std::string DataPaths::ResolvePath(std::string_view path) const
 
 void DataPaths::MakeSavePath(std::string& path) const
 {
-    size_t slash = path.rfind('\\');
-    if (slash == std::string::npos)
-        slash = path.rfind('/');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    path = SaveFolder + name;
+    // Only a file name of the save folder itself: whatever a project file puts before it, a
+    // folder, a drive or "..", never leads out of that folder.
+    std::string name = LastPathElement(path);
+    path = name.empty() ? std::string() : SaveFolder + name;
 }
 
 const DataPaths& CurrentDataPaths()

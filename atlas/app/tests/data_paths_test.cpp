@@ -85,10 +85,17 @@ TEST_F(DataPathsTest, HtmlAddressesAreLeftAloneOrResolvedUnderHtml)
 TEST_F(DataPathsTest, MakeSavePathKeepsOnlyTheFileName)
 {
     paths_.SaveFolder = "C:\\SAVE\\";
-    for (const char* in : {"LABELS\\USER.TXT", "LABELS/USER.TXT", "USER.TXT", "A/B\\USER.TXT"}) {
+    for (const char* in : {"LABELS\\USER.TXT", "LABELS/USER.TXT", "USER.TXT", "A/B\\USER.TXT", "C:USER.TXT",
+                           "EARTH\\../../../victim/USER.TXT", "..\\..\\USER.TXT", "x:/../USER.TXT"}) {
         std::string path = in;
         paths_.MakeSavePath(path);
         EXPECT_EQ(path, "C:\\SAVE\\USER.TXT") << in;
+    }
+    // Nothing left that names a file of the folder: no path at all, never the folder itself or its parent.
+    for (const char* in : {"", "..", ".", "EARTH\\..", "a/b/", "x\\.", "C:"}) {
+        std::string path = in;
+        paths_.MakeSavePath(path);
+        EXPECT_EQ(path, "") << in;
     }
 }
 

@@ -18,6 +18,7 @@
 #include "sample/sample_atlas.h"
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <set>
 
@@ -101,11 +102,14 @@ TEST_F(SampleAtlasTest, TheTinySampleStartsWithItsLayoutAndBookmarks)
 // The sample started with its Nova globe loaded into pane 0 (globe number 3).
 class SampleGlobeTest : public AtlasFrameTest {
 protected:
-    C3dView* StartOnNova()
+    // `adjust` may change the made atlas before the program starts on it.
+    C3dView* StartOnNova(const std::function<void(const std::string& atlas)>& adjust = {})
     {
         std::string atlas = machine_.machine().root() + "/atlas";
         sample::Result made = sample::MakeTinyAtlas(atlas);
         EXPECT_TRUE(made.ok) << made.error;
+        if (adjust)
+            adjust(atlas);
         // The globe bookmark comes from the bookmarks in the save folder.
         std::string save = machine_.machine().root() + "/xdg/SAMPLE DATA/SAMPLE ATLAS";
         std::filesystem::create_directories(save);
@@ -167,6 +171,41 @@ TEST_F(SampleGlobeTest, TheScriptingObjectAndLocatorReachTheRealGlobeInPaneZero)
     ASSERT_NE(DYNAMIC_DOWNCAST(CCtrlPaletteView, Frame()->PaneMap.at(0)), nullptr);
     EXPECT_EQ(MainPaneGlobe(), nullptr);
     EXPECT_EQ(external.GetGlobeNum(), -1);
+}
+
+TEST_F(SampleGlobeTest, AUserLabelFileNamedOutsideTheSaveFolderIsWrittenInsideIt)
+{
+    // A project file whose USER1 climbs out of the save folder to a file of the user's.
+    const std::string root = machine_.machine().root();
+    std::filesystem::create_directories(root + "/victim");
+    AtlasMachine::Write(root + "/victim", "precious.txt", "precious");
+    bool adjusted = false;
+    C3dView* globe = StartOnNova([&adjusted](const std::string& atlas) {
+        std::string ini = AtlasMachine::Read(atlas + "/NOVA/NOVA.INI");
+        const std::string named = "USER1=NOVA\\NOVAUSR.LBV";
+        const size_t user1 = ini.find(named);
+        if (user1 == std::string::npos)
+            return;
+        ini.replace(user1, named.size(), "USER1=EARTH\\../../../victim/precious.txt");
+        AtlasMachine::Write(atlas + "/NOVA", "NOVA.INI", ini);
+        adjusted = true;
+    });
+    ASSERT_TRUE(adjusted);
+    ASSERT_NE(globe, nullptr) << (Messages().empty() ? "" : Messages()[0]);
+    ASSERT_TRUE(globe->AddUserLabel(1, 0, "Added", "", 0.1, 0.1));
+
+    EXPECT_EQ(AtlasMachine::Read(root + "/victim/precious.txt"), "precious");
+    EXPECT_FALSE(std::filesystem::exists(root + "/victim/precious.txt.damaged"));
+    std::set<std::string> victims;
+    for (const auto& entry : std::filesystem::directory_iterator(root + "/victim"))
+        victims.insert(entry.path().filename().string());
+    EXPECT_EQ(victims, std::set<std::string>{"precious.txt"});
+    // The labels went to a file of that name in the save folder, and read back from there.
+    EXPECT_EQ(ansi::ToUpper(globe->UserLabelFile()), ansi::ToUpper(app_.SaveFolder + "precious.txt"));
+    LabelVolume* saved = zeqlibLabelVolumeCreate(globe->UserLabelFile().c_str());
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(zeqlibLabelVolumeGetLabelsNumber(saved), 1);
+    zeqlibLabelVolumeDestroy(saved);
 }
 
 // The scripting object's 42 members called through IDispatch, as a page calls them, with the real

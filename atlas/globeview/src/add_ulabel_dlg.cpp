@@ -132,8 +132,8 @@ void AddULabelDlg::LoadIconImages()
         return;
     }
     auto addPicture = [&](const ulabel::IconLine& line) {
-        gdi::OwnedBitmap picture(static_cast<HBITMAP>(::LoadImage(
-            nullptr, host.ResolvePath("LABELS\\" + line.file).c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE)));
+        gdi::OwnedBitmap picture(
+            pictures::LoadBitmapFile(host.ResolvePath("LABELS\\" + line.file), pictures::kIconPixelBytes));
         if (!picture)
             return false;
         BITMAP size{};

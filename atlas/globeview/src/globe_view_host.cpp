@@ -21,7 +21,8 @@ std::string GlobeViewHost::ResolvePath(const std::string& name) { return name; }
 
 std::string GlobeViewHost::MakeSavePath(const std::string& name)
 {
-    return GlobePreferences::Instance().saveFolder + LastPathElement(name);
+    std::string last = LastPathElement(name);
+    return last.empty() ? std::string() : GlobePreferences::Instance().saveFolder + last;
 }
 
 void GlobeViewHost::ShowMessage(const std::string& text) { AfxMessageBox(text.c_str(), MB_OK); }

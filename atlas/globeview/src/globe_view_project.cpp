@@ -46,8 +46,10 @@ BOOL GlobeViewCore::ReadGlobeProject(const std::string& projectFile, BOOL usePos
     statusText = p.status;
     scalesFile = p.scales;
     labelSetFile = p.labelSet;
-    user1File = host.MakeSavePath(p.user1.empty() ? DerivedUserLabelFileName(projectFile) : p.user1);
-    if (p.user1.empty() && projectFile.empty())
+    // A USER1 that names no file of its own ("", "..", "LABELS\\") counts as not given.
+    const bool user1Named = !LastPathElement(p.user1).empty();
+    user1File = host.MakeSavePath(user1Named ? p.user1 : DerivedUserLabelFileName(projectFile));
+    if (!user1Named && projectFile.empty())
         user1File.clear();
     user2File = p.user2;
     labelStyleFile = p.labelStyle;

@@ -8,6 +8,7 @@
 #include "platform/mfc.h"
 #include "platform/pictures.h"
 
+#include <cstring>
 #include <filesystem>
 
 namespace globeview_test {
@@ -116,6 +117,26 @@ void WritePicture(const std::string& path, int width, int height, COLORREF colou
 
 constexpr COLORREF kPictureColours[] = {RGB(200, 0, 0), RGB(0, 160, 0), RGB(0, 0, 220), RGB(230, 200, 0)};
 
+// 60 bytes of 8-bit run-length BMP that declare a picture of 16000 x 16000 and end at once.
+std::string RunLengthBomb()
+{
+    std::string b(60, '\0');
+    auto put = [&b](size_t at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); };
+    b[0] = 'B';
+    b[1] = 'M';
+    put(2, 60);
+    put(10, 58);
+    put(14, 40);
+    put(18, 16000);
+    put(22, 16000);
+    put(26, 1 | (8 << 16)); // one plane, 8 bits
+    put(30, BI_RLE8);
+    put(34, 2);
+    put(46, 1); // one colour
+    b[59] = 1;  // end of bitmap
+    return b;
+}
+
 class AddLabelDialogTest : public ::testing::Test {
 protected:
     AddLabelDialogTest() : host(atlas.data)
@@ -131,6 +152,9 @@ protected:
             icons += std::to_string(10 + i) + " p" + std::to_string(i) + ".bmp x 255 0 255\n";
         }
         icons += "14 missing.bmp x 255 0 255\n";
+        // Icon 15's picture declares 16000 x 16000: far past what an icon may be, it is left out.
+        atlas.machine.write("LABELS/bomb.bmp", RunLengthBomb());
+        icons += "15 bomb.bmp x 255 0 255\n";
         atlas.machine.write("LABELS/icons.txt", icons);
         std::string ini = Bytes(atlas.data + "/earth.ini");
         ini.replace(ini.find("[FILES]\n"), 8, "[FILES]\nICON_STYLE=LABELS\\icons.txt\n");

@@ -220,7 +220,12 @@ int KWDIndexQuery::Count()
     const uint8_t* page0 = file_.GetPage(0);
     if (!page0)
         return 0;
-    return std::max(0, I32(page0 + 12));
+    // The header's word, held to what the index's pages can hold: a damaged header may claim
+    // billions of keywords over a page or two, and callers size lists by the count.
+    const int64_t most = file_.PageCount() > INT_MAX / kMostKeywordsPerPage
+                             ? INT_MAX
+                             : file_.PageCount() * kMostKeywordsPerPage;
+    return static_cast<int>(std::clamp<int64_t>(I32(page0 + 12), 0, most));
 }
 
 const uint8_t* KWDIndexQuery::FindNth(int i)

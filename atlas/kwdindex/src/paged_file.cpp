@@ -19,6 +19,12 @@ bool HandlePageSource::Seek(uint64_t offset)
     return _llseek(handle_, static_cast<LONG>(offset), FILE_BEGIN) == static_cast<LONG>(offset);
 }
 
+uint64_t HandlePageSource::Size()
+{
+    LONG end = _llseek(handle_, 0, FILE_END);
+    return end < 0 ? kUnknownSize : static_cast<uint64_t>(end);
+}
+
 uint32_t HandlePageSource::Read(void* buffer, uint32_t count)
 {
     UINT got = _lread(handle_, buffer, count);
@@ -74,6 +80,10 @@ int PagedFile::OpenSource(std::unique_ptr<PageSource> source, int basePage)
         return 0;
     source_ = std::move(source);
     basePage_ = basePage;
+    const uint64_t size = source_->Size();
+    const uint64_t pages = size / kPageSize;
+    pageCount_ = size == PageSource::kUnknownSize ? INT64_MAX
+                                                  : static_cast<int64_t>(pages > uint64_t(basePage) ? pages - basePage : 0);
     if (!AllocSlots()) {
         Close();
         return 0;
@@ -95,6 +105,7 @@ void PagedFile::Close()
     std::vector<uint64_t>().swap(fills_);
     mostRecent_ = 0;
     basePage_ = 0;
+    pageCount_ = 0;
 }
 
 bool PagedFile::AllocSlots()

@@ -259,3 +259,35 @@ TEST(KeywordIndexCorruption, RandomDamage)
         Exercise(bytes);
     }
 }
+
+TEST(KeywordIndexCorruption, AClaimedCountIsHeldToWhatThePagesCanHold)
+{
+    InitAccentFoldTable();
+    const std::vector<uint8_t> real = ThreeLevels();
+    const int64_t pages = int64_t(real.size() / 4096);
+    struct Case {
+        const char* what;
+        int32_t claimed;
+        size_t size;
+        int64_t most;
+    };
+    const Case cases[] = {
+        {"a true count stays", 400, real.size(), 400},
+        {"a header claiming 2^31-1 over all pages", INT_MAX, real.size(), pages * KWDIndexQuery::kMostKeywordsPerPage},
+        {"a header claiming 2^31-1 on a single page", INT_MAX, 4096, KWDIndexQuery::kMostKeywordsPerPage},
+        {"a negative count", -5, real.size(), 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes(real.begin(), real.begin() + std::ptrdiff_t(c.size));
+        Put32(bytes, 12, c.claimed);
+        KWDIndexQuery q;
+        ASSERT_TRUE(q.OpenMemory(bytes.data(), bytes.size())) << c.what;
+        EXPECT_EQ(q.Count(), c.most) << c.what;
+        // An index opened at a base page counts the pages from there on.
+        std::vector<uint8_t> shifted(4096 * 3, 0);
+        shifted.insert(shifted.end(), bytes.begin(), bytes.end());
+        KWDIndexQuery at;
+        ASSERT_TRUE(at.OpenMemory(shifted.data(), shifted.size(), 3)) << c.what;
+        EXPECT_EQ(at.Count(), c.most) << c.what;
+    }
+}

@@ -27,7 +27,7 @@ void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v) { std::memcpy(b.data(
 // The reference: every node scanned from its first record, each key compared with the folded text.
 class ScanQuery {
 public:
-    explicit ScanQuery(const std::vector<uint8_t>& bytes) : file_(10)
+    explicit ScanQuery(const std::vector<uint8_t>& bytes) : file_(10), size_(bytes.size())
     {
         file_.OpenSource(std::make_unique<MemoryPageSource>(bytes.data(), bytes.size()), 0);
     }
@@ -37,7 +37,9 @@ public:
         const uint8_t* page = file_.GetPage(0);
         if (!page)
             return 0;
-        int32_t count = std::max(0, I32(page + 12));
+        // The header's count, held to what the file's whole pages can hold.
+        int64_t most = static_cast<int64_t>(size_ / 4096) * KWDIndexQuery::kMostKeywordsPerPage;
+        int32_t count = static_cast<int32_t>(std::clamp<int64_t>(I32(page + 12), 0, most));
         int32_t root = I32(page + 16);
         if (root < 20 || root > 4094)
             return 0;
@@ -93,7 +95,8 @@ public:
     std::vector<uint8_t> Nth(int i)
     {
         const uint8_t* page = file_.GetPage(0);
-        if (!page || i < 0 || i >= std::max(0, I32(page + 12)))
+        if (!page || i < 0 || i >= std::max(0, I32(page + 12)) ||
+            i >= static_cast<int64_t>(size_ / 4096) * KWDIndexQuery::kMostKeywordsPerPage)
             return {};
         int32_t root = I32(page + 16);
         if (root < 20 || root > 4094)
@@ -172,6 +175,7 @@ private:
     }
 
     PagedFile file_;
+    size_t size_;
 };
 
 // Keys over a small alphabet with accents and case, many sharing their first eight folded bytes,

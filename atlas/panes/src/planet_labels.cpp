@@ -130,7 +130,9 @@ void CPlanetLabels::SetLegendBitmap(const char* fileName)
     std::string path = fileName ? fileName : "";
     if (PaneHost* host = AppPaneHost())
         path = host->ResolveDataPath(path);
-    auto bitmap = static_cast<HBITMAP>(::LoadImage(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+    // A legend beside a list never needs more than the screen.
+    HBITMAP bitmap = pictures::LoadBitmapFile(
+        path, pictures::PixelBytesFor(::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)));
     if (!bitmap || !legend_.m_hWnd)
         return;
     BITMAP info{};
@@ -213,7 +215,8 @@ BOOL CPlanetLabels::Reload()
         platform::MarkStartupStage("index");
         char text[kCatalogTextCapacity];
         int count = catalogQuery_.Count();
-        for (int i = 0; i < count; ++i) {
+        // The types end at the first entry that is not there: a damaged index may claim more.
+        for (int i = 0; i < count && catalogQuery_.FindNth(i); ++i) {
             int n = catalogQuery_.GetText(text, kCatalogTextCapacity, i);
             std::string code(text, size_t(std::clamp(n, 0, kCatalogTextCapacity - 1)));
             typeList_.AddString(code == "**" ? "All" : LookupLabelTypeName(labelTypes_, code).c_str());

@@ -5,11 +5,13 @@
 #include "globeview/add_ulabel_dlg.h"
 #include "globeview/c3d_view.h"
 #include "panes/planet_labels.h"
+#include "platform/ansi.h"
 #include "platform/mfc/app.h"
 #include "platform/mfc/frame.h"
 #include "platform/winctl.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -108,24 +110,41 @@ BOOL CULocator::Reload()
     return TRUE;
 }
 
+void FillUserLabelList(CListBox& list, LabelVolume* volume)
+{
+    list.ResetContent();
+    if (!volume)
+        return;
+    const int count = zeqlibLabelVolumeGetLabelsNumber(volume);
+    struct Entry {
+        std::string name;
+        int number;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(size_t(std::max(count, 0)));
+    char name[kNameBuffer];
+    for (int i = 1; i <= count; ++i) {
+        name[0] = '\0';
+        zeqlibLabelGetObjectName(volume, i, name, kNameBuffer);
+        entries.push_back({name, i});
+    }
+    // In the sorted list's own order, equal names in label order, so that each name the list sorts
+    // in lands at its end: one pass in place of an insertion into the middle per label.
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& b) { return ansi::CollateNoCase(a.name, b.name) < 0; });
+    for (const Entry& e : entries) {
+        int entry = list.AddString(e.name.c_str());
+        if (entry >= 0)
+            list.SetItemData(entry, DWORD_PTR(e.number));
+    }
+}
+
 void CULocator::FillList()
 {
     if (!labelList.m_hWnd)
         return;
     labelList.SendMessage(WM_SETREDRAW, FALSE);
-    labelList.ResetContent();
-    LabelVolume* user1 = globe ? globe->userVolumes[0] : nullptr;
-    if (user1) {
-        const int count = zeqlibLabelVolumeGetLabelsNumber(user1);
-        char name[kNameBuffer];
-        for (int i = 1; i <= count; ++i) {
-            name[0] = '\0';
-            zeqlibLabelGetObjectName(user1, i, name, kNameBuffer);
-            int entry = labelList.AddString(name);
-            if (entry >= 0)
-                labelList.SetItemData(entry, DWORD_PTR(i));
-        }
-    }
+    FillUserLabelList(labelList, globe ? globe->userVolumes[0] : nullptr);
     labelList.SendMessage(WM_SETREDRAW, TRUE);
     labelList.Invalidate();
 }

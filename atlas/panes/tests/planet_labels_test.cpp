@@ -7,6 +7,7 @@
 #include "platform/pictures.h"
 #include "platform/user_backend.h"
 
+#include <cstring>
 #include <fstream>
 
 namespace {
@@ -79,6 +80,68 @@ TEST_F(PlanetLabelsTest, TypesInCatalogOrderAndTheFirstRowInTheSearchField)
     EXPECT_EQ(Types().size(), 3u) << "a reload does not add to the list";
     EXPECT_EQ(view_->LabelTypes().size(), 2u) << "nor to the types read";
     EXPECT_EQ(::GetDlgItem(view_->m_hWnd, CPlanetLabels::kIdList), view_->LabelList().m_hWnd);
+}
+
+TEST_F(PlanetLabelsTest, AnIndexClaimingBillionsOfTypesListsTheOnesItHolds)
+{
+    // The catalog page alone, its header claiming 2^31-1 entries.
+    std::string path = machine_.dDrive() + "/GAZ.KWD";
+    std::string bytes = AtlasMachine::Read(path);
+    ASSERT_GE(bytes.size(), 4096u);
+    bytes.resize(4096);
+    const int32_t claimed = INT32_MAX;
+    std::memcpy(bytes.data() + 12, &claimed, 4);
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+
+    ASSERT_TRUE(view_->Reload());
+    EXPECT_EQ(Types(), (std::vector<std::string>{"All", "Cities", "RIVR"}));
+    EXPECT_EQ(view_->LabelList().GetCount(), 0) << "the types' own pages are gone";
+    ChooseType(2);
+    EXPECT_EQ(view_->LabelList().GetCount(), 0);
+}
+
+// 60 bytes of 8-bit run-length BMP that declare width x height pixels and end at once.
+std::string RunLengthBomb(int32_t width, int32_t height)
+{
+    std::string b(60, '\0');
+    auto put = [&b](size_t at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); };
+    b[0] = 'B';
+    b[1] = 'M';
+    put(2, 60);
+    put(10, 58);
+    put(14, 40);
+    put(18, uint32_t(width));
+    put(22, uint32_t(height));
+    put(26, 1 | (8 << 16)); // one plane, 8 bits
+    put(30, BI_RLE8);
+    put(34, 2);
+    put(46, 1); // one colour
+    b[58] = 0;
+    b[59] = 1; // end of bitmap
+    return b;
+}
+
+TEST_F(PlanetLabelsTest, TheLegendTakesAPictureOfAtMostTheScreen)
+{
+    auto legendImage = [this] {
+        return ::SendMessage(::GetDlgItem(view_->m_hWnd, 1008), STM_GETIMAGE, IMAGE_BITMAP, 0);
+    };
+    auto small = pictures::Dib::Create(40, 30, 8);
+    ASSERT_TRUE(small);
+    ASSERT_TRUE(pictures::SaveBmpFile(machine_.dDrive() + "/legend.bmp", *small));
+    ASSERT_TRUE(view_->Reload());
+    const LRESULT shown = legendImage();
+    ASSERT_NE(shown, 0);
+
+    // 16000 x 16000 declared in 60 bytes: refused before anything is decoded; the legend stays.
+    const std::string bomb = RunLengthBomb(16000, 16000);
+    ASSERT_EQ(bomb.size(), 60u);
+    std::ofstream(machine_.dDrive() + "/legend.bmp", std::ios::binary | std::ios::trunc).write(bomb.data(), 60);
+    ASSERT_TRUE(view_->Reload());
+    EXPECT_EQ(legendImage(), shown);
+    BITMAP size{};
+    ASSERT_TRUE(::GetObject(reinterpret_cast<HBITMAP>(legendImage()), sizeof size, &size));
+    EXPECT_EQ(size.bmWidth, 40);
 }
 
 TEST_F(PlanetLabelsTest, SearchingIgnoresCaseAndAccents)

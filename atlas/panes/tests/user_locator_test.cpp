@@ -5,6 +5,7 @@
 #include "atlas/resource_ids.h"
 #include "globeview/add_ulabel_dlg.h"
 #include "panes/user_locator.h"
+#include "platform/ansi.h"
 #include "vornik/vornik.h"
 
 namespace {
@@ -284,3 +285,66 @@ TEST_F(UserLocatorTest, ColoursPerControlKind)
 }
 
 } // namespace
+
+namespace {
+
+// Counts the names the list box sorted in anywhere but at its end.
+int gInsertsInTheMiddle = 0;
+int gAdds = 0;
+WNDPROC gListProc = nullptr;
+
+LRESULT CountingListProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    if (m != LB_ADDSTRING)
+        return CallWindowProc(gListProc, h, m, w, l);
+    const LRESULT before = CallWindowProc(gListProc, h, LB_GETCOUNT, 0, 0);
+    const LRESULT at = CallWindowProc(gListProc, h, m, w, l);
+    ++gAdds;
+    if (at != before)
+        ++gInsertsInTheMiddle;
+    return at;
+}
+
+} // namespace
+
+TEST_F(UserLocatorTest, TwoHundredThousandLabelsFillInOnePassInTheListsOwnOrder)
+{
+    constexpr int kCount = 200000;
+    zeqlibLabelVolumeDestroy(globe_->userVolumes[0]);
+    globe_->userVolumes[0] = zeqlibLabelVolumeCreate(nullptr);
+    // Mixed case, accents and repeated names, in no order.
+    const char* const kStems[] = {"delta", "Alpha", "\xC9vora", "evora", "charlie", "Bravo", "bravo"};
+    uint32_t seed = 12345;
+    for (int i = 0; i < kCount; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        std::string name = std::string(kStems[(seed >> 16) % 7]) + " " + std::to_string((seed >> 8) % 50000);
+        ASSERT_EQ(zeqlibLabelVolumeAddLabel(globe_->userVolumes[0], 0, 0, 1, 1, 1, 5, 0x3055, name.c_str(), 0, nullptr,
+                                            0, nullptr, 0, nullptr),
+                  0);
+    }
+    gListProc = reinterpret_cast<WNDPROC>(::SetWindowLongPtr(view_->labelList.m_hWnd, GWLP_WNDPROC,
+                                                             reinterpret_cast<LONG_PTR>(&CountingListProc)));
+    gAdds = gInsertsInTheMiddle = 0;
+    view_->Reload();
+    ::SetWindowLongPtr(view_->labelList.m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(gListProc));
+
+    EXPECT_EQ(gAdds, kCount);
+    EXPECT_EQ(gInsertsInTheMiddle, 0) << "every name is appended: no list moves its tail per label";
+    ASSERT_EQ(view_->labelList.GetCount(), kCount);
+    // The order the sorted list keeps, equal names by label number, each entry naming its label.
+    CString previous;
+    view_->labelList.GetText(0, previous);
+    DWORD_PTR previousNumber = view_->labelList.GetItemData(0);
+    char name[512];
+    for (int i = 1; i < kCount; ++i) {
+        CString text;
+        view_->labelList.GetText(i, text);
+        const DWORD_PTR number = view_->labelList.GetItemData(i);
+        const int order = ansi::CollateNoCase(previous.str(), text.str());
+        ASSERT_TRUE(order < 0 || (order == 0 && previousNumber < number)) << i;
+        zeqlibLabelGetObjectName(globe_->userVolumes[0], int(number), name, sizeof name);
+        ASSERT_EQ(text.str(), name) << i;
+        previous = text;
+        previousNumber = number;
+    }
+}

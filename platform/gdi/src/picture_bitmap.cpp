@@ -102,17 +102,12 @@ std::optional<Dib> CopyBitmap(HDC dc)
     return CopyBitmap(bitmap);
 }
 
-} // namespace pictures
+namespace {
 
-HANDLE LoadImageA(HINSTANCE, LPCSTR name, UINT type, int cx, int cy, UINT flags)
+HBITMAP LoadBitmapSized(std::string_view path, int cx, int cy, size_t maxPixelBytes)
 {
-    using namespace pictures;
-    if (!name || type != IMAGE_BITMAP || !(flags & LR_LOADFROMFILE) || cx < 0 || cy < 0) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
     PictureError error = PictureError::none;
-    std::optional<Dib> dib = LoadBmpFile(name, &error);
+    std::optional<Dib> dib = LoadBmpFile(path, &error, maxPixelBytes);
     if (!dib) {
         // A file that cannot be read keeps the error the file functions set.
         if (error == PictureError::badFormat)
@@ -134,4 +129,19 @@ HANDLE LoadImageA(HINSTANCE, LPCSTR name, UINT type, int cx, int cy, UINT flags)
     if (!bitmap)
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return bitmap;
+}
+
+} // namespace
+
+HBITMAP LoadBitmapFile(std::string_view path, size_t maxPixelBytes) { return LoadBitmapSized(path, 0, 0, maxPixelBytes); }
+
+} // namespace pictures
+
+HANDLE LoadImageA(HINSTANCE, LPCSTR name, UINT type, int cx, int cy, UINT flags)
+{
+    if (!name || type != IMAGE_BITMAP || !(flags & LR_LOADFROMFILE) || cx < 0 || cy < 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return pictures::LoadBitmapSized(name, cx, cy, pictures::kDefaultMaxPixelBytes);
 }

@@ -19,10 +19,10 @@ void TImage::Assign(const TJPEGImage& picture)
     Invalidate();
 }
 
-void TImage::LoadFromFile(const std::string& fileName)
+void TImage::LoadFromFile(const std::string& fileName, size_t maxPixelBytes)
 {
     TJPEGImage picture;
-    picture.LoadFromFile(fileName);
+    picture.LoadFromFile(fileName, maxPixelBytes);
     Assign(picture);
 }
 

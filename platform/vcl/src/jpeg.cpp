@@ -3,10 +3,10 @@
 
 #include "platform/vcl/classes.h"
 
-void TJPEGImage::LoadFromFile(const std::string& fileName)
+void TJPEGImage::LoadFromFile(const std::string& fileName, size_t maxPixelBytes)
 {
     pictures::PictureError error = pictures::PictureError::none;
-    auto dib = pictures::LoadJpegFile(fileName, &error);
+    auto dib = pictures::LoadJpegFile(fileName, &error, maxPixelBytes);
     if (!dib) {
         if (error == pictures::PictureError::cannotRead)
             throw EFOpenError("Cannot open file \"" + fileName + "\"");
@@ -15,9 +15,9 @@ void TJPEGImage::LoadFromFile(const std::string& fileName)
     dib_ = std::move(*dib);
 }
 
-void TJPEGImage::LoadFromMemory(std::span<const uint8_t> data)
+void TJPEGImage::LoadFromMemory(std::span<const uint8_t> data, size_t maxPixelBytes)
 {
-    auto dib = pictures::DecodeJpeg(data);
+    auto dib = pictures::DecodeJpeg(data, nullptr, maxPixelBytes);
     if (!dib)
         throw EInvalidGraphic("JPEG error");
     dib_ = std::move(*dib);

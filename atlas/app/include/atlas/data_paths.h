@@ -20,7 +20,8 @@ public:
     // name, then answers the hard-disk path + rest when that file exists, else the CD path + rest
     // when that exists, else the rest. An empty name gives an empty name.
     std::string ResolvePath(std::string_view path) const;
-    // Replaces the folder part of `path` by SaveFolder.
+    // Replaces everything up to the last "\", "/" or ":" of `path` by SaveFolder; a name that
+    // leaves no file name (empty, ".", "..", a trailing separator) becomes empty.
     void MakeSavePath(std::string& path) const;
 };
 

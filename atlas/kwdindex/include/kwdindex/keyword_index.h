@@ -37,6 +37,9 @@ class KWDIndexQuery : public IndexQuery {
 public:
     // A tree deeper than this, or a child that leads back into its own path, is corrupt.
     static constexpr int kMaxDepth = 64;
+    // The smallest keyword record (size, count, one value, an empty keyword) takes 9 bytes, and
+    // every node ends with a 2-byte marker: no page holds more keywords than this.
+    static constexpr int kMostKeywordsPerPage = (PagedFile::kPageSize - 2) / 9;
 
     KWDIndexQuery();
     ~KWDIndexQuery() override;
@@ -50,6 +53,7 @@ public:
     bool IsOpen() const { return file_.IsOpen(); }
     HFILE Handle() const { return file_.Handle(); }
 
+    // The header's keyword count, at most what the index's pages can hold; 0 when not open.
     int Count() override;
     // The leaf record of keyword i (size, value count, values, keyword), or null. Valid until the
     // next lookup.

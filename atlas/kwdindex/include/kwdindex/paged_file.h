@@ -16,6 +16,9 @@ public:
     virtual uint32_t Read(void* buffer, uint32_t count) = 0;
     // The file handle behind the source, or HFILE_ERROR when there is none.
     virtual HFILE Handle() const { return HFILE_ERROR; }
+    // The bytes the source holds, or kUnknownSize when it cannot tell.
+    static constexpr uint64_t kUnknownSize = UINT64_MAX;
+    virtual uint64_t Size() { return kUnknownSize; }
 };
 
 // A source over the 16-bit-compatible file functions; closes the handle on destruction when it owns it.
@@ -26,6 +29,7 @@ public:
     bool Seek(uint64_t offset) override;
     uint32_t Read(void* buffer, uint32_t count) override;
     HFILE Handle() const override { return handle_; }
+    uint64_t Size() override;
 
 private:
     HFILE handle_;
@@ -38,6 +42,7 @@ public:
     MemoryPageSource(const void* data, size_t size) : data_(static_cast<const uint8_t*>(data)), size_(size) {}
     bool Seek(uint64_t offset) override;
     uint32_t Read(void* buffer, uint32_t count) override;
+    uint64_t Size() override { return size_; }
 
 private:
     const uint8_t* data_;
@@ -72,6 +77,9 @@ public:
     // The handle pages are read from (HFILE_ERROR when closed or not a file).
     HFILE Handle() const { return source_ ? source_->Handle() : HFILE_ERROR; }
     int BasePage() const { return basePage_; }
+    // Whole pages from the base page to the end of the source, counted at open; INT64_MAX when the
+    // source cannot tell its size.
+    int64_t PageCount() const { return pageCount_; }
 
     // The 4096 bytes of page n, or null. Page 0 stays valid until Close; any other page until the
     // next GetPage.
@@ -102,6 +110,7 @@ private:
 
     int slotCount_;
     int basePage_ = 0;
+    int64_t pageCount_ = 0;
     std::unique_ptr<PageSource> source_;
     std::vector<uint8_t> buffers_;
     std::vector<PageSlot> slots_;

@@ -9,6 +9,11 @@
 #include "platform/mfc/formview.h"
 
 class C3dView;
+struct LabelVolume;
+
+// Empties the sorted list box and fills it with the names of the volume's labels (none without a
+// volume), each entry's item data the label's number; the names go in already in the list's order.
+void FillUserLabelList(CListBox& list, LabelVolume* volume);
 
 class CULocator : public CFormView {
     DECLARE_DYNCREATE(CULocator)

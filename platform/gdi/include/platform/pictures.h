@@ -28,6 +28,17 @@ enum class PictureError {
 // Decoded pixels stay at or below this many bytes unless a caller asks for another limit.
 constexpr size_t kDefaultMaxPixelBytes = size_t(1) << 28;
 
+// The limit for a picture of at most width x height pixels at 32 bits: what a caller passes that
+// knows how large its pictures can usefully be.
+constexpr size_t PixelBytesFor(int64_t width, int64_t height)
+{
+    return width <= 0 || height <= 0 ? 0 : size_t(width) * size_t(height) * 4;
+}
+// The programs' own limits, which the fuzz harnesses read with too: a user-label icon, and a
+// launcher sprite picture. Legend and splash pictures take the screen's size.
+constexpr size_t kIconPixelBytes = PixelBytesFor(1024, 1024);
+constexpr size_t kSpritePixelBytes = PixelBytesFor(4096, 4096);
+
 // A device-independent bitmap: its geometry, its colour table and its rows.
 //
 // Rows are padded to 4 bytes and stored bottom-up (the last row first) unless topDown is set.
@@ -128,6 +139,10 @@ HBITMAP CreateDibSection(const Dib& dib);
 // whole target bitmap); nothing for the screen DC or a DC without a bitmap.
 std::optional<Dib> CopyBitmap(HBITMAP bitmap);
 std::optional<Dib> CopyBitmap(HDC dc);
+
+// A DIB section of the BMP file's depth (through the path mapper), its pixels at most
+// maxPixelBytes; null on failure with the last error set as LoadImage sets it.
+HBITMAP LoadBitmapFile(std::string_view path, size_t maxPixelBytes);
 
 // ---- PNG -------------------------------------------------------------------------------------
 

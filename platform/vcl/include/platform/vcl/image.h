@@ -17,8 +17,9 @@ public:
 
     // Shows the picture (copied); an empty picture clears the image.
     void Assign(const TJPEGImage& picture);
-    // Loads a JPEG file; on failure it raises as TJPEGImage does and the old picture stays.
-    void LoadFromFile(const std::string& fileName);
+    // Loads a JPEG file of at most maxPixelBytes; on failure it raises as TJPEGImage does and the
+    // old picture stays.
+    void LoadFromFile(const std::string& fileName, size_t maxPixelBytes = pictures::kDefaultMaxPixelBytes);
     const TBitmap& Bitmap() const { return bitmap_; }
 
     void Paint(TCanvas& canvas) override;

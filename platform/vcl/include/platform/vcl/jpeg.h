@@ -18,9 +18,10 @@ class TJPEGImage : public TObject {
 public:
     // Loading replaces the picture only when the new one decodes; otherwise it raises
     // (EFOpenError for a file that cannot be read, EInvalidGraphic for one that is no JPEG) and
-    // the old picture stays.
-    void LoadFromFile(const std::string& fileName);
-    void LoadFromMemory(std::span<const uint8_t> data);
+    // the old picture stays. A picture whose pixels would pass maxPixelBytes is refused as one
+    // that does not decode, before it is decoded.
+    void LoadFromFile(const std::string& fileName, size_t maxPixelBytes = pictures::kDefaultMaxPixelBytes);
+    void LoadFromMemory(std::span<const uint8_t> data, size_t maxPixelBytes = pictures::kDefaultMaxPixelBytes);
 
     int Width() const { return dib_.width; }
     int Height() const { return dib_.height; }
