@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             wide += char16_t(uint8_t(c));
         bag->Write(wide.c_str(), &value);
     }
-    LoadSaveLoad(&oklamo::LListControl::CreateInstance, bag.Get());
+    LoadSaveLoad(&oklamo::COklamoLList::CreateInstance, bag.Get());
     LoadSaveLoad(&zeqcontrol::ZeqControlObject::CreateInstance, bag.Get());
     return 0;
 }
