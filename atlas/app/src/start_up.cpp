@@ -1,6 +1,8 @@
 // Start-up steps without windows: path settings, layout file, application names, save folder.
 #include "atlas/start_up.h"
 
+#include "globeview/globe_project.h"
+
 #include "platform/ansi.h"
 #include "platform/files.h"
 #include "platform/machine.h"
@@ -25,6 +27,16 @@ const std::string* StringParam(const PGObject& block, const char* name)
     if (!param || param->type != PGParam::String)
         return nullptr;
     return &param->strValue;
+}
+
+// The two names become folders under the per-user data folder: a layout file cannot lead the save
+// folder out of it, so only a name's last path element counts, and none ("..", "a/") keeps the
+// name before it.
+void TakeFolderName(const std::string& value, std::string& name)
+{
+    std::string last = LastPathElement(value);
+    if (!last.empty())
+        name = ansi::ToUpper(last);
 }
 
 } // namespace
@@ -88,10 +100,10 @@ void ReadAppSettings(const std::vector<PGObject>& tree, std::string& company, st
         std::string name = ansi::ToUpper(block.name);
         if (name == "COMPANY") {
             if (const std::string* value = StringParam(block, "NAME"))
-                company = ansi::ToUpper(*value);
+                TakeFolderName(*value, company);
         } else if (name == "APPLICATION") {
             if (const std::string* value = StringParam(block, "NAME"))
-                application = ansi::ToUpper(*value);
+                TakeFolderName(*value, application);
             if (const std::string* value = StringParam(block, "USER_DATA_COMMON"))
                 common = ansi::ToUpper(*value) == "TRUE" ? TRUE : FALSE;
         }

@@ -110,6 +110,9 @@ TEST(AppSettings, CompanyApplicationAndCommonFlag)
         {"application(name=a); APPLICATION(NAME=b, USER_DATA_COMMON=TRUE); COMPANY(NAME=1); Company(Name=c);", "C", "B",
          TRUE},
         {"APPLICATION(USER_DATA_COMMON=TRUE); APPLICATION(USER_DATA_COMMON=FALSE);", "oklamo", "orvisto", FALSE},
+        // Names that would lead out of the per-user data folder keep only their last element.
+        {"COMPANY(NAME=\"..\\\\..\\\\.config/autostart\"); APPLICATION(NAME=\"C:x\");", "AUTOSTART", "X", FALSE},
+        {"COMPANY(NAME=\"..\"); APPLICATION(NAME=\"a/..\");", "oklamo", "orvisto", FALSE},
     };
     for (const Case& c : cases) {
         std::string company = "x";
