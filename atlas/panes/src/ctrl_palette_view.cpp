@@ -83,7 +83,10 @@ void CCtrlPaletteView::OnBeforeNavigate2(LPCSTR url, DWORD flags, LPCSTR targetF
     }
     if (mapped != upper) {
         *cancel = TRUE;
-        Navigate2(mapped.c_str(), flags, postedData, targetFrameName, headers);
+        // An address that is no command must not become one by being mapped (upper-cased): such an
+        // address goes nowhere.
+        if (ClassifyUrlCommand(mapped).kind == UrlCommandKind::None)
+            Navigate2(mapped.c_str(), flags, postedData, targetFrameName, headers);
         return;
     }
     CHtmlView::OnBeforeNavigate2(url, flags, targetFrameName, postedData, headers, cancel);

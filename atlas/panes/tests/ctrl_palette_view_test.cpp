@@ -57,6 +57,8 @@ TEST_F(PaneFilterTest, LinksOfALocalPageAreCommandsOrNavigations)
         {"_CM_(X=1,ID=63701)", false, PendingNone, "", {63701}},
         {"_CM_(ID=63105,ID=63106)", false, PendingNone, "", {63105}},
         {"_sp_(GLOBE=1)", true, PendingNone, "", {}},
+        // Not a command as written; mapping upper-cases it into one, so it goes nowhere.
+        {"X\\_cm_(ID=63701)", false, PendingNone, "", {}},
     };
     for (const LinkCase& c : cases) {
         view_->Navigate2("D:\\HTML\\TITLE.HTM");
