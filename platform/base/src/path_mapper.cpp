@@ -72,7 +72,8 @@ void LoadLocked(DriveMap& map)
         if (key.size() == 2 && key[1] == ':')
             key.pop_back();
         int idx = key.size() == 1 ? DriveIndex(key[0]) : -1;
-        if (idx >= 0 && !map.overridden[idx])
+        // A native path cannot hold a NUL byte: such a line names no folder.
+        if (idx >= 0 && !map.overridden[idx] && value.find('\0') == std::string::npos)
             map.folders[idx] = value;
     }
 }

@@ -89,6 +89,15 @@ TEST_F(PathMapperTest, DriveMapFileOfTheMachineFolder)
     EXPECT_FALSE(paths::ToNative("D:\\x")); // the SetDrive entry went with the reset
 }
 
+TEST_F(PathMapperTest, ADriveMapValueWithANulByteMapsNothing)
+{
+    std::ofstream(m.machineDir() + "/drives.ini", std::ios::binary)
+        << "[Drives]\r\nE=" << data << "/html\r\nF=" << data << std::string("/x\r\x02\0\0", 6) << "\r\n";
+    paths::ResetDrives();
+    EXPECT_EQ(paths::MapPath("E:\\INFO.html"), data + "/html/info.html");
+    EXPECT_FALSE(paths::ToNative("F:\\x"));
+}
+
 TEST_F(PathMapperTest, NonAsciiNamesConvertBetweenCodePageAndUtf8)
 {
     m.write("caf\xC3\xA9/men\xC3\xBC.txt", "m"); // UTF-8 on disk
