@@ -85,8 +85,9 @@ std::string Attribute(std::string_view value, bool quoted)
     return out;
 }
 
-// Escapes of the script and style languages: every character but letters and digits.
-std::string Script(std::string_view value)
+// Escapes of the script and style languages: every character but letters and digits, written
+// with the language's own escape form (`format` takes the byte).
+std::string EscapeAllButPlain(std::string_view value, const char* format)
 {
     std::string out;
     for (char c : value) {
@@ -96,27 +97,15 @@ std::string Script(std::string_view value)
             continue;
         }
         char buffer[8];
-        std::snprintf(buffer, sizeof buffer, "\\x%02x", unsigned(u));
+        std::snprintf(buffer, sizeof buffer, format, unsigned(u));
         out += buffer;
     }
     return out;
 }
 
-std::string Style(std::string_view value)
-{
-    std::string out;
-    for (char c : value) {
-        auto u = static_cast<unsigned char>(c);
-        if (IsPlain(u)) {
-            out += c;
-            continue;
-        }
-        char buffer[8];
-        std::snprintf(buffer, sizeof buffer, "\\%x ", unsigned(u));
-        out += buffer;
-    }
-    return out;
-}
+std::string Script(std::string_view value) { return EscapeAllButPlain(value, "\\x%02x"); }
+
+std::string Style(std::string_view value) { return EscapeAllButPlain(value, "\\%x "); }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix)
 {
