@@ -1,7 +1,6 @@
 // The application object: start-up and the idle pass.
 #include "atlas/atlas_app.h"
 
-#include "atlas/atlas_globe_host.h"
 #include "atlas/atlas_resources.h"
 #include "atlas/main_frame.h"
 #include "atlas/resource_ids.h"
@@ -28,8 +27,6 @@ CAtlasApp::~CAtlasApp()
 {
     if (&CurrentDataPaths() == this)
         SetCurrentDataPaths(nullptr);
-    if (&GetGlobeViewHost() == &TheAtlasGlobeHost())
-        SetGlobeViewHost(nullptr);
 }
 
 CAtlasApp* AtlasApp() { return DYNAMIC_DOWNCAST(CAtlasApp, AfxGetApp()); }
@@ -89,7 +86,7 @@ BOOL CAtlasApp::InitInstance()
         if (auto native = paths::ToNative(folder); native && !folder.empty())
             pageFolders.push_back(*native);
     html::SetLocalDocumentFolders(std::move(pageFolders));
-    SetGlobeViewHost(&TheAtlasGlobeHost());
+    SetGlobeViewHost(&globeHost);
 
     CMainFrame* frame = new CMainFrame;
     m_pMainWnd = frame;

@@ -71,6 +71,6 @@ public:
     virtual void ShowMessage(const std::string& text);
 };
 
-// The installed host (never null). Setting null puts the plain host back.
+// The installed host of the current context (never null). Setting null puts the plain host back.
 GlobeViewHost& GetGlobeViewHost();
 void SetGlobeViewHost(GlobeViewHost* host);

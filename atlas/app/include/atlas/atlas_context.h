@@ -1,0 +1,18 @@
+// The atlas program's process-wide state in one object, owned by the application object (CAtlasApp
+// is one, for its lifetime): the globe view layer's part (the base) and the program's globe view
+// host. `Reset` puts all of it back as new (tests, between cases).
+#pragma once
+
+#include "atlas/atlas_globe_host.h"
+#include "globeview/globe_view_context.h"
+
+class AtlasContext : public GlobeViewContext {
+public:
+    AtlasGlobeHost globeHost; // installed as the globe view's host once start-up has settled the paths
+
+    void Reset();
+};
+
+// The running atlas application's context, else a standalone one (tools, tests without the
+// application object).
+AtlasContext& TheAtlasContext();

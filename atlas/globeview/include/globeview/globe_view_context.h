@@ -1,0 +1,25 @@
+// The globe view layer's process-wide state: the program's installed host and the plain host that
+// answers without one. The atlas application object is one (through the program's AtlasContext) and
+// owns it for the run; without an atlas application (tools, this layer's tests, the fuzz harnesses
+// and benchmarks) the layer keeps a standalone one.
+#pragma once
+
+#include "globeview/globe_view_host.h"
+
+class GlobeViewContext {
+public:
+    GlobeViewContext() = default;
+    virtual ~GlobeViewContext() = default;
+    GlobeViewContext(const GlobeViewContext&) = delete;
+    GlobeViewContext& operator=(const GlobeViewContext&) = delete;
+
+    GlobeViewHost* installedHost = nullptr; // SetGlobeViewHost; null: plainHost answers
+    GlobeViewHost plainHost;
+
+    // Puts everything back as a new context has it (tests, between cases).
+    void Reset();
+};
+
+// The running atlas application's context when the application object is one, else the layer's
+// standalone context.
+GlobeViewContext& TheGlobeViewContext();
