@@ -3,15 +3,12 @@
 
 #include "globeview/diagnostics.h"
 #include "globeview/globe_project.h"
+#include "globeview/globe_view_context.h"
 #include "platform/files.h"
 
 #include <cstdio>
 
-GlobePreferences& GlobePreferences::Instance()
-{
-    static GlobePreferences record;
-    return record;
-}
+GlobePreferences& GlobePreferences::Instance() { return TheGlobeViewContext().preferences; }
 
 std::string GlobePreferences::PathOf(const std::string& fileName) const
 {

@@ -3,7 +3,11 @@
 
 #include "platform/mfc/app.h"
 
-void GlobeViewContext::Reset() { installedHost = nullptr; }
+void GlobeViewContext::Reset()
+{
+    installedHost = nullptr;
+    preferences = GlobePreferences();
+}
 
 GlobeViewContext& TheGlobeViewContext()
 {

@@ -21,17 +21,28 @@ TEST(GlobeViewContext, TheApplicationsContextServesWhileItLivesAndTheStandaloneO
         EXPECT_EQ(&GetGlobeViewHost(), &host);
         EXPECT_EQ(app.installedHost, &host);
         EXPECT_EQ(standalone.installedHost, nullptr) << "the application's host is its own";
+        GlobePreferences::Instance().grid = 1;
+        EXPECT_EQ(app.preferences.grid, 1);
+        EXPECT_EQ(standalone.preferences.grid, 0) << "and so is its preferences record";
     }
     EXPECT_EQ(&TheGlobeViewContext(), &standalone);
     EXPECT_EQ(&GetGlobeViewHost(), &standalone.plainHost);
 }
 
-TEST(GlobeViewContext, ResetPutsThePlainHostBack)
+TEST(GlobeViewContext, ResetPutsTheContextBackAsNew)
 {
     GlobeViewHost host;
     SetGlobeViewHost(&host);
+    GlobePreferences& preferences = GlobePreferences::Instance();
+    preferences.saveFolder = "/somewhere/";
+    preferences.shadow = 1;
+    preferences.layerSetOn[31] = 1;
+
     TheGlobeViewContext().Reset();
     EXPECT_EQ(&GetGlobeViewHost(), &TheGlobeViewContext().plainHost);
+    EXPECT_EQ(&GlobePreferences::Instance(), &preferences) << "the record stays where it is";
+    EXPECT_EQ(preferences.ToBytes(), GlobePreferences().ToBytes());
+    EXPECT_EQ(preferences.saveFolder, "");
 }
 
 } // namespace

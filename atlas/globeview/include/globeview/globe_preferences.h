@@ -15,7 +15,7 @@ public:
     int32_t grid = 0;
     int32_t layerSetOn[32] = {};
 
-    // The one record of the process.
+    // The one record of the process, kept in the current globe view context.
     static GlobePreferences& Instance();
 
     // Zeroes the numbers, then reads them from the save folder's file of that name (only its last

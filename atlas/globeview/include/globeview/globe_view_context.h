@@ -1,9 +1,10 @@
 // The globe view layer's process-wide state: the program's installed host and the plain host that
-// answers without one. The atlas application object is one (through the program's AtlasContext) and
+// answers without one, and the preferences record. The atlas application object is one (through the program's AtlasContext) and
 // owns it for the run; without an atlas application (tools, this layer's tests, the fuzz harnesses
 // and benchmarks) the layer keeps a standalone one.
 #pragma once
 
+#include "globeview/globe_preferences.h"
 #include "globeview/globe_view_host.h"
 
 class GlobeViewContext {
@@ -15,6 +16,7 @@ public:
 
     GlobeViewHost* installedHost = nullptr; // SetGlobeViewHost; null: plainHost answers
     GlobeViewHost plainHost;
+    GlobePreferences preferences; // `GlobePreferences::Instance()`
 
     // Puts everything back as a new context has it (tests, between cases).
     void Reset();
