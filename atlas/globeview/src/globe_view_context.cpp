@@ -7,6 +7,9 @@ void GlobeViewContext::Reset()
 {
     installedHost = nullptr;
     preferences = GlobePreferences();
+    if (printCancelDlg.m_hWnd)
+        printCancelDlg.DestroyWindow();
+    printCancelDlg.abortFlag = 0;
 }
 
 GlobeViewContext& TheGlobeViewContext()

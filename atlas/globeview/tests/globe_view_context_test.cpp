@@ -1,6 +1,7 @@
 // The layer's context: the application object's when it is one, else the standalone one; Reset.
 #include "globeview/globe_view_context.h"
 
+#include "globeview_fixture.h"
 #include "platform/mfc/app.h"
 
 #include <gtest/gtest.h>
@@ -37,8 +38,16 @@ TEST(GlobeViewContext, ResetPutsTheContextBackAsNew)
     preferences.saveFolder = "/somewhere/";
     preferences.shadow = 1;
     preferences.layerSetOn[31] = 1;
+    globeview_test::HeadlessScreen screen;
+    PrintCancelDlg& progress = PrintCancelDlgInstance();
+    ASSERT_TRUE(progress.CreateWindowFor(nullptr));
+    HWND left = progress.m_hWnd;
+    progress.abortFlag = 1;
 
     TheGlobeViewContext().Reset();
+    EXPECT_FALSE(::IsWindow(left)) << "a progress window left by a test is gone";
+    EXPECT_EQ(progress.m_hWnd, nullptr);
+    EXPECT_EQ(progress.abortFlag, 0);
     EXPECT_EQ(&GetGlobeViewHost(), &TheGlobeViewContext().plainHost);
     EXPECT_EQ(&GlobePreferences::Instance(), &preferences) << "the record stays where it is";
     EXPECT_EQ(preferences.ToBytes(), GlobePreferences().ToBytes());

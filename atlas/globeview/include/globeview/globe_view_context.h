@@ -1,11 +1,12 @@
 // The globe view layer's process-wide state: the program's installed host and the plain host that
-// answers without one, and the preferences record. The atlas application object is one (through the program's AtlasContext) and
+// answers without one, the preferences record and the print progress dialog. The atlas application object is one (through the program's AtlasContext) and
 // owns it for the run; without an atlas application (tools, this layer's tests, the fuzz harnesses
 // and benchmarks) the layer keeps a standalone one.
 #pragma once
 
 #include "globeview/globe_preferences.h"
 #include "globeview/globe_view_host.h"
+#include "globeview/print_cancel_dlg.h"
 
 class GlobeViewContext {
 public:
@@ -17,8 +18,10 @@ public:
     GlobeViewHost* installedHost = nullptr; // SetGlobeViewHost; null: plainHost answers
     GlobeViewHost plainHost;
     GlobePreferences preferences; // `GlobePreferences::Instance()`
+    PrintCancelDlg printCancelDlg; // `PrintCancelDlgInstance()`; its window exists only while a page prints
 
-    // Puts everything back as a new context has it (tests, between cases).
+    // Puts everything back as a new context has it (tests, between cases): the progress dialog's
+    // window, if one is left, is destroyed.
     void Reset();
 };
 
