@@ -3,7 +3,11 @@
 
 #include "platform/mfc/app.h"
 
-void AtlasContext::Reset() { GlobeViewContext::Reset(); }
+void AtlasContext::Reset()
+{
+    GlobeViewContext::Reset();
+    liveFrames.clear();
+}
 
 AtlasContext& TheAtlasContext()
 {

@@ -1,14 +1,19 @@
 // The atlas program's process-wide state in one object, owned by the application object (CAtlasApp
-// is one, for its lifetime): the globe view layer's part (the base) and the program's globe view
-// host. `Reset` puts all of it back as new (tests, between cases).
+// is one, for its lifetime): the globe view layer's part (the base), the program's globe view host
+// and the main frames alive. `Reset` puts all of it back as new (tests, between cases).
 #pragma once
 
 #include "atlas/atlas_globe_host.h"
 #include "globeview/globe_view_context.h"
 
+#include <set>
+
+class CMainFrame;
+
 class AtlasContext : public GlobeViewContext {
 public:
     AtlasGlobeHost globeHost; // installed as the globe view's host once start-up has settled the paths
+    std::set<const CMainFrame*> liveFrames; // every CMainFrame constructed and not yet destroyed
 
     void Reset();
 };
