@@ -21,13 +21,9 @@ BEGIN_MESSAGE_MAP(CAtlasApp, CWinApp)
     ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
 END_MESSAGE_MAP()
 
-CAtlasApp::CAtlasApp() { SetCurrentDataPaths(this); }
+CAtlasApp::CAtlasApp() { ownDataPaths = currentDataPaths = this; }
 
-CAtlasApp::~CAtlasApp()
-{
-    if (&CurrentDataPaths() == this)
-        SetCurrentDataPaths(nullptr);
-}
+CAtlasApp::~CAtlasApp() = default;
 
 CAtlasApp* AtlasApp() { return DYNAMIC_DOWNCAST(CAtlasApp, AfxGetApp()); }
 

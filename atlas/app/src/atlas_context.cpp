@@ -7,6 +7,7 @@ void AtlasContext::Reset()
 {
     GlobeViewContext::Reset();
     liveFrames.clear();
+    currentDataPaths = ownDataPaths;
 }
 
 AtlasContext& TheAtlasContext()
