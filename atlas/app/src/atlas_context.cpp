@@ -8,6 +8,7 @@ void AtlasContext::Reset()
     GlobeViewContext::Reset();
     liveFrames.clear();
     currentDataPaths = ownDataPaths;
+    hostCallbackDepth = 0;
 }
 
 AtlasContext& TheAtlasContext()

@@ -1,7 +1,7 @@
 // The atlas program's process-wide state in one object, owned by the application object (CAtlasApp
 // is one, for its lifetime): the globe view layer's part (the base), the program's globe view host
-// the main frames alive and the current data paths. `Reset` puts all of it back as new (tests,
-// between cases).
+// the main frames alive, the current data paths and the depth of running HTML host callbacks.
+// `Reset` puts all of it back as new (tests, between cases).
 #pragma once
 
 #include "atlas/atlas_globe_host.h"
@@ -19,6 +19,7 @@ public:
     // What CurrentDataPaths answers with: the application object's own paths, paths a test set
     // (SetCurrentDataPaths), or null for the built-in defaults.
     const DataPaths* currentDataPaths = nullptr;
+    int hostCallbackDepth = 0; // HostCallbackScope objects alive
 
     void Reset();
 
