@@ -6,7 +6,6 @@
 #include "atlas/resource_ids.h"
 #include "atlas/window_names.h"
 #include "globeview/c3d_view.h"
-#include "globeview/globe_preferences.h"
 #include "panes/custom_control_site.h"
 #include "panes/dhtml_external.h"
 #include "platform/files.h"
@@ -72,7 +71,6 @@ BOOL CAtlasApp::InitInstance()
         AfxMessageBox(errorText.c_str());
         return FALSE;
     }
-    GlobePreferences::Instance().saveFolder = SaveFolder;
     // Saves into the folder write through temporary files; a run killed during one left its file.
     if (auto native = paths::ToNative(SaveFolder))
         files::RemoveStaleTemporaries(*native);

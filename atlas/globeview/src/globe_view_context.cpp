@@ -6,6 +6,7 @@
 void GlobeViewContext::Reset()
 {
     installedHost = nullptr;
+    plainHostSaveFolder.clear();
     preferences = GlobePreferences();
     if (printCancelDlg.m_hWnd)
         printCancelDlg.DestroyWindow();

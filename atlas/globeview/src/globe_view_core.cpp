@@ -357,7 +357,7 @@ void GlobeViewCore::ToggleShadow()
     shadowOn = !shadowOn;
     GlobePreferences& prefs = GlobePreferences::Instance();
     prefs.shadow = shadowOn ? 1 : 0;
-    prefs.Write(preferencesFile);
+    prefs.Write(GetGlobeViewHost().MakeSavePath(preferencesFile));
     RenderAndBlit();
 }
 
@@ -366,7 +366,7 @@ void GlobeViewCore::ToggleGrid()
     gridOn = !gridOn;
     GlobePreferences& prefs = GlobePreferences::Instance();
     prefs.grid = gridOn ? 1 : 0;
-    prefs.Write(preferencesFile);
+    prefs.Write(GetGlobeViewHost().MakeSavePath(preferencesFile));
     RenderAndBlit();
 }
 

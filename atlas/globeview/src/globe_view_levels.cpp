@@ -132,7 +132,7 @@ void GlobeViewCore::ApplyLayerSets()
         prefs.layerSetOn[i] = layerSetOn[i] ? 1 : 0;
     prefs.shadow = shadowOn ? 1 : 0;
     prefs.grid = gridOn ? 1 : 0;
-    prefs.Write(preferencesFile);
+    prefs.Write(GetGlobeViewHost().MakeSavePath(preferencesFile));
 }
 
 void GlobeViewCore::ToggleLayerSet(int index)

@@ -150,7 +150,7 @@ BOOL GlobeViewCore::LoadProjectFiles()
     fillings = fillStyleFile.empty() ? nullptr : zeqlibFillingVolumeCreateFromTextFile(resolved(fillStyleFile).c_str());
 
     GlobePreferences& prefs = GlobePreferences::Instance();
-    if (prefs.Read(preferencesFile)) {
+    if (prefs.Read(GetGlobeViewHost().MakeSavePath(preferencesFile))) {
         shadowOn = prefs.shadow;
         gridOn = prefs.grid;
         for (int i = 0; i < 32; ++i)

@@ -35,7 +35,7 @@ TEST(GlobeViewContext, ResetPutsTheContextBackAsNew)
     GlobeViewHost host;
     SetGlobeViewHost(&host);
     GlobePreferences& preferences = GlobePreferences::Instance();
-    preferences.saveFolder = "/somewhere/";
+    TheGlobeViewContext().plainHostSaveFolder = "/somewhere/";
     preferences.shadow = 1;
     preferences.layerSetOn[31] = 1;
     globeview_test::HeadlessScreen screen;
@@ -51,7 +51,7 @@ TEST(GlobeViewContext, ResetPutsTheContextBackAsNew)
     EXPECT_EQ(&GetGlobeViewHost(), &TheGlobeViewContext().plainHost);
     EXPECT_EQ(&GlobePreferences::Instance(), &preferences) << "the record stays where it is";
     EXPECT_EQ(preferences.ToBytes(), GlobePreferences().ToBytes());
-    EXPECT_EQ(preferences.saveFolder, "");
+    EXPECT_EQ(GetGlobeViewHost().MakeSavePath("u1.lbv"), "u1.lbv") << "no save folder";
 }
 
 } // namespace

@@ -17,6 +17,9 @@ public:
 
     GlobeViewHost* installedHost = nullptr; // SetGlobeViewHost; null: plainHost answers
     GlobeViewHost plainHost;
+    // Where the plain host puts the user's files (tools and tests that run the globe view without
+    // the program); the program's host answers from its own data paths instead.
+    std::string plainHostSaveFolder;
     GlobePreferences preferences; // `GlobePreferences::Instance()`
     PrintCancelDlg printCancelDlg; // `PrintCancelDlgInstance()`; its window exists only while a page prints
 
