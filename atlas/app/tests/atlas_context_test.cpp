@@ -23,7 +23,7 @@ TEST(AtlasContext, TheApplicationObjectOwnsTheProgramsStateForItsLifetime)
         EXPECT_EQ(&PrintCancelDlgInstance(), &app.printCancelDlg);
     }
     EXPECT_EQ(&TheAtlasContext(), &standalone);
-    EXPECT_EQ(&TheGlobeViewContext() == static_cast<GlobeViewContext*>(&standalone), false)
+    EXPECT_NE(&TheGlobeViewContext(), static_cast<GlobeViewContext*>(&standalone))
         << "without an application each layer keeps its own";
 }
 
