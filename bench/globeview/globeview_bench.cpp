@@ -165,7 +165,7 @@ BareSetup Setup(Scene& scene)
 {
     C3dView* view = scene.NewView();
     Request(view);
-    BareSetup setup{view->currentModelPath, view->camera, view->shadowOn != FALSE, view->shade};
+    BareSetup setup{view->currentModelPath, view->camera, view->scene.shadowOn != FALSE, view->scene.shade};
     view->DestroyWindow();
     return setup;
 }
@@ -279,9 +279,10 @@ void StillBare(benchmark::State& state)
         SurfaceLockInfo info{};
         zeqlibLockSurface(surface, &info);
         LabelCanvas canvas{info.width, info.height, info.pitch, info.topRow, info.bitsPerPixel, dc};
-        zeqlibDrawLabels(&canvas, mvr, g.projection, g.viewport, view->gazetteer, view->userVolumes, 2,
-                         view->fontStyles, view->icons, view->fillings, view->lineStyles, nullptr, 0, 32, rows.data(),
-                         view->camera.radius, view->animationList);
+        zeqlibDrawLabels(&canvas, mvr, g.projection, g.viewport, view->scene.gazetteer.get(), view->userVolumes, 2,
+                         view->scene.fontStyles.get(), view->scene.icons.get(), view->scene.fillings.get(),
+                         view->scene.lineStyles.get(), nullptr, 0, 32, rows.data(), view->camera.radius,
+                         view->scene.animationList.get());
         zeqlibUnlockSurface(surface);
         zeqlibReleaseDC(surface);
     }

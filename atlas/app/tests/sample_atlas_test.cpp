@@ -66,8 +66,8 @@ TEST_F(SampleAtlasTest, TheTinySampleStartsWithItsLayoutAndBookmarks)
     C3dView* globe = frame->GlobePane();
     ASSERT_NE(globe, nullptr);
     EXPECT_EQ(globe->globeNumber, 3);
-    EXPECT_NE(globe->model, nullptr);
-    EXPECT_NE(globe->gazetteer, nullptr);
+    EXPECT_NE(globe->scene.model.get(), nullptr);
+    EXPECT_NE(globe->scene.gazetteer.get(), nullptr);
     // The project load reads the sample's label types, so pages show display names.
     EXPECT_EQ(LookupLabelTypeName(globe->labelTypes, "CONT"), "Continent");
     EXPECT_EQ(GlobePreferences::Instance().saveFolder, app_.SaveFolder);
@@ -80,7 +80,7 @@ TEST_F(SampleAtlasTest, TheTinySampleStartsWithItsLayoutAndBookmarks)
 
     // A picked gazetteer label: its page is written into the data's HTML folder and the INFO
     // window loads the page that shows it.
-    GetGlobeViewHost().ShowLabelInfo(PickedLabel{PickedLabel::Source::Gazetteer, globe->gazetteer, 1});
+    GetGlobeViewHost().ShowLabelInfo(PickedLabel{PickedLabel::Source::Gazetteer, globe->scene.gazetteer.get(), 1});
     std::string written;
     for (const auto& entry : std::filesystem::directory_iterator(atlas + "/HTML")) {
         if (ansi::ToUpper(entry.path().filename().string()) == "INFO.HTML")
@@ -258,14 +258,15 @@ TEST_F(ScriptingTableTest, EveryMemberReachesTheRealGlobeThenGivesItsDefaultsWit
     const float dist = float((globe->camera.distMin + globe->camera.distMax) / 4);
     // A gazetteer label that the volume finds at its own point, where GetLabelNumber must find it.
     LONG label = 0;
-    for (int n = 1; n <= zeqlibLabelVolumeGetLabelsNumber(globe->gazetteer) && !label; ++n) {
-        if (zeqlibLabelVolumeLocateLabel(globe->gazetteer, zeqlibLabelGetObjectLat(globe->gazetteer, n),
-                                         zeqlibLabelGetObjectLon(globe->gazetteer, n)) == n)
+    for (int n = 1; n <= zeqlibLabelVolumeGetLabelsNumber(globe->scene.gazetteer.get()) && !label; ++n) {
+        if (zeqlibLabelVolumeLocateLabel(globe->scene.gazetteer.get(),
+                                         zeqlibLabelGetObjectLat(globe->scene.gazetteer.get(), n),
+                                         zeqlibLabelGetObjectLon(globe->scene.gazetteer.get(), n)) == n)
             label = n;
     }
     ASSERT_GT(label, 0);
-    const float labelLat = float(zeqlibLabelGetObjectLat(globe->gazetteer, label) * 180.0 / M_PI);
-    const float labelLon = float(zeqlibLabelGetObjectLon(globe->gazetteer, label) * 180.0 / M_PI);
+    const float labelLat = float(zeqlibLabelGetObjectLat(globe->scene.gazetteer.get(), label) * 180.0 / M_PI);
+    const float labelLon = float(zeqlibLabelGetObjectLon(globe->scene.gazetteer.get(), label) * 180.0 / M_PI);
 
     struct Row {
         DISPID id;
@@ -365,13 +366,13 @@ TEST_F(ScriptingTableTest, EveryMemberReachesTheRealGlobeThenGivesItsDefaultsWit
          false,
          [&, was = globe->gridOn](const Variant&, const Snapshot&) { EXPECT_NE(globe->gridOn, was); }},
         {8, "GridVisible", {}, false, boolean(!globe->gridOn)},
-        {10, "ShadowVisible", {}, false, boolean(globe->shadowOn)},
+        {10, "ShadowVisible", {}, false, boolean(globe->scene.shadowOn)},
         {9,
          "DisplayShadow",
          {},
          false,
-         [&, was = globe->shadowOn](const Variant&, const Snapshot&) { EXPECT_NE(globe->shadowOn, was); }},
-        {10, "ShadowVisible", {}, false, boolean(!globe->shadowOn)},
+         [&, was = globe->scene.shadowOn](const Variant&, const Snapshot&) { EXPECT_NE(globe->scene.shadowOn, was); }},
+        {10, "ShadowVisible", {}, false, boolean(!globe->scene.shadowOn)},
         // The setter counts from the far end, the getter from the near one.
         {12,
          "SetSliderPos",

@@ -107,8 +107,8 @@ void C3dView::OnMouseMove(UINT, CPoint point)
     if (!dragged && measuring && collecting)
         MeasureRubberBand(point);
     mousePoint = point;
-    if (animationOn && animationList)
-        zeqlibAnimationListUpdatePointerPosition(animationList, &mousePoint);
+    if (animationOn && scene.animationList)
+        zeqlibAnimationListUpdatePointerPosition(scene.animationList.get(), &mousePoint);
 }
 
 void C3dView::TrackDrag()
@@ -177,9 +177,9 @@ void C3dView::OnLButtonUp(UINT, CPoint point)
 {
     bool endedDrag = dragging != FALSE;
     StartAnimationTimer();
-    if (animationList) {
+    if (scene.animationList) {
         POINT p = point;
-        zeqlibAnimationListUpdatePointerPosition(animationList, &p);
+        zeqlibAnimationListUpdatePointerPosition(scene.animationList.get(), &p);
     }
     if (GetCapture() == this)
         ReleaseCapture();
@@ -217,9 +217,9 @@ void C3dView::PickAt(CPoint point)
             return;
         }
     }
-    if (gazetteer) {
-        int n = zeqlibLabelVolumeLocateLabel(gazetteer, lat, lon);
-        host.ShowLabelInfo(PickedLabel{PickedLabel::Source::Gazetteer, gazetteer, n});
+    if (scene.gazetteer) {
+        int n = zeqlibLabelVolumeLocateLabel(scene.gazetteer.get(), lat, lon);
+        host.ShowLabelInfo(PickedLabel{PickedLabel::Source::Gazetteer, scene.gazetteer.get(), n});
     }
 }
 
@@ -244,9 +244,9 @@ void C3dView::OnRButtonUp(UINT, CPoint point)
     if (GetCapture() == this)
         ReleaseCapture();
     StartAnimationTimer();
-    if (animationList) {
+    if (scene.animationList) {
         POINT p = point;
-        zeqlibAnimationListUpdatePointerPosition(animationList, &p);
+        zeqlibAnimationListUpdatePointerPosition(scene.animationList.get(), &p);
     }
 }
 

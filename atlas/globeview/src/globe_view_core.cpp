@@ -54,8 +54,6 @@ int MakeHighlightFontStyle(LabelVolume* volume, FontStyleVolume* styles, int num
 GlobeViewCore::GlobeViewCore()
 {
     camera.ComputeLightDirection();
-    shade.blend = 0.7;
-    shade.gain = 3.0;
 
     GlobeViewHost& host = GetGlobeViewHost();
     std::string path = host.ResolvePath("defp3D.txt");
@@ -68,12 +66,8 @@ GlobeViewCore::GlobeViewCore()
     globeList = ParseGlobeList(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
     globeCount = int32_t(globeList.size());
     platform::MarkStartupStage("globe-list");
-    shade.lightX = camera.light.x;
-    shade.lightY = camera.light.y;
-    shade.lightZ = camera.light.z;
-    zeqlibInitShade(&shade);
+    scene.Start(camera.light);
     highlightLabel = 0;
-    animationList = zeqlibAnimationListCreate();
 }
 
 GlobeViewCore::~GlobeViewCore()
@@ -84,13 +78,7 @@ GlobeViewCore::~GlobeViewCore()
 
 void GlobeViewCore::ReleaseResources()
 {
-    rowExtents.clear();
-    if (surface)
-        zeqlibDestroySurface(surface);
-    if (model)
-        zeqlibDestroy(model);
-    if (gazetteer)
-        zeqlibLabelVolumeDestroy(gazetteer);
+    scene.Release();
     if (user1Unsaved_)
         SaveUserLabels();
     for (LabelVolume*& volume : userVolumes) {
@@ -98,22 +86,7 @@ void GlobeViewCore::ReleaseResources()
             zeqlibLabelVolumeDestroy(volume);
         volume = nullptr;
     }
-    if (fontStyles)
-        zeqlibFontStyleVolumeDestroy(fontStyles);
-    if (icons)
-        zeqlibIconVolumeDestroy(icons);
-    if (fillings)
-        zeqlibFillingVolumeDestroy(fillings);
-    if (lineStyles)
-        zeqlibLineStyleVolumeDestroy(lineStyles);
     labelSets.reset();
-    surface = nullptr;
-    model = nullptr;
-    gazetteer = nullptr;
-    fontStyles = nullptr;
-    icons = nullptr;
-    fillings = nullptr;
-    lineStyles = nullptr;
     ResetDefaults();
 }
 
@@ -133,7 +106,7 @@ void GlobeViewCore::ResetDefaults()
     spinRate = 0.001;
     camera.projDistance = 0.05;
     camera.screenSpan = 0.035;
-    shadowOn = FALSE;
+    scene.shadowOn = FALSE;
     dragging = FALSE;
     waitCursor = FALSE;
     fullScreen = false;
@@ -172,12 +145,9 @@ void GlobeViewCore::ResizeSurface(int cx, int cy)
 {
     if (cx <= 0 || cy <= 0)
         return;
-    rowExtents.assign(size_t(cy) + 2, RowExtents{cx + 2, 0});
-    if (surface)
-        zeqlibDestroySurface(surface);
-    surface = zeqlibCreateSurface(cx + 2, cy + 2, ZEQ_SURFACE_565, nullptr);
+    scene.MakeSurface(cx, cy);
     ClampViewToGlobe();
-    Render(surface);
+    Render(scene.surface.get());
 }
 
 void GlobeViewCore::BeginWaitCursor()
@@ -203,6 +173,7 @@ void GlobeViewCore::Render(Surface* s)
     ++framesRendered;
     zeqlibSetClearColor(s, clearColor);
     zeqlibClearSurface(s);
+    GlobeModel* model = scene.model.get();
     if (!model || !camera.IsDrawable()) {
         // A level whose model failed leaves nothing to wait for.
         if (waitCursor) {
@@ -220,19 +191,19 @@ void GlobeViewCore::Render(Surface* s)
     FrameGeometry g = BuildFrameGeometry(camera, w, h, screenHeight, perspective != FALSE);
     viewBlock = g.viewBlock;
     nearValue = g.nearValue;
+    std::vector<RowExtents>& rowExtents = scene.rowExtents;
     if (!rowExtents.empty()) {
         size_t rows = std::min(rowExtents.size(), size_t(h) + 2);
         for (size_t i = 0; i < rows; ++i)
             rowExtents[i] = RowExtents{w + 2, 0};
     }
-    if (shadowOn) {
-        shade.lightX = camera.light.x;
-        shade.lightY = camera.light.y;
-        shade.lightZ = camera.light.z;
-        zeqlibCalcShadows(model, &shade);
+    if (scene.shadowOn) {
+        scene.LightShade(camera.light);
+        zeqlibCalcShadows(model, &scene.shade);
     }
     RowExtents* extents = rowExtents.size() >= size_t(h) + 2 ? rowExtents.data() : nullptr;
-    zeqlibRenderModel2(model, s, shadowOn ? &shade : nullptr, &g.viewBlock, perspective, g.nearValue, extents);
+    zeqlibRenderModel2(model, s, scene.shadowOn ? &scene.shade : nullptr, &g.viewBlock, perspective, g.nearValue,
+                       extents);
     bool moving = dragging || rotating || zooming;
     if (gridOn && !moving) {
         SurfaceDC dc(s);
@@ -240,7 +211,7 @@ void GlobeViewCore::Render(Surface* s)
             zeqlibDrawGrid(dc.dc(), g.modelView, g.projection, g.viewport, 2 * latBelts - 1, lonQuadBelts,
                            isTropic ? 1 : 0, gridColor, gridSpecColor, gridSpecColor1, camera.radius);
     }
-    if (gazetteer && fontStyles && camera.camDistance < labelVanishDist && labelsOn && !moving)
+    if (scene.gazetteer && scene.fontStyles && camera.camDistance < labelVanishDist && labelsOn && !moving)
         DrawLabels(s, g);
     if (waitCursor) {
         EndWaitCursor();
@@ -265,6 +236,8 @@ void GlobeViewCore::DrawLabels(Surface* s, const FrameGeometry& g)
         return;
     LabelCanvas canvas{info.width, info.height, info.pitch, info.topRow, info.bitsPerPixel, dc.dc()};
 
+    LabelVolume* gazetteer = scene.gazetteer.get();
+    FontStyleVolume* fontStyles = scene.fontStyles.get();
     std::vector<int> ids;
     int temporaryStyle = 0;
     if (highlightLabel != 0 && labelSets) {
@@ -283,10 +256,11 @@ void GlobeViewCore::DrawLabels(Surface* s, const FrameGeometry& g)
     int rows = 0;
     int w = 0;
     GetClientSize(w, rows);
+    const std::vector<RowExtents>& rowExtents = scene.rowExtents;
     const RowExtents* extents = rowExtents.size() >= size_t(rows) + 2 ? rowExtents.data() : nullptr;
-    zeqlibDrawLabels(&canvas, mvr, g.projection, g.viewport, gazetteer, userVolumes, 2, fontStyles, icons, fillings,
-                     lineStyles, ids.empty() ? nullptr : ids.data(), int(ids.size()), 32, extents, camera.radius,
-                     animationList);
+    zeqlibDrawLabels(&canvas, mvr, g.projection, g.viewport, gazetteer, userVolumes, 2, fontStyles, scene.icons.get(),
+                     scene.fillings.get(), scene.lineStyles.get(), ids.empty() ? nullptr : ids.data(), int(ids.size()),
+                     32, extents, camera.radius, scene.animationList.get());
     zeqlibUnlockSurface(s);
     if (temporaryStyle > 0)
         zeqlibFontStyleVolumeRemoveFontStyle(fontStyles, temporaryStyle);
@@ -320,14 +294,14 @@ void GlobeViewCore::DrawDecorations(Surface* s, int w, int h)
 
 void GlobeViewCore::RenderAndBlit()
 {
-    Render(surface);
+    Render(scene.surface.get());
     Blit();
 }
 
 void GlobeViewCore::Redraw()
 {
     BeginWaitCursor();
-    Render(surface);
+    Render(scene.surface.get());
     Blit();
     EndWaitCursor();
 }
@@ -354,9 +328,9 @@ void GlobeViewCore::ToggleLabels()
 
 void GlobeViewCore::ToggleShadow()
 {
-    shadowOn = !shadowOn;
+    scene.shadowOn = !scene.shadowOn;
     GlobePreferences& prefs = GlobePreferences::Instance();
-    prefs.shadow = shadowOn ? 1 : 0;
+    prefs.shadow = scene.shadowOn ? 1 : 0;
     prefs.Write(preferencesFile);
     RenderAndBlit();
 }
@@ -382,7 +356,7 @@ void GlobeViewCore::SetSliderPos(int position)
 
 BOOL GlobeViewCore::ScreenToLatLon(int x, int y, double* lon, double* lat) const
 {
-    if (!model)
+    if (!scene.model)
         return FALSE;
     int w = 0;
     int h = 0;

@@ -69,6 +69,7 @@ void GlobeViewCore::ShowPickedLabelInfo(const PickedLabel& label)
 
 void GlobeViewCore::OpenLabelInfo(int labelId)
 {
+    LabelVolume* gazetteer = scene.gazetteer.get();
     if (!gazetteer)
         return;
     int number = zeqlibLabelVolumeFindNumberOfLabel(gazetteer, labelId);
@@ -90,6 +91,8 @@ void GlobeViewCore::OpenLabelInfo(int labelId)
 
 void GlobeViewCore::HighlightLabel(int labelId)
 {
+    LabelVolume* gazetteer = scene.gazetteer.get();
+    FontStyleVolume* fontStyles = scene.fontStyles.get();
     if (gazetteer && zeqlibLabelVolumeFindNumberOfLabel(gazetteer, labelId) != 0) {
         highlightLabel = labelId;
         return;

@@ -84,25 +84,21 @@ BOOL GlobeViewCore::LoadLevelFiles(const std::string& modelFile, const std::stri
     if (waitCursor)
         BeginWaitCursor();
     GlobeViewHost& host = GetGlobeViewHost();
-    if (model) {
-        zeqlibDestroy(model);
-        model = nullptr;
-    }
+    scene.model.reset();
     std::string path = host.ResolvePath(modelFile);
     currentModelPath = path;
-    model = modelFile.empty() ? nullptr : zeqlibCreate(path.c_str());
-    if (!model && !modelFile.empty())
+    if (!modelFile.empty())
+        scene.model.reset(zeqlibCreate(path.c_str()));
+    if (!scene.model && !modelFile.empty())
         globeview::ReportProblem(path, "the globe model cannot be loaded");
-    if (model)
+    if (scene.model)
         platform::MarkStartupStage("model");
     if (gazetteerFile != currentGazetteerName) {
-        if (gazetteer)
-            zeqlibLabelVolumeDestroy(gazetteer);
-        gazetteer = nullptr;
+        scene.gazetteer.reset();
         if (!gazetteerFile.empty()) {
             std::string gazetteerPath = host.ResolvePath(gazetteerFile);
-            gazetteer = zeqlibLabelVolumeCreate(gazetteerPath.c_str());
-            if (!gazetteer)
+            scene.gazetteer.reset(zeqlibLabelVolumeCreate(gazetteerPath.c_str()));
+            if (!scene.gazetteer)
                 globeview::ReportProblem(gazetteerPath, "the label volume cannot be loaded");
         }
         currentGazetteerName = gazetteerFile;
@@ -112,6 +108,7 @@ BOOL GlobeViewCore::LoadLevelFiles(const std::string& modelFile, const std::stri
 
 void GlobeViewCore::ApplyLayerSets()
 {
+    LabelVolume* gazetteer = scene.gazetteer.get();
     if (!gazetteer)
         return;
     for (int j = 0; j < 32; ++j)
@@ -130,7 +127,7 @@ void GlobeViewCore::ApplyLayerSets()
     GlobePreferences& prefs = GlobePreferences::Instance();
     for (int i = 0; i < 32; ++i)
         prefs.layerSetOn[i] = layerSetOn[i] ? 1 : 0;
-    prefs.shadow = shadowOn ? 1 : 0;
+    prefs.shadow = scene.shadowOn ? 1 : 0;
     prefs.grid = gridOn ? 1 : 0;
     prefs.Write(preferencesFile);
 }

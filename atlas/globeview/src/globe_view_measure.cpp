@@ -89,7 +89,7 @@ void GlobeViewCore::ResetMeasureTool()
 {
     if (!measurePoints.empty()) {
         measurePoints.clear();
-        Render(surface);
+        Render(scene.surface.get());
     }
     measuredDistance = 0;
     SetMeasuredDistance(0);
@@ -147,13 +147,13 @@ void GlobeViewCore::MeasureRubberBand(POINT point)
     const MeasurePoint& last = measurePoints.back();
     if (rubberShown) {
         rubberShown = FALSE;
-        DrawArc(surface, last, rubberLon, rubberLat);
+        DrawArc(scene.surface.get(), last, rubberLon, rubberLat);
         Blit();
     }
     if (ScreenToLatLon(point.x, point.y, &rubberLon, &rubberLat)) {
         SetMeasuredDistance(measuredDistance + GreatCircleDistance(last.lon, last.lat, rubberLon, rubberLat));
         rubberShown = TRUE;
-        DrawArc(surface, last, rubberLon, rubberLat);
+        DrawArc(scene.surface.get(), last, rubberLon, rubberLat);
         Blit();
     } else {
         SetMeasuredDistance(measuredDistance);

@@ -40,7 +40,7 @@ BOOL GlobeViewCore::ReadGlobeProject(const std::string& projectFile, BOOL usePos
     labelVanishDist = p.labelVanishDist;
     gridOn = p.grid;
     labelsOn = p.labels;
-    shadowOn = p.shadow;
+    scene.shadowOn = p.shadow;
     camera.lightFollowsScreen = p.shadowRelativeScreen;
     camera.freeMotion = p.freeMotion;
     statusText = p.status;
@@ -102,10 +102,7 @@ BOOL GlobeViewCore::LoadProjectFiles()
     highlightLabel = 0;
     labelTypes = ReadLabelTypes(resolved("LABEL_TYPE.TXT"));
     // A new globe never shows the previous globe's labels.
-    if (gazetteer) {
-        zeqlibLabelVolumeDestroy(gazetteer);
-        gazetteer = nullptr;
-    }
+    scene.gazetteer.reset();
     ReadScaleData(scalesFile);
     ReadDistData();
     level = -1;
@@ -122,14 +119,13 @@ BOOL GlobeViewCore::LoadProjectFiles()
     if (!user2File.empty())
         userVolumes[1] = zeqlibLabelVolumeCreate(resolved(user2File).c_str());
 
-    if (fontStyles)
-        zeqlibFontStyleVolumeDestroy(fontStyles);
-    fontStyles =
-        labelStyleFile.empty() ? nullptr : zeqlibFontStyleVolumeCreateFromTextFile(resolved(labelStyleFile).c_str());
+    scene.fontStyles.reset();
+    if (!labelStyleFile.empty())
+        scene.fontStyles.reset(zeqlibFontStyleVolumeCreateFromTextFile(resolved(labelStyleFile).c_str()));
     RegisterUserLabelStyles();
-    if (icons)
-        zeqlibIconVolumeDestroy(icons);
-    icons = iconStyleFile.empty() ? nullptr : zeqlibIconVolumeCreateFromTextFile(resolved(iconStyleFile).c_str());
+    scene.icons.reset();
+    if (!iconStyleFile.empty())
+        scene.icons.reset(zeqlibIconVolumeCreateFromTextFile(resolved(iconStyleFile).c_str()));
 
     labelSets.reset();
     if (!labelSetFile.empty()) {
@@ -141,17 +137,16 @@ BOOL GlobeViewCore::LoadProjectFiles()
             globeview::ReportProblem(path, "the label set file cannot be read");
     }
 
-    if (lineStyles)
-        zeqlibLineStyleVolumeDestroy(lineStyles);
-    lineStyles =
-        lineStyleFile.empty() ? nullptr : zeqlibLineStyleVolumeCreateFromTextFile(resolved(lineStyleFile).c_str());
-    if (fillings)
-        zeqlibFillingVolumeDestroy(fillings);
-    fillings = fillStyleFile.empty() ? nullptr : zeqlibFillingVolumeCreateFromTextFile(resolved(fillStyleFile).c_str());
+    scene.lineStyles.reset();
+    if (!lineStyleFile.empty())
+        scene.lineStyles.reset(zeqlibLineStyleVolumeCreateFromTextFile(resolved(lineStyleFile).c_str()));
+    scene.fillings.reset();
+    if (!fillStyleFile.empty())
+        scene.fillings.reset(zeqlibFillingVolumeCreateFromTextFile(resolved(fillStyleFile).c_str()));
 
     GlobePreferences& prefs = GlobePreferences::Instance();
     if (prefs.Read(preferencesFile)) {
-        shadowOn = prefs.shadow;
+        scene.shadowOn = prefs.shadow;
         gridOn = prefs.grid;
         for (int i = 0; i < 32; ++i)
             layerSetOn[i] = prefs.layerSetOn[i];

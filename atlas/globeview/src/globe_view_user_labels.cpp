@@ -36,6 +36,7 @@ void GlobeViewCore::ReadUserLabelStyles(const std::string& fileName)
 
 void GlobeViewCore::RegisterUserLabelStyles()
 {
+    FontStyleVolume* fontStyles = scene.fontStyles.get();
     if (!fontStyles)
         return;
     for (size_t i = 0; i < userLabelStyles.size(); ++i) {

@@ -36,9 +36,9 @@ protected:
         std::filesystem::create_directories(data_ + "/HTML");
         std::ofstream(data_ + "/HTML/info_tmpl.htm") << "page of %%NAME%%";
         std::ofstream(data_ + "/fonts.txt") << "7 16 0 #00FF00 0 DejaVu Sans\n8 12 4 #00FF00 2 DejaVu Serif\n";
-        view_.gazetteer = zeqlibLabelVolumeCreate(nullptr);
-        view_.fontStyles = zeqlibFontStyleVolumeCreateFromTextFile((data_ + "/fonts.txt").c_str());
-        ASSERT_NE(view_.fontStyles, nullptr);
+        view_.scene.gazetteer.reset(zeqlibLabelVolumeCreate(nullptr));
+        view_.scene.fontStyles.reset(zeqlibFontStyleVolumeCreateFromTextFile((data_ + "/fonts.txt").c_str()));
+        ASSERT_NE(view_.scene.fontStyles.get(), nullptr);
         // Ids 1 to 5: a plain label, two "&XF" members, a marked and an unmarked member.
         Add("Plain", "", 7);
         Add("First XF", "&XF", 7);
@@ -52,13 +52,13 @@ protected:
     void Add(const char* name, const char* marker, int style)
     {
         const char* strings[] = {"", "", marker};
-        ASSERT_EQ(zeqlibLabelVolumeAddLabel(view_.gazetteer, 0, 0, 1, 0, 0, 0, style, name, 3, strings, 0, nullptr, 0,
-                                            nullptr),
+        ASSERT_EQ(zeqlibLabelVolumeAddLabel(view_.scene.gazetteer.get(), 0, 0, 1, 0, 0, 0, style, name, 3, strings, 0,
+                                            nullptr, 0, nullptr),
                   0);
     }
     bool Style(int code, FontStyleParams* style)
     {
-        return zeqlibFontStyleVolumeGetFontStyleParameters(view_.fontStyles, code, style) != 0;
+        return zeqlibFontStyleVolumeGetFontStyleParameters(view_.scene.fontStyles.get(), code, style) != 0;
     }
 
     TestMachine machine_;
@@ -153,11 +153,12 @@ TEST(LabelGroupFrameTest, AHighlightedGroupDrawsItsMarkedMembersInRed)
     SurfaceView view(400, 300);
     view.Resize(400, 300);
     view.LoadGlobe(1);
-    ASSERT_NE(view.gazetteer, nullptr);
-    ASSERT_TRUE(zeqlibFontStyleVolumeAddFontStyle(view.fontStyles, "DejaVu Sans", 16, 1, kLabelColour, 0, 2));
+    ASSERT_NE(view.scene.gazetteer.get(), nullptr);
+    ASSERT_TRUE(
+        zeqlibFontStyleVolumeAddFontStyle(view.scene.fontStyles.get(), "DejaVu Sans", 16, 1, kLabelColour, 0, 2));
     const int north = 1;
     const int south = 2;
-    ASSERT_NE(zeqlibLabelVolumeFindNumberOfLabel(view.gazetteer, north), 0);
+    ASSERT_NE(zeqlibLabelVolumeFindNumberOfLabel(view.scene.gazetteer.get(), north), 0);
     auto bytes = labelrecwriter::Build({{900, {}, true, {uint32_t(north), uint32_t(south)}}});
     view.labelSets = std::make_unique<LabelRecordFile>();
     ASSERT_EQ(view.labelSets->ReadBuffer(bytes.data(), bytes.size()), 1);

@@ -159,7 +159,7 @@ TEST_F(PrintCopyTest, TheTinyGlobePrintsToALetterPdf)
     ASSERT_TRUE(made);
     // Far enough for space around the whole globe.
     Load("GLOBE=1, LAT=0, LON=0, DIST=40000");
-    ASSERT_NE(view->model, nullptr);
+    ASSERT_NE(view->scene.model.get(), nullptr);
     const fs::path pdf = out / "globe.pdf";
     print::SetScriptedAnswers({{false, pdf.string(), print::Paper::Letter, 100}});
     Print();
@@ -187,10 +187,10 @@ TEST_F(PrintCopyTest, TheTinyGlobePrintsToALetterPdf)
     // The picture fills (75, 262)-(775, 787): compare it with a fresh frame on black, scaled the
     // same way (the PDF may compress it, so within a tolerance).
     view->clearColor = 0;
-    view->Render(view->surface);
-    HDC surfaceDC = zeqlibGetDC(view->surface);
+    view->Render(view->scene.surface.get());
+    HDC surfaceDC = zeqlibGetDC(view->scene.surface.get());
     HBITMAP surfaceBitmap = gdi::DCBitmap(surfaceDC);
-    zeqlibReleaseDC(view->surface);
+    zeqlibReleaseDC(view->scene.surface.get());
     const int W = kViewW + 2, H = kViewH + 2;
     int compared = 0, matching = 0, dark = 0;
     for (int y = 262; y < 787; y += 7) {
@@ -230,7 +230,7 @@ TEST_F(PrintCopyTest, AFragmentGlobePrintsOnItsClearColour)
 {
     ASSERT_TRUE(made);
     Load("GLOBE=3, DIST=40000");
-    ASSERT_NE(view->model, nullptr);
+    ASSERT_NE(view->scene.model.get(), nullptr);
     ASSERT_TRUE(view->camera.fragmentOn);
     const fs::path pdf = out / "nova.pdf";
     print::SetScriptedAnswers({{false, pdf.string(), print::Paper::Letter, 100}});
@@ -350,7 +350,7 @@ TEST_F(PrintCopyTest, CopyPutsTheLastFrameWithWhiteCaptionsOnTheClipboard)
     ASSERT_TRUE(::OpenClipboard(frame->m_hWnd));
     HBITMAP copied = static_cast<HBITMAP>(::GetClipboardData(CF_BITMAP));
     ASSERT_NE(copied, nullptr);
-    HDC surfaceDC = zeqlibGetDC(view->surface);
+    HDC surfaceDC = zeqlibGetDC(view->scene.surface.get());
     HBITMAP surfaceBitmap = gdi::DCBitmap(surfaceDC);
     const int W = kViewW + 2, H = kViewH + 2;
     int caption = 0, differing = 0;
@@ -367,7 +367,7 @@ TEST_F(PrintCopyTest, CopyPutsTheLastFrameWithWhiteCaptionsOnTheClipboard)
                 ++differing;
         }
     }
-    zeqlibReleaseDC(view->surface);
+    zeqlibReleaseDC(view->scene.surface.get());
     ::CloseClipboard();
     EXPECT_EQ(differing, 0);
     EXPECT_GT(caption, 30);
@@ -391,8 +391,8 @@ TEST_F(PrintCopyTest, CopyIsEnabledOnlyWithASurface)
     } ui;
     ui.m_nID = ID_EDIT_COPY;
     view->OnCmdMsg(ID_EDIT_COPY, CN_UPDATE_COMMAND_UI, &ui, nullptr);
-    EXPECT_EQ(ui.enabled, view->surface ? TRUE : FALSE);
-    EXPECT_NE(view->surface, nullptr);
+    EXPECT_EQ(ui.enabled, view->scene.surface.get() ? TRUE : FALSE);
+    EXPECT_NE(view->scene.surface.get(), nullptr);
     C3dView bare;
     UI none;
     none.m_nID = ID_EDIT_COPY;

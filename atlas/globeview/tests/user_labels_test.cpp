@@ -144,7 +144,8 @@ TEST_F(UserLabelsTest, TheProjectRegistersItsStylesAndAProjectWithoutUser1GetsAD
     EXPECT_EQ(view.identSize, 0.5);
     EXPECT_EQ(view.iconStart, 3);
     FontStyleParams style{};
-    ASSERT_TRUE(zeqlibFontStyleVolumeGetFontStyleParameters(view.fontStyles, UserLabelStyleCode(1), &style));
+    ASSERT_TRUE(
+        zeqlibFontStyleVolumeGetFontStyleParameters(view.scene.fontStyles.get(), UserLabelStyleCode(1), &style));
     EXPECT_EQ(style.size, 20);
     EXPECT_EQ(style.colour, RGB(0, 0, 255));
     EXPECT_EQ(view.GetUserLabelCount(), 0);
@@ -155,7 +156,8 @@ TEST_F(UserLabelsTest, TheProjectRegistersItsStylesAndAProjectWithoutUser1GetsAD
     SurfaceView bare(64, 64);
     bare.LoadGlobe(1);
     ASSERT_EQ(bare.userLabelStyles.size(), 1u);
-    ASSERT_TRUE(zeqlibFontStyleVolumeGetFontStyleParameters(bare.fontStyles, UserLabelStyleCode(0), &style));
+    ASSERT_TRUE(
+        zeqlibFontStyleVolumeGetFontStyleParameters(bare.scene.fontStyles.get(), UserLabelStyleCode(0), &style));
     EXPECT_EQ(style.colour, RGB(255, 255, 255));
     EXPECT_EQ(style.size, 12);
 }

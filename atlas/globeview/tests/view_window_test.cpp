@@ -451,7 +451,7 @@ TEST_F(ViewWindowTest, ResizedOnEveryFrameOfADragEachSizeIsDrawnAndShownAndTheMe
         view->GetClientRect(&client);
         for (POINT p : {POINT{0, 0}, POINT{client.Width() / 2, client.Height() / 2},
                         POINT{client.Width() - 1, client.Height() - 1}})
-            if (ScreenPixel(p.x, p.y) != SurfacePixel(view->surface, p.x, p.y))
+            if (ScreenPixel(p.x, p.y) != SurfacePixel(view->scene.surface.get(), p.x, p.y))
                 faults.push_back("the screen is not the frame at " + std::to_string(p.x) + "," +
                                  std::to_string(p.y) + " after resize " + std::to_string(resizes));
     };
@@ -467,7 +467,7 @@ TEST_F(ViewWindowTest, ResizedOnEveryFrameOfADragEachSizeIsDrawnAndShownAndTheMe
         frame->SetWindowPos(static_cast<const CWnd*>(nullptr), 0, 0, w, h, SWP_NOZORDER | SWP_NOMOVE);
         CRect client;
         view->GetClientRect(&client);
-        SIZE drawn = SurfaceSize(view->surface);
+        SIZE drawn = SurfaceSize(view->scene.surface.get());
         if (view->framesRendered == frames)
             faults.push_back("no frame for resize " + std::to_string(resizes));
         if (drawn.cx != client.Width() + 2 || drawn.cy != client.Height() + 2)
@@ -508,7 +508,7 @@ TEST_F(ViewWindowTest, ViewsOfOnePixelAndOfTheLargestBitmapDraw)
         CRect client;
         view->GetClientRect(&client);
         EXPECT_GT(view->framesRendered, frames) << size.cx;
-        SIZE drawn = SurfaceSize(view->surface);
+        SIZE drawn = SurfaceSize(view->scene.surface.get());
         EXPECT_EQ(drawn.cx, client.Width() + 2) << size.cx;
         EXPECT_EQ(drawn.cy, client.Height() + 2) << size.cx;
     }
@@ -516,12 +516,12 @@ TEST_F(ViewWindowTest, ViewsOfOnePixelAndOfTheLargestBitmapDraw)
     // next size that fits draws again.
     view->SetWindowPos(static_cast<const CWnd*>(nullptr), 0, 0, 12000, 12000, SWP_NOZORDER | SWP_NOMOVE);
     Pump();
-    EXPECT_EQ(view->surface, nullptr);
+    EXPECT_EQ(view->scene.surface.get(), nullptr);
     int frames = view->framesRendered;
     view->SetWindowPos(static_cast<const CWnd*>(nullptr), 0, 0, kW, kH, SWP_NOZORDER | SWP_NOMOVE);
     Pump();
     EXPECT_GT(view->framesRendered, frames);
-    EXPECT_EQ(SurfaceSize(view->surface).cx, kW + 2);
+    EXPECT_EQ(SurfaceSize(view->scene.surface.get()).cx, kW + 2);
 }
 
 TEST_F(ViewWindowTest, ClicksPickUserLabelsFirstThenTheGazetteer)

@@ -10,6 +10,7 @@
 #include "globeview/globe_camera.h"
 #include "globeview/globe_list.h"
 #include "globeview/globe_request.h"
+#include "globeview/globe_scene.h"
 #include "globeview/globe_view_host.h"
 #include "globeview/label_pages.h"
 #include "globeview/map_cross.h"
@@ -45,7 +46,7 @@ public:
     // Draws one frame into `s` (the window surface, or a print or copy surface).
     virtual void Render(Surface* s);
     // Copies the window surface to the window: nonzero when there was a surface.
-    virtual int Blit() { return surface ? 1 : 0; }
+    virtual int Blit() { return scene.surface ? 1 : 0; }
 
     // ---- lifecycle ----
     void ReleaseResources();
@@ -159,11 +160,8 @@ public:
     BOOL addUserLabelMode = FALSE;
     std::string scalesFile, labelSetFile, user1File, user2File, preferencesFile, labelStyleFile, iconStyleFile,
         lineStyleFile, fillStyleFile, gazetteerIndexFile;
-    GlobeModel* model = nullptr;
-    Surface* surface = nullptr;
-    std::vector<RowExtents> rowExtents;
-    BOOL shadowOn = FALSE;
-    ShadeParams shade{};
+    // The library's handles, the row extents and the shade block.
+    GlobeScene scene;
     BOOL rotating = FALSE, zooming = FALSE;
     double spinRate = 0.001;
     BOOL dragging = FALSE;
@@ -175,14 +173,8 @@ public:
     double nearValue = 0;
     double labelVanishDist = 999999000;
     COLORREF clearColor = 0;
-    LabelVolume* gazetteer = nullptr;
     LabelVolume* userVolumes[2] = {nullptr, nullptr};
-    FontStyleVolume* fontStyles = nullptr;
-    IconVolume* icons = nullptr;
-    FillingVolume* fillings = nullptr;
-    LineStyleVolume* lineStyles = nullptr;
     std::unique_ptr<LabelRecordFile> labelSets;
-    AnimationList* animationList = nullptr;
     BOOL labelsOn = TRUE;
     BOOL gridOn = FALSE;
     bool fullScreen = false;
