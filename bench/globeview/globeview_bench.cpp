@@ -279,10 +279,10 @@ void StillBare(benchmark::State& state)
         SurfaceLockInfo info{};
         zeqlibLockSurface(surface, &info);
         LabelCanvas canvas{info.width, info.height, info.pitch, info.topRow, info.bitsPerPixel, dc};
-        zeqlibDrawLabels(&canvas, mvr, g.projection, g.viewport, view->scene.gazetteer.get(), view->userVolumes, 2,
-                         view->scene.fontStyles.get(), view->scene.icons.get(), view->scene.fillings.get(),
-                         view->scene.lineStyles.get(), nullptr, 0, 32, rows.data(), view->camera.radius,
-                         view->scene.animationList.get());
+        zeqlibDrawLabels(&canvas, mvr, g.projection, g.viewport, view->scene.gazetteer.get(),
+                         view->userLabels.Volumes().data(), 2, view->scene.fontStyles.get(), view->scene.icons.get(),
+                         view->scene.fillings.get(), view->scene.lineStyles.get(), nullptr, 0, 32, rows.data(),
+                         view->camera.radius, view->scene.animationList.get());
         zeqlibUnlockSurface(surface);
         zeqlibReleaseDC(surface);
     }

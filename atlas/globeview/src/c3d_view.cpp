@@ -175,7 +175,7 @@ void C3dView::OnTimer(UINT_PTR id)
 
 BOOL C3dView::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message)
 {
-    if (hitTest == HTCLIENT && addUserLabelMode) {
+    if (hitTest == HTCLIENT && userLabels.addUserLabelMode) {
         SetCursor(LoadCursor(nullptr, IDC_CROSS));
         return TRUE;
     }
@@ -197,13 +197,13 @@ void C3dView::AddUserLabelAt(int x, int y)
     double lon = 0;
     double lat = 0;
     if (!ScreenToLatLon(x, y, &lon, &lat)) {
-        addUserLabelMode = FALSE;
+        userLabels.addUserLabelMode = FALSE;
         return;
     }
     AddULabelDlg dialog;
     dialog.iconFile = iconStyleFile;
-    dialog.SetStyles(userLabelStyles, iconStart);
-    dialog.iconNumber = iconStart;
+    dialog.SetStyles(userLabels.userLabelStyles, userLabels.iconStart);
+    dialog.iconNumber = userLabels.iconStart;
     dialog.styleIndex = 0;
     dialog.name = "";
     dialog.comment = "User Label";
@@ -213,7 +213,7 @@ void C3dView::AddUserLabelAt(int x, int y)
         GetGlobeViewHost().RefreshUserLocator();
     }
     // One placing attempt ends the mode, whatever came of it.
-    addUserLabelMode = FALSE;
+    userLabels.addUserLabelMode = FALSE;
 }
 
 void C3dView::OnToggleLabels() { ToggleLabels(); }

@@ -8,6 +8,7 @@
 #include "platform/mfc/app.h"
 #include "platform/winuser.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -184,7 +185,7 @@ void C3dView::OnLButtonUp(UINT, CPoint point)
     if (GetCapture() == this)
         ReleaseCapture();
     if (!measuring) {
-        if (addUserLabelMode) {
+        if (userLabels.addUserLabelMode) {
             if (!endedDrag)
                 AddUserLabelAt(point.x, point.y);
         } else {
@@ -208,6 +209,7 @@ void C3dView::PickAt(CPoint point)
         return;
     GlobeViewHost& host = GetGlobeViewHost();
     const PickedLabel::Source sources[2] = {PickedLabel::Source::User1, PickedLabel::Source::User2};
+    const std::array<LabelVolume*, 2> userVolumes = userLabels.Volumes();
     for (int i = 0; i < 2; ++i) {
         if (!userVolumes[i])
             continue;

@@ -10,6 +10,7 @@
 #include "platform/startup_marks.h"
 #include "platform/winuser.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -79,13 +80,7 @@ GlobeViewCore::~GlobeViewCore()
 void GlobeViewCore::ReleaseResources()
 {
     scene.Release();
-    if (user1Unsaved_)
-        SaveUserLabels();
-    for (LabelVolume*& volume : userVolumes) {
-        if (volume)
-            zeqlibLabelVolumeDestroy(volume);
-        volume = nullptr;
-    }
+    userLabels.Release();
     labelSets.reset();
     ResetDefaults();
 }
@@ -258,9 +253,11 @@ void GlobeViewCore::DrawLabels(Surface* s, const FrameGeometry& g)
     GetClientSize(w, rows);
     const std::vector<RowExtents>& rowExtents = scene.rowExtents;
     const RowExtents* extents = rowExtents.size() >= size_t(rows) + 2 ? rowExtents.data() : nullptr;
-    zeqlibDrawLabels(&canvas, mvr, g.projection, g.viewport, gazetteer, userVolumes, 2, fontStyles, scene.icons.get(),
-                     scene.fillings.get(), scene.lineStyles.get(), ids.empty() ? nullptr : ids.data(), int(ids.size()),
-                     32, extents, camera.radius, scene.animationList.get());
+    const std::array<LabelVolume*, 2> userVolumes = userLabels.Volumes();
+    zeqlibDrawLabels(&canvas, mvr, g.projection, g.viewport, gazetteer, userVolumes.data(), 2, fontStyles,
+                     scene.icons.get(), scene.fillings.get(), scene.lineStyles.get(),
+                     ids.empty() ? nullptr : ids.data(), int(ids.size()), 32, extents, camera.radius,
+                     scene.animationList.get());
     zeqlibUnlockSurface(s);
     if (temporaryStyle > 0)
         zeqlibFontStyleVolumeRemoveFontStyle(fontStyles, temporaryStyle);

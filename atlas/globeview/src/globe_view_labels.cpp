@@ -40,7 +40,7 @@ std::string GlobeViewCore::BuildUserLabelInfoPage(LabelVolume* volume, int numbe
 {
     GlobeViewHost& host = GetGlobeViewHost();
     // The first volume comes from the save folder: its labels name templates of the data only.
-    bool saveFolder = volume != nullptr && volume == userVolumes[0];
+    bool saveFolder = volume != nullptr && volume == userLabels.userVolumes[0].get();
     LabelPageContext context{[&host, saveFolder](const std::string& name) {
                                  return host.ResolveHtmlPath(saveFolder ? SaveFolderTemplateName(name) : name);
                              },

@@ -108,21 +108,13 @@ BOOL GlobeViewCore::LoadProjectFiles()
     level = -1;
 
     // Labels a failed save left in memory go to their own file before the volume is replaced.
-    if (user1Unsaved_)
-        SaveUserLabels();
-    for (LabelVolume*& volume : userVolumes) {
-        if (volume)
-            zeqlibLabelVolumeDestroy(volume);
-        volume = nullptr;
-    }
-    LoadUserLabelVolume(user1File.empty() ? std::string() : resolved(user1File));
-    if (!user2File.empty())
-        userVolumes[1] = zeqlibLabelVolumeCreate(resolved(user2File).c_str());
+    userLabels.Load(user1File.empty() ? std::string() : resolved(user1File),
+                    user2File.empty() ? std::string() : resolved(user2File));
 
     scene.fontStyles.reset();
     if (!labelStyleFile.empty())
         scene.fontStyles.reset(zeqlibFontStyleVolumeCreateFromTextFile(resolved(labelStyleFile).c_str()));
-    RegisterUserLabelStyles();
+    userLabels.RegisterStyles(scene.fontStyles.get());
     scene.icons.reset();
     if (!iconStyleFile.empty())
         scene.icons.reset(zeqlibIconVolumeCreateFromTextFile(resolved(iconStyleFile).c_str()));

@@ -207,7 +207,7 @@ TEST_F(FrameTest, AnotherGlobeDropsThePreviousGazetteer)
     view.LoadGlobe(2);
     EXPECT_EQ(view.scene.gazetteer.get(), nullptr);
     EXPECT_EQ(view.CountAll(kLabelColour), 0);
-    EXPECT_NE(view.userVolumes[0], nullptr) << "an empty first user volume always exists";
+    EXPECT_NE(view.userLabels.userVolumes[0].get(), nullptr) << "an empty first user volume always exists";
     EXPECT_EQ(view.GetUserLabelCount(), 0);
     view.ReleaseResources();
     EXPECT_EQ(view.GetUserLabelCount(), -1);

@@ -190,7 +190,7 @@ TEST_F(LoadingTest, ReleasingAViewWithoutAGlobeLeavesTheDefaults)
     view.SetRotation(1);
     view.ReleaseResources();
     EXPECT_EQ(view.scene.gazetteer.get(), nullptr);
-    EXPECT_EQ(view.userVolumes[0], nullptr);
+    EXPECT_EQ(view.userLabels.userVolumes[0].get(), nullptr);
     EXPECT_EQ(view.scene.fontStyles.get(), nullptr);
     EXPECT_EQ(view.camera.rotation, 0);
     EXPECT_EQ(view.camera.radius, 6340000);

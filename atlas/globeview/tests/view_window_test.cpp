@@ -528,9 +528,11 @@ TEST_F(ViewWindowTest, ClicksPickUserLabelsFirstThenTheGazetteer)
 {
     Load("GLOBE=1, LAT=0, LON=0");
     // Unstyled labels are not drawn and answer at their points.
-    view->userVolumes[1] = zeqlibLabelVolumeCreate(nullptr);
-    zeqlibLabelVolumeAddLabel(view->userVolumes[0], 0, 0, 0, 0, 0, 5, 0, "U1", 0, nullptr, 0, nullptr, 0, nullptr);
-    zeqlibLabelVolumeAddLabel(view->userVolumes[1], 0, 0, 0, 0, 0, 5, 0, "U2", 0, nullptr, 0, nullptr, 0, nullptr);
+    view->userLabels.userVolumes[1].reset(zeqlibLabelVolumeCreate(nullptr));
+    zeqlibLabelVolumeAddLabel(view->userLabels.userVolumes[0].get(), 0, 0, 0, 0, 0, 5, 0, "U1", 0, nullptr, 0, nullptr,
+                              0, nullptr);
+    zeqlibLabelVolumeAddLabel(view->userLabels.userVolumes[1].get(), 0, 0, 0, 0, 0, 5, 0, "U2", 0, nullptr, 0, nullptr,
+                              0, nullptr);
     double lon = 0, lat = 0;
     ASSERT_TRUE(view->ScreenToLatLon(120, 90, &lon, &lat));
     auto click = [&](int x, int y, uint64_t heldMs) {
@@ -548,11 +550,11 @@ TEST_F(ViewWindowTest, ClicksPickUserLabelsFirstThenTheGazetteer)
     click(120, 90, 600);
     EXPECT_EQ(host.picks.size(), 1u) << "a press held 600 ms picks nothing";
 
-    zeqlibLabelVolumeRemoveLabel(view->userVolumes[0], 1);
+    zeqlibLabelVolumeRemoveLabel(view->userLabels.userVolumes[0].get(), 1);
     click(120, 90, 10);
     ASSERT_EQ(host.picks.size(), 2u);
     EXPECT_EQ(host.picks[1].source, PickedLabel::Source::User2);
-    zeqlibLabelVolumeRemoveLabel(view->userVolumes[1], 1);
+    zeqlibLabelVolumeRemoveLabel(view->userLabels.userVolumes[1].get(), 1);
     click(120, 90, 10);
     ASSERT_EQ(host.picks.size(), 3u);
     EXPECT_EQ(host.picks[2].source, PickedLabel::Source::Gazetteer);
@@ -604,7 +606,7 @@ protected:
 
 TEST_F(MouseModesTest, AddLabelModeShowsTheCrossAndADragPlacesNoLabel)
 {
-    placing->addUserLabelMode = TRUE;
+    placing->userLabels.addUserLabelMode = TRUE;
     POINT p = Screen(50, 50);
     user::headless::MouseMove(p.x, p.y);
     Pump();

@@ -269,8 +269,8 @@ TEST_F(WebKitPanesTest, LabelTextsThatHoldScriptsShowAsTextAndRunNothing)
               0);
     C3dView* globe = Frame()->GlobePane();
     ASSERT_NE(globe, nullptr);
-    ASSERT_EQ(globe->userVolumes[0], nullptr) << "no globe is loaded";
-    globe->userVolumes[0] = volume; // as the save folder's volume of a loaded globe
+    ASSERT_EQ(globe->userLabels.userVolumes[0].get(), nullptr) << "no globe is loaded";
+    globe->userLabels.userVolumes[0].reset(volume); // as the save folder's volume of a loaded globe
     Frame()->ShowNamedWindow("MeasureTool", FALSE);
     auto* info = DYNAMIC_DOWNCAST(CCtrlPaletteView, Frame()->FindNamedWindow("INFO")->GetActiveView());
     for (int n = 1; n <= 2; ++n) {
@@ -287,8 +287,7 @@ TEST_F(WebKitPanesTest, LabelTextsThatHoldScriptsShowAsTextAndRunNothing)
             << text;
         EXPECT_EQ(Evaluate(info, "String(document.getElementsByTagName('script').length)"), "0");
     }
-    globe->userVolumes[0] = nullptr;
-    zeqlibLabelVolumeDestroy(volume);
+    zeqlibLabelVolumeDestroy(globe->userLabels.userVolumes[0].release());
     user::runmode::End();
     EXPECT_EQ(AtlasMachine::Read(settings.dialogLog), "") << "no alert was logged";
     EXPECT_FALSE(Frame()->IsNamedWindowVisible("MeasureTool"));

@@ -16,6 +16,7 @@
 #include "globeview/map_cross.h"
 #include "globeview/map_scale.h"
 #include "globeview/scale_table.h"
+#include "globeview/user_label_store.h"
 #include "globeview/user_label_styles.h"
 #include "infopages/label_record_file.h"
 #include "vornik/vornik.h"
@@ -94,8 +95,8 @@ public:
     void PositionByLayer(double lat, double lon, int layer, int labelId);
     // Add-user-label mode and the number of labels in USER1 (-1 without a USER1 volume), for the
     // main frame's User Labels menu.
-    void ToggleAddUserLabelMode() { addUserLabelMode = !addUserLabelMode; }
-    int GetUserLabelCount() const { return userVolumes[0] ? zeqlibLabelVolumeGetLabelsNumber(userVolumes[0]) : -1; }
+    void ToggleAddUserLabelMode() { userLabels.addUserLabelMode = !userLabels.addUserLabelMode; }
+    int GetUserLabelCount() const { return userLabels.Count(); }
     // The label (or group) to show highlighted; the information pages add the group styles.
     // Sets the highlighted label; a group's marked members get red highlight styles.
     void HighlightLabel(int labelId);
@@ -108,26 +109,18 @@ public:
     // The page of a label picked by a click.
     void ShowPickedLabelInfo(const PickedLabel& label);
 
-    // ---- user labels (the first user volume, kept in the save folder) ----
+    // ---- user labels (the first user volume, kept in the save folder; see UserLabelStore) ----
     // Reads the user-label style file (resolved through the host): styles, IDENT_SIZE, ICON_START.
     void ReadUserLabelStyles(const std::string& fileName);
-    // Adds a label to USER1 at a point (radians) and saves; FALSE without USER1 or when the volume
-    // refuses the label (nothing is saved or redrawn then). The comment is cut to 1023 characters.
+    // Adding, changing and deleting save USER1 at once and redraw; FALSE, with nothing saved or
+    // redrawn, when the store refuses the change.
     BOOL AddUserLabel(int icon, int styleIndex, const std::string& name, const std::string& comment, double lon,
                       double lat);
-    // Stores label `number` anew at its position with the new values: the new label is added first
-    // and the old one removed only when that worked, then the volume is saved once. FALSE (and no
-    // change anywhere) when there is no such label or the volume refuses the new one.
     BOOL ChangeUserLabel(int number, int icon, int styleIndex, const std::string& name, const std::string& comment);
     BOOL DeleteUserLabel(int number);
-    // Writes USER1 to its file (temporary file, then rename). A failure keeps the labels in memory,
-    // to be written again at the next change, the next project load or the view's end, and is told
-    // once per run in a message box naming the file and the system's reason. A file that did not
-    // read when it was loaded is first moved aside, never overwritten. true when the file holds the
-    // labels.
-    bool SaveUserLabels();
-    bool UserLabelsUnsaved() const { return user1Unsaved_; }
-    const std::string& UserLabelFile() const { return user1Path_; }
+    bool SaveUserLabels() { return userLabels.Save(); }
+    bool UserLabelsUnsaved() const { return userLabels.Unsaved(); }
+    const std::string& UserLabelFile() const { return userLabels.File(); }
 
     // ---- projects and requests ----
     std::string GetProjectFileName(int globe) const;
@@ -157,7 +150,6 @@ public:
     std::string statusText;
     std::vector<GlobeListEntry> globeList;
     int32_t globeCount = 0;
-    BOOL addUserLabelMode = FALSE;
     std::string scalesFile, labelSetFile, user1File, user2File, preferencesFile, labelStyleFile, iconStyleFile,
         lineStyleFile, fillStyleFile, gazetteerIndexFile;
     // The library's handles, the row extents and the shade block.
@@ -173,7 +165,8 @@ public:
     double nearValue = 0;
     double labelVanishDist = 999999000;
     COLORREF clearColor = 0;
-    LabelVolume* userVolumes[2] = {nullptr, nullptr};
+    // The user volumes, their styles and the add-label mode.
+    UserLabelStore userLabels;
     std::unique_ptr<LabelRecordFile> labelSets;
     BOOL labelsOn = TRUE;
     BOOL gridOn = FALSE;
@@ -200,9 +193,6 @@ public:
     std::string currentModelPath;
     int32_t highlightLabel = 0;
     std::vector<LabelTypeName> labelTypes; // for %%TYPE%%
-    std::vector<UserLabelStyle> userLabelStyles{DefaultUserLabelStyle()};
-    double identSize = 0.0004;
-    int32_t iconStart = 1;
 
     // Frames drawn since construction (into any surface).
     int framesRendered = 0;
@@ -219,19 +209,5 @@ private:
     bool ReadScaleText(const std::string& fileName, std::string& text) const;
     void ResetDefaults();
 
-    // USER1 from the project's file: read, or an empty volume for a file that is missing or damaged.
-    void LoadUserLabelVolume(const std::string& path);
-    // Adds to USER1 without saving; false when there is no volume or it refuses the label.
-    bool AddUserLabelToVolume(int icon, int styleIndex, const std::string& name, const std::string& comment, double lon,
-                              double lat);
-    // Registers the user-label styles in the font style volume.
-    void RegisterUserLabelStyles();
-
     bool waitCursorShown_ = false;
-    std::string user1Path_;     // where USER1 is read from and written to
-    bool user1Unsaved_ = false; // a save failed: the file is behind the volume
-    bool user1Damaged_ = false; // the file did not read: it is moved aside before the first save
 };
-
-// Tells a failed user-label save once per run; tests start a new run.
-void ResetUserLabelSaveNotice();
