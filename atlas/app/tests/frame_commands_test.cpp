@@ -202,9 +202,9 @@ TEST_F(FrameCommandsTest, NamedWindowsByNameInAnyCase)
 
     // The measure tool follows its window.
     Frame()->ShowNamedWindow("MeasureTool", TRUE);
-    EXPECT_TRUE(Globe()->measuring);
+    EXPECT_TRUE(Globe()->measure.measuring);
     Frame()->ShowNamedWindow("MeasureTool", FALSE);
-    EXPECT_FALSE(Globe()->measuring);
+    EXPECT_FALSE(Globe()->measure.measuring);
 }
 
 TEST_F(FrameCommandsTest, MeasureToolWindowStaysPutWhilePaneZeroIsNoGlobe)
@@ -323,7 +323,7 @@ TEST_F(FrameCommandsTest, CloseBoxAndAltF4HideAndStopTheMeasureTool)
 {
     for (bool altF4 : {false, true}) {
         Frame()->ShowNamedWindow("MeasureTool", TRUE);
-        ASSERT_TRUE(Globe()->measuring);
+        ASSERT_TRUE(Globe()->measure.measuring);
         CFloatFrame* window = Frame()->FindNamedWindow("MEASURETOOL");
         if (altF4) {
             window->SetActiveWindow();
@@ -337,7 +337,7 @@ TEST_F(FrameCommandsTest, CloseBoxAndAltF4HideAndStopTheMeasureTool)
         }
         EXPECT_TRUE(::IsWindow(window->m_hWnd)) << altF4;
         EXPECT_FALSE(Visible("MEASURETOOL")) << altF4;
-        EXPECT_FALSE(Globe()->measuring) << altF4;
+        EXPECT_FALSE(Globe()->measure.measuring) << altF4;
         // It can be shown again by name.
         Frame()->ShowNamedWindow("MeasureTool", TRUE);
         EXPECT_TRUE(Visible("MEASURETOOL")) << altF4;

@@ -490,8 +490,8 @@ TEST_F(ScriptingTableTest, EveryMemberReachesTheRealGlobeThenGivesItsDefaultsWit
          {},
          false,
          [&](const Variant&, const Snapshot&) {
-             EXPECT_EQ(globe->measuredDistance, 0.0);
-             EXPECT_TRUE(globe->collecting);
+             EXPECT_EQ(globe->measure.measuredDistance, 0.0);
+             EXPECT_TRUE(globe->measure.collecting);
          }},
         {21,
          "ShowWindow",
@@ -531,8 +531,8 @@ TEST_F(ScriptingTableTest, EveryMemberReachesTheRealGlobeThenGivesItsDefaultsWit
              EXPECT_EQ(app_.pendingCommand.text, "GLOBE=3");
          }},
     };
-    globe->measuredDistance = 5;
-    globe->collecting = FALSE;
+    globe->measure.measuredDistance = 5;
+    globe->measure.collecting = FALSE;
     std::set<DISPID> seen;
     for (const Row& row : rows) {
         Snapshot before = Snapshot::Of(globe);

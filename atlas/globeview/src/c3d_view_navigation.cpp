@@ -105,7 +105,7 @@ void C3dView::OnMouseMove(UINT, CPoint point)
             return;
         dragged = true;
     }
-    if (!dragged && measuring && collecting)
+    if (!dragged && measure.measuring && measure.collecting)
         MeasureRubberBand(point);
     mousePoint = point;
     if (animationOn && scene.animationList)
@@ -184,7 +184,7 @@ void C3dView::OnLButtonUp(UINT, CPoint point)
     }
     if (GetCapture() == this)
         ReleaseCapture();
-    if (!measuring) {
+    if (!measure.measuring) {
         if (userLabels.addUserLabelMode) {
             if (!endedDrag)
                 AddUserLabelAt(point.x, point.y);

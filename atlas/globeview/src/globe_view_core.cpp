@@ -213,7 +213,7 @@ void GlobeViewCore::Render(Surface* s)
         waitCursor = FALSE;
     }
     DrawDecorations(s, w, h);
-    if (measuring && !measurePoints.empty())
+    if (measure.measuring && !measure.measurePoints.empty())
         DrawMeasureOverlay(s);
 }
 

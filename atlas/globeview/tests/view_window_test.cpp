@@ -636,7 +636,7 @@ TEST_F(MouseModesTest, MeasureClicksAddPointsButADragEndsNone)
     Down(100, 90);
     Up(100, 90);
     Pump();
-    EXPECT_EQ(placing->measurePoints.size(), 1u);
+    EXPECT_EQ(placing->measure.measurePoints.size(), 1u);
     EXPECT_TRUE(host.picks.empty()) << "no label page while measuring";
 
     user::headless::SetClockStep(10);
@@ -646,7 +646,7 @@ TEST_F(MouseModesTest, MeasureClicksAddPointsButADragEndsNone)
     Down(130, 90);
     Move(140, 90);
     Pump();
-    EXPECT_EQ(placing->measurePoints.size(), 1u);
+    EXPECT_EQ(placing->measure.measurePoints.size(), 1u);
 }
 
 TEST_F(MouseModesTest, TheProjectBoxNeedsCtrlAltAndShift)

@@ -15,6 +15,7 @@
 #include "globeview/label_pages.h"
 #include "globeview/map_cross.h"
 #include "globeview/map_scale.h"
+#include "globeview/measure_tool.h"
 #include "globeview/scale_table.h"
 #include "globeview/user_label_store.h"
 #include "globeview/user_label_styles.h"
@@ -24,11 +25,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-struct MeasurePoint {
-    double lon = 0; // radians
-    double lat = 0;
-};
 
 // The style code of a highlighted twin of a gazetteer label's style (code + 0x10000, added to
 // `styles`), or -1 when the label has no style or its style is unknown.
@@ -183,12 +179,8 @@ public:
     CMapScale scaleBar;
     CMapCross centreCross;
     bool crossOn = false, crossOneShot = false;
-    BOOL measuring = FALSE, collecting = FALSE;
-    double measuredDistance = 0;
-    std::vector<MeasurePoint> measurePoints;
-    BOOL rubberShown = FALSE;
-    double rubberLon = 0, rubberLat = 0;
-    int32_t arcPenWidth = 1;
+    // The measure tool's points, switches and sums.
+    MeasureTool measure;
     std::string currentGazetteerName;
     std::string currentModelPath;
     int32_t highlightLabel = 0;
