@@ -202,8 +202,8 @@ void Frames(benchmark::State& state, bool turning)
     Scene scene(int(state.range(0)), int(state.range(1)));
     C3dView* view = scene.NewView();
     Request(view);
-    view->gridOn = !turning;
-    view->labelsOn = !turning;
+    view->layers.gridOn = !turning;
+    view->layers.labelsOn = !turning;
     view->rotating = turning;
     const Vec3 axis{0, 0, 1};
     int before = view->framesRendered;
@@ -269,9 +269,9 @@ void StillBare(benchmark::State& state)
             r = RowExtents{w + 2, 0};
         zeqlibRenderModel2(view->model, surface, nullptr, &g.viewBlock, 1, g.nearValue, rows.data());
         HDC dc = zeqlibGetDC(surface);
-        zeqlibDrawGrid(dc, g.modelView, g.projection, g.viewport, 2 * view->latBelts - 1, view->lonQuadBelts,
-                       view->isTropic ? 1 : 0, view->gridColor, view->gridSpecColor, view->gridSpecColor1,
-                       view->camera.radius);
+        zeqlibDrawGrid(dc, g.modelView, g.projection, g.viewport, 2 * view->layers.latBelts - 1,
+                       view->layers.lonQuadBelts, view->layers.isTropic ? 1 : 0, view->layers.gridColor,
+                       view->layers.gridSpecColor, view->layers.gridSpecColor1, view->camera.radius);
         double scale[16];
         double mvr[16];
         Mat4Scale(scale, view->camera.radius);
@@ -298,8 +298,8 @@ void TurnStages(benchmark::State& state)
     Scene scene(int(state.range(0)), int(state.range(1)));
     C3dView* view = scene.NewView();
     Request(view);
-    view->gridOn = FALSE;
-    view->labelsOn = FALSE;
+    view->layers.gridOn = FALSE;
+    view->layers.labelsOn = FALSE;
     view->rotating = TRUE;
     const Vec3 axis{0, 0, 1};
     const int w = scene.width();

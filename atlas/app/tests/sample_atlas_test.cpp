@@ -69,7 +69,7 @@ TEST_F(SampleAtlasTest, TheTinySampleStartsWithItsLayoutAndBookmarks)
     EXPECT_NE(globe->scene.model.get(), nullptr);
     EXPECT_NE(globe->scene.gazetteer.get(), nullptr);
     // The project load reads the sample's label types, so pages show display names.
-    EXPECT_EQ(LookupLabelTypeName(globe->labelTypes, "CONT"), "Continent");
+    EXPECT_EQ(LookupLabelTypeName(globe->layers.labelTypes, "CONT"), "Continent");
     EXPECT_EQ(GlobePreferences::Instance().saveFolder, app_.SaveFolder);
     EXPECT_EQ(GetGlobeViewHost().ScaleColour(), RGB(255, 255, 0));
     EXPECT_EQ(GetGlobeViewHost().MakeSavePath("D:\\EARTH\\EARTH_U1.LBV"), app_.SaveFolder + "EARTH_U1.LBV");
@@ -352,20 +352,22 @@ TEST_F(ScriptingTableTest, EveryMemberReachesTheRealGlobeThenGivesItsDefaultsWit
              EXPECT_FALSE(globe->rotating);
              EXPECT_FALSE(globe->zooming);
          }},
-        {5, "LabelsVisible", {}, false, boolean(globe->labelsOn)},
+        {5, "LabelsVisible", {}, false, boolean(globe->layers.labelsOn)},
         {4,
          "DisplayLabels",
          {},
          false,
-         [&, was = globe->labelsOn](const Variant&, const Snapshot&) { EXPECT_NE(globe->labelsOn, was); }},
-        {5, "LabelsVisible", {}, false, boolean(!globe->labelsOn)},
-        {8, "GridVisible", {}, false, boolean(globe->gridOn)},
+         [&, was = globe->layers.labelsOn](const Variant&, const Snapshot&) {
+             EXPECT_NE(globe->layers.labelsOn, was);
+         }},
+        {5, "LabelsVisible", {}, false, boolean(!globe->layers.labelsOn)},
+        {8, "GridVisible", {}, false, boolean(globe->layers.gridOn)},
         {7,
          "DisplayGrid",
          {},
          false,
-         [&, was = globe->gridOn](const Variant&, const Snapshot&) { EXPECT_NE(globe->gridOn, was); }},
-        {8, "GridVisible", {}, false, boolean(!globe->gridOn)},
+         [&, was = globe->layers.gridOn](const Variant&, const Snapshot&) { EXPECT_NE(globe->layers.gridOn, was); }},
+        {8, "GridVisible", {}, false, boolean(!globe->layers.gridOn)},
         {10, "ShadowVisible", {}, false, boolean(globe->scene.shadowOn)},
         {9,
          "DisplayShadow",

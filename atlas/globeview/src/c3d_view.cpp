@@ -222,11 +222,11 @@ void C3dView::OnToggleShadow() { ToggleShadow(); }
 
 void C3dView::OnToggleGrid() { ToggleGrid(); }
 
-void C3dView::OnUpdateLabels(CCmdUI* ui) { ui->SetCheck(labelsOn ? 1 : 0); }
+void C3dView::OnUpdateLabels(CCmdUI* ui) { ui->SetCheck(layers.labelsOn ? 1 : 0); }
 
 void C3dView::OnUpdateShadow(CCmdUI* ui) { ui->SetCheck(scene.shadowOn ? 1 : 0); }
 
-void C3dView::OnUpdateGrid(CCmdUI* ui) { ui->SetCheck(gridOn ? 1 : 0); }
+void C3dView::OnUpdateGrid(CCmdUI* ui) { ui->SetCheck(layers.gridOn ? 1 : 0); }
 
 void C3dView::OnToggleLayerSet(UINT id) { ToggleLayerSet(int(id - ID_GLOBE_LAYERSET_FIRST)); }
 

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <optional>
 
 namespace {
 
@@ -68,7 +69,7 @@ GlobeViewCore::GlobeViewCore()
     globeCount = int32_t(globeList.size());
     platform::MarkStartupStage("globe-list");
     scene.Start(camera.light);
-    highlightLabel = 0;
+    layers.highlightLabel = 0;
 }
 
 GlobeViewCore::~GlobeViewCore()
@@ -81,13 +82,13 @@ void GlobeViewCore::ReleaseResources()
 {
     scene.Release();
     userLabels.Release();
-    labelSets.reset();
+    layers.labelSets.reset();
     ResetDefaults();
 }
 
 void GlobeViewCore::ResetDefaults()
 {
-    labelsOn = TRUE;
+    layers.labelsOn = TRUE;
     perspective = TRUE;
     camera.radius = 6340000;
     camera.camDistance = 20000000;
@@ -96,7 +97,7 @@ void GlobeViewCore::ResetDefaults()
     camera.camPosition = {1, 0, 0};
     camera.distMin = 1200000;
     camera.distMax = 40000000;
-    labelVanishDist = 999999000;
+    layers.labelVanishDist = 999999000;
     camera.rotation = 0;
     spinRate = 0.001;
     camera.projDistance = 0.05;
@@ -105,7 +106,7 @@ void GlobeViewCore::ResetDefaults()
     dragging = FALSE;
     waitCursor = FALSE;
     fullScreen = false;
-    highlightLabel = 0;
+    layers.highlightLabel = 0;
     level = -1;
 }
 
@@ -200,13 +201,13 @@ void GlobeViewCore::Render(Surface* s)
     zeqlibRenderModel2(model, s, scene.shadowOn ? &scene.shade : nullptr, &g.viewBlock, perspective, g.nearValue,
                        extents);
     bool moving = dragging || rotating || zooming;
-    if (gridOn && !moving) {
+    if (layers.gridOn && !moving) {
         SurfaceDC dc(s);
         if (dc.dc())
-            zeqlibDrawGrid(dc.dc(), g.modelView, g.projection, g.viewport, 2 * latBelts - 1, lonQuadBelts,
-                           isTropic ? 1 : 0, gridColor, gridSpecColor, gridSpecColor1, camera.radius);
+            layers.DrawGrid(dc.dc(), g.modelView, g.projection, g.viewport, camera.radius);
     }
-    if (scene.gazetteer && scene.fontStyles && camera.camDistance < labelVanishDist && labelsOn && !moving)
+    if (scene.gazetteer && scene.fontStyles && camera.camDistance < layers.labelVanishDist && layers.labelsOn &&
+        !moving)
         DrawLabels(s, g);
     if (waitCursor) {
         EndWaitCursor();
@@ -235,17 +236,14 @@ void GlobeViewCore::DrawLabels(Surface* s, const FrameGeometry& g)
     FontStyleVolume* fontStyles = scene.fontStyles.get();
     std::vector<int> ids;
     int temporaryStyle = 0;
-    if (highlightLabel != 0 && labelSets) {
-        int row = labelSets->Find(DWORD(highlightLabel));
-        if (row != 0) {
-            DWORD count = labelSets->GetMemberCount(row);
-            const BYTE* members = labelSets->GetMembers(row);
-            for (DWORD k = 0; members && k < count; ++k)
-                ids.push_back(int(LabelRecordFile::MemberAt(members, k)));
+    if (layers.highlightLabel != 0 && layers.labelSets) {
+        if (std::optional<std::vector<int>> members = layers.GroupMembers(layers.highlightLabel)) {
+            ids = std::move(*members);
         } else {
-            ids.push_back(highlightLabel);
+            ids.push_back(layers.highlightLabel);
             temporaryStyle = MakeHighlightFontStyle(
-                gazetteer, fontStyles, zeqlibLabelVolumeFindNumberOfLabel(gazetteer, highlightLabel), 0, 0x0000FF);
+                gazetteer, fontStyles, zeqlibLabelVolumeFindNumberOfLabel(gazetteer, layers.highlightLabel), 0,
+                0x0000FF);
         }
     }
     int rows = 0;
@@ -319,7 +317,7 @@ void GlobeViewCore::ShowCross(BOOL on, BOOL oneShot)
 void GlobeViewCore::ToggleLabels()
 {
     waitCursor = TRUE;
-    labelsOn = !labelsOn;
+    layers.labelsOn = !layers.labelsOn;
     RenderAndBlit();
 }
 
@@ -334,9 +332,9 @@ void GlobeViewCore::ToggleShadow()
 
 void GlobeViewCore::ToggleGrid()
 {
-    gridOn = !gridOn;
+    layers.gridOn = !layers.gridOn;
     GlobePreferences& prefs = GlobePreferences::Instance();
-    prefs.grid = gridOn ? 1 : 0;
+    prefs.grid = layers.gridOn ? 1 : 0;
     prefs.Write(preferencesFile);
     RenderAndBlit();
 }

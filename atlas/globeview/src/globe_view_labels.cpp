@@ -32,7 +32,7 @@ std::string GlobeViewCore::BuildLabelInfoPage(LabelVolume* volume, int number) c
 {
     GlobeViewHost& host = GetGlobeViewHost();
     LabelPageContext context{[&host](const std::string& name) { return host.ResolveHtmlPath(name); },
-                             host.DecimalCoordinates(), &labelTypes};
+                             host.DecimalCoordinates(), &layers.labelTypes};
     return ::BuildLabelInfoPage(volume, number, context);
 }
 
@@ -44,7 +44,7 @@ std::string GlobeViewCore::BuildUserLabelInfoPage(LabelVolume* volume, int numbe
     LabelPageContext context{[&host, saveFolder](const std::string& name) {
                                  return host.ResolveHtmlPath(saveFolder ? SaveFolderTemplateName(name) : name);
                              },
-                             host.DecimalCoordinates(), &labelTypes};
+                             host.DecimalCoordinates(), &layers.labelTypes};
     return ::BuildUserLabelInfoPage(volume, number, context);
 }
 
@@ -77,13 +77,11 @@ void GlobeViewCore::OpenLabelInfo(int labelId)
         ShowLabelInfo(BuildLabelInfoPage(gazetteer, number));
         return;
     }
-    if (!labelSets)
+    const std::optional<std::vector<int>> members = layers.GroupMembers(labelId);
+    if (!members)
         return;
-    int row = labelSets->Find(DWORD(labelId));
-    const BYTE* members = labelSets->GetMembers(row);
-    DWORD count = labelSets->GetMemberCount(row);
-    for (DWORD k = 0; members && k < count; ++k) {
-        int member = zeqlibLabelVolumeFindNumberOfLabel(gazetteer, int(LabelRecordFile::MemberAt(members, k)));
+    for (int id : *members) {
+        int member = zeqlibLabelVolumeFindNumberOfLabel(gazetteer, id);
         if (member > 0 && Marker(gazetteer, member) == "&XF")
             ShowLabelInfo(BuildLabelInfoPage(gazetteer, member));
     }
@@ -94,19 +92,17 @@ void GlobeViewCore::HighlightLabel(int labelId)
     LabelVolume* gazetteer = scene.gazetteer.get();
     FontStyleVolume* fontStyles = scene.fontStyles.get();
     if (gazetteer && zeqlibLabelVolumeFindNumberOfLabel(gazetteer, labelId) != 0) {
-        highlightLabel = labelId;
+        layers.highlightLabel = labelId;
         return;
     }
     if (labelId == 0)
         return;
-    highlightLabel = labelId;
-    if (!labelSets || !gazetteer || !fontStyles)
+    layers.highlightLabel = labelId;
+    const std::optional<std::vector<int>> members = layers.GroupMembers(labelId);
+    if (!members || !gazetteer || !fontStyles)
         return;
-    int row = labelSets->Find(DWORD(labelId));
-    const BYTE* members = labelSets->GetMembers(row);
-    DWORD count = labelSets->GetMemberCount(row);
-    for (DWORD k = 0; members && k < count; ++k) {
-        int member = zeqlibLabelVolumeFindNumberOfLabel(gazetteer, int(LabelRecordFile::MemberAt(members, k)));
+    for (int id : *members) {
+        int member = zeqlibLabelVolumeFindNumberOfLabel(gazetteer, id);
         if (member <= 0 || !IsHighlightMarker(Marker(gazetteer, member)))
             continue;
         int code = zeqlibLabelGetObjectFontStyleCode(gazetteer, member);

@@ -37,9 +37,9 @@ BOOL GlobeViewCore::ReadGlobeProject(const std::string& projectFile, BOOL usePos
     camera.radius = p.radius;
     camera.distMin = p.distMin;
     camera.distMax = p.distMax;
-    labelVanishDist = p.labelVanishDist;
-    gridOn = p.grid;
-    labelsOn = p.labels;
+    layers.labelVanishDist = p.labelVanishDist;
+    layers.gridOn = p.grid;
+    layers.labelsOn = p.labels;
     scene.shadowOn = p.shadow;
     camera.lightFollowsScreen = p.shadowRelativeScreen;
     camera.freeMotion = p.freeMotion;
@@ -59,14 +59,14 @@ BOOL GlobeViewCore::ReadGlobeProject(const std::string& projectFile, BOOL usePos
     gazetteerIndexFile = p.gazetteer;
     preferencesFile = LastPathElement(p.preferences);
     ReadUserLabelStyles(p.userIconStyle);
-    gridColor = p.gridColor;
-    gridSpecColor = p.gridSpecColor;
-    gridSpecColor1 = p.gridSpecColor1;
-    latBelts = p.latBelts;
-    lonQuadBelts = p.lonQuadBelts;
-    isTropic = p.isTropic;
+    layers.gridColor = p.gridColor;
+    layers.gridSpecColor = p.gridSpecColor;
+    layers.gridSpecColor1 = p.gridSpecColor1;
+    layers.latBelts = p.latBelts;
+    layers.lonQuadBelts = p.lonQuadBelts;
+    layers.isTropic = p.isTropic;
     for (int i = 0; i < 32; ++i)
-        layerSetOn[i] = p.layerSetOn[i] ? TRUE : FALSE;
+        layers.layerSetOn[i] = p.layerSetOn[i] ? TRUE : FALSE;
 
     camera.fragmentOn = p.fragmentOn;
     if (camera.fragmentOn) {
@@ -99,8 +99,8 @@ BOOL GlobeViewCore::LoadProjectFiles()
     auto resolved = [&host](const std::string& name) { return host.ResolvePath(name); };
 
     currentGazetteerName.clear();
-    highlightLabel = 0;
-    labelTypes = ReadLabelTypes(resolved("LABEL_TYPE.TXT"));
+    layers.highlightLabel = 0;
+    layers.labelTypes = ReadLabelTypes(resolved("LABEL_TYPE.TXT"));
     // A new globe never shows the previous globe's labels.
     scene.gazetteer.reset();
     ReadScaleData(scalesFile);
@@ -119,12 +119,12 @@ BOOL GlobeViewCore::LoadProjectFiles()
     if (!iconStyleFile.empty())
         scene.icons.reset(zeqlibIconVolumeCreateFromTextFile(resolved(iconStyleFile).c_str()));
 
-    labelSets.reset();
+    layers.labelSets.reset();
     if (!labelSetFile.empty()) {
         auto table = std::make_unique<LabelRecordFile>();
         std::string path = resolved(labelSetFile);
         if (table->Read(path.c_str()))
-            labelSets = std::move(table);
+            layers.labelSets = std::move(table);
         else
             globeview::ReportProblem(path, "the label set file cannot be read");
     }
@@ -139,9 +139,9 @@ BOOL GlobeViewCore::LoadProjectFiles()
     GlobePreferences& prefs = GlobePreferences::Instance();
     if (prefs.Read(preferencesFile)) {
         scene.shadowOn = prefs.shadow;
-        gridOn = prefs.grid;
+        layers.gridOn = prefs.grid;
         for (int i = 0; i < 32; ++i)
-            layerSetOn[i] = prefs.layerSetOn[i];
+            layers.layerSetOn[i] = prefs.layerSetOn[i];
     }
     return TRUE;
 }

@@ -94,7 +94,7 @@ TEST_F(FrameTest, GridEquatorOnTheCentreRowAndNothingWhileMoving)
 {
     view.LoadGlobe(1, ", LAT=0, LON=20");
     view.ToggleGrid();
-    ASSERT_TRUE(view.gridOn);
+    ASSERT_TRUE(view.layers.gridOn);
     int onEquator = 0;
     for (int y = 149; y <= 151; ++y)
         onEquator += view.Count(kGridColour, 260, y, 261, y + 1);
@@ -124,10 +124,10 @@ TEST_F(FrameTest, LabelsVanishAtTheVanishingDistance)
 {
     view.LoadGlobe(1);
     ASSERT_GT(view.CountAll(kLabelColour), 10);
-    view.labelVanishDist = view.camera.camDistance;
+    view.layers.labelVanishDist = view.camera.camDistance;
     view.RenderAndBlit();
     EXPECT_EQ(view.CountAll(kLabelColour), 0);
-    view.labelVanishDist = view.camera.camDistance + 1;
+    view.layers.labelVanishDist = view.camera.camDistance + 1;
     view.RenderAndBlit();
     EXPECT_GT(view.CountAll(kLabelColour), 10);
     view.ShowLayerSet(0, FALSE);
@@ -137,7 +137,7 @@ TEST_F(FrameTest, LabelsVanishAtTheVanishingDistance)
 TEST_F(FrameTest, AfterTheGlobeTurnedLabelsGridAndPickingStayOnTheTexture)
 {
     view.LoadGlobe(1);
-    view.gridOn = TRUE;
+    view.layers.gridOn = TRUE;
     view.SetRotation(0.7);
     view.SetPosition(0, 0);
     view.RenderAndBlit();
@@ -247,10 +247,10 @@ TEST_F(FrameTest, HighlightStylesAreTwinsOfTheLabelsStyle)
 
     // Without a label-set table a highlighted label is drawn as it is, and no twin is left behind.
     zeqlibFontStyleVolumeRemoveFontStyle(view.scene.fontStyles.get(), twin);
-    ASSERT_EQ(view.labelSets, nullptr);
+    ASSERT_EQ(view.layers.labelSets, nullptr);
     int plain = view.CountAll(kLabelColour);
     ASSERT_GT(plain, 10);
-    view.highlightLabel = 1;
+    view.layers.highlightLabel = 1;
     view.RenderAndBlit();
     EXPECT_EQ(view.CountAll(kLabelColour), plain);
     EXPECT_FALSE(zeqlibFontStyleVolumeGetFontStyleParameters(view.scene.fontStyles.get(), twin, &params));

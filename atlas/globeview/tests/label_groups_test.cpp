@@ -46,8 +46,8 @@ protected:
         Add("Marked", "&CNA", 8);
         Add("Unmarked", "&CNX", 7);
         auto bytes = labelrecwriter::Build({{100, {}, true, {2, 3, 99}}, {200, {}, true, {4, 5, 1}}});
-        view_.labelSets = std::make_unique<LabelRecordFile>();
-        ASSERT_EQ(view_.labelSets->ReadBuffer(bytes.data(), bytes.size()), 1);
+        view_.layers.labelSets = std::make_unique<LabelRecordFile>();
+        ASSERT_EQ(view_.layers.labelSets->ReadBuffer(bytes.data(), bytes.size()), 1);
     }
     void Add(const char* name, const char* marker, int style)
     {
@@ -100,7 +100,7 @@ TEST_F(LabelGroupsTest, AGroupShowsEachXfMemberSoTheLastStays)
     view_.OpenLabelInfo(200); // no "&XF" member
     view_.OpenLabelInfo(300); // neither a label nor a group
     EXPECT_TRUE(host_.htmls.empty());
-    view_.labelSets.reset();
+    view_.layers.labelSets.reset();
     view_.OpenLabelInfo(100);
     EXPECT_TRUE(host_.htmls.empty());
 }
@@ -109,13 +109,13 @@ TEST_F(LabelGroupsTest, HighlightingAGroupAddsRedStylesForItsMarkedMembersOnly)
 {
     FontStyleParams style{};
     view_.HighlightLabel(3);
-    EXPECT_EQ(view_.highlightLabel, 3);
+    EXPECT_EQ(view_.layers.highlightLabel, 3);
     EXPECT_FALSE(Style(7 + 0x10000, &style)) << "a label is not a group";
     view_.HighlightLabel(0);
-    EXPECT_EQ(view_.highlightLabel, 3);
+    EXPECT_EQ(view_.layers.highlightLabel, 3);
 
     view_.HighlightLabel(200);
-    EXPECT_EQ(view_.highlightLabel, 200);
+    EXPECT_EQ(view_.layers.highlightLabel, 200);
     ASSERT_TRUE(Style(8 + 0x10000, &style));
     EXPECT_STREQ(style.face, "DejaVu Serif");
     EXPECT_EQ(style.size, 12);
@@ -160,8 +160,8 @@ TEST(LabelGroupFrameTest, AHighlightedGroupDrawsItsMarkedMembersInRed)
     const int south = 2;
     ASSERT_NE(zeqlibLabelVolumeFindNumberOfLabel(view.scene.gazetteer.get(), north), 0);
     auto bytes = labelrecwriter::Build({{900, {}, true, {uint32_t(north), uint32_t(south)}}});
-    view.labelSets = std::make_unique<LabelRecordFile>();
-    ASSERT_EQ(view.labelSets->ReadBuffer(bytes.data(), bytes.size()), 1);
+    view.layers.labelSets = std::make_unique<LabelRecordFile>();
+    ASSERT_EQ(view.layers.labelSets->ReadBuffer(bytes.data(), bytes.size()), 1);
 
     // Boxes round "North" (above the marker) and "South" (below it).
     auto countIn = [&view](bool north, auto predicate) {

@@ -88,9 +88,9 @@ TEST_F(LoadingTest, PreferencesReplaceTheProjectSwitchesAndLayerSetsWriteThem)
     prefs.layerSetOn[1] = 1;
     ASSERT_TRUE(prefs.Write("earth.prf"));
     view.LoadGlobe(1);
-    EXPECT_TRUE(view.gridOn);
-    EXPECT_FALSE(view.layerSetOn[0]) << "the project's ON=11 is replaced";
-    EXPECT_TRUE(view.layerSetOn[1]);
+    EXPECT_TRUE(view.layers.gridOn);
+    EXPECT_FALSE(view.layers.layerSetOn[0]) << "the project's ON=11 is replaced";
+    EXPECT_TRUE(view.layers.layerSetOn[1]);
 
     view.ShowLayerSet(40, TRUE);
     EXPECT_EQ(view.IsLayerSetOn(40), 0);

@@ -33,7 +33,7 @@ TEST_F(SampleAtlasTest, TheEarthShowsItsMarkersWithEastToTheRight)
     view.LoadGlobe(1, ", LAT=0, LON=0, DIST=15000");
     ASSERT_NE(view.scene.model.get(), nullptr);
     EXPECT_NE(view.scene.gazetteer.get(), nullptr);
-    EXPECT_NE(view.labelSets, nullptr);
+    EXPECT_NE(view.layers.labelSets, nullptr);
     EXPECT_EQ(view.level, 2);
     EXPECT_GT(view.RedAround(160, 120), 150);
     view.LoadGlobe(1, ", LAT=0, LON=80");
@@ -58,12 +58,12 @@ TEST_F(SampleAtlasTest, AHighlightedLabelIsDrawnInItsRedTwinStyle)
     view.Resize(320, 240);
     view.LoadGlobe(1, ", DIST=1500");
     ASSERT_NE(view.scene.gazetteer.get(), nullptr);
-    ASSERT_NE(view.labelSets, nullptr);
+    ASSERT_NE(view.layers.labelSets, nullptr);
     // A label that is not a group: its id maps back to its number.
     int id = 0;
     for (int candidate = 1; candidate < 5000 && id == 0; ++candidate) {
         int number = zeqlibLabelVolumeFindNumberOfLabel(view.scene.gazetteer.get(), candidate);
-        if (number > 0 && view.labelSets->Find(DWORD(candidate)) == 0 &&
+        if (number > 0 && view.layers.labelSets->Find(DWORD(candidate)) == 0 &&
             zeqlibLabelGetObjectFontStyleCode(view.scene.gazetteer.get(), number) != 0)
             id = candidate;
     }

@@ -165,10 +165,10 @@ TEST_F(ViewWindowTest, TogglesFlipTheirSwitchesAndTheirChecksFollow)
     Load("GLOBE=1");
     EXPECT_EQ(Check(ID_GLOBE_GRID), 0);
     Command(ID_GLOBE_GRID);
-    EXPECT_TRUE(view->gridOn);
+    EXPECT_TRUE(view->layers.gridOn);
     EXPECT_EQ(Check(ID_GLOBE_GRID), 1);
     Command(ID_GLOBE_GRID);
-    EXPECT_FALSE(view->gridOn);
+    EXPECT_FALSE(view->layers.gridOn);
     EXPECT_EQ(Check(ID_GLOBE_LABELS), 1);
     Command(ID_GLOBE_LABELS);
     EXPECT_EQ(Check(ID_GLOBE_LABELS), 0);

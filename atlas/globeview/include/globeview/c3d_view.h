@@ -57,8 +57,8 @@ public:
 
     // ---- what the HTML panes ask of the globe in pane 0 ----
     std::string StatusText() const override { return statusText; }
-    BOOL LabelsOn() const override { return labelsOn; }
-    BOOL GridOn() const override { return gridOn; }
+    BOOL LabelsOn() const override { return layers.labelsOn; }
+    BOOL GridOn() const override { return layers.gridOn; }
     BOOL ShadowOn() const override { return scene.shadowOn; }
     LONG GetSliderPos() const override { return GlobeViewCore::GetSliderPos(); }
     void SetSliderPos(LONG pos) override { GlobeViewCore::SetSliderPos(pos); }

@@ -12,6 +12,7 @@
 #include "globeview/globe_request.h"
 #include "globeview/globe_scene.h"
 #include "globeview/globe_view_host.h"
+#include "globeview/label_layers.h"
 #include "globeview/label_pages.h"
 #include "globeview/map_cross.h"
 #include "globeview/map_scale.h"
@@ -159,32 +160,23 @@ public:
     BOOL perspective = TRUE;
     ViewTransform viewBlock{};
     double nearValue = 0;
-    double labelVanishDist = 999999000;
     COLORREF clearColor = 0;
     // The user volumes, their styles and the add-label mode.
     UserLabelStore userLabels;
-    std::unique_ptr<LabelRecordFile> labelSets;
-    BOOL labelsOn = TRUE;
-    BOOL gridOn = FALSE;
     bool fullScreen = false;
     BOOL waitCursor = FALSE;
     std::vector<ScaleLevel> scaleTable;
     int32_t level = -1;
-    COLORREF gridColor = 0xFFFFFF, gridSpecColor = 0x40FF40, gridSpecColor1 = 0xE7FFE7;
-    bool isTropic = false;
-    int32_t lonQuadBelts = 5, latBelts = 6;
     double minSlowdown = 10, maxSlowdown = 3000, nonlinear = 5;
-    BOOL layerSetOn[32] = {};
-    LayerDistances layerDistances;
     CMapScale scaleBar;
     CMapCross centreCross;
     bool crossOn = false, crossOneShot = false;
+    // The label and grid switches, layer sets, label groups and the highlighted label.
+    LabelLayers layers;
     // The measure tool's points, switches and sums.
     MeasureTool measure;
     std::string currentGazetteerName;
     std::string currentModelPath;
-    int32_t highlightLabel = 0;
-    std::vector<LabelTypeName> labelTypes; // for %%TYPE%%
 
     // Frames drawn since construction (into any surface).
     int framesRendered = 0;
