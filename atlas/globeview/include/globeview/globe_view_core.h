@@ -1,6 +1,9 @@
-// Everything the globe view knows and does apart from its window: the globe's project and its
-// library handles, the scale levels and layer sets, the camera, the frame rendering into a surface,
-// the measure tool's points, the scale bar and the cross.
+// Everything the globe view knows and does apart from its window, composed of parts: the library
+// handles (`scene`, GlobeScene), the camera (`camera`), the label, grid and layer-set switches
+// (`layers`, LabelLayers), the user's labels (`userLabels`, UserLabelStore) and the measure tool
+// (`measure`, MeasureTool), beside the scale bar and the cross. It keeps the project's file names,
+// the scale levels and the last frame's geometry, renders frames into a surface and ties the parts
+// together; its operations delegate to the parts.
 //
 // The window class (C3dView) derives from it and supplies the client size, the copy of the frame
 // to the window and the message loops; tests and benchmarks drive it through a surface alone.
