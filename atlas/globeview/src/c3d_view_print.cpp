@@ -93,7 +93,7 @@ void C3dView::OnFilePrint()
     if (!SurfaceSize(scene.surface.get(), &width, &height)) {
         return;
     }
-    Surface* printSurface = zeqlibCreateSurface(width, height, ZEQ_SURFACE_565, nullptr);
+    globeview::SurfaceHandle printSurface(zeqlibCreateSurface(width, height, ZEQ_SURFACE_565, nullptr));
     if (!printSurface) {
         return;
     }
@@ -102,12 +102,12 @@ void C3dView::OnFilePrint()
     if (!camera.fragmentOn) {
         clearColor = 0;
     }
-    Render(printSurface);
+    Render(printSurface.get());
     clearColor = configured;
     BITMAPINFO bmi;
     void* bits = nullptr;
-    gdi::OwnedBitmap dib(CopyToDib(m_hWnd, printSurface, width, height, &bmi, &bits));
-    zeqlibDestroySurface(printSurface);
+    gdi::OwnedBitmap dib(CopyToDib(m_hWnd, printSurface.get(), width, height, &bmi, &bits));
+    printSurface.reset();
     if (!dib) {
         return;
     }
