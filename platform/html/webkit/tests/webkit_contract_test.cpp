@@ -8,8 +8,9 @@
 #include "platform/html_reach.h"
 #include "platform/html_url.h"
 #include "platform/html_webkit.h"
-#include "platform/run_mode.h"
 #include "platform/print.h"
+#include "platform/run_mode.h"
+#include "platform/testing/dialog_answers.h"
 #include "platform/user_backend.h"
 #include "platform/user_qt.h"
 
@@ -520,10 +521,13 @@ TEST_F(WebKitHostTest, APagePrintsOnThePrinterTheProgramsDialogChose)
 {
     print::RouteHtmlPrinting();
     const std::string pdf = root_ + "/page.pdf";
-    print::SetScriptedAnswers({{false, pdf, print::Paper::A4, 150}});
+    print::SetOfferedPrinter({pdf, print::Paper::A4, 150});
     Load("Q:\\HTML\\index.htm");
-    EXPECT_EQ(host_->Exec(html::BrowserCommand::Print), S_OK);
-    print::ClearScript();
+    {
+        testing_support::DialogAnswers answers({"Print"});
+        EXPECT_EQ(host_->Exec(html::BrowserCommand::Print), S_OK);
+    }
+    print::Reset();
     print::ClearDialogRequests();
     html::SetPrintDialogHook(nullptr, nullptr);
     ASSERT_TRUE(std::filesystem::exists(pdf));
