@@ -9,6 +9,7 @@
 #include "platform/mfc.h"
 #include "platform/print.h"
 #include "platform/testing/dialog_answers.h"
+#include "platform/testing/pump.h"
 #include "platform/user_qt.h"
 
 #include <QImage>
@@ -430,21 +431,11 @@ int RunPumping(const std::vector<std::string>& argv, const fs::path& outFile)
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return -1;
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > end) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        user::qt::ProcessEvents();
-        MSG m;
-        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessage(&m);
-        }
-        usleep(2000);
+    if (!testing_support::PumpUntil([&] { return waitpid(pid, &status, WNOHANG) != 0; }, std::chrono::seconds(20))) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return -1;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
