@@ -199,7 +199,7 @@ TEST_F(PrintJobTest, TheRunModeLogsAndAnswersTheDialog)
 }
 
 // Without the run mode's answers and without a Qt widget application nobody can answer the dialog:
-// the request is recorded and cancelled, and nothing is logged.
+// the request is recorded and cancelled.
 TEST_F(PrintJobTest, WithNobodyToAnswerTheDialogIsCancelled)
 {
     print::SetOfferedPrinter({(dir_ / "never.pdf").string()});
