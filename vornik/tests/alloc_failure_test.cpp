@@ -7,7 +7,7 @@
 #include <new>
 #include <string>
 
-#include "support.h"
+#include "vornik_fixture.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "globe_writer.h"
 #include "platform/handle_table.h"
 #include "platform/pictures.h"
-#include "support.h"
+#include "vornik_fixture.h"
 #include "vornik_writer.h"
 
 namespace vornik_test {

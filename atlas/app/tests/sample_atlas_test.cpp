@@ -8,13 +8,14 @@
 #include "globeview/globe_view_host.h"
 #include "panes/ctrl_palette_view.h"
 #include "panes/dhtml_external.h"
-#include "panes/planet_labels.h"
 #include "panes/pane_host.h"
+#include "panes/planet_labels.h"
 #include "platform/ansi.h"
 #include "platform/com/object.h"
 #include "platform/html_recording.h"
 #include "platform/mfc/menu.h"
 #include "platform/print.h"
+#include "platform/testing/dialog_answers.h"
 #include "sample/sample_atlas.h"
 
 #include <cmath>
@@ -623,12 +624,14 @@ TEST_F(SampleGlobeTest, TheGlobePrintsAndCopiesTheMoreInfoPage)
     ASSERT_NE(host, nullptr);
     size_t before = host->Commands().size();
 
-    // The page's print asks the program's print dialog, here answered by a script: a PDF.
+    // The page's print asks the program's print dialog, here answered by the run mode: a PDF.
     const std::string pdf = machine_.machine().root() + "/moreinfo.pdf";
-    print::SetScriptedAnswers({{false, pdf, print::Paper::A4, 150}});
-    GetGlobeViewHost().CopyMoreInfo();
-    GetGlobeViewHost().PrintMoreInfo();
-    print::ClearScript();
+    print::SetOfferedPrinter({pdf, print::Paper::A4, 150});
+    {
+        testing_support::DialogAnswers answers({"Print"});
+        GetGlobeViewHost().CopyMoreInfo();
+        GetGlobeViewHost().PrintMoreInfo();
+    }
     EXPECT_EQ(print::DialogRequests().size(), 1u);
     print::ClearDialogRequests();
     std::vector<html::BrowserCommand> sent(host->Commands().begin() + long(before), host->Commands().end());
@@ -660,9 +663,11 @@ TEST_F(SampleGlobeTest, AMoreInfoWindowWithoutAPageLeavesPrintCopyAndSelectAllTo
     ::CloseClipboard();
 
     const std::string pdf = machine_.machine().root() + "/globe.pdf";
-    print::SetScriptedAnswers({{false, pdf, print::Paper::A4, 100}});
-    Command(ID_FILE_PRINT);
-    print::ClearScript();
+    print::SetOfferedPrinter({pdf, print::Paper::A4, 100});
+    {
+        testing_support::DialogAnswers answers({"Print"});
+        Command(ID_FILE_PRINT);
+    }
     EXPECT_EQ(print::DialogRequests().size(), 1u);
     print::ClearDialogRequests();
     EXPECT_GT(std::filesystem::exists(pdf) ? std::filesystem::file_size(pdf) : 0u, 0u) << "the globe was printed";
