@@ -233,7 +233,10 @@ RECT ScreenWindowRect(const Window* w);
 RECT ScreenClientRect(const Window* w);
 // Offset of w's window origin inside its top-level window.
 POINT OriginInTopLevel(const Window* w);
-void EnsureBacking(Window* top);
+// Gives a top-level window a backing bitmap of its window rectangle's size, keeping what the old
+// one showed. False (last error ERROR_NOT_ENOUGH_MEMORY, the old bitmap kept) when a bitmap of that
+// size cannot be made: the caller refuses the size.
+bool EnsureBacking(Window* top);
 // The desktop's own changes to windows and the screen (desktop_feedback.cpp).
 void ApplyNativePlacement(HWND topLevel, const RECT& windowRect);
 void ApplyDisplayChange();
