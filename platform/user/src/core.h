@@ -10,6 +10,7 @@
 #include "platform/winmenu.h"
 #include "platform/winuser.h"
 #include "rect_set.h"
+#include "screen_composer.h"
 
 #include <cstdint>
 #include <deque>
@@ -209,9 +210,14 @@ struct State {
     // for windows without a caption.
     RECT workArea{};
     std::string applicationTitle;
+
+    // The composed screen, kept between compositions (ComposeScreen, headless ScreenPixel).
+    ScreenComposer composer;
 };
 
 State& S();
+// A pixel of the composed screen (pending paints shown first); CLR_INVALID outside the screen.
+COLORREF ComposedScreenPixel(int x, int y);
 // Replaces the state with a new one, keeping the display backend and the class atoms' counter.
 void RebuildState();
 

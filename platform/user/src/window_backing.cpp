@@ -44,6 +44,8 @@ bool EnsureBacking(Window* top)
 
 void NotifyChanged(Window* w)
 {
+    if (IsTopLevel(w))
+        S().composer.LayoutChanged();
     if (IsTopLevel(w) && S().backend)
         S().backend->TopLevelChanged(w->handle);
 }

@@ -100,6 +100,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     else
         LinkTopLevelAtTop(w);
     if (IsTopLevel(w)) {
+        s.composer.LayoutChanged();
         if (s.backend)
             s.backend->TopLevelCreated(h);
     }
@@ -203,6 +204,8 @@ void FreeWindow(Window* w)
     w->cls->liveWindows--;
     handles::Remove(h, handles::Kind::Window);
     s.windows.erase(h);
+    if (top)
+        s.composer.LayoutChanged();
     if (top && s.backend)
         s.backend->TopLevelDestroyed(h);
 }

@@ -105,6 +105,8 @@ HWND SetParent(HWND hwnd, HWND newParent)
     auto& list = old->children;
     list.erase(std::remove(list.begin(), list.end(), w), list.end());
     w->parent = p;
+    if (p == &S().desktop || wasTop)
+        S().composer.LayoutChanged();
     if (p == &S().desktop) {
         LinkTopLevelAtTop(w);
         if (!wasTop && S().backend)
