@@ -331,7 +331,10 @@ void TurnStages(benchmark::State& state)
         lap(t, Overlays);
         view->Blit();
         lap(t, Copy);
-        DeleteObject(user::ComposeScreen());
+        // The headless screen composes what changed when it is read; Qt shows each window's own
+        // bitmap and composes nothing.
+        if (!OnQt())
+            (void)user::headless::ScreenPixel(0, 0);
         lap(t, Compose);
         PresentFrame();
         lap(t, Present);

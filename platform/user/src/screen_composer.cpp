@@ -68,29 +68,43 @@ const std::vector<uint32_t>& ScreenComposer::Update(SIZE size)
     if (todo.Empty())
         return pixels_;
 
-    const size_t stride = size_t(size.cx);
-    const uint32_t deskPixel = (uint32_t(GetRValue(desk)) << 16) | (uint32_t(GetGValue(desk)) << 8) | GetBValue(desk);
-    for (const RECT& part : todo.Rects())
-        for (LONG y = part.top; y < part.bottom; ++y)
-            std::fill_n(pixels_.data() + size_t(y) * stride + size_t(part.left), size_t(part.right - part.left),
-                        deskPixel);
-    for (HWND h : TopLevelsBottomToTop()) {
-        Window* w = W(h);
-        if (!Shown(w))
-            continue;
+    // Each pixel is written once: from the top window down, a window takes what the windows above
+    // left of the part to compose, and the desktop colour goes where no window lies.
+    struct Part {
+        const Window* window;
+        gdi::BitmapInfo bits;
+        RectSet shape; // screen coordinates
+    };
+    std::vector<Part> parts;
+    RectSet desktopPart = todo;
+    std::vector<HWND> tops = TopLevelsBottomToTop();
+    for (auto h = tops.rbegin(); h != tops.rend() && !desktopPart.Empty(); ++h) {
+        Window* w = W(*h);
         gdi::BitmapInfo src;
-        if (!gdi::DescribeBitmap(w->backing, &src) || src.bitsPerPixel != 32)
+        if (!Shown(w) || !gdi::DescribeBitmap(w->backing, &src) || src.bitsPerPixel != 32)
             continue;
-        // The part of the window on the screen that is to be composed, in screen coordinates.
         RectSet shape = WindowShape(w, src.width, src.height);
         shape.Offset(w->rect.left, w->rect.top);
-        shape.Intersect(todo);
-        for (const RECT& part : shape.Rects()) {
-            const size_t bytes = size_t(part.right - part.left) * 4;
-            for (LONG y = part.top; y < part.bottom; ++y) {
-                auto* srow = reinterpret_cast<const uint32_t*>(src.bits + size_t(y - w->rect.top) * size_t(src.stride));
-                std::memcpy(pixels_.data() + size_t(y) * stride + size_t(part.left), srow + (part.left - w->rect.left),
-                            bytes);
+        shape.Intersect(desktopPart);
+        if (shape.Empty())
+            continue;
+        for (const RECT& r : shape.Rects())
+            desktopPart.Subtract(r);
+        parts.push_back(Part{w, src, std::move(shape)});
+    }
+
+    const size_t stride = size_t(size.cx);
+    const uint32_t deskPixel = (uint32_t(GetRValue(desk)) << 16) | (uint32_t(GetGValue(desk)) << 8) | GetBValue(desk);
+    for (const RECT& r : desktopPart.Rects())
+        for (LONG y = r.top; y < r.bottom; ++y)
+            std::fill_n(pixels_.data() + size_t(y) * stride + size_t(r.left), size_t(r.right - r.left), deskPixel);
+    for (const Part& part : parts) {
+        const RECT& at = part.window->rect;
+        for (const RECT& r : part.shape.Rects()) {
+            const size_t bytes = size_t(r.right - r.left) * 4;
+            for (LONG y = r.top; y < r.bottom; ++y) {
+                auto* srow = reinterpret_cast<const uint32_t*>(part.bits.bits + size_t(y - at.top) * size_t(part.bits.stride));
+                std::memcpy(pixels_.data() + size_t(y) * stride + size_t(r.left), srow + (r.left - at.left), bytes);
             }
         }
     }
