@@ -165,7 +165,7 @@ BareSetup Setup(Scene& scene)
 {
     C3dView* view = scene.NewView();
     Request(view);
-    BareSetup setup{view->currentModelPath, view->camera, view->shadowOn != FALSE, view->shade};
+    BareSetup setup{view->currentModelPath, view->camera, view->scene.shadowOn != FALSE, view->scene.shade};
     view->DestroyWindow();
     return setup;
 }
@@ -202,8 +202,8 @@ void Frames(benchmark::State& state, bool turning)
     Scene scene(int(state.range(0)), int(state.range(1)));
     C3dView* view = scene.NewView();
     Request(view);
-    view->gridOn = !turning;
-    view->labelsOn = !turning;
+    view->layers.gridOn = !turning;
+    view->layers.labelsOn = !turning;
     view->rotating = turning;
     const Vec3 axis{0, 0, 1};
     int before = view->framesRendered;
@@ -269,9 +269,9 @@ void StillBare(benchmark::State& state)
             r = RowExtents{w + 2, 0};
         zeqlibRenderModel2(view->model, surface, nullptr, &g.viewBlock, 1, g.nearValue, rows.data());
         HDC dc = zeqlibGetDC(surface);
-        zeqlibDrawGrid(dc, g.modelView, g.projection, g.viewport, 2 * view->latBelts - 1, view->lonQuadBelts,
-                       view->isTropic ? 1 : 0, view->gridColor, view->gridSpecColor, view->gridSpecColor1,
-                       view->camera.radius);
+        zeqlibDrawGrid(dc, g.modelView, g.projection, g.viewport, 2 * view->layers.latBelts - 1,
+                       view->layers.lonQuadBelts, view->layers.isTropic ? 1 : 0, view->layers.gridColor,
+                       view->layers.gridSpecColor, view->layers.gridSpecColor1, view->camera.radius);
         double scale[16];
         double mvr[16];
         Mat4Scale(scale, view->camera.radius);
@@ -279,9 +279,10 @@ void StillBare(benchmark::State& state)
         SurfaceLockInfo info{};
         zeqlibLockSurface(surface, &info);
         LabelCanvas canvas{info.width, info.height, info.pitch, info.topRow, info.bitsPerPixel, dc};
-        zeqlibDrawLabels(&canvas, mvr, g.projection, g.viewport, view->gazetteer, view->userVolumes, 2,
-                         view->fontStyles, view->icons, view->fillings, view->lineStyles, nullptr, 0, 32, rows.data(),
-                         view->camera.radius, view->animationList);
+        zeqlibDrawLabels(&canvas, mvr, g.projection, g.viewport, view->scene.gazetteer.get(),
+                         view->userLabels.Volumes().data(), 2, view->scene.fontStyles.get(), view->scene.icons.get(),
+                         view->scene.fillings.get(), view->scene.lineStyles.get(), nullptr, 0, 32, rows.data(),
+                         view->camera.radius, view->scene.animationList.get());
         zeqlibUnlockSurface(surface);
         zeqlibReleaseDC(surface);
     }
@@ -297,8 +298,8 @@ void TurnStages(benchmark::State& state)
     Scene scene(int(state.range(0)), int(state.range(1)));
     C3dView* view = scene.NewView();
     Request(view);
-    view->gridOn = FALSE;
-    view->labelsOn = FALSE;
+    view->layers.gridOn = FALSE;
+    view->layers.labelsOn = FALSE;
     view->rotating = TRUE;
     const Vec3 axis{0, 0, 1};
     const int w = scene.width();

@@ -6,6 +6,7 @@
 #include "platform/atl/container_site.h"
 #include "platform/com/storage.h"
 #include "platform/com/typeinfo.h"
+#include "platform/testing/headless_parent.h"
 #include "platform/user_headless.h"
 
 using com::ComPtr;
@@ -66,13 +67,7 @@ LRESULT ParentProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h,
 // A top-level window on a fresh headless screen for the control to live in.
 HWND StartScreenWithParent()
 {
-    user::headless::Start(320, 200);
-    WNDCLASS wc;
-    wc.lpfnWndProc = ParentProc;
-    wc.lpszClassName = "LListContainerParent";
-    RegisterClass(&wc);
-    return CreateWindowEx(0, "LListContainerParent", "", WS_POPUP | WS_VISIBLE, 0, 0, 320, 200, nullptr, nullptr,
-                          nullptr, nullptr);
+    return testing_support::StartScreenWithParent(320, 200, {"LListContainerParent", {0, 0, 320, 200}, ParentProc});
 }
 
 class LListContainerTest : public ::testing::Test {

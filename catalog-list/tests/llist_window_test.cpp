@@ -3,6 +3,7 @@
 #include "llist_fixture.h"
 
 #include "platform/atl/container_site.h"
+#include "platform/testing/headless_parent.h"
 #include "platform/user_headless.h"
 
 using com::ComPtr;
@@ -17,13 +18,7 @@ class LListWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        user::headless::Start(320, 400);
-        WNDCLASS wc;
-        wc.lpfnWndProc = ParentProc;
-        wc.lpszClassName = "LListTestParent";
-        RegisterClass(&wc);
-        parent_ = CreateWindowEx(0, "LListTestParent", "", WS_POPUP | WS_VISIBLE, 0, 0, 320, 400, nullptr, nullptr,
-                                 nullptr, nullptr);
+        parent_ = testing_support::StartScreenWithParent(320, 400, {"LListTestParent", {0, 0, 320, 400}, ParentProc});
         ASSERT_TRUE(parent_);
         path_ = WriteCatalogFile(machine_, "catalogs.kwd", SampleCatalogs());
         list_ = NewList();
@@ -269,14 +264,8 @@ namespace {
 
 TEST(LListActivation, VerbsCreateShowHideAndCloseTheWindow)
 {
-    user::headless::Start(320, 240);
+    HWND parent = testing_support::StartScreenWithParent(320, 240, {"LListVerbParent", {0, 0, 320, 240}, ParentProc});
     {
-        WNDCLASS wc;
-        wc.lpfnWndProc = ParentProc;
-        wc.lpszClassName = "LListVerbParent";
-        RegisterClass(&wc);
-        HWND parent = CreateWindowEx(0, "LListVerbParent", "", WS_POPUP | WS_VISIBLE, 0, 0, 320, 240, nullptr, nullptr,
-                                     nullptr, nullptr);
         ComPtr<IOklamoLList> list = NewList();
         ComPtr<IOleObject> ole = list.As<IOleObject>();
         auto* control = static_cast<oklamo::COklamoLList*>(list.Get());

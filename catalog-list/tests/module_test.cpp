@@ -6,6 +6,7 @@
 
 #include "platform/registry.h"
 #include "platform/test_machine.h"
+#include "platform/testing/com_module.h"
 #include "platform/winerror.h"
 
 #include <dlfcn.h>
@@ -16,50 +17,9 @@
 
 namespace {
 
-using EntryPoint = HRESULT (*)();
-
-std::string Golden(const std::string& name)
-{
-    std::ifstream in(std::string(OKLAMO_GOLDEN_DIR) + "/" + name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string DumpWithoutPath()
-{
-    std::string dump = registry::Dump();
-    const std::string path = OKLAMO_MODULE;
-    const std::string folder = path.substr(0, path.rfind('/'));
-    for (const auto& [text, mark] : {std::pair{path, "<module>"}, std::pair{folder, "<folder>"}})
-        for (size_t at = dump.find(text); at != std::string::npos; at = dump.find(text, at))
-            dump.replace(at, text.size(), mark);
-    return dump;
-}
-
-class OklamoModuleTest : public ::testing::Test {
+class OklamoModuleTest : public testing_support::ComModuleTest {
 protected:
-    void SetUp() override
-    {
-        handle_ = dlopen(OKLAMO_MODULE, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(handle_, nullptr) << dlerror();
-        reg_ = reinterpret_cast<EntryPoint>(dlsym(handle_, "DllRegisterServer"));
-        unreg_ = reinterpret_cast<EntryPoint>(dlsym(handle_, "DllUnregisterServer"));
-        canUnload_ = reinterpret_cast<EntryPoint>(dlsym(handle_, "DllCanUnloadNow"));
-        ASSERT_TRUE(reg_ && unreg_ && canUnload_);
-    }
-    void TearDown() override
-    {
-        CoFreeUnusedLibraries();
-        if (handle_)
-            dlclose(handle_);
-    }
-
-    TestMachine machine_;
-    void* handle_ = nullptr;
-    EntryPoint reg_ = nullptr;
-    EntryPoint unreg_ = nullptr;
-    EntryPoint canUnload_ = nullptr;
+    OklamoModuleTest() : ComModuleTest(OKLAMO_MODULE, OKLAMO_GOLDEN_DIR) {}
 };
 
 // The version block, the project name string and the 16 x 16, 16-colour toolbox bitmap the
@@ -92,7 +52,7 @@ TEST_F(OklamoModuleTest, CarriesItsVersionBlockStringAndToolboxBitmap)
 
 TEST_F(OklamoModuleTest, RegistersOneTreeAndUnregistersToTheSharedKeys)
 {
-    ASSERT_EQ(reg_(), S_OK);
+    ASSERT_EQ(registerServer_(), S_OK);
     std::string once = DumpWithoutPath();
     if (std::getenv("OKLAMO_WRITE_GOLDEN"))
         std::ofstream(std::string(OKLAMO_GOLDEN_DIR) + "/registered.txt", std::ios::binary) << once;
@@ -104,10 +64,10 @@ TEST_F(OklamoModuleTest, RegistersOneTreeAndUnregistersToTheSharedKeys)
                               KEY_ALL_ACCESS, nullptr, &stale, nullptr),
               ERROR_SUCCESS);
     RegCloseKey(stale);
-    ASSERT_EQ(reg_(), S_OK);
+    ASSERT_EQ(registerServer_(), S_OK);
     EXPECT_EQ(DumpWithoutPath(), once);
 
-    ASSERT_EQ(unreg_(), S_OK);
+    ASSERT_EQ(unregisterServer_(), S_OK);
     std::string after = DumpWithoutPath();
     if (std::getenv("OKLAMO_WRITE_GOLDEN"))
         std::ofstream(std::string(OKLAMO_GOLDEN_DIR) + "/unregistered.txt", std::ios::binary) << after;
@@ -117,18 +77,18 @@ TEST_F(OklamoModuleTest, RegistersOneTreeAndUnregistersToTheSharedKeys)
 
 TEST_F(OklamoModuleTest, CreatesThroughTheVersionIndependentProgIdAndUnloadsAfterTheLastRelease)
 {
-    ASSERT_EQ(reg_(), S_OK);
+    ASSERT_EQ(registerServer_(), S_OK);
     CLSID clsid{};
     ASSERT_EQ(CLSIDFromProgID(u"OklamoObjects.OklamoLList", &clsid), S_OK);
     EXPECT_EQ(clsid, CLSID_OklamoLList);
     com::ComPtr<IOklamoLList> list;
     ASSERT_EQ(com::CreateInstanceByName("OklamoObjects.OklamoLList", IOklamoLList::kIID, list.ReceiveVoid()), S_OK);
-    EXPECT_EQ(canUnload_(), S_FALSE);
+    EXPECT_EQ(canUnloadNow_(), S_FALSE);
     LONG count = -1;
     EXPECT_EQ(list->get_ItemCount(&count), S_OK);
     EXPECT_EQ(count, 0);
     list.Reset();
-    EXPECT_EQ(canUnload_(), S_OK);
+    EXPECT_EQ(canUnloadNow_(), S_OK);
 }
 
 } // namespace

@@ -90,15 +90,12 @@ void Setup()
     }
 }
 
-// Live handles of every kind but animation lists, which the globe library keeps until it is
-// unloaded (its calls have no destroy), one per view.
+// Live handles of every kind.
 std::vector<size_t> LiveHandles()
 {
     std::vector<size_t> counts;
-    for (int kind = 0; kind <= int(handles::Kind::GlobeModel); ++kind) {
-        if (handles::Kind(kind) != handles::Kind::AnimationList)
-            counts.push_back(handles::Live(handles::Kind(kind)).size());
-    }
+    for (int kind = 0; kind <= int(handles::Kind::GlobeModel); ++kind)
+        counts.push_back(handles::Live(handles::Kind(kind)).size());
     return counts;
 }
 

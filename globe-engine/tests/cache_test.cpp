@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "engine_fixture.h"
 #include "platform/memory.h"
 #include "render.h"
 #include "render_context.h"
-#include "test_support.h"
 #include "tile_decoder.h"
 #include "worker_pool.h"
 

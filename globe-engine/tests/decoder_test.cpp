@@ -7,9 +7,9 @@
 #include <random>
 #include <vector>
 
+#include "engine_fixture.h"
 #include "globe_writer.h"
 #include "model.h"
-#include "test_support.h"
 #include "tile_decoder.h"
 
 #include <jerror.h>

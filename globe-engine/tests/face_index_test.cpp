@@ -3,11 +3,11 @@
 #include <cmath>
 #include <vector>
 
+#include "engine_fixture.h"
 #include "face_index.h"
 #include "model.h"
-#include "overlay_test_support.h"
+#include "overlay_fixture.h"
 #include "platform/memory.h"
-#include "test_support.h"
 
 namespace {
 

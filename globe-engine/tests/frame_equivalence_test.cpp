@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "engine_fixture.h"
 #include "platform/memory.h"
 #include "reference_render.h"
 #include "render.h"
-#include "test_support.h"
 #include "worker_pool.h"
 #include "zeq/camera.h"
 

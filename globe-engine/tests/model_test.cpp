@@ -7,10 +7,10 @@
 #include <functional>
 #include <string>
 
+#include "engine_fixture.h"
 #include "platform/gdi.h"
 #include "platform/memory.h"
 #include "render.h"
-#include "test_support.h"
 
 namespace {
 

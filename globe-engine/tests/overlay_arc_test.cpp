@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "overlay.h"
-#include "overlay_test_support.h"
+#include "overlay_fixture.h"
 #include "platform/gdi.h"
 #include "platform/memory.h"
 

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <set>
 
+#include "engine_fixture.h"
 #include "face_index.h"
 #include "overlay.h"
-#include "overlay_test_support.h"
+#include "overlay_fixture.h"
 #include "platform/gdi.h"
 #include "platform/memory.h"
-#include "test_support.h"
 
 namespace {
 

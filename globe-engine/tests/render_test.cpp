@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "engine_fixture.h"
 #include "platform/memory.h"
 #include "raster.h"
 #include "reference_render.h"
 #include "render.h"
 #include "shade.h"
 #include "span_steps.h"
-#include "test_support.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <random>
 #include <vector>
 
+#include "engine_fixture.h"
 #include "shade.h"
 #include "span.h"
-#include "test_support.h"
 
 namespace {
 

@@ -239,8 +239,8 @@ TEST_F(Surfaces, AStaleHandleNeverNamesASurfaceMadeLater)
 
 } // namespace
 
+#include "engine_fixture.h"
 #include "render.h"
-#include "test_support.h"
 
 namespace {
 

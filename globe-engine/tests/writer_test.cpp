@@ -3,9 +3,9 @@
 #include <cmath>
 #include <map>
 
+#include "engine_fixture.h"
 #include "globe_writer.h"
 #include "platform/files.h"
-#include "test_support.h"
 
 namespace {
 

@@ -50,13 +50,6 @@ template <typename T> T* Register(std::unique_ptr<T> object)
 
 template <typename T> void Free(T* handle) { delete handles::RemoveAs<T>(handle, kKindOf<T>); }
 
-// Animation lists have no destroy call: the library keeps them until it is unloaded.
-std::vector<std::unique_ptr<AnimationList>>& AnimationLists()
-{
-    static std::vector<std::unique_ptr<AnimationList>> lists;
-    return lists;
-}
-
 const Label* LabelOf(LabelVolume* volume, int number)
 {
     LabelVolume* v = Checked(volume);
@@ -132,17 +125,11 @@ VORNIK_API int zeqlibDrawLabels(const LabelCanvas* canvas, const double* modelVi
 
 VORNIK_API AnimationList* zeqlibAnimationListCreate()
 {
-    return Guarded(static_cast<AnimationList*>(nullptr), [&]() -> AnimationList* {
-        auto list = std::make_unique<AnimationList>();
-        // Room first, so that nothing can throw once the handle is live.
-        AnimationLists().reserve(AnimationLists().size() + 1);
-        AnimationList* handle = handles::AddAs<AnimationList*>(handles::Kind::AnimationList, list.get());
-        if (!handle)
-            return nullptr;
-        AnimationLists().push_back(std::move(list));
-        return handle;
-    });
+    return Guarded(static_cast<AnimationList*>(nullptr),
+                   [&]() -> AnimationList* { return Register(std::make_unique<AnimationList>()); });
 }
+
+VORNIK_API void zeqlibAnimationListDestroy(AnimationList* list) { Free(list); }
 
 VORNIK_API int zeqlibAnimationListRedraw(AnimationList* list, HDC dc, IconVolume* icons)
 {

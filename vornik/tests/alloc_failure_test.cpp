@@ -7,7 +7,7 @@
 #include <new>
 #include <string>
 
-#include "support.h"
+#include "vornik_fixture.h"
 
 namespace {
 
@@ -142,6 +142,7 @@ TEST(ExportsUnderFailingAllocations, ReturnFailureAndLeaveNothing)
     EXPECT_NE(list, nullptr);
     EXPECT_GT(failures, 0);
 
+    zeqlibAnimationListDestroy(list);
     zeqlibFontStyleVolumeDestroy(fonts);
     zeqlibLabelVolumeDestroy(volume);
 }

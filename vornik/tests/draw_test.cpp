@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "globe_writer.h"
+#include "platform/handle_table.h"
 #include "platform/pictures.h"
-#include "support.h"
+#include "vornik_fixture.h"
 #include "vornik_writer.h"
 
 namespace vornik_test {
@@ -469,6 +470,50 @@ TEST(Animation, IconAdvancesOnRedrawAndNothingIsDrawnAfterAClear)
     EXPECT_EQ(zeqlibAnimationListRedraw(list, dc, icons), 0);
     zeqlibReleaseDC(t.s);
     EXPECT_EQ(t.Bytes(), cleared);
+    zeqlibAnimationListDestroy(list);
+    zeqlibLabelVolumeDestroy(g);
+    zeqlibIconVolumeDestroy(icons);
+}
+
+// A destroyed list leaves the table, and every call refuses its handle afterwards, also once lists
+// made later may have taken its memory.
+TEST(Animation, DestroyedListIsRefusedAndLeavesNothingBehind)
+{
+    Target t;
+    const Camera cam(kW, kH, 0, 0, 3.0);
+    IconVolume* icons = zeqlibIconVolumeCreateFromTextFile(IconFile(3).c_str());
+    ASSERT_NE(icons, nullptr);
+    LabelVolume* g = zeqlibLabelVolumeCreate(nullptr);
+    zeqlibLabelVolumeAddLabel(g, 0, 0, 0, 0, 1, 5, 0, "", 0, nullptr, 0, nullptr, 0, nullptr);
+    const size_t liveBefore = handles::Live(handles::Kind::AnimationList).size();
+
+    AnimationList* list = zeqlibAnimationListCreate();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(handles::Live(handles::Kind::AnimationList).size(), liveBefore + 1);
+    LabelCanvas c = t.Begin();
+    zeqlibDrawLabels(&c, cam.mv, cam.p, cam.viewport, g, nullptr, 0, nullptr, icons, nullptr, nullptr, nullptr, 0, 32,
+                     nullptr, 1.0, list);
+    t.End();
+    zeqlibAnimationListDestroy(list);
+    EXPECT_EQ(handles::Live(handles::Kind::AnimationList).size(), liveBefore);
+
+    AnimationList* later = zeqlibAnimationListCreate();
+    ASSERT_NE(later, nullptr);
+    EXPECT_NE(later, list);
+    POINT pt{5, 6};
+    EXPECT_EQ(zeqlibAnimationListUpdatePointerPosition(list, &pt), 0);
+    HDC dc = zeqlibGetDC(t.s);
+    EXPECT_EQ(zeqlibAnimationListRedraw(list, dc, icons), 0);
+    zeqlibReleaseDC(t.s);
+    zeqlibAnimationListDestroy(list); // a second destroy finds nothing to free
+    EXPECT_EQ(zeqlibAnimationListUpdatePointerPosition(later, &pt), 1) << "the later list survives the stale calls";
+    // Another kind's handle is no list.
+    EXPECT_EQ(zeqlibAnimationListUpdatePointerPosition(reinterpret_cast<AnimationList*>(icons), &pt), 0);
+    zeqlibAnimationListDestroy(reinterpret_cast<AnimationList*>(icons));
+    EXPECT_NE(handles::Live(handles::Kind::IconVolume).size(), 0u) << "a foreign handle is not destroyed";
+
+    zeqlibAnimationListDestroy(later);
+    EXPECT_EQ(handles::Live(handles::Kind::AnimationList).size(), liveBefore);
     zeqlibLabelVolumeDestroy(g);
     zeqlibIconVolumeDestroy(icons);
 }

@@ -8,7 +8,7 @@
 
 #include "globe_writer.h"
 #include "platform/pictures.h"
-#include "support.h"
+#include "vornik_fixture.h"
 #include "vornik_writer.h"
 
 namespace vornik_test {

@@ -6,7 +6,7 @@
 
 #include "label_volume.h"
 #include "projection.h"
-#include "support.h"
+#include "vornik_fixture.h"
 
 namespace vornik_test {
 namespace {

@@ -13,8 +13,8 @@
 #include "platform/files.h"
 #include "platform/pictures.h"
 #include "styles.h"
-#include "support.h"
 #include "volume_handles.h"
+#include "vornik_fixture.h"
 #include "vornik_writer.h"
 
 namespace vornik_test {

@@ -388,7 +388,7 @@ void CMainFrame::OnUpdateAddUserLabel(CCmdUI* ui)
 {
     C3dView* globe = GlobePane();
     ui->Enable(globe != nullptr);
-    ui->SetCheck(globe && globe->addUserLabelMode ? 1 : 0);
+    ui->SetCheck(globe && globe->userLabels.addUserLabelMode ? 1 : 0);
 }
 
 void CMainFrame::OnViewUserLabels()

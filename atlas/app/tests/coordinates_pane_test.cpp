@@ -124,7 +124,7 @@ TEST_F(CoordinatesPaneTest, TheIdlePassShowsTheCursorsPlaceOverTheGlobeAndNothin
 {
     C3dView* globe = StartInProcess();
     ASSERT_NE(globe, nullptr) << (Messages().empty() ? "" : Messages()[0]);
-    ASSERT_NE(globe->model, nullptr);
+    ASSERT_NE(globe->scene.model.get(), nullptr);
     CStatusBar& bar = Frame()->statusBar;
     CRect view;
     globe->GetWindowRect(&view);

@@ -188,6 +188,28 @@ TEST_F(OrvistoProcess, MenuKeysWorkWhileTheSamplesPaletteIsTheActiveWindow)
               "\"text\":\"Bookmark description :\\nBookmark 1\",\"answer\":\"Cancel\"}\n");
 }
 
+// File Print from the keyboard twice, the print dialog answered from the environment: Cancel prints
+// nothing, Print prints the globe on what the dialog offers. The machine has no printer, so that is
+// "print.pdf" in the current folder. Both dialogs are in the dialog log, in order.
+TEST_F(OrvistoProcess, ThePrintDialogIsAnsweredAndLoggedLikeEveryDialog)
+{
+    std::string atlas = root() + "/atlas";
+    sample::Result made = sample::MakeTinyAtlas(atlas);
+    ASSERT_TRUE(made.ok) << made.error;
+    AtlasMachine::Write(root(), "script.txt", "7000 key CTRL+P\n8000 key CTRL+P\n14000 close\n");
+    // No print server: the dialog offers no printer of the system's.
+    const std::string environment = "CUPS_SERVER='" + root() + "/no-cups.sock' ATLAS_DIALOG_ANSWERS=Cancel,Print " +
+                                    "ATLAS_INPUT_SCRIPT='" + root() + "/script.txt'";
+    EXPECT_EQ(Run("--data '" + atlas + "'", environment), 0);
+    const std::string pdf = std::filesystem::canonical(root() + "/cwd").string() + "/print.pdf";
+    const std::string line =
+        "{\"program\":\"Orvisto\",\"kind\":\"dialog\",\"caption\":\"Print\",\"text\":\"" + pdf + "\",\"answer\":\"";
+    EXPECT_EQ(AtlasMachine::Read(root() + "/dialogs.log"), line + "Cancel\"}\n" + line + "Print\"}\n");
+    const std::string printed = AtlasMachine::Read(pdf);
+    ASSERT_GT(printed.size(), 1000u) << "the globe was printed";
+    EXPECT_EQ(printed.substr(0, 5), "%PDF-");
+}
+
 // Runs a shell command without waiting (it should end in `exec`, so the id is the program's).
 pid_t Spawn(const std::string& command)
 {

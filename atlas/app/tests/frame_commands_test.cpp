@@ -17,12 +17,10 @@ namespace {
 // Gives the globe a first user-label volume holding `count` labels; -1 leaves it without one.
 void SetUserLabels(C3dView* globe, int count)
 {
-    if (globe->userVolumes[0])
-        zeqlibLabelVolumeDestroy(globe->userVolumes[0]);
-    globe->userVolumes[0] = count < 0 ? nullptr : zeqlibLabelVolumeCreate(nullptr);
+    globe->userLabels.userVolumes[0].reset(count < 0 ? nullptr : zeqlibLabelVolumeCreate(nullptr));
     for (int i = 0; i < count; ++i) {
-        ASSERT_EQ(zeqlibLabelVolumeAddLabel(globe->userVolumes[0], 10.0 * i, 20, 1, 0, 0, 0, 0, "label", 0, nullptr, 0,
-                                            nullptr, 0, nullptr),
+        ASSERT_EQ(zeqlibLabelVolumeAddLabel(globe->userLabels.userVolumes[0].get(), 10.0 * i, 20, 1, 0, 0, 0, 0,
+                                            "label", 0, nullptr, 0, nullptr, 0, nullptr),
                   0);
     }
 }
@@ -117,10 +115,10 @@ TEST_F(FrameCommandsTest, UpdateHandlersFollowPaneZeroAndTheWindows)
     }
     EXPECT_TRUE(Update(Frame(), ID_HOME_PAGE).enabled);
 
-    Globe()->addUserLabelMode = TRUE;
+    Globe()->userLabels.addUserLabelMode = TRUE;
     EXPECT_EQ(Update(Frame(), ID_ADD_USER_LABEL).check, 1);
     Command(ID_ADD_USER_LABEL);
-    EXPECT_FALSE(Globe()->addUserLabelMode);
+    EXPECT_FALSE(Globe()->userLabels.addUserLabelMode);
     EXPECT_EQ(Update(Frame(), ID_ADD_USER_LABEL).check, 0);
 
     // User Labels > View: enabled at -1 (no volume yet) and above 0, disabled at 0.
@@ -204,9 +202,9 @@ TEST_F(FrameCommandsTest, NamedWindowsByNameInAnyCase)
 
     // The measure tool follows its window.
     Frame()->ShowNamedWindow("MeasureTool", TRUE);
-    EXPECT_TRUE(Globe()->measuring);
+    EXPECT_TRUE(Globe()->measure.measuring);
     Frame()->ShowNamedWindow("MeasureTool", FALSE);
-    EXPECT_FALSE(Globe()->measuring);
+    EXPECT_FALSE(Globe()->measure.measuring);
 }
 
 TEST_F(FrameCommandsTest, MeasureToolWindowStaysPutWhilePaneZeroIsNoGlobe)
@@ -299,8 +297,8 @@ TEST_F(FrameCommandsTest, AnAddedLabelRefillsTheUserLocatorKeepingItsSelection)
     ASSERT_NE(user, nullptr);
     ASSERT_EQ(user->GetCount(), 2);
     user->labelList.SetCurSel(0);
-    ASSERT_EQ(zeqlibLabelVolumeAddLabel(Globe()->userVolumes[0], 0, 0, 1, 0, 0, 0, 0, "Aardvark", 0, nullptr, 0,
-                                        nullptr, 0, nullptr),
+    ASSERT_EQ(zeqlibLabelVolumeAddLabel(Globe()->userLabels.userVolumes[0].get(), 0, 0, 1, 0, 0, 0, 0, "Aardvark", 0,
+                                        nullptr, 0, nullptr, 0, nullptr),
               0);
     // What the globe view asks of the program after its dialog added a label.
     GetGlobeViewHost().RefreshUserLocator();
@@ -325,7 +323,7 @@ TEST_F(FrameCommandsTest, CloseBoxAndAltF4HideAndStopTheMeasureTool)
 {
     for (bool altF4 : {false, true}) {
         Frame()->ShowNamedWindow("MeasureTool", TRUE);
-        ASSERT_TRUE(Globe()->measuring);
+        ASSERT_TRUE(Globe()->measure.measuring);
         CFloatFrame* window = Frame()->FindNamedWindow("MEASURETOOL");
         if (altF4) {
             window->SetActiveWindow();
@@ -339,7 +337,7 @@ TEST_F(FrameCommandsTest, CloseBoxAndAltF4HideAndStopTheMeasureTool)
         }
         EXPECT_TRUE(::IsWindow(window->m_hWnd)) << altF4;
         EXPECT_FALSE(Visible("MEASURETOOL")) << altF4;
-        EXPECT_FALSE(Globe()->measuring) << altF4;
+        EXPECT_FALSE(Globe()->measure.measuring) << altF4;
         // It can be shown again by name.
         Frame()->ShowNamedWindow("MeasureTool", TRUE);
         EXPECT_TRUE(Visible("MEASURETOOL")) << altF4;

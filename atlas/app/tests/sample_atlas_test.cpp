@@ -8,13 +8,14 @@
 #include "globeview/globe_view_host.h"
 #include "panes/ctrl_palette_view.h"
 #include "panes/dhtml_external.h"
-#include "panes/planet_labels.h"
 #include "panes/pane_host.h"
+#include "panes/planet_labels.h"
 #include "platform/ansi.h"
 #include "platform/com/object.h"
 #include "platform/html_recording.h"
 #include "platform/mfc/menu.h"
 #include "platform/print.h"
+#include "platform/testing/dialog_answers.h"
 #include "sample/sample_atlas.h"
 
 #include <cmath>
@@ -66,10 +67,10 @@ TEST_F(SampleAtlasTest, TheTinySampleStartsWithItsLayoutAndBookmarks)
     C3dView* globe = frame->GlobePane();
     ASSERT_NE(globe, nullptr);
     EXPECT_EQ(globe->globeNumber, 3);
-    EXPECT_NE(globe->model, nullptr);
-    EXPECT_NE(globe->gazetteer, nullptr);
+    EXPECT_NE(globe->scene.model.get(), nullptr);
+    EXPECT_NE(globe->scene.gazetteer.get(), nullptr);
     // The project load reads the sample's label types, so pages show display names.
-    EXPECT_EQ(LookupLabelTypeName(globe->labelTypes, "CONT"), "Continent");
+    EXPECT_EQ(LookupLabelTypeName(globe->layers.labelTypes, "CONT"), "Continent");
     EXPECT_EQ(GlobePreferences::Instance().saveFolder, app_.SaveFolder);
     EXPECT_EQ(GetGlobeViewHost().ScaleColour(), RGB(255, 255, 0));
     EXPECT_EQ(GetGlobeViewHost().MakeSavePath("D:\\EARTH\\EARTH_U1.LBV"), app_.SaveFolder + "EARTH_U1.LBV");
@@ -80,7 +81,7 @@ TEST_F(SampleAtlasTest, TheTinySampleStartsWithItsLayoutAndBookmarks)
 
     // A picked gazetteer label: its page is written into the data's HTML folder and the INFO
     // window loads the page that shows it.
-    GetGlobeViewHost().ShowLabelInfo(PickedLabel{PickedLabel::Source::Gazetteer, globe->gazetteer, 1});
+    GetGlobeViewHost().ShowLabelInfo(PickedLabel{PickedLabel::Source::Gazetteer, globe->scene.gazetteer.get(), 1});
     std::string written;
     for (const auto& entry : std::filesystem::directory_iterator(atlas + "/HTML")) {
         if (ansi::ToUpper(entry.path().filename().string()) == "INFO.HTML")
@@ -258,14 +259,15 @@ TEST_F(ScriptingTableTest, EveryMemberReachesTheRealGlobeThenGivesItsDefaultsWit
     const float dist = float((globe->camera.distMin + globe->camera.distMax) / 4);
     // A gazetteer label that the volume finds at its own point, where GetLabelNumber must find it.
     LONG label = 0;
-    for (int n = 1; n <= zeqlibLabelVolumeGetLabelsNumber(globe->gazetteer) && !label; ++n) {
-        if (zeqlibLabelVolumeLocateLabel(globe->gazetteer, zeqlibLabelGetObjectLat(globe->gazetteer, n),
-                                         zeqlibLabelGetObjectLon(globe->gazetteer, n)) == n)
+    for (int n = 1; n <= zeqlibLabelVolumeGetLabelsNumber(globe->scene.gazetteer.get()) && !label; ++n) {
+        if (zeqlibLabelVolumeLocateLabel(globe->scene.gazetteer.get(),
+                                         zeqlibLabelGetObjectLat(globe->scene.gazetteer.get(), n),
+                                         zeqlibLabelGetObjectLon(globe->scene.gazetteer.get(), n)) == n)
             label = n;
     }
     ASSERT_GT(label, 0);
-    const float labelLat = float(zeqlibLabelGetObjectLat(globe->gazetteer, label) * 180.0 / M_PI);
-    const float labelLon = float(zeqlibLabelGetObjectLon(globe->gazetteer, label) * 180.0 / M_PI);
+    const float labelLat = float(zeqlibLabelGetObjectLat(globe->scene.gazetteer.get(), label) * 180.0 / M_PI);
+    const float labelLon = float(zeqlibLabelGetObjectLon(globe->scene.gazetteer.get(), label) * 180.0 / M_PI);
 
     struct Row {
         DISPID id;
@@ -351,27 +353,29 @@ TEST_F(ScriptingTableTest, EveryMemberReachesTheRealGlobeThenGivesItsDefaultsWit
              EXPECT_FALSE(globe->rotating);
              EXPECT_FALSE(globe->zooming);
          }},
-        {5, "LabelsVisible", {}, false, boolean(globe->labelsOn)},
+        {5, "LabelsVisible", {}, false, boolean(globe->layers.labelsOn)},
         {4,
          "DisplayLabels",
          {},
          false,
-         [&, was = globe->labelsOn](const Variant&, const Snapshot&) { EXPECT_NE(globe->labelsOn, was); }},
-        {5, "LabelsVisible", {}, false, boolean(!globe->labelsOn)},
-        {8, "GridVisible", {}, false, boolean(globe->gridOn)},
+         [&, was = globe->layers.labelsOn](const Variant&, const Snapshot&) {
+             EXPECT_NE(globe->layers.labelsOn, was);
+         }},
+        {5, "LabelsVisible", {}, false, boolean(!globe->layers.labelsOn)},
+        {8, "GridVisible", {}, false, boolean(globe->layers.gridOn)},
         {7,
          "DisplayGrid",
          {},
          false,
-         [&, was = globe->gridOn](const Variant&, const Snapshot&) { EXPECT_NE(globe->gridOn, was); }},
-        {8, "GridVisible", {}, false, boolean(!globe->gridOn)},
-        {10, "ShadowVisible", {}, false, boolean(globe->shadowOn)},
+         [&, was = globe->layers.gridOn](const Variant&, const Snapshot&) { EXPECT_NE(globe->layers.gridOn, was); }},
+        {8, "GridVisible", {}, false, boolean(!globe->layers.gridOn)},
+        {10, "ShadowVisible", {}, false, boolean(globe->scene.shadowOn)},
         {9,
          "DisplayShadow",
          {},
          false,
-         [&, was = globe->shadowOn](const Variant&, const Snapshot&) { EXPECT_NE(globe->shadowOn, was); }},
-        {10, "ShadowVisible", {}, false, boolean(!globe->shadowOn)},
+         [&, was = globe->scene.shadowOn](const Variant&, const Snapshot&) { EXPECT_NE(globe->scene.shadowOn, was); }},
+        {10, "ShadowVisible", {}, false, boolean(!globe->scene.shadowOn)},
         // The setter counts from the far end, the getter from the near one.
         {12,
          "SetSliderPos",
@@ -489,8 +493,8 @@ TEST_F(ScriptingTableTest, EveryMemberReachesTheRealGlobeThenGivesItsDefaultsWit
          {},
          false,
          [&](const Variant&, const Snapshot&) {
-             EXPECT_EQ(globe->measuredDistance, 0.0);
-             EXPECT_TRUE(globe->collecting);
+             EXPECT_EQ(globe->measure.measuredDistance, 0.0);
+             EXPECT_TRUE(globe->measure.collecting);
          }},
         {21,
          "ShowWindow",
@@ -530,8 +534,8 @@ TEST_F(ScriptingTableTest, EveryMemberReachesTheRealGlobeThenGivesItsDefaultsWit
              EXPECT_EQ(app_.pendingCommand.text, "GLOBE=3");
          }},
     };
-    globe->measuredDistance = 5;
-    globe->collecting = FALSE;
+    globe->measure.measuredDistance = 5;
+    globe->measure.collecting = FALSE;
     std::set<DISPID> seen;
     for (const Row& row : rows) {
         Snapshot before = Snapshot::Of(globe);
@@ -620,12 +624,14 @@ TEST_F(SampleGlobeTest, TheGlobePrintsAndCopiesTheMoreInfoPage)
     ASSERT_NE(host, nullptr);
     size_t before = host->Commands().size();
 
-    // The page's print asks the program's print dialog, here answered by a script: a PDF.
+    // The page's print asks the program's print dialog, here answered by the run mode: a PDF.
     const std::string pdf = machine_.machine().root() + "/moreinfo.pdf";
-    print::SetScriptedAnswers({{false, pdf, print::Paper::A4, 150}});
-    GetGlobeViewHost().CopyMoreInfo();
-    GetGlobeViewHost().PrintMoreInfo();
-    print::ClearScript();
+    print::SetOfferedPrinter({pdf, print::Paper::A4, 150});
+    {
+        testing_support::DialogAnswers answers({"Print"});
+        GetGlobeViewHost().CopyMoreInfo();
+        GetGlobeViewHost().PrintMoreInfo();
+    }
     EXPECT_EQ(print::DialogRequests().size(), 1u);
     print::ClearDialogRequests();
     std::vector<html::BrowserCommand> sent(host->Commands().begin() + long(before), host->Commands().end());
@@ -657,9 +663,11 @@ TEST_F(SampleGlobeTest, AMoreInfoWindowWithoutAPageLeavesPrintCopyAndSelectAllTo
     ::CloseClipboard();
 
     const std::string pdf = machine_.machine().root() + "/globe.pdf";
-    print::SetScriptedAnswers({{false, pdf, print::Paper::A4, 100}});
-    Command(ID_FILE_PRINT);
-    print::ClearScript();
+    print::SetOfferedPrinter({pdf, print::Paper::A4, 100});
+    {
+        testing_support::DialogAnswers answers({"Print"});
+        Command(ID_FILE_PRINT);
+    }
     EXPECT_EQ(print::DialogRequests().size(), 1u);
     print::ClearDialogRequests();
     EXPECT_GT(std::filesystem::exists(pdf) ? std::filesystem::file_size(pdf) : 0u, 0u) << "the globe was printed";

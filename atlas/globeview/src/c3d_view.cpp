@@ -60,7 +60,7 @@ C3dView::~C3dView() { ReleaseResources(); }
 
 LONG C3dView::LocateLabel(double lat, double lon)
 {
-    return gazetteer ? zeqlibLabelVolumeLocateLabel(gazetteer, lat, lon) : 0;
+    return scene.gazetteer ? zeqlibLabelVolumeLocateLabel(scene.gazetteer.get(), lat, lon) : 0;
 }
 
 BOOL C3dView::Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id,
@@ -70,9 +70,9 @@ BOOL C3dView::Create(LPCSTR className, LPCSTR windowName, DWORD style, const REC
     if (!created)
         return created;
     StartAnimationTimer();
-    if (animationList) {
+    if (scene.animationList) {
         POINT origin{0, 0};
-        zeqlibAnimationListUpdatePointerPosition(animationList, &origin);
+        zeqlibAnimationListUpdatePointerPosition(scene.animationList.get(), &origin);
     }
     CDC* dc = GetDC();
     if (dc) {
@@ -108,20 +108,20 @@ void C3dView::Render(Surface* s) { GlobeViewCore::Render(s); }
 
 int C3dView::Blit()
 {
-    if (!surface || !m_hWnd || windowGone_)
+    if (!scene.surface || !m_hWnd || windowGone_)
         return 0;
     HDC windowDC = ::GetDC(m_hWnd);
-    HDC surfaceDC = zeqlibGetDC(surface);
+    HDC surfaceDC = zeqlibGetDC(scene.surface.get());
     int w = 0;
     int h = 0;
     GetClientSize(w, h);
     if (windowDC && surfaceDC) {
         BitBlt(windowDC, 0, 0, w, h, surfaceDC, 1, 1, SRCCOPY);
-        if (model)
+        if (scene.model)
             platform::MarkStartupStage("first-frame");
     }
     if (surfaceDC)
-        zeqlibReleaseDC(surface);
+        zeqlibReleaseDC(scene.surface.get());
     if (windowDC)
         ::ReleaseDC(m_hWnd, windowDC);
     return 1;
@@ -130,7 +130,7 @@ int C3dView::Blit()
 void C3dView::OnUpdate(CView*, LPARAM, CObject*)
 {
     waitCursor = TRUE;
-    Render(surface);
+    Render(scene.surface.get());
     Blit();
 }
 
@@ -162,11 +162,11 @@ void C3dView::StopAnimationTimer()
 
 void C3dView::OnTimer(UINT_PTR id)
 {
-    if (id == kAnimationTimer && animationOn && animationList && surface && icons) {
-        HDC dc = zeqlibGetDC(surface);
+    if (id == kAnimationTimer && animationOn && scene.animationList && scene.surface && scene.icons) {
+        HDC dc = zeqlibGetDC(scene.surface.get());
         if (dc) {
-            zeqlibAnimationListRedraw(animationList, dc, icons);
-            zeqlibReleaseDC(surface);
+            zeqlibAnimationListRedraw(scene.animationList.get(), dc, scene.icons.get());
+            zeqlibReleaseDC(scene.surface.get());
         }
         Blit();
     }
@@ -175,7 +175,7 @@ void C3dView::OnTimer(UINT_PTR id)
 
 BOOL C3dView::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message)
 {
-    if (hitTest == HTCLIENT && addUserLabelMode) {
+    if (hitTest == HTCLIENT && userLabels.addUserLabelMode) {
         SetCursor(LoadCursor(nullptr, IDC_CROSS));
         return TRUE;
     }
@@ -197,13 +197,13 @@ void C3dView::AddUserLabelAt(int x, int y)
     double lon = 0;
     double lat = 0;
     if (!ScreenToLatLon(x, y, &lon, &lat)) {
-        addUserLabelMode = FALSE;
+        userLabels.addUserLabelMode = FALSE;
         return;
     }
     AddULabelDlg dialog;
     dialog.iconFile = iconStyleFile;
-    dialog.SetStyles(userLabelStyles, iconStart);
-    dialog.iconNumber = iconStart;
+    dialog.SetStyles(userLabels.userLabelStyles, userLabels.iconStart);
+    dialog.iconNumber = userLabels.iconStart;
     dialog.styleIndex = 0;
     dialog.name = "";
     dialog.comment = "User Label";
@@ -213,7 +213,7 @@ void C3dView::AddUserLabelAt(int x, int y)
         GetGlobeViewHost().RefreshUserLocator();
     }
     // One placing attempt ends the mode, whatever came of it.
-    addUserLabelMode = FALSE;
+    userLabels.addUserLabelMode = FALSE;
 }
 
 void C3dView::OnToggleLabels() { ToggleLabels(); }
@@ -222,11 +222,11 @@ void C3dView::OnToggleShadow() { ToggleShadow(); }
 
 void C3dView::OnToggleGrid() { ToggleGrid(); }
 
-void C3dView::OnUpdateLabels(CCmdUI* ui) { ui->SetCheck(labelsOn ? 1 : 0); }
+void C3dView::OnUpdateLabels(CCmdUI* ui) { ui->SetCheck(layers.labelsOn ? 1 : 0); }
 
-void C3dView::OnUpdateShadow(CCmdUI* ui) { ui->SetCheck(shadowOn ? 1 : 0); }
+void C3dView::OnUpdateShadow(CCmdUI* ui) { ui->SetCheck(scene.shadowOn ? 1 : 0); }
 
-void C3dView::OnUpdateGrid(CCmdUI* ui) { ui->SetCheck(gridOn ? 1 : 0); }
+void C3dView::OnUpdateGrid(CCmdUI* ui) { ui->SetCheck(layers.gridOn ? 1 : 0); }
 
 void C3dView::OnToggleLayerSet(UINT id) { ToggleLayerSet(int(id - ID_GLOBE_LAYERSET_FIRST)); }
 

@@ -8,6 +8,7 @@
 #include "platform/mfc/app.h"
 #include "platform/winuser.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -104,11 +105,11 @@ void C3dView::OnMouseMove(UINT, CPoint point)
             return;
         dragged = true;
     }
-    if (!dragged && measuring && collecting)
+    if (!dragged && measure.measuring && measure.collecting)
         MeasureRubberBand(point);
     mousePoint = point;
-    if (animationOn && animationList)
-        zeqlibAnimationListUpdatePointerPosition(animationList, &mousePoint);
+    if (animationOn && scene.animationList)
+        zeqlibAnimationListUpdatePointerPosition(scene.animationList.get(), &mousePoint);
 }
 
 void C3dView::TrackDrag()
@@ -177,14 +178,14 @@ void C3dView::OnLButtonUp(UINT, CPoint point)
 {
     bool endedDrag = dragging != FALSE;
     StartAnimationTimer();
-    if (animationList) {
+    if (scene.animationList) {
         POINT p = point;
-        zeqlibAnimationListUpdatePointerPosition(animationList, &p);
+        zeqlibAnimationListUpdatePointerPosition(scene.animationList.get(), &p);
     }
     if (GetCapture() == this)
         ReleaseCapture();
-    if (!measuring) {
-        if (addUserLabelMode) {
+    if (!measure.measuring) {
+        if (userLabels.addUserLabelMode) {
             if (!endedDrag)
                 AddUserLabelAt(point.x, point.y);
         } else {
@@ -208,6 +209,7 @@ void C3dView::PickAt(CPoint point)
         return;
     GlobeViewHost& host = GetGlobeViewHost();
     const PickedLabel::Source sources[2] = {PickedLabel::Source::User1, PickedLabel::Source::User2};
+    const std::array<LabelVolume*, 2> userVolumes = userLabels.Volumes();
     for (int i = 0; i < 2; ++i) {
         if (!userVolumes[i])
             continue;
@@ -217,9 +219,9 @@ void C3dView::PickAt(CPoint point)
             return;
         }
     }
-    if (gazetteer) {
-        int n = zeqlibLabelVolumeLocateLabel(gazetteer, lat, lon);
-        host.ShowLabelInfo(PickedLabel{PickedLabel::Source::Gazetteer, gazetteer, n});
+    if (scene.gazetteer) {
+        int n = zeqlibLabelVolumeLocateLabel(scene.gazetteer.get(), lat, lon);
+        host.ShowLabelInfo(PickedLabel{PickedLabel::Source::Gazetteer, scene.gazetteer.get(), n});
     }
 }
 
@@ -244,9 +246,9 @@ void C3dView::OnRButtonUp(UINT, CPoint point)
     if (GetCapture() == this)
         ReleaseCapture();
     StartAnimationTimer();
-    if (animationList) {
+    if (scene.animationList) {
         POINT p = point;
-        zeqlibAnimationListUpdatePointerPosition(animationList, &p);
+        zeqlibAnimationListUpdatePointerPosition(scene.animationList.get(), &p);
     }
 }
 

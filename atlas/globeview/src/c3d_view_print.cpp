@@ -90,10 +90,10 @@ void C3dView::OnFilePrint()
     }
     int width = 0;
     int height = 0;
-    if (!SurfaceSize(surface, &width, &height)) {
+    if (!SurfaceSize(scene.surface.get(), &width, &height)) {
         return;
     }
-    Surface* printSurface = zeqlibCreateSurface(width, height, ZEQ_SURFACE_565, nullptr);
+    globeview::SurfaceHandle printSurface(zeqlibCreateSurface(width, height, ZEQ_SURFACE_565, nullptr));
     if (!printSurface) {
         return;
     }
@@ -102,12 +102,12 @@ void C3dView::OnFilePrint()
     if (!camera.fragmentOn) {
         clearColor = 0;
     }
-    Render(printSurface);
+    Render(printSurface.get());
     clearColor = configured;
     BITMAPINFO bmi;
     void* bits = nullptr;
-    gdi::OwnedBitmap dib(CopyToDib(m_hWnd, printSurface, width, height, &bmi, &bits));
-    zeqlibDestroySurface(printSurface);
+    gdi::OwnedBitmap dib(CopyToDib(m_hWnd, printSurface.get(), width, height, &bmi, &bits));
+    printSurface.reset();
     if (!dib) {
         return;
     }
@@ -188,7 +188,7 @@ void C3dView::OnEditCopy()
     }
     int width = 0;
     int height = 0;
-    if (!m_hWnd || !SurfaceSize(surface, &width, &height)) {
+    if (!m_hWnd || !SurfaceSize(scene.surface.get(), &width, &height)) {
         return;
     }
     gdi::WindowDC windowDC(m_hWnd);
@@ -198,7 +198,7 @@ void C3dView::OnEditCopy()
     gdi::OwnedBitmap bitmap(CreateCompatibleBitmap(windowDC.Get(), width, height));
     gdi::OwnedDC memory = bitmap ? gdi::OwnedDC::CompatibleWith(windowDC.Get()) : gdi::OwnedDC();
     windowDC.ReleaseNow();
-    HDC surfaceDC = memory ? zeqlibGetDC(surface) : nullptr;
+    HDC surfaceDC = memory ? zeqlibGetDC(scene.surface.get()) : nullptr;
     if (!surfaceDC) {
         return;
     }
@@ -213,7 +213,7 @@ void C3dView::OnEditCopy()
         dc.Attach(memory.Get());
         DrawCaption(&dc, &whole);
         dc.Detach();
-        zeqlibReleaseDC(surface);
+        zeqlibReleaseDC(scene.surface.get());
     }
     memory.Reset();
     if (!::OpenClipboard(m_hWnd)) {
@@ -225,4 +225,4 @@ void C3dView::OnEditCopy()
     ::CloseClipboard();
 }
 
-void C3dView::OnUpdateEditCopy(CCmdUI* ui) { ui->Enable(surface ? TRUE : FALSE); }
+void C3dView::OnUpdateEditCopy(CCmdUI* ui) { ui->Enable(scene.surface ? TRUE : FALSE); }

@@ -10,9 +10,11 @@
 #include "platform/startup_marks.h"
 #include "platform/winuser.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <optional>
 
 namespace {
 
@@ -54,8 +56,6 @@ int MakeHighlightFontStyle(LabelVolume* volume, FontStyleVolume* styles, int num
 GlobeViewCore::GlobeViewCore()
 {
     camera.ComputeLightDirection();
-    shade.blend = 0.7;
-    shade.gain = 3.0;
 
     GlobeViewHost& host = GetGlobeViewHost();
     std::string path = host.ResolvePath("defp3D.txt");
@@ -68,12 +68,8 @@ GlobeViewCore::GlobeViewCore()
     globeList = ParseGlobeList(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
     globeCount = int32_t(globeList.size());
     platform::MarkStartupStage("globe-list");
-    shade.lightX = camera.light.x;
-    shade.lightY = camera.light.y;
-    shade.lightZ = camera.light.z;
-    zeqlibInitShade(&shade);
-    highlightLabel = 0;
-    animationList = zeqlibAnimationListCreate();
+    scene.Start(camera.light);
+    layers.highlightLabel = 0;
 }
 
 GlobeViewCore::~GlobeViewCore()
@@ -84,42 +80,15 @@ GlobeViewCore::~GlobeViewCore()
 
 void GlobeViewCore::ReleaseResources()
 {
-    rowExtents.clear();
-    if (surface)
-        zeqlibDestroySurface(surface);
-    if (model)
-        zeqlibDestroy(model);
-    if (gazetteer)
-        zeqlibLabelVolumeDestroy(gazetteer);
-    if (user1Unsaved_)
-        SaveUserLabels();
-    for (LabelVolume*& volume : userVolumes) {
-        if (volume)
-            zeqlibLabelVolumeDestroy(volume);
-        volume = nullptr;
-    }
-    if (fontStyles)
-        zeqlibFontStyleVolumeDestroy(fontStyles);
-    if (icons)
-        zeqlibIconVolumeDestroy(icons);
-    if (fillings)
-        zeqlibFillingVolumeDestroy(fillings);
-    if (lineStyles)
-        zeqlibLineStyleVolumeDestroy(lineStyles);
-    labelSets.reset();
-    surface = nullptr;
-    model = nullptr;
-    gazetteer = nullptr;
-    fontStyles = nullptr;
-    icons = nullptr;
-    fillings = nullptr;
-    lineStyles = nullptr;
+    scene.Release();
+    userLabels.Release();
+    layers.labelSets.reset();
     ResetDefaults();
 }
 
 void GlobeViewCore::ResetDefaults()
 {
-    labelsOn = TRUE;
+    layers.labelsOn = TRUE;
     perspective = TRUE;
     camera.radius = 6340000;
     camera.camDistance = 20000000;
@@ -128,16 +97,16 @@ void GlobeViewCore::ResetDefaults()
     camera.camPosition = {1, 0, 0};
     camera.distMin = 1200000;
     camera.distMax = 40000000;
-    labelVanishDist = 999999000;
+    layers.labelVanishDist = 999999000;
     camera.rotation = 0;
     spinRate = 0.001;
     camera.projDistance = 0.05;
     camera.screenSpan = 0.035;
-    shadowOn = FALSE;
+    scene.shadowOn = FALSE;
     dragging = FALSE;
     waitCursor = FALSE;
     fullScreen = false;
-    highlightLabel = 0;
+    layers.highlightLabel = 0;
     level = -1;
 }
 
@@ -172,12 +141,9 @@ void GlobeViewCore::ResizeSurface(int cx, int cy)
 {
     if (cx <= 0 || cy <= 0)
         return;
-    rowExtents.assign(size_t(cy) + 2, RowExtents{cx + 2, 0});
-    if (surface)
-        zeqlibDestroySurface(surface);
-    surface = zeqlibCreateSurface(cx + 2, cy + 2, ZEQ_SURFACE_565, nullptr);
+    scene.MakeSurface(cx, cy);
     ClampViewToGlobe();
-    Render(surface);
+    Render(scene.surface.get());
 }
 
 void GlobeViewCore::BeginWaitCursor()
@@ -203,6 +169,7 @@ void GlobeViewCore::Render(Surface* s)
     ++framesRendered;
     zeqlibSetClearColor(s, clearColor);
     zeqlibClearSurface(s);
+    GlobeModel* model = scene.model.get();
     if (!model || !camera.IsDrawable()) {
         // A level whose model failed leaves nothing to wait for.
         if (waitCursor) {
@@ -220,34 +187,34 @@ void GlobeViewCore::Render(Surface* s)
     FrameGeometry g = BuildFrameGeometry(camera, w, h, screenHeight, perspective != FALSE);
     viewBlock = g.viewBlock;
     nearValue = g.nearValue;
+    std::vector<RowExtents>& rowExtents = scene.rowExtents;
     if (!rowExtents.empty()) {
         size_t rows = std::min(rowExtents.size(), size_t(h) + 2);
         for (size_t i = 0; i < rows; ++i)
             rowExtents[i] = RowExtents{w + 2, 0};
     }
-    if (shadowOn) {
-        shade.lightX = camera.light.x;
-        shade.lightY = camera.light.y;
-        shade.lightZ = camera.light.z;
-        zeqlibCalcShadows(model, &shade);
+    if (scene.shadowOn) {
+        scene.LightShade(camera.light);
+        zeqlibCalcShadows(model, &scene.shade);
     }
     RowExtents* extents = rowExtents.size() >= size_t(h) + 2 ? rowExtents.data() : nullptr;
-    zeqlibRenderModel2(model, s, shadowOn ? &shade : nullptr, &g.viewBlock, perspective, g.nearValue, extents);
+    zeqlibRenderModel2(model, s, scene.shadowOn ? &scene.shade : nullptr, &g.viewBlock, perspective, g.nearValue,
+                       extents);
     bool moving = dragging || rotating || zooming;
-    if (gridOn && !moving) {
+    if (layers.gridOn && !moving) {
         SurfaceDC dc(s);
         if (dc.dc())
-            zeqlibDrawGrid(dc.dc(), g.modelView, g.projection, g.viewport, 2 * latBelts - 1, lonQuadBelts,
-                           isTropic ? 1 : 0, gridColor, gridSpecColor, gridSpecColor1, camera.radius);
+            layers.DrawGrid(dc.dc(), g.modelView, g.projection, g.viewport, camera.radius);
     }
-    if (gazetteer && fontStyles && camera.camDistance < labelVanishDist && labelsOn && !moving)
+    if (scene.gazetteer && scene.fontStyles && camera.camDistance < layers.labelVanishDist && layers.labelsOn &&
+        !moving)
         DrawLabels(s, g);
     if (waitCursor) {
         EndWaitCursor();
         waitCursor = FALSE;
     }
     DrawDecorations(s, w, h);
-    if (measuring && !measurePoints.empty())
+    if (measure.measuring && !measure.measurePoints.empty())
         DrawMeasureOverlay(s);
 }
 
@@ -265,28 +232,30 @@ void GlobeViewCore::DrawLabels(Surface* s, const FrameGeometry& g)
         return;
     LabelCanvas canvas{info.width, info.height, info.pitch, info.topRow, info.bitsPerPixel, dc.dc()};
 
+    LabelVolume* gazetteer = scene.gazetteer.get();
+    FontStyleVolume* fontStyles = scene.fontStyles.get();
     std::vector<int> ids;
     int temporaryStyle = 0;
-    if (highlightLabel != 0 && labelSets) {
-        int row = labelSets->Find(DWORD(highlightLabel));
-        if (row != 0) {
-            DWORD count = labelSets->GetMemberCount(row);
-            const BYTE* members = labelSets->GetMembers(row);
-            for (DWORD k = 0; members && k < count; ++k)
-                ids.push_back(int(LabelRecordFile::MemberAt(members, k)));
+    if (layers.highlightLabel != 0 && layers.labelSets) {
+        if (std::optional<std::vector<int>> members = layers.GroupMembers(layers.highlightLabel)) {
+            ids = std::move(*members);
         } else {
-            ids.push_back(highlightLabel);
+            ids.push_back(layers.highlightLabel);
             temporaryStyle = MakeHighlightFontStyle(
-                gazetteer, fontStyles, zeqlibLabelVolumeFindNumberOfLabel(gazetteer, highlightLabel), 0, 0x0000FF);
+                gazetteer, fontStyles, zeqlibLabelVolumeFindNumberOfLabel(gazetteer, layers.highlightLabel), 0,
+                0x0000FF);
         }
     }
     int rows = 0;
     int w = 0;
     GetClientSize(w, rows);
+    const std::vector<RowExtents>& rowExtents = scene.rowExtents;
     const RowExtents* extents = rowExtents.size() >= size_t(rows) + 2 ? rowExtents.data() : nullptr;
-    zeqlibDrawLabels(&canvas, mvr, g.projection, g.viewport, gazetteer, userVolumes, 2, fontStyles, icons, fillings,
-                     lineStyles, ids.empty() ? nullptr : ids.data(), int(ids.size()), 32, extents, camera.radius,
-                     animationList);
+    const std::array<LabelVolume*, 2> userVolumes = userLabels.Volumes();
+    zeqlibDrawLabels(&canvas, mvr, g.projection, g.viewport, gazetteer, userVolumes.data(), 2, fontStyles,
+                     scene.icons.get(), scene.fillings.get(), scene.lineStyles.get(),
+                     ids.empty() ? nullptr : ids.data(), int(ids.size()), 32, extents, camera.radius,
+                     scene.animationList.get());
     zeqlibUnlockSurface(s);
     if (temporaryStyle > 0)
         zeqlibFontStyleVolumeRemoveFontStyle(fontStyles, temporaryStyle);
@@ -320,14 +289,14 @@ void GlobeViewCore::DrawDecorations(Surface* s, int w, int h)
 
 void GlobeViewCore::RenderAndBlit()
 {
-    Render(surface);
+    Render(scene.surface.get());
     Blit();
 }
 
 void GlobeViewCore::Redraw()
 {
     BeginWaitCursor();
-    Render(surface);
+    Render(scene.surface.get());
     Blit();
     EndWaitCursor();
 }
@@ -348,24 +317,24 @@ void GlobeViewCore::ShowCross(BOOL on, BOOL oneShot)
 void GlobeViewCore::ToggleLabels()
 {
     waitCursor = TRUE;
-    labelsOn = !labelsOn;
+    layers.labelsOn = !layers.labelsOn;
     RenderAndBlit();
 }
 
 void GlobeViewCore::ToggleShadow()
 {
-    shadowOn = !shadowOn;
+    scene.shadowOn = !scene.shadowOn;
     GlobePreferences& prefs = GlobePreferences::Instance();
-    prefs.shadow = shadowOn ? 1 : 0;
+    prefs.shadow = scene.shadowOn ? 1 : 0;
     prefs.Write(preferencesFile);
     RenderAndBlit();
 }
 
 void GlobeViewCore::ToggleGrid()
 {
-    gridOn = !gridOn;
+    layers.gridOn = !layers.gridOn;
     GlobePreferences& prefs = GlobePreferences::Instance();
-    prefs.grid = gridOn ? 1 : 0;
+    prefs.grid = layers.gridOn ? 1 : 0;
     prefs.Write(preferencesFile);
     RenderAndBlit();
 }
@@ -382,7 +351,7 @@ void GlobeViewCore::SetSliderPos(int position)
 
 BOOL GlobeViewCore::ScreenToLatLon(int x, int y, double* lon, double* lat) const
 {
-    if (!model)
+    if (!scene.model)
         return FALSE;
     int w = 0;
     int h = 0;

@@ -32,7 +32,7 @@ std::string GlobeViewCore::BuildLabelInfoPage(LabelVolume* volume, int number) c
 {
     GlobeViewHost& host = GetGlobeViewHost();
     LabelPageContext context{[&host](const std::string& name) { return host.ResolveHtmlPath(name); },
-                             host.DecimalCoordinates(), &labelTypes};
+                             host.DecimalCoordinates(), &layers.labelTypes};
     return ::BuildLabelInfoPage(volume, number, context);
 }
 
@@ -40,11 +40,11 @@ std::string GlobeViewCore::BuildUserLabelInfoPage(LabelVolume* volume, int numbe
 {
     GlobeViewHost& host = GetGlobeViewHost();
     // The first volume comes from the save folder: its labels name templates of the data only.
-    bool saveFolder = volume != nullptr && volume == userVolumes[0];
+    bool saveFolder = volume != nullptr && volume == userLabels.userVolumes[0].get();
     LabelPageContext context{[&host, saveFolder](const std::string& name) {
                                  return host.ResolveHtmlPath(saveFolder ? SaveFolderTemplateName(name) : name);
                              },
-                             host.DecimalCoordinates(), &labelTypes};
+                             host.DecimalCoordinates(), &layers.labelTypes};
     return ::BuildUserLabelInfoPage(volume, number, context);
 }
 
@@ -69,6 +69,7 @@ void GlobeViewCore::ShowPickedLabelInfo(const PickedLabel& label)
 
 void GlobeViewCore::OpenLabelInfo(int labelId)
 {
+    LabelVolume* gazetteer = scene.gazetteer.get();
     if (!gazetteer)
         return;
     int number = zeqlibLabelVolumeFindNumberOfLabel(gazetteer, labelId);
@@ -76,13 +77,11 @@ void GlobeViewCore::OpenLabelInfo(int labelId)
         ShowLabelInfo(BuildLabelInfoPage(gazetteer, number));
         return;
     }
-    if (!labelSets)
+    const std::optional<std::vector<int>> members = layers.GroupMembers(labelId);
+    if (!members)
         return;
-    int row = labelSets->Find(DWORD(labelId));
-    const BYTE* members = labelSets->GetMembers(row);
-    DWORD count = labelSets->GetMemberCount(row);
-    for (DWORD k = 0; members && k < count; ++k) {
-        int member = zeqlibLabelVolumeFindNumberOfLabel(gazetteer, int(LabelRecordFile::MemberAt(members, k)));
+    for (int id : *members) {
+        int member = zeqlibLabelVolumeFindNumberOfLabel(gazetteer, id);
         if (member > 0 && Marker(gazetteer, member) == "&XF")
             ShowLabelInfo(BuildLabelInfoPage(gazetteer, member));
     }
@@ -90,20 +89,20 @@ void GlobeViewCore::OpenLabelInfo(int labelId)
 
 void GlobeViewCore::HighlightLabel(int labelId)
 {
+    LabelVolume* gazetteer = scene.gazetteer.get();
+    FontStyleVolume* fontStyles = scene.fontStyles.get();
     if (gazetteer && zeqlibLabelVolumeFindNumberOfLabel(gazetteer, labelId) != 0) {
-        highlightLabel = labelId;
+        layers.highlightLabel = labelId;
         return;
     }
     if (labelId == 0)
         return;
-    highlightLabel = labelId;
-    if (!labelSets || !gazetteer || !fontStyles)
+    layers.highlightLabel = labelId;
+    const std::optional<std::vector<int>> members = layers.GroupMembers(labelId);
+    if (!members || !gazetteer || !fontStyles)
         return;
-    int row = labelSets->Find(DWORD(labelId));
-    const BYTE* members = labelSets->GetMembers(row);
-    DWORD count = labelSets->GetMemberCount(row);
-    for (DWORD k = 0; members && k < count; ++k) {
-        int member = zeqlibLabelVolumeFindNumberOfLabel(gazetteer, int(LabelRecordFile::MemberAt(members, k)));
+    for (int id : *members) {
+        int member = zeqlibLabelVolumeFindNumberOfLabel(gazetteer, id);
         if (member <= 0 || !IsHighlightMarker(Marker(gazetteer, member)))
             continue;
         int code = zeqlibLabelGetObjectFontStyleCode(gazetteer, member);

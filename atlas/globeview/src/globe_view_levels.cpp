@@ -48,7 +48,7 @@ BOOL GlobeViewCore::ReadDistData()
     std::string text;
     if (!ReadScaleText(scalesFile, text))
         return FALSE;
-    ScaleTextError error = ParseDistData(text, layerDistances);
+    ScaleTextError error = ParseDistData(text, layers.layerDistances);
     // The block is optional: only a text that cannot be read is worth a line.
     if (error == ScaleTextError::NoBlock)
         return FALSE;
@@ -59,11 +59,7 @@ BOOL GlobeViewCore::ReadDistData()
     return TRUE;
 }
 
-double GlobeViewCore::GetLayerDistance(int layer) const
-{
-    auto found = layerDistances.find(layer);
-    return found == layerDistances.end() ? -1 : found->second;
-}
+double GlobeViewCore::GetLayerDistance(int layer) const { return layers.GetLayerDistance(layer); }
 
 BOOL GlobeViewCore::UpdateScaleLevel()
 {
@@ -84,25 +80,21 @@ BOOL GlobeViewCore::LoadLevelFiles(const std::string& modelFile, const std::stri
     if (waitCursor)
         BeginWaitCursor();
     GlobeViewHost& host = GetGlobeViewHost();
-    if (model) {
-        zeqlibDestroy(model);
-        model = nullptr;
-    }
+    scene.model.reset();
     std::string path = host.ResolvePath(modelFile);
     currentModelPath = path;
-    model = modelFile.empty() ? nullptr : zeqlibCreate(path.c_str());
-    if (!model && !modelFile.empty())
+    if (!modelFile.empty())
+        scene.model.reset(zeqlibCreate(path.c_str()));
+    if (!scene.model && !modelFile.empty())
         globeview::ReportProblem(path, "the globe model cannot be loaded");
-    if (model)
+    if (scene.model)
         platform::MarkStartupStage("model");
     if (gazetteerFile != currentGazetteerName) {
-        if (gazetteer)
-            zeqlibLabelVolumeDestroy(gazetteer);
-        gazetteer = nullptr;
+        scene.gazetteer.reset();
         if (!gazetteerFile.empty()) {
             std::string gazetteerPath = host.ResolvePath(gazetteerFile);
-            gazetteer = zeqlibLabelVolumeCreate(gazetteerPath.c_str());
-            if (!gazetteer)
+            scene.gazetteer.reset(zeqlibLabelVolumeCreate(gazetteerPath.c_str()));
+            if (!scene.gazetteer)
                 globeview::ReportProblem(gazetteerPath, "the label volume cannot be loaded");
         }
         currentGazetteerName = gazetteerFile;
@@ -112,53 +104,38 @@ BOOL GlobeViewCore::LoadLevelFiles(const std::string& modelFile, const std::stri
 
 void GlobeViewCore::ApplyLayerSets()
 {
+    LabelVolume* gazetteer = scene.gazetteer.get();
     if (!gazetteer)
         return;
-    for (int j = 0; j < 32; ++j)
-        zeqlibLabelVolumeSetLogicalLayerVisible(gazetteer, j, FALSE);
-    if (level < 0 || size_t(level) >= scaleTable.size())
+    const bool levelKnown = level >= 0 && size_t(level) < scaleTable.size();
+    layers.ShowLayers(gazetteer, levelKnown ? &scaleTable[size_t(level)] : nullptr);
+    if (!levelKnown)
         return;
-    const ScaleLevel& current = scaleTable[size_t(level)];
-    for (int i = 0; i < 32; ++i) {
-        if (!layerSetOn[i])
-            continue;
-        for (int j = 0; j < 32; ++j) {
-            if (current.layerMask[i] & (1u << j))
-                zeqlibLabelVolumeSetLogicalLayerVisible(gazetteer, j, TRUE);
-        }
-    }
     GlobePreferences& prefs = GlobePreferences::Instance();
     for (int i = 0; i < 32; ++i)
-        prefs.layerSetOn[i] = layerSetOn[i] ? 1 : 0;
-    prefs.shadow = shadowOn ? 1 : 0;
-    prefs.grid = gridOn ? 1 : 0;
+        prefs.layerSetOn[i] = layers.layerSetOn[i] ? 1 : 0;
+    prefs.shadow = scene.shadowOn ? 1 : 0;
+    prefs.grid = layers.gridOn ? 1 : 0;
     prefs.Write(preferencesFile);
 }
 
 void GlobeViewCore::ToggleLayerSet(int index)
 {
-    if (index < 0 || index > 31)
+    if (!layers.SetLayerSet(index, !layers.IsLayerSetOn(index)))
         return;
-    layerSetOn[index] = !layerSetOn[index];
     ApplyLayerSets();
     RenderAndBlit();
 }
 
 void GlobeViewCore::ShowLayerSet(int index, BOOL on)
 {
-    if (index < 0 || index > 31)
+    if (!layers.SetLayerSet(index, on))
         return;
-    layerSetOn[index] = on;
     ApplyLayerSets();
     RenderAndBlit();
 }
 
-BOOL GlobeViewCore::IsLayerSetOn(int index) const
-{
-    if (index < 0 || index > 31)
-        return 0;
-    return layerSetOn[index];
-}
+BOOL GlobeViewCore::IsLayerSetOn(int index) const { return layers.IsLayerSetOn(index); }
 
 void GlobeViewCore::PositionByLayer(double lat, double lon, int layer, int labelId)
 {

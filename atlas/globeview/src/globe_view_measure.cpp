@@ -6,8 +6,6 @@
 #include "platform/com/dispatch.h"
 #include "platform/com/variant.h"
 
-#include <cmath>
-
 namespace {
 
 // Calls a page function as its default member: one double argument when `argument` is given.
@@ -60,47 +58,33 @@ BOOL GlobeViewCore::IsMultiSegmentMeasure()
 
 double GlobeViewCore::GreatCircleDistance(double lon1, double lat1, double lon2, double lat2) const
 {
-    double g = std::cos(lat1) * std::cos(lon1) * std::cos(lat2) * std::cos(lon2) +
-               std::cos(lat1) * std::sin(lon1) * std::cos(lat2) * std::sin(lon2) + std::sin(lat1) * std::sin(lat2);
-    if (g > 1)
-        g = 1;
-    if (g < -1)
-        g = -1;
-    return std::acos(g) * camera.radius;
+    return MeasureTool::GreatCircleDistance(lon1, lat1, lon2, lat2, camera.radius);
 }
 
-void GlobeViewCore::RecomputeMeasuredDistance()
-{
-    measuredDistance = 0;
-    for (size_t i = 1; i < measurePoints.size(); ++i) {
-        const MeasurePoint& a = measurePoints[i - 1];
-        const MeasurePoint& b = measurePoints[i];
-        measuredDistance += GreatCircleDistance(a.lon, a.lat, b.lon, b.lat);
-    }
-}
+void GlobeViewCore::RecomputeMeasuredDistance() { measure.RecomputeDistance(camera.radius); }
 
 void GlobeViewCore::StartMeasureTool()
 {
-    measuring = TRUE;
+    measure.measuring = TRUE;
     ResetMeasureTool();
 }
 
 void GlobeViewCore::ResetMeasureTool()
 {
-    if (!measurePoints.empty()) {
-        measurePoints.clear();
-        Render(surface);
+    if (!measure.measurePoints.empty()) {
+        measure.measurePoints.clear();
+        Render(scene.surface.get());
     }
-    measuredDistance = 0;
+    measure.measuredDistance = 0;
     SetMeasuredDistance(0);
-    rubberShown = FALSE;
-    collecting = TRUE;
+    measure.rubberShown = FALSE;
+    measure.collecting = TRUE;
     Blit();
 }
 
 void GlobeViewCore::StopMeasureTool()
 {
-    measuring = FALSE;
+    measure.measuring = FALSE;
     ResetMeasureTool();
 }
 
@@ -112,7 +96,8 @@ void GlobeViewCore::DrawArc(Surface* s, const MeasurePoint& from, double toLon, 
     SurfaceLockInfo info{};
     if (zeqlibLockSurface(s, &info)) {
         LabelCanvas canvas{info.width, info.height, info.pitch, info.topRow, info.bitsPerPixel, dc};
-        zeqlibDrawArc(&canvas, arcPenWidth, from.lon, from.lat, toLon, toLat, &viewBlock, perspective, nearValue);
+        zeqlibDrawArc(&canvas, measure.arcPenWidth, from.lon, from.lat, toLon, toLat, &viewBlock, perspective,
+                      nearValue);
         zeqlibUnlockSurface(s);
     }
     zeqlibReleaseDC(s);
@@ -124,53 +109,53 @@ void GlobeViewCore::MeasureClick(POINT point)
     double lat = 0;
     if (!ScreenToLatLon(point.x, point.y, &lon, &lat))
         return;
-    if (collecting) {
-        measurePoints.push_back({lon, lat});
-        rubberShown = FALSE;
+    if (measure.collecting) {
+        measure.measurePoints.push_back({lon, lat});
+        measure.rubberShown = FALSE;
         RecomputeMeasuredDistance();
-        SetMeasuredDistance(measuredDistance);
-        if (measurePoints.size() >= 2 && !IsMultiSegmentMeasure())
-            collecting = FALSE;
+        SetMeasuredDistance(measure.measuredDistance);
+        if (measure.measurePoints.size() >= 2 && !IsMultiSegmentMeasure())
+            measure.collecting = FALSE;
         return;
     }
     ResetMeasureTool();
-    measurePoints.push_back({lon, lat});
-    measuredDistance = 0;
-    rubberShown = FALSE;
+    measure.measurePoints.push_back({lon, lat});
+    measure.measuredDistance = 0;
+    measure.rubberShown = FALSE;
     SetMeasuredDistance(0);
 }
 
 void GlobeViewCore::MeasureRubberBand(POINT point)
 {
-    if (!measuring || !collecting || measurePoints.empty())
+    if (!measure.measuring || !measure.collecting || measure.measurePoints.empty())
         return;
-    const MeasurePoint& last = measurePoints.back();
-    if (rubberShown) {
-        rubberShown = FALSE;
-        DrawArc(surface, last, rubberLon, rubberLat);
+    const MeasurePoint& last = measure.measurePoints.back();
+    if (measure.rubberShown) {
+        measure.rubberShown = FALSE;
+        DrawArc(scene.surface.get(), last, measure.rubberLon, measure.rubberLat);
         Blit();
     }
-    if (ScreenToLatLon(point.x, point.y, &rubberLon, &rubberLat)) {
-        SetMeasuredDistance(measuredDistance + GreatCircleDistance(last.lon, last.lat, rubberLon, rubberLat));
-        rubberShown = TRUE;
-        DrawArc(surface, last, rubberLon, rubberLat);
+    if (ScreenToLatLon(point.x, point.y, &measure.rubberLon, &measure.rubberLat)) {
+        SetMeasuredDistance(measure.DistanceWith(measure.rubberLon, measure.rubberLat, camera.radius));
+        measure.rubberShown = TRUE;
+        DrawArc(scene.surface.get(), last, measure.rubberLon, measure.rubberLat);
         Blit();
     } else {
-        SetMeasuredDistance(measuredDistance);
+        SetMeasuredDistance(measure.measuredDistance);
     }
 }
 
 void GlobeViewCore::DrawMeasureOverlay(Surface* s)
 {
-    for (size_t i = 1; i < measurePoints.size(); ++i)
-        DrawArc(s, measurePoints[i - 1], measurePoints[i].lon, measurePoints[i].lat);
-    const MeasurePoint& last = measurePoints.back();
-    if (collecting && ScreenToLatLon(mousePoint.x, mousePoint.y, &rubberLon, &rubberLat)) {
-        SetMeasuredDistance(measuredDistance + GreatCircleDistance(last.lon, last.lat, rubberLon, rubberLat));
-        rubberShown = TRUE;
-        DrawArc(s, last, rubberLon, rubberLat);
+    for (size_t i = 1; i < measure.measurePoints.size(); ++i)
+        DrawArc(s, measure.measurePoints[i - 1], measure.measurePoints[i].lon, measure.measurePoints[i].lat);
+    const MeasurePoint& last = measure.measurePoints.back();
+    if (measure.collecting && ScreenToLatLon(mousePoint.x, mousePoint.y, &measure.rubberLon, &measure.rubberLat)) {
+        SetMeasuredDistance(measure.DistanceWith(measure.rubberLon, measure.rubberLat, camera.radius));
+        measure.rubberShown = TRUE;
+        DrawArc(s, last, measure.rubberLon, measure.rubberLat);
     } else {
-        rubberShown = FALSE;
-        SetMeasuredDistance(measuredDistance);
+        measure.rubberShown = FALSE;
+        SetMeasuredDistance(measure.measuredDistance);
     }
 }

@@ -37,10 +37,10 @@ BOOL GlobeViewCore::ReadGlobeProject(const std::string& projectFile, BOOL usePos
     camera.radius = p.radius;
     camera.distMin = p.distMin;
     camera.distMax = p.distMax;
-    labelVanishDist = p.labelVanishDist;
-    gridOn = p.grid;
-    labelsOn = p.labels;
-    shadowOn = p.shadow;
+    layers.labelVanishDist = p.labelVanishDist;
+    layers.gridOn = p.grid;
+    layers.labelsOn = p.labels;
+    scene.shadowOn = p.shadow;
     camera.lightFollowsScreen = p.shadowRelativeScreen;
     camera.freeMotion = p.freeMotion;
     statusText = p.status;
@@ -59,14 +59,14 @@ BOOL GlobeViewCore::ReadGlobeProject(const std::string& projectFile, BOOL usePos
     gazetteerIndexFile = p.gazetteer;
     preferencesFile = LastPathElement(p.preferences);
     ReadUserLabelStyles(p.userIconStyle);
-    gridColor = p.gridColor;
-    gridSpecColor = p.gridSpecColor;
-    gridSpecColor1 = p.gridSpecColor1;
-    latBelts = p.latBelts;
-    lonQuadBelts = p.lonQuadBelts;
-    isTropic = p.isTropic;
+    layers.gridColor = p.gridColor;
+    layers.gridSpecColor = p.gridSpecColor;
+    layers.gridSpecColor1 = p.gridSpecColor1;
+    layers.latBelts = p.latBelts;
+    layers.lonQuadBelts = p.lonQuadBelts;
+    layers.isTropic = p.isTropic;
     for (int i = 0; i < 32; ++i)
-        layerSetOn[i] = p.layerSetOn[i] ? TRUE : FALSE;
+        layers.layerSetOn[i] = p.layerSetOn[i] ? TRUE : FALSE;
 
     camera.fragmentOn = p.fragmentOn;
     if (camera.fragmentOn) {
@@ -99,62 +99,49 @@ BOOL GlobeViewCore::LoadProjectFiles()
     auto resolved = [&host](const std::string& name) { return host.ResolvePath(name); };
 
     currentGazetteerName.clear();
-    highlightLabel = 0;
-    labelTypes = ReadLabelTypes(resolved("LABEL_TYPE.TXT"));
+    layers.highlightLabel = 0;
+    layers.labelTypes = ReadLabelTypes(resolved("LABEL_TYPE.TXT"));
     // A new globe never shows the previous globe's labels.
-    if (gazetteer) {
-        zeqlibLabelVolumeDestroy(gazetteer);
-        gazetteer = nullptr;
-    }
+    scene.gazetteer.reset();
     ReadScaleData(scalesFile);
     ReadDistData();
     level = -1;
 
     // Labels a failed save left in memory go to their own file before the volume is replaced.
-    if (user1Unsaved_)
-        SaveUserLabels();
-    for (LabelVolume*& volume : userVolumes) {
-        if (volume)
-            zeqlibLabelVolumeDestroy(volume);
-        volume = nullptr;
-    }
-    LoadUserLabelVolume(user1File.empty() ? std::string() : resolved(user1File));
-    if (!user2File.empty())
-        userVolumes[1] = zeqlibLabelVolumeCreate(resolved(user2File).c_str());
+    userLabels.Load(user1File.empty() ? std::string() : resolved(user1File),
+                    user2File.empty() ? std::string() : resolved(user2File));
 
-    if (fontStyles)
-        zeqlibFontStyleVolumeDestroy(fontStyles);
-    fontStyles =
-        labelStyleFile.empty() ? nullptr : zeqlibFontStyleVolumeCreateFromTextFile(resolved(labelStyleFile).c_str());
-    RegisterUserLabelStyles();
-    if (icons)
-        zeqlibIconVolumeDestroy(icons);
-    icons = iconStyleFile.empty() ? nullptr : zeqlibIconVolumeCreateFromTextFile(resolved(iconStyleFile).c_str());
+    scene.fontStyles.reset();
+    if (!labelStyleFile.empty())
+        scene.fontStyles.reset(zeqlibFontStyleVolumeCreateFromTextFile(resolved(labelStyleFile).c_str()));
+    userLabels.RegisterStyles(scene.fontStyles.get());
+    scene.icons.reset();
+    if (!iconStyleFile.empty())
+        scene.icons.reset(zeqlibIconVolumeCreateFromTextFile(resolved(iconStyleFile).c_str()));
 
-    labelSets.reset();
+    layers.labelSets.reset();
     if (!labelSetFile.empty()) {
         auto table = std::make_unique<LabelRecordFile>();
         std::string path = resolved(labelSetFile);
         if (table->Read(path.c_str()))
-            labelSets = std::move(table);
+            layers.labelSets = std::move(table);
         else
             globeview::ReportProblem(path, "the label set file cannot be read");
     }
 
-    if (lineStyles)
-        zeqlibLineStyleVolumeDestroy(lineStyles);
-    lineStyles =
-        lineStyleFile.empty() ? nullptr : zeqlibLineStyleVolumeCreateFromTextFile(resolved(lineStyleFile).c_str());
-    if (fillings)
-        zeqlibFillingVolumeDestroy(fillings);
-    fillings = fillStyleFile.empty() ? nullptr : zeqlibFillingVolumeCreateFromTextFile(resolved(fillStyleFile).c_str());
+    scene.lineStyles.reset();
+    if (!lineStyleFile.empty())
+        scene.lineStyles.reset(zeqlibLineStyleVolumeCreateFromTextFile(resolved(lineStyleFile).c_str()));
+    scene.fillings.reset();
+    if (!fillStyleFile.empty())
+        scene.fillings.reset(zeqlibFillingVolumeCreateFromTextFile(resolved(fillStyleFile).c_str()));
 
     GlobePreferences& prefs = GlobePreferences::Instance();
     if (prefs.Read(preferencesFile)) {
-        shadowOn = prefs.shadow;
-        gridOn = prefs.grid;
+        scene.shadowOn = prefs.shadow;
+        layers.gridOn = prefs.grid;
         for (int i = 0; i < 32; ++i)
-            layerSetOn[i] = prefs.layerSetOn[i];
+            layers.layerSetOn[i] = prefs.layerSetOn[i];
     }
     return TRUE;
 }

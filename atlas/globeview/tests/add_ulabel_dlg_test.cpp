@@ -169,7 +169,6 @@ protected:
         EXPECT_EQ(ReadPGParamText(params, "GLOBE=1, LAT=0, LON=0, DIST=40000"), 0);
         view->LoadGlobeRequest(params);
         user::headless::Pump();
-        ResetUserLabelSaveNotice();
     }
     ~AddLabelDialogTest() override
     {
@@ -249,9 +248,9 @@ TEST_F(AddLabelDialogTest, TypedValuesAndThePickedIconReachTheNewLabel)
     Place();
     EXPECT_EQ(title, "Add User Label");
     EXPECT_TRUE(g_shot.taken);
-    EXPECT_FALSE(view->addUserLabelMode);
+    EXPECT_FALSE(view->userLabels.addUserLabelMode);
     ASSERT_EQ(view->GetUserLabelCount(), 1);
-    LabelVolume* user1 = view->userVolumes[0];
+    LabelVolume* user1 = view->userLabels.userVolumes[0].get();
     char buffer[256] = {};
     zeqlibLabelGetObjectName(user1, 1, buffer, sizeof buffer);
     EXPECT_STREQ(buffer, "Hut");
@@ -276,14 +275,14 @@ TEST_F(AddLabelDialogTest, CancelAndAMissEndTheModeWithoutALabel)
     view->ToggleAddUserLabelMode();
     Place();
     EXPECT_EQ(dialogs, 1);
-    EXPECT_FALSE(view->addUserLabelMode);
+    EXPECT_FALSE(view->userLabels.addUserLabelMode);
     EXPECT_EQ(view->GetUserLabelCount(), 0);
     EXPECT_FALSE(std::filesystem::exists(view->UserLabelFile()));
 
     view->ToggleAddUserLabelMode();
     view->AddUserLabelAt(1, 1); // a corner, off the globe
     EXPECT_EQ(dialogs, 1);
-    EXPECT_FALSE(view->addUserLabelMode);
+    EXPECT_FALSE(view->userLabels.addUserLabelMode);
 }
 
 TEST_F(AddLabelDialogTest, TheChangeFormShowsTheLabelsIconAndKeepsAnUnlistedNumber)
@@ -297,7 +296,7 @@ TEST_F(AddLabelDialogTest, TheChangeFormShowsTheLabelsIconAndKeepsAnUnlistedNumb
     AddULabelDlg dialog;
     dialog.isNew = 0;
     dialog.iconFile = "LABELS\\icons.txt";
-    dialog.SetStyles(view->userLabelStyles, 10);
+    dialog.SetStyles(view->userLabels.userLabelStyles, 10);
     dialog.styleIndex = 1;
     dialog.iconNumber = 11;
     dialog.name = "Old";

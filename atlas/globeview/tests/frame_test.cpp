@@ -27,7 +27,7 @@ TEST_F(FrameTest, TheMarkerUnderTheCameraIsAtTheCentreAndEastIsRight)
 {
     view.LoadGlobe(1);
     ASSERT_EQ(view.globeNumber, 1);
-    ASSERT_NE(view.model, nullptr);
+    ASSERT_NE(view.scene.model.get(), nullptr);
     EXPECT_EQ(view.statusText, "Checker planet");
     EXPECT_EQ(host.locatorRefreshes, 1);
     EXPECT_GT(view.RedAround(200, 150), 200);
@@ -41,7 +41,7 @@ TEST_F(FrameTest, TheMarkerUnderTheCameraIsAtTheCentreAndEastIsRight)
 
 TEST_F(FrameTest, WithoutAGlobeTheFrameIsTheClearColourAlone)
 {
-    view.Render(view.surface);
+    view.Render(view.scene.surface.get());
     EXPECT_EQ(view.CountAll(0), 400 * 300);
     EXPECT_EQ(view.CountAll(kScaleColour), 0);
 }
@@ -94,7 +94,7 @@ TEST_F(FrameTest, GridEquatorOnTheCentreRowAndNothingWhileMoving)
 {
     view.LoadGlobe(1, ", LAT=0, LON=20");
     view.ToggleGrid();
-    ASSERT_TRUE(view.gridOn);
+    ASSERT_TRUE(view.layers.gridOn);
     int onEquator = 0;
     for (int y = 149; y <= 151; ++y)
         onEquator += view.Count(kGridColour, 260, y, 261, y + 1);
@@ -124,10 +124,10 @@ TEST_F(FrameTest, LabelsVanishAtTheVanishingDistance)
 {
     view.LoadGlobe(1);
     ASSERT_GT(view.CountAll(kLabelColour), 10);
-    view.labelVanishDist = view.camera.camDistance;
+    view.layers.labelVanishDist = view.camera.camDistance;
     view.RenderAndBlit();
     EXPECT_EQ(view.CountAll(kLabelColour), 0);
-    view.labelVanishDist = view.camera.camDistance + 1;
+    view.layers.labelVanishDist = view.camera.camDistance + 1;
     view.RenderAndBlit();
     EXPECT_GT(view.CountAll(kLabelColour), 10);
     view.ShowLayerSet(0, FALSE);
@@ -137,7 +137,7 @@ TEST_F(FrameTest, LabelsVanishAtTheVanishingDistance)
 TEST_F(FrameTest, AfterTheGlobeTurnedLabelsGridAndPickingStayOnTheTexture)
 {
     view.LoadGlobe(1);
-    view.gridOn = TRUE;
+    view.layers.gridOn = TRUE;
     view.SetRotation(0.7);
     view.SetPosition(0, 0);
     view.RenderAndBlit();
@@ -158,7 +158,7 @@ TEST_F(FrameTest, AfterTheGlobeTurnedLabelsGridAndPickingStayOnTheTexture)
                 onLabel = {x, y};
     ASSERT_GE(onLabel.x, 0);
     ASSERT_TRUE(view.ScreenToLatLon(onLabel.x, onLabel.y, &lon, &lat));
-    EXPECT_EQ(zeqlibLabelVolumeLocateLabel(view.gazetteer, lat, lon), 1);
+    EXPECT_EQ(zeqlibLabelVolumeLocateLabel(view.scene.gazetteer.get(), lat, lon), 1);
 }
 
 TEST_F(FrameTest, DegenerateRequestsLeaveADrawableCamera)
@@ -193,7 +193,7 @@ TEST_F(FrameTest, DegenerateRequestsLeaveADrawableCamera)
 TEST_F(FrameTest, AMissingLevelModelLeavesTheArrowCursor)
 {
     view.LoadGlobe(2);
-    EXPECT_EQ(view.model, nullptr);
+    EXPECT_EQ(view.scene.model.get(), nullptr);
     view.SetSliderPos(500);
     EXPECT_FALSE(view.WaitCursorShown());
     EXPECT_EQ(view.waitCursor, FALSE);
@@ -203,11 +203,11 @@ TEST_F(FrameTest, AMissingLevelModelLeavesTheArrowCursor)
 TEST_F(FrameTest, AnotherGlobeDropsThePreviousGazetteer)
 {
     view.LoadGlobe(1);
-    ASSERT_NE(view.gazetteer, nullptr);
+    ASSERT_NE(view.scene.gazetteer.get(), nullptr);
     view.LoadGlobe(2);
-    EXPECT_EQ(view.gazetteer, nullptr);
+    EXPECT_EQ(view.scene.gazetteer.get(), nullptr);
     EXPECT_EQ(view.CountAll(kLabelColour), 0);
-    EXPECT_NE(view.userVolumes[0], nullptr) << "an empty first user volume always exists";
+    EXPECT_NE(view.userLabels.userVolumes[0].get(), nullptr) << "an empty first user volume always exists";
     EXPECT_EQ(view.GetUserLabelCount(), 0);
     view.ReleaseResources();
     EXPECT_EQ(view.GetUserLabelCount(), -1);
@@ -222,11 +222,11 @@ namespace {
 TEST_F(FrameTest, AZeroSizeKeepsTheSurfaceAndTheWaitCursorEndsWithTheFrame)
 {
     view.LoadGlobe(1);
-    Surface* before = view.surface;
+    Surface* before = view.scene.surface.get();
     view.Resize(400, 0);
-    EXPECT_EQ(view.surface, before);
+    EXPECT_EQ(view.scene.surface.get(), before);
     view.Resize(300, 200);
-    EXPECT_NE(view.surface, nullptr);
+    EXPECT_NE(view.scene.surface.get(), nullptr);
 
     view.SetSliderPos(100);
     EXPECT_FALSE(view.WaitCursorShown());
@@ -236,23 +236,24 @@ TEST_F(FrameTest, AZeroSizeKeepsTheSurfaceAndTheWaitCursorEndsWithTheFrame)
 TEST_F(FrameTest, HighlightStylesAreTwinsOfTheLabelsStyle)
 {
     view.LoadGlobe(1);
-    int twin = MakeHighlightFontStyle(view.gazetteer, view.fontStyles, 1, 0, 0x0000FF);
+    int twin = MakeHighlightFontStyle(view.scene.gazetteer.get(), view.scene.fontStyles.get(), 1, 0, 0x0000FF);
     EXPECT_EQ(twin, 1 + 0x10000);
     FontStyleParams params{};
-    ASSERT_TRUE(zeqlibFontStyleVolumeGetFontStyleParameters(view.fontStyles, twin, &params));
+    ASSERT_TRUE(zeqlibFontStyleVolumeGetFontStyleParameters(view.scene.fontStyles.get(), twin, &params));
     EXPECT_EQ(params.colour, 0x0000FFu);
     EXPECT_EQ(params.size, 16);
-    EXPECT_EQ(MakeHighlightFontStyle(view.gazetteer, view.fontStyles, 99, 0, 0x0000FF), -1) << "no such label";
+    EXPECT_EQ(MakeHighlightFontStyle(view.scene.gazetteer.get(), view.scene.fontStyles.get(), 99, 0, 0x0000FF), -1)
+        << "no such label";
 
     // Without a label-set table a highlighted label is drawn as it is, and no twin is left behind.
-    zeqlibFontStyleVolumeRemoveFontStyle(view.fontStyles, twin);
-    ASSERT_EQ(view.labelSets, nullptr);
+    zeqlibFontStyleVolumeRemoveFontStyle(view.scene.fontStyles.get(), twin);
+    ASSERT_EQ(view.layers.labelSets, nullptr);
     int plain = view.CountAll(kLabelColour);
     ASSERT_GT(plain, 10);
-    view.highlightLabel = 1;
+    view.layers.highlightLabel = 1;
     view.RenderAndBlit();
     EXPECT_EQ(view.CountAll(kLabelColour), plain);
-    EXPECT_FALSE(zeqlibFontStyleVolumeGetFontStyleParameters(view.fontStyles, twin, &params));
+    EXPECT_FALSE(zeqlibFontStyleVolumeGetFontStyleParameters(view.scene.fontStyles.get(), twin, &params));
 }
 
 } // namespace
@@ -264,7 +265,7 @@ namespace {
 TEST_F(FrameTest, ShadingTogglesDarkenTheFarSideAndAreKept)
 {
     view.LoadGlobe(1, ", LAT=0, LON=20");
-    ASSERT_FALSE(view.shadowOn);
+    ASSERT_FALSE(view.scene.shadowOn);
     auto brightness = [&] {
         long sum = 0;
         for (int y = 0; y < 300; y += 4)
@@ -276,7 +277,7 @@ TEST_F(FrameTest, ShadingTogglesDarkenTheFarSideAndAreKept)
     };
     long plain = brightness();
     view.ToggleShadow();
-    ASSERT_TRUE(view.shadowOn);
+    ASSERT_TRUE(view.scene.shadowOn);
     EXPECT_LT(brightness(), plain) << "shading darkens part of the globe";
     GlobePreferences read;
     read.saveFolder = atlas.data + "/save/";

@@ -187,29 +187,29 @@ public:
     // Client pixel (x, y) of the last frame.
     COLORREF Pixel(int x, int y) const
     {
-        HDC dc = zeqlibGetDC(surface);
+        HDC dc = zeqlibGetDC(scene.surface.get());
         COLORREF c = GetPixel(dc, x + 1, y + 1);
-        zeqlibReleaseDC(surface);
+        zeqlibReleaseDC(scene.surface.get());
         return c;
     }
     int Count(COLORREF want, int left, int top, int right, int bottom) const
     {
-        HDC dc = zeqlibGetDC(surface);
+        HDC dc = zeqlibGetDC(scene.surface.get());
         int n = 0;
         for (int y = top; y < bottom; ++y)
             for (int x = left; x < right; ++x)
                 n += Near(GetPixel(dc, x + 1, y + 1), want);
-        zeqlibReleaseDC(surface);
+        zeqlibReleaseDC(scene.surface.get());
         return n;
     }
     template <class Predicate> int CountIf(Predicate predicate, int left, int top, int right, int bottom) const
     {
-        HDC dc = zeqlibGetDC(surface);
+        HDC dc = zeqlibGetDC(scene.surface.get());
         int n = 0;
         for (int y = top; y < bottom; ++y)
             for (int x = left; x < right; ++x)
                 n += predicate(GetPixel(dc, x + 1, y + 1)) ? 1 : 0;
-        zeqlibReleaseDC(surface);
+        zeqlibReleaseDC(scene.surface.get());
         return n;
     }
     // Red marker pixels in a 21 x 21 box around a client point.

@@ -36,9 +36,9 @@ protected:
         std::filesystem::create_directories(data_ + "/HTML");
         std::ofstream(data_ + "/HTML/info_tmpl.htm") << "page of %%NAME%%";
         std::ofstream(data_ + "/fonts.txt") << "7 16 0 #00FF00 0 DejaVu Sans\n8 12 4 #00FF00 2 DejaVu Serif\n";
-        view_.gazetteer = zeqlibLabelVolumeCreate(nullptr);
-        view_.fontStyles = zeqlibFontStyleVolumeCreateFromTextFile((data_ + "/fonts.txt").c_str());
-        ASSERT_NE(view_.fontStyles, nullptr);
+        view_.scene.gazetteer.reset(zeqlibLabelVolumeCreate(nullptr));
+        view_.scene.fontStyles.reset(zeqlibFontStyleVolumeCreateFromTextFile((data_ + "/fonts.txt").c_str()));
+        ASSERT_NE(view_.scene.fontStyles.get(), nullptr);
         // Ids 1 to 5: a plain label, two "&XF" members, a marked and an unmarked member.
         Add("Plain", "", 7);
         Add("First XF", "&XF", 7);
@@ -46,19 +46,19 @@ protected:
         Add("Marked", "&CNA", 8);
         Add("Unmarked", "&CNX", 7);
         auto bytes = labelrecwriter::Build({{100, {}, true, {2, 3, 99}}, {200, {}, true, {4, 5, 1}}});
-        view_.labelSets = std::make_unique<LabelRecordFile>();
-        ASSERT_EQ(view_.labelSets->ReadBuffer(bytes.data(), bytes.size()), 1);
+        view_.layers.labelSets = std::make_unique<LabelRecordFile>();
+        ASSERT_EQ(view_.layers.labelSets->ReadBuffer(bytes.data(), bytes.size()), 1);
     }
     void Add(const char* name, const char* marker, int style)
     {
         const char* strings[] = {"", "", marker};
-        ASSERT_EQ(zeqlibLabelVolumeAddLabel(view_.gazetteer, 0, 0, 1, 0, 0, 0, style, name, 3, strings, 0, nullptr, 0,
-                                            nullptr),
+        ASSERT_EQ(zeqlibLabelVolumeAddLabel(view_.scene.gazetteer.get(), 0, 0, 1, 0, 0, 0, style, name, 3, strings, 0,
+                                            nullptr, 0, nullptr),
                   0);
     }
     bool Style(int code, FontStyleParams* style)
     {
-        return zeqlibFontStyleVolumeGetFontStyleParameters(view_.fontStyles, code, style) != 0;
+        return zeqlibFontStyleVolumeGetFontStyleParameters(view_.scene.fontStyles.get(), code, style) != 0;
     }
 
     TestMachine machine_;
@@ -100,7 +100,7 @@ TEST_F(LabelGroupsTest, AGroupShowsEachXfMemberSoTheLastStays)
     view_.OpenLabelInfo(200); // no "&XF" member
     view_.OpenLabelInfo(300); // neither a label nor a group
     EXPECT_TRUE(host_.htmls.empty());
-    view_.labelSets.reset();
+    view_.layers.labelSets.reset();
     view_.OpenLabelInfo(100);
     EXPECT_TRUE(host_.htmls.empty());
 }
@@ -109,13 +109,13 @@ TEST_F(LabelGroupsTest, HighlightingAGroupAddsRedStylesForItsMarkedMembersOnly)
 {
     FontStyleParams style{};
     view_.HighlightLabel(3);
-    EXPECT_EQ(view_.highlightLabel, 3);
+    EXPECT_EQ(view_.layers.highlightLabel, 3);
     EXPECT_FALSE(Style(7 + 0x10000, &style)) << "a label is not a group";
     view_.HighlightLabel(0);
-    EXPECT_EQ(view_.highlightLabel, 3);
+    EXPECT_EQ(view_.layers.highlightLabel, 3);
 
     view_.HighlightLabel(200);
-    EXPECT_EQ(view_.highlightLabel, 200);
+    EXPECT_EQ(view_.layers.highlightLabel, 200);
     ASSERT_TRUE(Style(8 + 0x10000, &style));
     EXPECT_STREQ(style.face, "DejaVu Serif");
     EXPECT_EQ(style.size, 12);
@@ -153,14 +153,15 @@ TEST(LabelGroupFrameTest, AHighlightedGroupDrawsItsMarkedMembersInRed)
     SurfaceView view(400, 300);
     view.Resize(400, 300);
     view.LoadGlobe(1);
-    ASSERT_NE(view.gazetteer, nullptr);
-    ASSERT_TRUE(zeqlibFontStyleVolumeAddFontStyle(view.fontStyles, "DejaVu Sans", 16, 1, kLabelColour, 0, 2));
+    ASSERT_NE(view.scene.gazetteer.get(), nullptr);
+    ASSERT_TRUE(
+        zeqlibFontStyleVolumeAddFontStyle(view.scene.fontStyles.get(), "DejaVu Sans", 16, 1, kLabelColour, 0, 2));
     const int north = 1;
     const int south = 2;
-    ASSERT_NE(zeqlibLabelVolumeFindNumberOfLabel(view.gazetteer, north), 0);
+    ASSERT_NE(zeqlibLabelVolumeFindNumberOfLabel(view.scene.gazetteer.get(), north), 0);
     auto bytes = labelrecwriter::Build({{900, {}, true, {uint32_t(north), uint32_t(south)}}});
-    view.labelSets = std::make_unique<LabelRecordFile>();
-    ASSERT_EQ(view.labelSets->ReadBuffer(bytes.data(), bytes.size()), 1);
+    view.layers.labelSets = std::make_unique<LabelRecordFile>();
+    ASSERT_EQ(view.layers.labelSets->ReadBuffer(bytes.data(), bytes.size()), 1);
 
     // Boxes round "North" (above the marker) and "South" (below it).
     auto countIn = [&view](bool north, auto predicate) {

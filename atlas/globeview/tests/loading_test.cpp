@@ -2,6 +2,7 @@
 #include "globeview_fixture.h"
 
 #include "globeview/coordinates.h"
+#include "platform/handle_table.h"
 
 #include <filesystem>
 
@@ -87,9 +88,9 @@ TEST_F(LoadingTest, PreferencesReplaceTheProjectSwitchesAndLayerSetsWriteThem)
     prefs.layerSetOn[1] = 1;
     ASSERT_TRUE(prefs.Write("earth.prf"));
     view.LoadGlobe(1);
-    EXPECT_TRUE(view.gridOn);
-    EXPECT_FALSE(view.layerSetOn[0]) << "the project's ON=11 is replaced";
-    EXPECT_TRUE(view.layerSetOn[1]);
+    EXPECT_TRUE(view.layers.gridOn);
+    EXPECT_FALSE(view.layers.layerSetOn[0]) << "the project's ON=11 is replaced";
+    EXPECT_TRUE(view.layers.layerSetOn[1]);
 
     view.ShowLayerSet(40, TRUE);
     EXPECT_EQ(view.IsLayerSetOn(40), 0);
@@ -145,11 +146,42 @@ TEST_F(LoadingTest, AFragmentKeepsTheCameraInsideIt)
     EXPECT_NEAR(v.GetLatDegrees(), 0, 1e-9);
 }
 
+// Every handle a view makes goes with it: the model, surface, volumes and the animation list made
+// at construction.
+TEST_F(LoadingTest, AViewLeavesNoLibraryHandleBehind)
+{
+    auto live = [] {
+        std::vector<size_t> counts;
+        for (handles::Kind kind :
+             {handles::Kind::Surface, handles::Kind::LabelVolume, handles::Kind::FontStyleVolume,
+              handles::Kind::IconVolume, handles::Kind::LineStyleVolume, handles::Kind::FillingVolume,
+              handles::Kind::AnimationList, handles::Kind::GlobeModel})
+            counts.push_back(handles::Live(kind).size());
+        return counts;
+    };
+    const std::vector<size_t> before = live();
+    const size_t listsBefore = handles::Live(handles::Kind::AnimationList).size();
+    {
+        SurfaceView other(200, 150);
+        EXPECT_EQ(handles::Live(handles::Kind::AnimationList).size(), listsBefore + 1);
+        other.Resize(200, 150);
+        other.LoadGlobe(1);
+        ASSERT_NE(other.scene.model.get(), nullptr);
+        ASSERT_NE(other.scene.gazetteer.get(), nullptr);
+        other.LoadGlobe(2);
+        other.ReleaseResources();
+        EXPECT_EQ(handles::Live(handles::Kind::AnimationList).size(), listsBefore + 1)
+            << "the list outlives a release: the view stays usable";
+        other.LoadGlobe(1);
+    }
+    EXPECT_EQ(live(), before);
+}
+
 TEST_F(LoadingTest, ReleasingAViewWithoutAGlobeLeavesTheDefaults)
 {
     view.ReleaseResources();
-    EXPECT_EQ(view.surface, nullptr);
-    EXPECT_EQ(view.model, nullptr);
+    EXPECT_EQ(view.scene.surface.get(), nullptr);
+    EXPECT_EQ(view.scene.model.get(), nullptr);
     EXPECT_EQ(view.level, -1);
     EXPECT_EQ(view.camera.camDistance, 20000000);
 
@@ -157,9 +189,9 @@ TEST_F(LoadingTest, ReleasingAViewWithoutAGlobeLeavesTheDefaults)
     view.LoadGlobe(1);
     view.SetRotation(1);
     view.ReleaseResources();
-    EXPECT_EQ(view.gazetteer, nullptr);
-    EXPECT_EQ(view.userVolumes[0], nullptr);
-    EXPECT_EQ(view.fontStyles, nullptr);
+    EXPECT_EQ(view.scene.gazetteer.get(), nullptr);
+    EXPECT_EQ(view.userLabels.userVolumes[0].get(), nullptr);
+    EXPECT_EQ(view.scene.fontStyles.get(), nullptr);
     EXPECT_EQ(view.camera.rotation, 0);
     EXPECT_EQ(view.camera.radius, 6340000);
 }

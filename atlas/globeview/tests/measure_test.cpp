@@ -36,26 +36,40 @@ TEST_F(MeasureTest, GreatCircleDistancesUseTheGlobeRadius)
     EXPECT_EQ(view.GreatCircleDistance(0.3, 0.2, 0.3, 0.2), 0);
 }
 
+// The tool's sums without a view: segments in order, and the open segment to the pointer.
+TEST(MeasureToolTest, SumsTheSegmentsInOrderAndAddsTheOpenOne)
+{
+    MeasureTool tool;
+    tool.measuredDistance = 7;
+    tool.RecomputeDistance(2);
+    EXPECT_EQ(tool.measuredDistance, 0) << "no points, no distance";
+    tool.measurePoints = {{0, 0}, {kPi / 2, 0}, {kPi / 2, kPi / 2}};
+    tool.RecomputeDistance(2);
+    EXPECT_NEAR(tool.measuredDistance, 2 * kPi, 1e-12) << "two quarter circles of radius 2";
+    EXPECT_NEAR(tool.DistanceWith(kPi / 2, 0, 2), 3 * kPi, 1e-12) << "back down to the equator";
+    EXPECT_NEAR(tool.DistanceWith(kPi / 2, kPi / 2, 2), 2 * kPi, 1e-12) << "the open segment has no length yet";
+}
+
 TEST_F(MeasureTest, ASingleSegmentPageCompletesAtTheSecondPointAndTheThirdStartsAgain)
 {
     view.StartMeasureTool();
     ASSERT_EQ(host.measured, std::vector<double>{0});
     view.MeasureClick({150, 150});
     view.MeasureClick({250, 150});
-    EXPECT_EQ(view.measurePoints.size(), 2u);
-    EXPECT_FALSE(view.collecting);
-    EXPECT_GT(view.measuredDistance, 0);
-    EXPECT_EQ(host.measured.back(), view.measuredDistance);
+    EXPECT_EQ(view.measure.measurePoints.size(), 2u);
+    EXPECT_FALSE(view.measure.collecting);
+    EXPECT_GT(view.measure.measuredDistance, 0);
+    EXPECT_EQ(host.measured.back(), view.measure.measuredDistance);
 
     view.MeasureClick({200, 100});
-    ASSERT_EQ(view.measurePoints.size(), 1u);
-    EXPECT_TRUE(view.collecting);
-    EXPECT_EQ(view.measuredDistance, 0);
+    ASSERT_EQ(view.measure.measurePoints.size(), 1u);
+    EXPECT_TRUE(view.measure.collecting);
+    EXPECT_EQ(view.measure.measuredDistance, 0);
     EXPECT_EQ(host.measured.back(), 0);
     double lon = 0, lat = 0;
     ASSERT_TRUE(view.ScreenToLatLon(200, 100, &lon, &lat));
-    EXPECT_EQ(view.measurePoints[0].lon, lon);
-    EXPECT_EQ(view.measurePoints[0].lat, lat);
+    EXPECT_EQ(view.measure.measurePoints[0].lon, lon);
+    EXPECT_EQ(view.measure.measurePoints[0].lat, lat);
 }
 
 TEST_F(MeasureTest, AMultiSegmentPageKeepsCollectingAndWithoutAPageItIsSingleSegment)
@@ -64,19 +78,19 @@ TEST_F(MeasureTest, AMultiSegmentPageKeepsCollectingAndWithoutAPageItIsSingleSeg
     view.StartMeasureTool();
     for (int x : {100, 200, 300})
         view.MeasureClick({x, 150});
-    EXPECT_EQ(view.measurePoints.size(), 3u);
-    EXPECT_TRUE(view.collecting);
-    double sum = view.GreatCircleDistance(view.measurePoints[0].lon, view.measurePoints[0].lat,
-                                          view.measurePoints[1].lon, view.measurePoints[1].lat) +
-                 view.GreatCircleDistance(view.measurePoints[1].lon, view.measurePoints[1].lat,
-                                          view.measurePoints[2].lon, view.measurePoints[2].lat);
-    EXPECT_DOUBLE_EQ(view.measuredDistance, sum);
+    EXPECT_EQ(view.measure.measurePoints.size(), 3u);
+    EXPECT_TRUE(view.measure.collecting);
+    double sum = view.GreatCircleDistance(view.measure.measurePoints[0].lon, view.measure.measurePoints[0].lat,
+                                          view.measure.measurePoints[1].lon, view.measure.measurePoints[1].lat) +
+                 view.GreatCircleDistance(view.measure.measurePoints[1].lon, view.measure.measurePoints[1].lat,
+                                          view.measure.measurePoints[2].lon, view.measure.measurePoints[2].lat);
+    EXPECT_DOUBLE_EQ(view.measure.measuredDistance, sum);
 
     host.measurePage = false;
     view.ResetMeasureTool();
     view.MeasureClick({100, 150});
     view.MeasureClick({200, 150});
-    EXPECT_FALSE(view.collecting);
+    EXPECT_FALSE(view.measure.collecting);
 }
 
 TEST_F(MeasureTest, ArcsAndTheRubberBandAreDrawnAndClicksBesideTheGlobeCountForNothing)
@@ -85,16 +99,16 @@ TEST_F(MeasureTest, ArcsAndTheRubberBandAreDrawnAndClicksBesideTheGlobeCountForN
     view.RenderAndBlit();
     view.StartMeasureTool();
     view.MeasureClick({2, 2});
-    EXPECT_TRUE(view.measurePoints.empty()) << "beside the globe";
+    EXPECT_TRUE(view.measure.measurePoints.empty()) << "beside the globe";
 
     auto plain = Snapshot();
     view.MeasureClick({180, 150});
     view.MeasureRubberBand({220, 160});
-    EXPECT_TRUE(view.rubberShown);
+    EXPECT_TRUE(view.measure.rubberShown);
     EXPECT_NE(Snapshot(), plain) << "the rubber band is drawn";
     size_t sent = host.measured.size();
     view.MeasureRubberBand({1, 1});
-    EXPECT_FALSE(view.rubberShown);
+    EXPECT_FALSE(view.measure.rubberShown);
     EXPECT_EQ(Snapshot(), plain) << "drawing the arc again restores the pixels";
     ASSERT_EQ(host.measured.size(), sent + 1);
     EXPECT_EQ(host.measured.back(), 0) << "off the globe the fixed total is sent";

@@ -1,5 +1,5 @@
 // Printing and copying the globe: the tiny sample globe printed headless to a PDF and read back
-// with poppler, the print flow with the scripted dialog, the "Moreinfo" routes and the copy.
+// with poppler, the print flow with the dialog answered by the run mode, the "Moreinfo" routes and the copy.
 #include "globeview_fixture.h"
 
 #include "globeview/c3d_view.h"
@@ -8,6 +8,8 @@
 #include "platform/memory.h"
 #include "platform/mfc.h"
 #include "platform/print.h"
+#include "platform/testing/dialog_answers.h"
+#include "platform/testing/pump.h"
 #include "platform/user_qt.h"
 
 #include <QImage>
@@ -108,9 +110,7 @@ protected:
     }
     ~PrintCopyTest() override
     {
-        print::ClearScript();
-        print::ClearDialogRequests();
-        print::SetBandHook(nullptr, nullptr);
+        print::Reset();
         faults::DisarmAll();
         if (frame && ::IsWindow(frame->m_hWnd))
             frame->DestroyWindow();
@@ -126,7 +126,12 @@ protected:
         ASSERT_EQ(ReadPGParamText(params, text), 0);
         view->LoadGlobeRequest(params);
     }
-    void Print() { frame->SendMessage(WM_COMMAND, ID_FILE_PRINT, 0); }
+    // File Print, the print dialog answered `answer` (and logged into `log` when one is given).
+    void Print(const std::string& answer = "Print", const std::string& log = {})
+    {
+        testing_support::DialogAnswers answers({answer}, log);
+        frame->SendMessage(WM_COMMAND, ID_FILE_PRINT, 0);
+    }
     int FilesIn(const fs::path& dir)
     {
         int n = 0;
@@ -159,9 +164,9 @@ TEST_F(PrintCopyTest, TheTinyGlobePrintsToALetterPdf)
     ASSERT_TRUE(made);
     // Far enough for space around the whole globe.
     Load("GLOBE=1, LAT=0, LON=0, DIST=40000");
-    ASSERT_NE(view->model, nullptr);
+    ASSERT_NE(view->scene.model.get(), nullptr);
     const fs::path pdf = out / "globe.pdf";
-    print::SetScriptedAnswers({{false, pdf.string(), print::Paper::Letter, 100}});
+    print::SetOfferedPrinter({pdf.string(), print::Paper::Letter, 100});
     Print();
     ExpectCleanedUp();
     ASSERT_TRUE(fs::exists(pdf));
@@ -187,10 +192,10 @@ TEST_F(PrintCopyTest, TheTinyGlobePrintsToALetterPdf)
     // The picture fills (75, 262)-(775, 787): compare it with a fresh frame on black, scaled the
     // same way (the PDF may compress it, so within a tolerance).
     view->clearColor = 0;
-    view->Render(view->surface);
-    HDC surfaceDC = zeqlibGetDC(view->surface);
+    view->Render(view->scene.surface.get());
+    HDC surfaceDC = zeqlibGetDC(view->scene.surface.get());
     HBITMAP surfaceBitmap = gdi::DCBitmap(surfaceDC);
-    zeqlibReleaseDC(view->surface);
+    zeqlibReleaseDC(view->scene.surface.get());
     const int W = kViewW + 2, H = kViewH + 2;
     int compared = 0, matching = 0, dark = 0;
     for (int y = 262; y < 787; y += 7) {
@@ -230,10 +235,10 @@ TEST_F(PrintCopyTest, AFragmentGlobePrintsOnItsClearColour)
 {
     ASSERT_TRUE(made);
     Load("GLOBE=3, DIST=40000");
-    ASSERT_NE(view->model, nullptr);
+    ASSERT_NE(view->scene.model.get(), nullptr);
     ASSERT_TRUE(view->camera.fragmentOn);
     const fs::path pdf = out / "nova.pdf";
-    print::SetScriptedAnswers({{false, pdf.string(), print::Paper::Letter, 100}});
+    print::SetOfferedPrinter({pdf.string(), print::Paper::Letter, 100});
     Print();
     Capture("pdftoppm -r 100 -singlefile '" + pdf.string() + "' '" + (out / "nova").string() + "'");
     Ppm page;
@@ -263,21 +268,20 @@ TEST_F(PrintCopyTest, CancelNoBitmapsAndAbortLeaveNothingBehind)
 
     // Cancel: nothing drawn, nothing written.
     const int frames = view->framesRendered;
-    print::SetScriptedAnswers({{true, {}}});
-    Print();
+    Print("Cancel");
     ExpectCleanedUp();
     EXPECT_EQ(view->framesRendered, frames + 1); // the print surface's frame, before the dialog
     EXPECT_EQ(Slurp(pdf), older);
 
-    // A printer without bitmaps: the device error box, no file.
-    user::headless::ClearMessageBoxes();
-    print::SetScriptedAnswers({{false, pdf.string(), print::Paper::Letter, 100, true}});
-    Print();
+    // A printer without bitmaps: the device error box after the dialog, no file.
+    const fs::path log = fs::path(machine.root()) / "dialogs.log";
+    print::SetOfferedPrinter({pdf.string(), print::Paper::Letter, 100, true});
+    Print("Print", log.string());
     ExpectCleanedUp();
-    ASSERT_EQ(user::headless::MessageBoxes().size(), 1u);
-    EXPECT_EQ(user::headless::MessageBoxes()[0].text, "Printer cannot display bitmaps.");
-    EXPECT_EQ(user::headless::MessageBoxes()[0].caption, "Device Error");
-    EXPECT_EQ(user::headless::MessageBoxes()[0].owner, frame->m_hWnd);
+    EXPECT_EQ(Slurp(log), "{\"program\":\"test\",\"kind\":\"dialog\",\"caption\":\"Print\",\"text\":\"" + pdf.string() +
+                              "\",\"answer\":\"Print\"}\n"
+                              "{\"program\":\"test\",\"kind\":\"message\",\"caption\":\"Device Error\","
+                              "\"text\":\"Printer cannot display bitmaps.\",\"answer\":\"OK\"}\n");
     EXPECT_EQ(Slurp(pdf), older);
 
     // Cancel clicked while EndPage hands the page over: the abort procedure sees it.
@@ -299,7 +303,7 @@ TEST_F(PrintCopyTest, CancelNoBitmapsAndAbortLeaveNothingBehind)
             c->clicked = true;
         },
         &clicker);
-    print::SetScriptedAnswers({{false, pdf.string(), print::Paper::Letter, 100}});
+    print::SetOfferedPrinter({pdf.string(), print::Paper::Letter, 100});
     Print();
     print::SetBandHook(nullptr, nullptr);
     EXPECT_TRUE(clicker.clicked);
@@ -313,7 +317,7 @@ TEST_F(PrintCopyTest, CancelNoBitmapsAndAbortLeaveNothingBehind)
     for (const char* site : {"StartDoc", "StartPage", "EndDoc"}) {
         SCOPED_TRACE(site);
         faults::Arm(site);
-        print::SetScriptedAnswers({{false, pdf.string(), print::Paper::Letter, 100}});
+        print::SetOfferedPrinter({pdf.string(), print::Paper::Letter, 100});
         Print();
         faults::DisarmAll();
         ExpectCleanedUp();
@@ -328,7 +332,7 @@ TEST_F(PrintCopyTest, MoreInfoTakesPrintAndCopy)
     ASSERT_TRUE(made);
     Load("GLOBE=1");
     host->moreInfo = true;
-    print::SetScriptedAnswers({{false, (out / "x.pdf").string(), print::Paper::Letter, 100}});
+    print::SetOfferedPrinter({(out / "x.pdf").string(), print::Paper::Letter, 100});
     Print();
     frame->SendMessage(WM_COMMAND, ID_EDIT_COPY, 0);
     EXPECT_EQ(host->prints, 1);
@@ -350,7 +354,7 @@ TEST_F(PrintCopyTest, CopyPutsTheLastFrameWithWhiteCaptionsOnTheClipboard)
     ASSERT_TRUE(::OpenClipboard(frame->m_hWnd));
     HBITMAP copied = static_cast<HBITMAP>(::GetClipboardData(CF_BITMAP));
     ASSERT_NE(copied, nullptr);
-    HDC surfaceDC = zeqlibGetDC(view->surface);
+    HDC surfaceDC = zeqlibGetDC(view->scene.surface.get());
     HBITMAP surfaceBitmap = gdi::DCBitmap(surfaceDC);
     const int W = kViewW + 2, H = kViewH + 2;
     int caption = 0, differing = 0;
@@ -367,7 +371,7 @@ TEST_F(PrintCopyTest, CopyPutsTheLastFrameWithWhiteCaptionsOnTheClipboard)
                 ++differing;
         }
     }
-    zeqlibReleaseDC(view->surface);
+    zeqlibReleaseDC(view->scene.surface.get());
     ::CloseClipboard();
     EXPECT_EQ(differing, 0);
     EXPECT_GT(caption, 30);
@@ -391,8 +395,8 @@ TEST_F(PrintCopyTest, CopyIsEnabledOnlyWithASurface)
     } ui;
     ui.m_nID = ID_EDIT_COPY;
     view->OnCmdMsg(ID_EDIT_COPY, CN_UPDATE_COMMAND_UI, &ui, nullptr);
-    EXPECT_EQ(ui.enabled, view->surface ? TRUE : FALSE);
-    EXPECT_NE(view->surface, nullptr);
+    EXPECT_EQ(ui.enabled, view->scene.surface.get() ? TRUE : FALSE);
+    EXPECT_NE(view->scene.surface.get(), nullptr);
     C3dView bare;
     UI none;
     none.m_nID = ID_EDIT_COPY;
@@ -427,21 +431,11 @@ int RunPumping(const std::vector<std::string>& argv, const fs::path& outFile)
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return -1;
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > end) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        user::qt::ProcessEvents();
-        MSG m;
-        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessage(&m);
-        }
-        usleep(2000);
+    if (!testing_support::PumpUntil([&] { return waitpid(pid, &status, WNOHANG) != 0; }, std::chrono::seconds(20))) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return -1;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

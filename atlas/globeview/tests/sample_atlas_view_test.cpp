@@ -31,9 +31,9 @@ TEST_F(SampleAtlasTest, TheEarthShowsItsMarkersWithEastToTheRight)
     view.Resize(320, 240);
     ASSERT_EQ(view.GetProjectFileName(1), "EARTH\\EARTH.INI");
     view.LoadGlobe(1, ", LAT=0, LON=0, DIST=15000");
-    ASSERT_NE(view.model, nullptr);
-    EXPECT_NE(view.gazetteer, nullptr);
-    EXPECT_NE(view.labelSets, nullptr);
+    ASSERT_NE(view.scene.model.get(), nullptr);
+    EXPECT_NE(view.scene.gazetteer.get(), nullptr);
+    EXPECT_NE(view.layers.labelSets, nullptr);
     EXPECT_EQ(view.level, 2);
     EXPECT_GT(view.RedAround(160, 120), 150);
     view.LoadGlobe(1, ", LAT=0, LON=80");
@@ -57,20 +57,20 @@ TEST_F(SampleAtlasTest, AHighlightedLabelIsDrawnInItsRedTwinStyle)
     SurfaceView view(320, 240);
     view.Resize(320, 240);
     view.LoadGlobe(1, ", DIST=1500");
-    ASSERT_NE(view.gazetteer, nullptr);
-    ASSERT_NE(view.labelSets, nullptr);
+    ASSERT_NE(view.scene.gazetteer.get(), nullptr);
+    ASSERT_NE(view.layers.labelSets, nullptr);
     // A label that is not a group: its id maps back to its number.
     int id = 0;
     for (int candidate = 1; candidate < 5000 && id == 0; ++candidate) {
-        int number = zeqlibLabelVolumeFindNumberOfLabel(view.gazetteer, candidate);
-        if (number > 0 && view.labelSets->Find(DWORD(candidate)) == 0 &&
-            zeqlibLabelGetObjectFontStyleCode(view.gazetteer, number) != 0)
+        int number = zeqlibLabelVolumeFindNumberOfLabel(view.scene.gazetteer.get(), candidate);
+        if (number > 0 && view.layers.labelSets->Find(DWORD(candidate)) == 0 &&
+            zeqlibLabelGetObjectFontStyleCode(view.scene.gazetteer.get(), number) != 0)
             id = candidate;
     }
     ASSERT_NE(id, 0);
-    int number = zeqlibLabelVolumeFindNumberOfLabel(view.gazetteer, id);
-    double lat = zeqlibLabelGetObjectLat(view.gazetteer, number);
-    double lon = zeqlibLabelGetObjectLon(view.gazetteer, number);
+    int number = zeqlibLabelVolumeFindNumberOfLabel(view.scene.gazetteer.get(), id);
+    double lat = zeqlibLabelGetObjectLat(view.scene.gazetteer.get(), number);
+    double lon = zeqlibLabelGetObjectLon(view.scene.gazetteer.get(), number);
     view.PositionByLayer(lat, lon, -1, 0);
     view.RenderAndBlit();
     int plain = view.CountIf(IsPureRed, 0, 0, 320, 240);
@@ -78,8 +78,8 @@ TEST_F(SampleAtlasTest, AHighlightedLabelIsDrawnInItsRedTwinStyle)
     view.RenderAndBlit();
     EXPECT_GT(view.CountIf(IsPureRed, 0, 0, 320, 240), plain + 10);
     FontStyleParams params{};
-    int code = zeqlibLabelGetObjectFontStyleCode(view.gazetteer, number);
-    EXPECT_FALSE(zeqlibFontStyleVolumeGetFontStyleParameters(view.fontStyles, code + 0x10000, &params))
+    int code = zeqlibLabelGetObjectFontStyleCode(view.scene.gazetteer.get(), number);
+    EXPECT_FALSE(zeqlibFontStyleVolumeGetFontStyleParameters(view.scene.fontStyles.get(), code + 0x10000, &params))
         << "the twin goes after the frame";
 }
 

@@ -70,7 +70,6 @@ class UserLabelsTest : public ::testing::Test {
 protected:
     UserLabelsTest()
     {
-        ResetUserLabelSaveNotice();
         atlas.machine.write("LABELS/user.txt", "[USERMISC]\nIDENT_SIZE=0.5\n[USERICONS]\nICON_START=3\n"
                                                "[USERLABELSTYLE0]\nNAME=Plain\nRGB=255,0,0\nFONT=DejaVu Sans\n"
                                                "[USERLABELSTYLE1]\nNAME=Bold\nRGB=0,0,255\nSTYLE=1\nSIZE=20\n");
@@ -85,7 +84,7 @@ protected:
         fresh->LoadGlobe(1);
         return fresh;
     }
-    LabelVolume* User1() { return view.userVolumes[0]; }
+    LabelVolume* User1() { return view.userLabels.userVolumes[0].get(); }
 
     HeadlessScreen screen;
     TinyAtlas atlas;
@@ -140,11 +139,12 @@ TEST_F(UserLabelsTest, TheProjectRegistersItsStylesAndAProjectWithoutUser1GetsAD
     view.LoadGlobe(1);
     EXPECT_EQ(view.user1File, atlas.data + "/save/earth_U1.LBV");
     EXPECT_EQ(view.UserLabelFile(), savePath);
-    ASSERT_EQ(view.userLabelStyles.size(), 2u);
-    EXPECT_EQ(view.identSize, 0.5);
-    EXPECT_EQ(view.iconStart, 3);
+    ASSERT_EQ(view.userLabels.userLabelStyles.size(), 2u);
+    EXPECT_EQ(view.userLabels.identSize, 0.5);
+    EXPECT_EQ(view.userLabels.iconStart, 3);
     FontStyleParams style{};
-    ASSERT_TRUE(zeqlibFontStyleVolumeGetFontStyleParameters(view.fontStyles, UserLabelStyleCode(1), &style));
+    ASSERT_TRUE(
+        zeqlibFontStyleVolumeGetFontStyleParameters(view.scene.fontStyles.get(), UserLabelStyleCode(1), &style));
     EXPECT_EQ(style.size, 20);
     EXPECT_EQ(style.colour, RGB(0, 0, 255));
     EXPECT_EQ(view.GetUserLabelCount(), 0);
@@ -154,8 +154,9 @@ TEST_F(UserLabelsTest, TheProjectRegistersItsStylesAndAProjectWithoutUser1GetsAD
     std::filesystem::remove(atlas.data + "/LABELS/user.txt");
     SurfaceView bare(64, 64);
     bare.LoadGlobe(1);
-    ASSERT_EQ(bare.userLabelStyles.size(), 1u);
-    ASSERT_TRUE(zeqlibFontStyleVolumeGetFontStyleParameters(bare.fontStyles, UserLabelStyleCode(0), &style));
+    ASSERT_EQ(bare.userLabels.userLabelStyles.size(), 1u);
+    ASSERT_TRUE(
+        zeqlibFontStyleVolumeGetFontStyleParameters(bare.scene.fontStyles.get(), UserLabelStyleCode(0), &style));
     EXPECT_EQ(style.colour, RGB(255, 255, 255));
     EXPECT_EQ(style.size, 12);
 }
@@ -170,7 +171,7 @@ TEST_F(UserLabelsTest, AddChangeAndDeleteReachTheFileAndALaterRun)
     EXPECT_TRUE(host.messages.empty());
 
     auto later = Reloaded();
-    LabelVolume* volume = later->userVolumes[0];
+    LabelVolume* volume = later->userLabels.userVolumes[0].get();
     ASSERT_EQ(later->GetUserLabelCount(), 2);
     Stored camp = Read(volume, 1);
     EXPECT_EQ(camp.name, "Camp");
@@ -190,7 +191,7 @@ TEST_F(UserLabelsTest, AddChangeAndDeleteReachTheFileAndALaterRun)
     // A change keeps the position; the file holds the new version only.
     ASSERT_TRUE(view.ChangeUserLabel(1, 9, 0, "Base", "moved in"));
     later = Reloaded();
-    volume = later->userVolumes[0];
+    volume = later->userLabels.userVolumes[0].get();
     ASSERT_EQ(later->GetUserLabelCount(), 2);
     int base = 0;
     for (int n = 1; n <= 2; ++n) {
@@ -294,7 +295,7 @@ TEST_F(UserLabelsTest, ADamagedFileIsMovedAsideWholeAtTheFirstSave)
     EXPECT_NE(host.messages[0].find(".damaged-2"), std::string::npos) << host.messages[0];
     auto later = Reloaded();
     ASSERT_EQ(later->GetUserLabelCount(), 1);
-    EXPECT_EQ(Read(later->userVolumes[0], 1).name, "New");
+    EXPECT_EQ(Read(later->userLabels.userVolumes[0].get(), 1).name, "New");
 
     ASSERT_TRUE(damaged.AddUserLabel(2, 0, "Newer", "", 0, 0));
     EXPECT_EQ(host.messages.size(), 1u) << "moved aside once";

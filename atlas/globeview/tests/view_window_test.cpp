@@ -165,10 +165,10 @@ TEST_F(ViewWindowTest, TogglesFlipTheirSwitchesAndTheirChecksFollow)
     Load("GLOBE=1");
     EXPECT_EQ(Check(ID_GLOBE_GRID), 0);
     Command(ID_GLOBE_GRID);
-    EXPECT_TRUE(view->gridOn);
+    EXPECT_TRUE(view->layers.gridOn);
     EXPECT_EQ(Check(ID_GLOBE_GRID), 1);
     Command(ID_GLOBE_GRID);
-    EXPECT_FALSE(view->gridOn);
+    EXPECT_FALSE(view->layers.gridOn);
     EXPECT_EQ(Check(ID_GLOBE_LABELS), 1);
     Command(ID_GLOBE_LABELS);
     EXPECT_EQ(Check(ID_GLOBE_LABELS), 0);
@@ -451,7 +451,7 @@ TEST_F(ViewWindowTest, ResizedOnEveryFrameOfADragEachSizeIsDrawnAndShownAndTheMe
         view->GetClientRect(&client);
         for (POINT p : {POINT{0, 0}, POINT{client.Width() / 2, client.Height() / 2},
                         POINT{client.Width() - 1, client.Height() - 1}})
-            if (ScreenPixel(p.x, p.y) != SurfacePixel(view->surface, p.x, p.y))
+            if (ScreenPixel(p.x, p.y) != SurfacePixel(view->scene.surface.get(), p.x, p.y))
                 faults.push_back("the screen is not the frame at " + std::to_string(p.x) + "," +
                                  std::to_string(p.y) + " after resize " + std::to_string(resizes));
     };
@@ -467,7 +467,7 @@ TEST_F(ViewWindowTest, ResizedOnEveryFrameOfADragEachSizeIsDrawnAndShownAndTheMe
         frame->SetWindowPos(static_cast<const CWnd*>(nullptr), 0, 0, w, h, SWP_NOZORDER | SWP_NOMOVE);
         CRect client;
         view->GetClientRect(&client);
-        SIZE drawn = SurfaceSize(view->surface);
+        SIZE drawn = SurfaceSize(view->scene.surface.get());
         if (view->framesRendered == frames)
             faults.push_back("no frame for resize " + std::to_string(resizes));
         if (drawn.cx != client.Width() + 2 || drawn.cy != client.Height() + 2)
@@ -508,7 +508,7 @@ TEST_F(ViewWindowTest, ViewsOfOnePixelAndOfTheLargestBitmapDraw)
         CRect client;
         view->GetClientRect(&client);
         EXPECT_GT(view->framesRendered, frames) << size.cx;
-        SIZE drawn = SurfaceSize(view->surface);
+        SIZE drawn = SurfaceSize(view->scene.surface.get());
         EXPECT_EQ(drawn.cx, client.Width() + 2) << size.cx;
         EXPECT_EQ(drawn.cy, client.Height() + 2) << size.cx;
     }
@@ -516,21 +516,23 @@ TEST_F(ViewWindowTest, ViewsOfOnePixelAndOfTheLargestBitmapDraw)
     // next size that fits draws again.
     view->SetWindowPos(static_cast<const CWnd*>(nullptr), 0, 0, 12000, 12000, SWP_NOZORDER | SWP_NOMOVE);
     Pump();
-    EXPECT_EQ(view->surface, nullptr);
+    EXPECT_EQ(view->scene.surface.get(), nullptr);
     int frames = view->framesRendered;
     view->SetWindowPos(static_cast<const CWnd*>(nullptr), 0, 0, kW, kH, SWP_NOZORDER | SWP_NOMOVE);
     Pump();
     EXPECT_GT(view->framesRendered, frames);
-    EXPECT_EQ(SurfaceSize(view->surface).cx, kW + 2);
+    EXPECT_EQ(SurfaceSize(view->scene.surface.get()).cx, kW + 2);
 }
 
 TEST_F(ViewWindowTest, ClicksPickUserLabelsFirstThenTheGazetteer)
 {
     Load("GLOBE=1, LAT=0, LON=0");
     // Unstyled labels are not drawn and answer at their points.
-    view->userVolumes[1] = zeqlibLabelVolumeCreate(nullptr);
-    zeqlibLabelVolumeAddLabel(view->userVolumes[0], 0, 0, 0, 0, 0, 5, 0, "U1", 0, nullptr, 0, nullptr, 0, nullptr);
-    zeqlibLabelVolumeAddLabel(view->userVolumes[1], 0, 0, 0, 0, 0, 5, 0, "U2", 0, nullptr, 0, nullptr, 0, nullptr);
+    view->userLabels.userVolumes[1].reset(zeqlibLabelVolumeCreate(nullptr));
+    zeqlibLabelVolumeAddLabel(view->userLabels.userVolumes[0].get(), 0, 0, 0, 0, 0, 5, 0, "U1", 0, nullptr, 0, nullptr,
+                              0, nullptr);
+    zeqlibLabelVolumeAddLabel(view->userLabels.userVolumes[1].get(), 0, 0, 0, 0, 0, 5, 0, "U2", 0, nullptr, 0, nullptr,
+                              0, nullptr);
     double lon = 0, lat = 0;
     ASSERT_TRUE(view->ScreenToLatLon(120, 90, &lon, &lat));
     auto click = [&](int x, int y, uint64_t heldMs) {
@@ -548,11 +550,11 @@ TEST_F(ViewWindowTest, ClicksPickUserLabelsFirstThenTheGazetteer)
     click(120, 90, 600);
     EXPECT_EQ(host.picks.size(), 1u) << "a press held 600 ms picks nothing";
 
-    zeqlibLabelVolumeRemoveLabel(view->userVolumes[0], 1);
+    zeqlibLabelVolumeRemoveLabel(view->userLabels.userVolumes[0].get(), 1);
     click(120, 90, 10);
     ASSERT_EQ(host.picks.size(), 2u);
     EXPECT_EQ(host.picks[1].source, PickedLabel::Source::User2);
-    zeqlibLabelVolumeRemoveLabel(view->userVolumes[1], 1);
+    zeqlibLabelVolumeRemoveLabel(view->userLabels.userVolumes[1].get(), 1);
     click(120, 90, 10);
     ASSERT_EQ(host.picks.size(), 3u);
     EXPECT_EQ(host.picks[2].source, PickedLabel::Source::Gazetteer);
@@ -604,7 +606,7 @@ protected:
 
 TEST_F(MouseModesTest, AddLabelModeShowsTheCrossAndADragPlacesNoLabel)
 {
-    placing->addUserLabelMode = TRUE;
+    placing->userLabels.addUserLabelMode = TRUE;
     POINT p = Screen(50, 50);
     user::headless::MouseMove(p.x, p.y);
     Pump();
@@ -634,7 +636,7 @@ TEST_F(MouseModesTest, MeasureClicksAddPointsButADragEndsNone)
     Down(100, 90);
     Up(100, 90);
     Pump();
-    EXPECT_EQ(placing->measurePoints.size(), 1u);
+    EXPECT_EQ(placing->measure.measurePoints.size(), 1u);
     EXPECT_TRUE(host.picks.empty()) << "no label page while measuring";
 
     user::headless::SetClockStep(10);
@@ -644,7 +646,7 @@ TEST_F(MouseModesTest, MeasureClicksAddPointsButADragEndsNone)
     Down(130, 90);
     Move(140, 90);
     Pump();
-    EXPECT_EQ(placing->measurePoints.size(), 1u);
+    EXPECT_EQ(placing->measure.measurePoints.size(), 1u);
 }
 
 TEST_F(MouseModesTest, TheProjectBoxNeedsCtrlAltAndShift)

@@ -1,6 +1,6 @@
 // Damaged index files: every lookup must end as "not found" (or the sum reached so far) without
 // reading outside a page, looping or recursing without bound.
-#include "kwd_test_util.h"
+#include "kwd_fixture.h"
 
 #include <climits>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "kwd_test_util.h"
+#include "kwd_fixture.h"
 
 #include "platform/test_machine.h"
 

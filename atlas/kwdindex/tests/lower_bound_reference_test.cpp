@@ -1,7 +1,7 @@
 // LowerBound and FindNth against the record-by-record scan kept here as the reference: the same
 // answer for every probe and ordinal, on sound indexes and on damaged ones, however often a page has
 // been looked at.
-#include "kwd_test_util.h"
+#include "kwd_fixture.h"
 
 #include <functional>
 #include <random>

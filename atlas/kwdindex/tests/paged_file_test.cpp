@@ -1,4 +1,4 @@
-#include "kwd_test_util.h"
+#include "kwd_fixture.h"
 
 #include <algorithm>
 #include <cstring>

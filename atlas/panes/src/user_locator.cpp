@@ -144,7 +144,7 @@ void CULocator::FillList()
     if (!labelList.m_hWnd)
         return;
     labelList.SendMessage(WM_SETREDRAW, FALSE);
-    FillUserLabelList(labelList, globe ? globe->userVolumes[0] : nullptr);
+    FillUserLabelList(labelList, globe ? globe->userLabels.userVolumes[0].get() : nullptr);
     labelList.SendMessage(WM_SETREDRAW, TRUE);
     labelList.Invalidate();
 }
@@ -175,7 +175,7 @@ void CULocator::RefreshKeepSelection()
 
 int CULocator::SelectedLabel() const
 {
-    if (!globe || !globe->userVolumes[0] || !labelList.m_hWnd)
+    if (!globe || !globe->userLabels.userVolumes[0].get() || !labelList.m_hWnd)
         return 0;
     const int current = labelList.GetCurSel();
     return current < 0 ? 0 : int(labelList.GetItemData(current));
@@ -214,7 +214,7 @@ void CULocator::OnGoToLabel()
     const int number = SelectedLabel();
     if (number == 0)
         return;
-    LabelVolume* user1 = globe->userVolumes[0];
+    LabelVolume* user1 = globe->userLabels.userVolumes[0].get();
     globe->SetPosition(zeqlibLabelGetObjectLat(user1, number), zeqlibLabelGetObjectLon(user1, number));
     globe->Redraw();
 }
@@ -224,7 +224,7 @@ void CULocator::OnEditLabel()
     const int number = SelectedLabel();
     if (number == 0)
         return;
-    LabelVolume* user1 = globe->userVolumes[0];
+    LabelVolume* user1 = globe->userLabels.userVolumes[0].get();
     char name[kNameBuffer] = {};
     char comment[kCommentBuffer] = {};
     zeqlibLabelGetObjectName(user1, number, name, kNameBuffer);
@@ -235,7 +235,7 @@ void CULocator::OnEditLabel()
     dialog.isNew = 0;
     dialog.styleIndex = int(zeqlibLabelGetUserLongValue(user1, number, 0));
     dialog.iconNumber = int(zeqlibLabelGetUserLongValue(user1, number, 1));
-    dialog.SetStyles(globe->userLabelStyles, globe->iconStart);
+    dialog.SetStyles(globe->userLabels.userLabelStyles, globe->userLabels.iconStart);
     dialog.name = name;
     dialog.comment = comment;
     if (dialog.DoModal() != IDOK)

@@ -2,6 +2,7 @@
 #include "panes/lazy_list.h"
 
 #include "platform/mfc.h"
+#include "platform/testing/headless_parent.h"
 #include "platform/user_headless.h"
 #include "platform/winctl.h"
 
@@ -70,16 +71,10 @@ class LazyListTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        user::headless::Start(640, 480);
         Log().clear();
         CtlColorRequests() = 0;
-        WNDCLASS wc;
-        wc.lpfnWndProc = ParentProc;
-        wc.lpszClassName = "LazyListParent";
-        wc.hbrBackground = ::GetSysColorBrush(COLOR_WINDOW);
-        ::RegisterClass(&wc);
-        parent_ = ::CreateWindowEx(0, "LazyListParent", "", WS_POPUP | WS_VISIBLE, 10, 10, 400, 300, nullptr, nullptr,
-                                   nullptr, nullptr);
+        parent_ = testing_support::StartScreenWithParent(
+            640, 480, {"LazyListParent", {10, 10, 410, 310}, ParentProc, ::GetSysColorBrush(COLOR_WINDOW)});
         list_ = std::make_unique<CLList>();
         // Client height = 10 full rows and a part of an 11th.
         ASSERT_TRUE(list_->CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE | WS_VSCROLL, RECT{0, 0, 200, 10},

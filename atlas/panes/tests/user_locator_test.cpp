@@ -32,14 +32,12 @@ protected:
         ASSERT_TRUE(Start(kUserLocatorLayout));
         globe_ = Frame()->GlobePane();
         ASSERT_NE(globe_, nullptr);
-        if (globe_->userVolumes[0])
-            zeqlibLabelVolumeDestroy(globe_->userVolumes[0]);
-        globe_->userVolumes[0] = zeqlibLabelVolumeCreate(nullptr);
+        globe_->userLabels.userVolumes[0].reset(zeqlibLabelVolumeCreate(nullptr));
         for (const Placed& p : kLabels) {
             const char* strings[5] = {"info_tmpl_user.htm", "UserString1", "UserString2", "UserString3", "note"};
             const long longs[2] = {0, 1};
-            ASSERT_EQ(zeqlibLabelVolumeAddLabel(globe_->userVolumes[0], p.lat, p.lon, 1, 1, 1, 5, 0x3055, p.name, 5,
-                                                strings, 2, longs, 0, nullptr),
+            ASSERT_EQ(zeqlibLabelVolumeAddLabel(globe_->userLabels.userVolumes[0].get(), p.lat, p.lon, 1, 1, 1, 5,
+                                                0x3055, p.name, 5, strings, 2, longs, 0, nullptr),
                       0);
         }
         window_ = Frame()->FindNamedWindow("USERLOCATOR");
@@ -72,7 +70,8 @@ protected:
     {
         int i = view_->labelList.GetCurSel();
         char name[512] = {};
-        zeqlibLabelGetObjectName(globe_->userVolumes[0], int(view_->labelList.GetItemData(i)), name, sizeof name);
+        zeqlibLabelGetObjectName(globe_->userLabels.userVolumes[0].get(), int(view_->labelList.GetItemData(i)), name,
+                                 sizeof name);
         return name;
     }
     std::string Search() const
@@ -155,7 +154,11 @@ TEST_F(UserLocatorTest, EnterGoesToTheLabelFromTheFieldOrTheListAndEscapeHidesTh
     view_->labelList.SetFocus();
     PressKeys({VK_UP, VK_RETURN});
     ASSERT_EQ(Selected(), "Bravo");
-    EXPECT_NEAR(globe_->GetLatDegrees(), zeqlibLabelGetObjectLat(globe_->userVolumes[0], int(view_->labelList.GetItemData(view_->labelList.GetCurSel()))) * kDegrees, 1e-6);
+    EXPECT_NEAR(globe_->GetLatDegrees(),
+                zeqlibLabelGetObjectLat(globe_->userLabels.userVolumes[0].get(),
+                                        int(view_->labelList.GetItemData(view_->labelList.GetCurSel()))) *
+                    kDegrees,
+                1e-6);
     EXPECT_NE(globe_->GetLatDegrees(), -0.5 * kDegrees);
 
     PressKeys({VK_ESCAPE});
@@ -188,7 +191,7 @@ TEST_F(UserLocatorTest, EditRenamesTheLabelAndSelectsItUnderItsNewNumber)
     EXPECT_NE(view_->labelList.GetItemData(view_->labelList.GetCurSel()), 1u);
     EXPECT_EQ(Search(), "Echo");
     int number = int(view_->labelList.GetItemData(view_->labelList.GetCurSel()));
-    EXPECT_DOUBLE_EQ(zeqlibLabelGetObjectLat(globe_->userVolumes[0], number), 0.1);
+    EXPECT_DOUBLE_EQ(zeqlibLabelGetObjectLat(globe_->userLabels.userVolumes[0].get(), number), 0.1);
 
     // Cancel changes nothing.
     user::SetModalDialogHook([](HWND dialog) {
@@ -212,8 +215,8 @@ TEST_F(UserLocatorTest, DeleteLeavesNoSelectionAndAddingKeepsIt)
 
     // The globe view refills the list after it added a label; the selection stays on its name.
     Type("charl");
-    ASSERT_EQ(zeqlibLabelVolumeAddLabel(globe_->userVolumes[0], 0, 0, 1, 1, 1, 5, 0x3055, "Aardvark", 0, nullptr, 0,
-                                        nullptr, 0, nullptr),
+    ASSERT_EQ(zeqlibLabelVolumeAddLabel(globe_->userLabels.userVolumes[0].get(), 0, 0, 1, 1, 1, 5, 0x3055, "Aardvark",
+                                        0, nullptr, 0, nullptr, 0, nullptr),
               0);
     view_->RefreshKeepSelection();
     EXPECT_EQ(Names().front(), "Aardvark");
@@ -310,16 +313,15 @@ LRESULT CountingListProc(HWND h, UINT m, WPARAM w, LPARAM l)
 TEST_F(UserLocatorTest, TwoHundredThousandLabelsFillInOnePassInTheListsOwnOrder)
 {
     constexpr int kCount = 200000;
-    zeqlibLabelVolumeDestroy(globe_->userVolumes[0]);
-    globe_->userVolumes[0] = zeqlibLabelVolumeCreate(nullptr);
+    globe_->userLabels.userVolumes[0].reset(zeqlibLabelVolumeCreate(nullptr));
     // Mixed case, accents and repeated names, in no order.
     const char* const kStems[] = {"delta", "Alpha", "\xC9vora", "evora", "charlie", "Bravo", "bravo"};
     uint32_t seed = 12345;
     for (int i = 0; i < kCount; ++i) {
         seed = seed * 1103515245u + 12345u;
         std::string name = std::string(kStems[(seed >> 16) % 7]) + " " + std::to_string((seed >> 8) % 50000);
-        ASSERT_EQ(zeqlibLabelVolumeAddLabel(globe_->userVolumes[0], 0, 0, 1, 1, 1, 5, 0x3055, name.c_str(), 0, nullptr,
-                                            0, nullptr, 0, nullptr),
+        ASSERT_EQ(zeqlibLabelVolumeAddLabel(globe_->userLabels.userVolumes[0].get(), 0, 0, 1, 1, 1, 5, 0x3055,
+                                            name.c_str(), 0, nullptr, 0, nullptr, 0, nullptr),
                   0);
     }
     gListProc = reinterpret_cast<WNDPROC>(::SetWindowLongPtr(view_->labelList.m_hWnd, GWLP_WNDPROC,
@@ -342,7 +344,7 @@ TEST_F(UserLocatorTest, TwoHundredThousandLabelsFillInOnePassInTheListsOwnOrder)
         const DWORD_PTR number = view_->labelList.GetItemData(i);
         const int order = ansi::CollateNoCase(previous.str(), text.str());
         ASSERT_TRUE(order < 0 || (order == 0 && previousNumber < number)) << i;
-        zeqlibLabelGetObjectName(globe_->userVolumes[0], int(number), name, sizeof name);
+        zeqlibLabelGetObjectName(globe_->userLabels.userVolumes[0].get(), int(number), name, sizeof name);
         ASSERT_EQ(text.str(), name) << i;
         previous = text;
         previousNumber = number;

@@ -11,6 +11,7 @@
 #include "platform/html_webkit.h"
 #include "platform/mfc.h"
 #include "platform/run_mode.h"
+#include "platform/testing/pump.h"
 #include "platform/user_qt.h"
 #include "sample/sample_atlas.h"
 #include "vornik/vornik.h"
@@ -25,6 +26,9 @@
 #include <unistd.h>
 
 namespace {
+
+using namespace std::chrono_literals;
+using testing_support::PumpUntil;
 
 const char kLayout[] = "LAYOUT(NAME=MAIN){ SPLITTER(ROWS=1, COLS=2){ PANE(TYPE=GLOBE, ID=0); "
                        "PANE(TYPE=HTML, ID=1){ params(URL=\"links.htm\"); } } }"
@@ -76,7 +80,7 @@ protected:
     {
         if (CWnd* main = AfxGetMainWnd(); main && ::IsWindow(main->m_hWnd))
             main->DestroyWindow();
-        PumpUntil([] { return false; }, 20);
+        PumpUntil([] { return false; }, 20ms);
         mfc::ResetState();
         user::runmode::End();
         user::SetModalDialogHook({});
@@ -104,24 +108,6 @@ protected:
     }
     static std::string Title(CCtrlPaletteView* view) { return Evaluate(view, "document.title"); }
 
-    // Runs Qt's queue and ours until `done` or the time is up.
-    template <class Done> static bool PumpUntil(Done done, int ms = 5000)
-    {
-        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end) {
-            user::qt::ProcessEvents();
-            MSG m;
-            while (::PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-                ::TranslateMessage(&m);
-                ::DispatchMessage(&m);
-            }
-            if (done())
-                return true;
-            ::usleep(1000);
-        }
-        return false;
-    }
-
     AtlasMachine machine_;
     CAtlasApp app_;
 };
@@ -131,7 +117,7 @@ TEST_F(WebKitPanesTest, AGlobeLinkOfARealPageReachesTheFilterInProgramForm)
     CCtrlPaletteView* view = Page(1);
     app_.pendingCommand = PendingCommand{};
     Evaluate(view, "document.getElementById('sp').click()");
-    PumpUntil([this] { return app_.pendingCommand.kind != PendingNone; }, 2000);
+    PumpUntil([this] { return app_.pendingCommand.kind != PendingNone; }, 2000ms);
     // Only a backslash separates the tail: the link arrived as "D:\HTML\_SP_(GLOBE=1)".
     EXPECT_EQ(app_.pendingCommand.kind, PendingLoadGlobe);
     EXPECT_EQ(app_.pendingCommand.text, "(GLOBE=1)");
@@ -164,9 +150,9 @@ TEST_F(WebKitPanesTest, ARemotePageSeesNoWindowExternal)
     EXPECT_EQ(Evaluate(view, "typeof window.external.GetGlobeNum"), "function");
     // A page moves no frame from a local document to the web: the frame is blanked first.
     MainFrame(view)->setUrl(QUrl("about:blank"));
-    PumpUntil([] { return false; }, 30);
+    PumpUntil([] { return false; }, 30ms);
     MainFrame(view)->setHtml("<html><body>remote</body></html>", QUrl("http://example.invalid/"));
-    PumpUntil([] { return false; }, 50);
+    PumpUntil([] { return false; }, 50ms);
     ASSERT_EQ(Evaluate(view, "document.body.textContent"), "remote");
     EXPECT_EQ(Evaluate(view, "String(window.external && window.external.GetGlobeNum)"), "undefined");
 }
@@ -227,9 +213,9 @@ protected:
 TEST_F(SamplePalettePageTest, ThePaletteFollowsTheGlobeShownWithoutBeingReloaded)
 {
     Load("GLOBE=1,LAT=20,LON=10,DIST=20000");
-    EXPECT_TRUE(PumpUntil([this] { return Text("globe") == "Globe 1"; }, 3000)) << Text("globe");
+    EXPECT_TRUE(PumpUntil([this] { return Text("globe") == "Globe 1"; }, 3000ms)) << Text("globe");
     Load("GLOBE=3,LAT=-10,LON=140,DIST=3000");
-    EXPECT_TRUE(PumpUntil([this] { return Text("globe") == "Globe 3"; }, 3000)) << Text("globe");
+    EXPECT_TRUE(PumpUntil([this] { return Text("globe") == "Globe 3"; }, 3000ms)) << Text("globe");
     C3dView* globe = Frame()->GlobePane();
     ASSERT_NE(globe, nullptr);
     // The layer-set boxes show the sets the globe draws.
@@ -240,7 +226,7 @@ TEST_F(SamplePalettePageTest, ThePaletteFollowsTheGlobeShownWithoutBeingReloaded
     EXPECT_TRUE(globe->IsLayerSetOn(0)) << "the sample draws its first layer set";
     // A western longitude reads as negative.
     Load("GLOBE=1,LAT=34.05,LON=-118.24,DIST=3000");
-    EXPECT_TRUE(PumpUntil([this] { return Text("pos").find("-118.24") != std::string::npos; }, 3000)) << Text("pos");
+    EXPECT_TRUE(PumpUntil([this] { return Text("pos").find("-118.24") != std::string::npos; }, 3000ms)) << Text("pos");
     EXPECT_EQ(Text("pos").rfind("34.05", 0), 0u) << Text("pos");
 }
 
@@ -269,8 +255,8 @@ TEST_F(WebKitPanesTest, LabelTextsThatHoldScriptsShowAsTextAndRunNothing)
               0);
     C3dView* globe = Frame()->GlobePane();
     ASSERT_NE(globe, nullptr);
-    ASSERT_EQ(globe->userVolumes[0], nullptr) << "no globe is loaded";
-    globe->userVolumes[0] = volume; // as the save folder's volume of a loaded globe
+    ASSERT_EQ(globe->userLabels.userVolumes[0].get(), nullptr) << "no globe is loaded";
+    globe->userLabels.userVolumes[0].reset(volume); // as the save folder's volume of a loaded globe
     Frame()->ShowNamedWindow("MeasureTool", FALSE);
     auto* info = DYNAMIC_DOWNCAST(CCtrlPaletteView, Frame()->FindNamedWindow("INFO")->GetActiveView());
     for (int n = 1; n <= 2; ++n) {
@@ -280,15 +266,14 @@ TEST_F(WebKitPanesTest, LabelTextsThatHoldScriptsShowAsTextAndRunNothing)
             return Evaluate(info, "String(!window.stale && /info\\.html$/i.test(location.href) &&"
                                   " document.readyState == 'complete')") == "true";
         })) << n;
-        PumpUntil([] { return false; }, 100);
+        PumpUntil([] { return false; }, 100ms);
         std::string text = Evaluate(info, "document.body.textContent");
         // The save folder's template name keeps only its last element: "script>", not found.
         EXPECT_NE(text.find(n == 1 ? "Failed to read template file : HTML\\SCRIPT>" : script), std::string::npos)
             << text;
         EXPECT_EQ(Evaluate(info, "String(document.getElementsByTagName('script').length)"), "0");
     }
-    globe->userVolumes[0] = nullptr;
-    zeqlibLabelVolumeDestroy(volume);
+    zeqlibLabelVolumeDestroy(globe->userLabels.userVolumes[0].release());
     user::runmode::End();
     EXPECT_EQ(AtlasMachine::Read(settings.dialogLog), "") << "no alert was logged";
     EXPECT_FALSE(Frame()->IsNamedWindowVisible("MeasureTool"));

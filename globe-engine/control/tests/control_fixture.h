@@ -7,6 +7,7 @@
 #include "globe_writer.h"
 #include "platform/atl/container_site.h"
 #include "platform/test_machine.h"
+#include "platform/testing/headless_parent.h"
 #include "platform/user_headless.h"
 
 #include <gtest/gtest.h>
@@ -129,13 +130,7 @@ protected:
 
     void SetUp() override
     {
-        user::headless::Start(160, 120);
-        WNDCLASS wc;
-        wc.lpfnWndProc = ParentProc;
-        wc.lpszClassName = "ZeqTestParent";
-        RegisterClass(&wc);
-        parent_ = CreateWindowEx(0, "ZeqTestParent", "", WS_POPUP | WS_VISIBLE, 0, 0, 160, 120, nullptr, nullptr,
-                                 nullptr, nullptr);
+        parent_ = testing_support::StartScreenWithParent(160, 120, {"ZeqTestParent", {0, 0, 160, 120}, ParentProc});
         ASSERT_TRUE(parent_);
         control_ = NewControl();
         sink_ = atl::RecordingSink::Make(DIID__IZEQCtlEvents);

@@ -5,6 +5,7 @@
 #include "platform/com/module_resources.h"
 #include "platform/registry.h"
 #include "platform/test_machine.h"
+#include "platform/testing/com_module.h"
 #include "platform/winerror.h"
 
 #include <dlfcn.h>
@@ -16,57 +17,15 @@
 
 namespace {
 
-using EntryPoint = HRESULT (*)();
-
-std::string Golden(const std::string& name)
-{
-    std::ifstream in(std::string(ZEQ_GOLDEN_DIR) + "/" + name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 void WriteGolden(const std::string& name, const std::string& text)
 {
     if (std::getenv("ZEQ_WRITE_GOLDEN"))
         std::ofstream(std::string(ZEQ_GOLDEN_DIR) + "/" + name, std::ios::binary) << text;
 }
 
-std::string DumpWithoutPath()
-{
-    std::string dump = registry::Dump();
-    const std::string path = ZEQ_MODULE;
-    const std::string folder = path.substr(0, path.rfind('/'));
-    for (const auto& [text, mark] : {std::pair{path, "<module>"}, std::pair{folder, "<folder>"}})
-        for (size_t at = dump.find(text); at != std::string::npos; at = dump.find(text, at))
-            dump.replace(at, text.size(), mark);
-    return dump;
-}
-
-class ZeqModule : public ::testing::Test {
+class ZeqModule : public testing_support::ComModuleTest {
 protected:
-    void SetUp() override
-    {
-        handle_ = dlopen(ZEQ_MODULE, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(handle_, nullptr) << dlerror();
-        reg_ = reinterpret_cast<EntryPoint>(dlsym(handle_, "DllRegisterServer"));
-        unreg_ = reinterpret_cast<EntryPoint>(dlsym(handle_, "DllUnregisterServer"));
-        canUnload_ = reinterpret_cast<EntryPoint>(dlsym(handle_, "DllCanUnloadNow"));
-        ASSERT_TRUE(reg_ && unreg_ && canUnload_);
-        ASSERT_NE(dlsym(handle_, "DllGetClassObject"), nullptr);
-    }
-    void TearDown() override
-    {
-        CoFreeUnusedLibraries();
-        if (handle_)
-            dlclose(handle_);
-    }
-
-    TestMachine machine_;
-    void* handle_ = nullptr;
-    EntryPoint reg_ = nullptr;
-    EntryPoint unreg_ = nullptr;
-    EntryPoint canUnload_ = nullptr;
+    ZeqModule() : ComModuleTest(ZEQ_MODULE, ZEQ_GOLDEN_DIR) {}
 };
 
 TEST_F(ZeqModule, CarriesItsVersionBlockStringAndToolboxBitmap)
@@ -94,7 +53,7 @@ TEST_F(ZeqModule, CarriesItsVersionBlockStringAndToolboxBitmap)
 
 TEST_F(ZeqModule, RegistersOneTreeAndUnregistersToTheSharedKeys)
 {
-    ASSERT_EQ(reg_(), S_OK);
+    ASSERT_EQ(registerServer_(), S_OK);
     std::string once = DumpWithoutPath();
     WriteGolden("registered.txt", once);
     EXPECT_EQ(once, Golden("registered.txt"));
@@ -104,10 +63,10 @@ TEST_F(ZeqModule, RegistersOneTreeAndUnregistersToTheSharedKeys)
                               KEY_ALL_ACCESS, nullptr, &stale, nullptr),
               ERROR_SUCCESS);
     RegCloseKey(stale);
-    ASSERT_EQ(reg_(), S_OK);
+    ASSERT_EQ(registerServer_(), S_OK);
     EXPECT_EQ(DumpWithoutPath(), once);
 
-    ASSERT_EQ(unreg_(), S_OK);
+    ASSERT_EQ(unregisterServer_(), S_OK);
     std::string after = DumpWithoutPath();
     WriteGolden("unregistered.txt", after);
     EXPECT_EQ(after, Golden("unregistered.txt"));
@@ -117,18 +76,18 @@ TEST_F(ZeqModule, RegistersOneTreeAndUnregistersToTheSharedKeys)
 
 TEST_F(ZeqModule, CreatesThroughCurVerAndUnloadsAfterTheLastRelease)
 {
-    ASSERT_EQ(reg_(), S_OK);
+    ASSERT_EQ(registerServer_(), S_OK);
     CLSID clsid{};
     ASSERT_EQ(CLSIDFromProgID(u"ZeqView.ZeqView", &clsid), S_OK);
     EXPECT_EQ(clsid, CLSID_ZeqControl);
     com::ComPtr<IZeqControl> control;
     ASSERT_EQ(com::CreateInstanceByName("ZeqView.ZeqView", IZeqControl::kIID, control.ReceiveVoid()), S_OK);
-    EXPECT_EQ(canUnload_(), S_FALSE);
+    EXPECT_EQ(canUnloadNow_(), S_FALSE);
     double km = 0;
     EXPECT_EQ(control->get_distance(&km), S_OK);
     EXPECT_EQ(km, 15000.0);
     control.Reset();
-    EXPECT_EQ(canUnload_(), S_OK);
+    EXPECT_EQ(canUnloadNow_(), S_OK);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/path_mapper.h"
 #include "platform/registry.h"
 #include "platform/test_machine.h"
+#include "platform/testing/com_module.h"
 #include "platform/winerror.h"
 
 #include <dlfcn.h>
@@ -21,46 +22,10 @@ using comtest::Make;
 
 namespace {
 
-using EntryPoint = HRESULT (*)();
-
-std::string ReadGolden(const std::string& name)
-{
-    std::ifstream in(std::string(COM_TEST_GOLDEN_DIR) + "/" + name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// The registry as text with the module's path and folder replaced, so the dump does not depend on the
-// build folder.
-std::string DumpWithoutPath()
-{
-    std::string dump = registry::Dump();
-    const std::string path = COM_TEST_MODULE;
-    const std::string folder = path.substr(0, path.rfind('/'));
-    for (const auto& [text, mark] : {std::pair{path, "<module>"}, std::pair{folder, "<folder>"}})
-        for (size_t at = dump.find(text); at != std::string::npos; at = dump.find(text, at))
-            dump.replace(at, text.size(), mark);
-    return dump;
-}
-
-class ModuleTest : public ::testing::Test {
+class ModuleTest : public testing_support::ComModuleTest {
 protected:
-    void SetUp() override
-    {
-        handle_ = dlopen(COM_TEST_MODULE, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(handle_, nullptr) << dlerror();
-        registerServer_ = reinterpret_cast<EntryPoint>(dlsym(handle_, "DllRegisterServer"));
-        unregisterServer_ = reinterpret_cast<EntryPoint>(dlsym(handle_, "DllUnregisterServer"));
-        canUnloadNow_ = reinterpret_cast<EntryPoint>(dlsym(handle_, "DllCanUnloadNow"));
-        ASSERT_TRUE(registerServer_ && unregisterServer_ && canUnloadNow_);
-    }
-    void TearDown() override
-    {
-        CoFreeUnusedLibraries();
-        if (handle_)
-            dlclose(handle_);
-    }
+    ModuleTest() : ComModuleTest(COM_TEST_MODULE, COM_TEST_GOLDEN_DIR) {}
+
     void Register() { ASSERT_EQ(registerServer_(), S_OK); }
     ComPtr<ITestWidget> Create()
     {
@@ -68,18 +33,12 @@ protected:
         EXPECT_EQ(com::CreateInstanceByName("ComTest.Widget", ITestWidget::kIID, w.ReceiveVoid()), S_OK);
         return w;
     }
-
-    TestMachine machine_;
-    void* handle_ = nullptr;
-    EntryPoint registerServer_ = nullptr;
-    EntryPoint unregisterServer_ = nullptr;
-    EntryPoint canUnloadNow_ = nullptr;
 };
 
 TEST_F(ModuleTest, RegistersIntoTheGoldenDumpAndUnregistersToItsNoRemoveKeys)
 {
     Register();
-    std::string golden = ReadGolden("widget_registered.txt");
+    std::string golden = Golden("widget_registered.txt");
     ASSERT_FALSE(golden.empty());
     EXPECT_EQ(DumpWithoutPath(), golden);
 
@@ -87,7 +46,7 @@ TEST_F(ModuleTest, RegistersIntoTheGoldenDumpAndUnregistersToItsNoRemoveKeys)
     EXPECT_EQ(DumpWithoutPath(), golden);
 
     ASSERT_EQ(unregisterServer_(), S_OK);
-    EXPECT_EQ(DumpWithoutPath(), ReadGolden("widget_unregistered.txt"));
+    EXPECT_EQ(DumpWithoutPath(), Golden("widget_unregistered.txt"));
     HKEY key = nullptr;
     ASSERT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, "CLSID", 0, KEY_READ, &key), ERROR_SUCCESS); // NoRemove
     char name[64];
@@ -126,7 +85,7 @@ TEST_F(ModuleTest, ItsRegistrationEntryRunsThroughLoadLibrary)
     auto entry = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "DllRegisterServer"));
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry(), 0);
-    EXPECT_EQ(DumpWithoutPath(), ReadGolden("widget_registered.txt"));
+    EXPECT_EQ(DumpWithoutPath(), Golden("widget_registered.txt"));
     EXPECT_EQ(GetProcAddress(module, "DllInstall"), nullptr);
     EXPECT_EQ(GetLastError(), 127u);
     EXPECT_TRUE(FreeLibrary(module));

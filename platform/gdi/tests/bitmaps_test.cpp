@@ -1,5 +1,5 @@
 // Bitmaps, device contexts and object selection.
-#include "gdi_test_support.h"
+#include "gdi_fixture.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 // once more with ATLAS_GDI_LOOPS=plain and =sse2): 16-bit copies to 32 and 24 bits and fills, over
 // a table of odd widths, offsets and clips, against pixels worked out here from first principles,
 // with every byte outside the drawn area left as it was.
-#include "gdi_test_support.h"
+#include "gdi_fixture.h"
 
 #include <random>
 

@@ -1,6 +1,6 @@
 // Block transfers: every raster operation against its truth table, colour expansion of
 // monochrome sources, clipping, overlapping copies, stretching and DIB sources.
-#include "gdi_test_support.h"
+#include "gdi_fixture.h"
 
 #include <random>
 

@@ -1,5 +1,5 @@
 // Colour conversion of every depth: what a colour becomes in memory and what it reads back as.
-#include "gdi_test_support.h"
+#include "gdi_fixture.h"
 
 using namespace gdi_test;
 

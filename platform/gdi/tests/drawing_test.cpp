@@ -1,5 +1,5 @@
 // Lines, pens, mix modes and rectangles, as pixel tables on tiny bitmaps.
-#include "gdi_test_support.h"
+#include "gdi_fixture.h"
 #include "platform/handle_table.h"
 
 #include <random>

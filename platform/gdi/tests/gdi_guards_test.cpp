@@ -2,7 +2,7 @@
 // of a scope, and nothing is deleted twice once it has been handed over.
 #include "platform/gdi_guards.h"
 
-#include "gdi_test_support.h"
+#include "gdi_fixture.h"
 
 using namespace gdi_test;
 

@@ -6,7 +6,7 @@
 #include "platform/test_machine.h"
 #include "platform/winerror.h"
 
-#include "pictures_test_util.h"
+#include "pictures_fixture.h"
 
 #include <gtest/gtest.h>
 

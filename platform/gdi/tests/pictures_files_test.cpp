@@ -4,7 +4,7 @@
 #include "platform/path_mapper.h"
 #include "platform/test_machine.h"
 
-#include "pictures_test_util.h"
+#include "pictures_fixture.h"
 
 #include <gtest/gtest.h>
 

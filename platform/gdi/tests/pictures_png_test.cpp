@@ -1,6 +1,6 @@
 #include "platform/pictures.h"
 
-#include "pictures_test_util.h"
+#include "pictures_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Regions: combination against point membership, region data checks, and regions as DC clips.
-#include "gdi_test_support.h"
+#include "gdi_fixture.h"
 
 #include <functional>
 #include <random>

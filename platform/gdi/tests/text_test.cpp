@@ -1,6 +1,6 @@
 // Text: the built-in font's exact pixels and extents, FreeType faces, the face mapping, and text
 // drawn into a monochrome bitmap and stamped onto a colour picture.
-#include "gdi_test_support.h"
+#include "gdi_fixture.h"
 
 #include <cstring>
 #include <filesystem>

@@ -1,5 +1,5 @@
 // Window device contexts: drawing lands in the window's bitmap at its origin, inside its visible area.
-#include "gdi_test_support.h"
+#include "gdi_fixture.h"
 
 using namespace gdi_test;
 

@@ -4,6 +4,7 @@
 
 #include "platform/html_recording.h"
 #include "platform/run_mode.h"
+#include "platform/testing/headless_parent.h"
 #include "platform/user_headless.h"
 
 #include <unistd.h>
@@ -15,13 +16,7 @@ class RecordingHostTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        user::headless::Start(640, 480);
-        WNDCLASS wc;
-        wc.lpfnWndProc = DefWindowProc;
-        wc.lpszClassName = "RecordingHostFrame";
-        RegisterClass(&wc);
-        frame_ = CreateWindowEx(0, "RecordingHostFrame", "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
-                                nullptr, nullptr);
+        frame_ = testing_support::StartScreenWithParent(640, 480, {"RecordingHostFrame", {0, 0, 300, 200}});
         external_ = com::ComPtr<TestExternal>(new TestExternal);
         events_.external = external_.Get();
     }

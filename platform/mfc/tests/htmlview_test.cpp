@@ -4,6 +4,7 @@
 #include "platform/mfc/htmlview.h"
 #include "platform/html_recording.h"
 #include "platform/mfc.h"
+#include "platform/testing/headless_parent.h"
 #include "platform/user_headless.h"
 
 #include <gtest/gtest.h>
@@ -126,13 +127,7 @@ class HtmlViewTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        user::headless::Start(800, 600);
-        WNDCLASS wc;
-        wc.lpfnWndProc = DefWindowProc;
-        wc.lpszClassName = "HtmlViewParent";
-        RegisterClass(&wc);
-        parent_ = CreateWindowEx(0, "HtmlViewParent", "", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr,
-                                 nullptr, nullptr);
+        parent_ = testing_support::StartScreenWithParent(800, 600, {"HtmlViewParent", {0, 0, 400, 300}});
         view_ = new PaletteView;
         ASSERT_TRUE(view_->Create(nullptr, "", WS_CHILD | WS_VISIBLE, RECT{0, 0, 400, 300}, CWnd::FromHandle(parent_),
                                   AFX_IDW_PANE_FIRST));

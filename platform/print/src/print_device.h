@@ -2,6 +2,7 @@
 // open on it.
 #pragma once
 
+#include "platform/html_printer.h"
 #include "platform/print.h"
 
 #include <QPageSize>
@@ -24,7 +25,7 @@ struct Device {
     int dpi = kDefaultDpi;
     QPageSize pageSize;
     std::string pdfFile;               // empty: a printer
-    std::unique_ptr<QPrinter> printer; // the printer the Qt dialog chose
+    std::shared_ptr<html::Printer> printer; // the printer the dialog chose
     ABORTPROC abort = nullptr;
 
     // The open job.
@@ -37,7 +38,7 @@ struct Device {
 
 // Makes the printer DC for a chosen output; null when the page is refused or cannot be made.
 HDC CreatePrinterDC(HWND owner, int width, int height, int dpi, bool bitmaps, const QPageSize& pageSize,
-                    std::string pdfFile, std::unique_ptr<QPrinter> printer);
+                    std::string pdfFile, std::shared_ptr<html::Printer> printer);
 Device* FindDevice(HDC dc);
 // Ends a job without output: the painter stops, a printer's job is cancelled, the PDF removed.
 void AbandonJob(Device* device);

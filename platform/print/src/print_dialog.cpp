@@ -1,106 +1,146 @@
+// The print dialog: answered by the run mode or shown by Qt, for PrintDlg and for HTML pages.
 #include "print_device.h"
 #include "print_state.h"
 
 #include "platform/html_host.h"
+#include "platform/html_printer.h"
+#include "platform/run_mode.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QPrintDialog>
+#include <QPrinterInfo>
 
-#include <deque>
 #include <optional>
 
 namespace print {
 namespace {
 
-std::vector<DialogRequest>& Requests() { return State().requests; }
+constexpr const char* kCaption = "Print";
+constexpr const char* kPrintButton = "Print";
+constexpr const char* kCancelButton = "Cancel";
 
-// The next scripted answer, taken; null when the script has none left.
-std::optional<ScriptedAnswer> TakeScriptedAnswer()
-{
-    std::deque<ScriptedAnswer>& answers = State().scriptedAnswers;
-    if (answers.empty())
-        return std::nullopt;
-    ScriptedAnswer answer = answers.front();
-    answers.pop_front();
-    return answer;
-}
+// What the user chose in the dialog: a printer set up for the page (output, paper, resolution
+// within the printer DC's limits) and whether it takes bitmaps.
+struct Choice {
+    std::shared_ptr<html::Printer> printer;
+    bool bitmaps = true;
+};
+
+// How the dialog is asked: PrintDlg prints one page, an HTML page as many as it has.
+enum class Pages { FirstOnly, All };
+
+std::vector<DialogRequest>& Requests() { return State().requests; }
 
 QPageSize PageSizeOf(Paper paper) { return QPageSize(paper == Paper::A4 ? QPageSize::A4 : QPageSize::Letter); }
 
-// The printer DC for a scripted answer: a PDF covers the whole page.
-HDC FromScript(HWND owner, const ScriptedAnswer& answer)
+// What an answered dialog offers: the test's printer, else the system's default printer, else
+// print to the file "print.pdf" in the current folder as the desktop's dialog offers.
+Choice Offered()
 {
-    const int dpi = ClampDpi(answer.dpi);
-    const QPageSize pageSize = PageSizeOf(answer.paper);
-    const QSize pixels = pageSize.sizePixels(dpi);
-    return CreatePrinterDC(owner, pixels.width(), pixels.height(), dpi, !answer.noBitmaps, pageSize, answer.pdfFile,
-                           nullptr);
+    Choice choice{std::make_shared<html::Printer>()};
+    QPrinter& printer = choice.printer->qt;
+    printer.setCopyCount(1);
+    if (const std::optional<OfferedPrinter>& offered = State().offered) {
+        printer.setResolution(ClampDpi(offered->dpi));
+        printer.setPageSize(PageSizeOf(offered->paper));
+        if (!offered->pdfFile.empty()) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(QString::fromStdString(offered->pdfFile));
+        }
+        choice.bitmaps = !offered->noBitmaps;
+        return choice;
+    }
+    printer.setResolution(kDefaultDpi);
+    const QPrinterInfo system = QPrinterInfo::defaultPrinter();
+    if (system.isNull()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QDir::current().absoluteFilePath("print.pdf"));
+    } else {
+        printer.setPrinterName(system.printerName());
+    }
+    return choice;
+}
+
+// Where a chosen printer sends the page, as the dialog shows it.
+std::string DestinationOf(const QPrinter& printer)
+{
+    const QString name =
+        printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : printer.printerName();
+    return name.toStdString();
+}
+
+// The run mode's answer in place of the dialog, logged before it takes effect.
+std::optional<Choice> Answered()
+{
+    EnsureQtApplication();
+    Choice choice = Offered();
+    const size_t chosen = user::runmode::ChooseButton({kPrintButton, kCancelButton}, 0);
+    user::runmode::LogDialog(user::runmode::DialogKind::Dialog, kCaption, DestinationOf(choice.printer->qt),
+                             chosen == 0 ? kPrintButton : kCancelButton);
+    if (chosen != 0)
+        return std::nullopt;
+    return choice;
 }
 
 // Qt's dialog: CUPS printers, and print to file as PDF.
-std::optional<HDC> FromQtDialog(HWND owner)
+std::optional<Choice> Shown(Pages pages)
 {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        return std::nullopt;
-    }
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer->setResolution(kDefaultDpi);
-    printer->setCopyCount(1);
-    printer->setFromTo(1, 1);
-    QPrintDialog dialog(printer.get());
-    dialog.setOptions(QAbstractPrintDialog::PrintToFile);
-    if (dialog.exec() != QDialog::Accepted) {
-        return std::optional<HDC>(nullptr);
-    }
-    const int dpi = ClampDpi(printer->resolution());
-    const QPageSize pageSize = printer->pageLayout().pageSize();
-    if (printer->outputFormat() == QPrinter::PdfFormat) {
-        const QSize pixels = pageSize.sizePixels(dpi);
-        std::string file = printer->outputFileName().toStdString();
-        return CreatePrinterDC(owner, pixels.width(), pixels.height(), dpi, true, pageSize, file, nullptr);
-    }
-    printer->setResolution(dpi);
-    const QRect area = printer->pageLayout().paintRectPixels(dpi);
-    return CreatePrinterDC(owner, area.width(), area.height(), dpi, true, pageSize, {}, std::move(printer));
-}
-
-// The printer an HTML page prints on: the scripted answer's PDF, paper and resolution, or what
-// the user chose in Qt's dialog. False when cancelled or when no dialog can be shown.
-bool ChooseHtmlPrinter(HWND owner, html::PrintTarget* target, void*)
-{
-    Requests().push_back({owner, 0, 1, 0, 0});
-    if (State().scriptSet) {
-        const std::optional<ScriptedAnswer> scripted = TakeScriptedAnswer();
-        if (!scripted || scripted->cancel)
-            return false;
-        const ScriptedAnswer& answer = *scripted;
-        EnsureQtApplication();
-        auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-        printer->setResolution(ClampDpi(answer.dpi));
-        printer->setPageSize(PageSizeOf(answer.paper));
-        if (!answer.pdfFile.empty()) {
-            printer->setOutputFormat(QPrinter::PdfFormat);
-            printer->setOutputFileName(QString::fromStdString(answer.pdfFile));
-        }
-        target->pdfFile = answer.pdfFile;
-        target->printer = std::move(printer);
-        return true;
-    }
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return false;
-    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    printer->setResolution(kDefaultDpi);
-    printer->setCopyCount(1);
-    QPrintDialog dialog(printer.get());
+    Choice choice{std::make_shared<html::Printer>()};
+    QPrinter& printer = choice.printer->qt;
+    printer.setResolution(kDefaultDpi);
+    printer.setCopyCount(1);
+    if (pages == Pages::FirstOnly)
+        printer.setFromTo(1, 1);
+    QPrintDialog dialog(&printer);
     dialog.setOptions(QAbstractPrintDialog::PrintToFile);
     if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    printer.setResolution(ClampDpi(printer.resolution()));
+    return choice;
+}
+
+// Records the request and asks the dialog: nothing when cancelled or when no dialog can be shown
+// (no run-mode answers and no Qt widget application).
+std::optional<Choice> Ask(const DialogRequest& request, Pages pages)
+{
+    Requests().push_back(request);
+    if (user::runmode::AnswersDialogs())
+        return Answered();
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return std::nullopt;
+    return Shown(pages);
+}
+
+// The printer DC for a choice: a PDF covers the whole page, a printer its printable area.
+HDC PrinterDcFor(HWND owner, Choice choice)
+{
+    QPrinter& printer = choice.printer->qt;
+    const int dpi = ClampDpi(printer.resolution());
+    const QPageSize pageSize = printer.pageLayout().pageSize();
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        const QSize pixels = pageSize.sizePixels(dpi);
+        return CreatePrinterDC(owner, pixels.width(), pixels.height(), dpi, choice.bitmaps, pageSize,
+                               printer.outputFileName().toStdString(), nullptr);
+    }
+    printer.setResolution(dpi);
+    const QRect area = printer.pageLayout().paintRectPixels(dpi);
+    return CreatePrinterDC(owner, area.width(), area.height(), dpi, choice.bitmaps, pageSize, {},
+                           std::move(choice.printer));
+}
+
+// The printer an HTML page prints on. False when cancelled or when no dialog can be shown.
+bool ChooseHtmlPrinter(HWND owner, html::PrintTarget* target, void*)
+{
+    std::optional<Choice> choice = Ask({owner, 0, 1, 0, 0}, Pages::All);
+    if (!choice)
         return false;
-    printer->setResolution(ClampDpi(printer->resolution()));
-    if (printer->outputFormat() == QPrinter::PdfFormat)
-        target->pdfFile = printer->outputFileName().toStdString();
+    const QPrinter& printer = choice->printer->qt;
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        target->pdfFile = printer.outputFileName().toStdString();
     else
-        target->printerName = printer->printerName().toStdString();
-    target->printer = std::move(printer);
+        target->printerName = printer.printerName().toStdString();
+    target->printer = std::move(choice->printer);
     return true;
 }
 
@@ -108,17 +148,7 @@ bool ChooseHtmlPrinter(HWND owner, html::PrintTarget* target, void*)
 
 void RouteHtmlPrinting() { html::SetPrintDialogHook(&ChooseHtmlPrinter, nullptr); }
 
-void SetScriptedAnswers(std::vector<ScriptedAnswer> answers)
-{
-    State().scriptSet = true;
-    State().scriptedAnswers.assign(answers.begin(), answers.end());
-}
-
-void ClearScript()
-{
-    State().scriptSet = false;
-    State().scriptedAnswers.clear();
-}
+void SetOfferedPrinter(OfferedPrinter printer) { State().offered = std::move(printer); }
 
 std::vector<DialogRequest> DialogRequests() { return Requests(); }
 
@@ -128,35 +158,20 @@ void ClearDialogRequests() { Requests().clear(); }
 
 BOOL PrintDlgA(PRINTDLGA* dialog)
 {
-    if (!dialog || dialog->lStructSize != sizeof(PRINTDLGA)) {
+    if (!dialog || dialog->lStructSize != sizeof(PRINTDLGA))
         return FALSE;
-    }
-    print::Requests().push_back(
-        {dialog->hwndOwner, dialog->Flags, dialog->nCopies, dialog->nFromPage, dialog->nToPage});
     dialog->hDC = nullptr;
-    HDC dc = nullptr;
-    if (print::State().scriptSet) {
-        const std::optional<print::ScriptedAnswer> answer = print::TakeScriptedAnswer();
-        if (!answer || answer->cancel) {
-            return FALSE;
-        }
-        print::EnsureQtApplication();
-        dc = print::FromScript(dialog->hwndOwner, *answer);
-    } else {
-        std::optional<HDC> chosen = print::FromQtDialog(dialog->hwndOwner);
-        if (!chosen) {
-            // No dialog can be shown (no Qt widgets and no script): as if cancelled.
-            return FALSE;
-        }
-        dc = *chosen;
-    }
-    if (!dc) {
+    std::optional<print::Choice> choice =
+        print::Ask({dialog->hwndOwner, dialog->Flags, dialog->nCopies, dialog->nFromPage, dialog->nToPage},
+                   print::Pages::FirstOnly);
+    if (!choice)
         return FALSE;
-    }
-    if (dialog->Flags & PD_RETURNDC) {
+    HDC dc = print::PrinterDcFor(dialog->hwndOwner, std::move(*choice));
+    if (!dc)
+        return FALSE;
+    if (dialog->Flags & PD_RETURNDC)
         dialog->hDC = dc;
-    } else {
+    else
         DeleteDC(dc);
-    }
     return TRUE;
 }

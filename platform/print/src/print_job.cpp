@@ -66,7 +66,7 @@ QImage BandImage(const gdi::BitmapInfo& info, int top, int rows)
 } // namespace
 
 HDC CreatePrinterDC(HWND owner, int width, int height, int dpi, bool bitmaps, const QPageSize& pageSize,
-                    std::string pdfFile, std::unique_ptr<QPrinter> printer)
+                    std::string pdfFile, std::shared_ptr<html::Printer> printer)
 {
     if (width <= 0 || height <= 0 || width > kMaxPageSide || height > kMaxPageSide) {
         return nullptr;
@@ -130,7 +130,7 @@ Device* FindDevice(HDC dc)
 void AbandonJob(Device* device)
 {
     if (device->printer && device->painter.isActive()) {
-        device->printer->abort();
+        device->printer->qt.abort();
     }
     if (device->painter.isActive()) {
         device->painter.end();
@@ -203,8 +203,8 @@ int StartDocA(HDC dc, const DOCINFOA* info)
             return SP_ERROR;
         }
     } else {
-        device->printer->setDocName(name);
-        if (!device->painter.begin(device->printer.get())) {
+        device->printer->qt.setDocName(name);
+        if (!device->painter.begin(&device->printer->qt)) {
             return SP_ERROR;
         }
     }
@@ -220,7 +220,7 @@ int StartPage(HDC dc)
         return SP_ERROR;
     }
     if (device->pagesEnded > 0) {
-        bool ok = device->writer ? device->writer->newPage() : device->printer->newPage();
+        bool ok = device->writer ? device->writer->newPage() : device->printer->qt.newPage();
         if (!ok) {
             return SP_ERROR;
         }

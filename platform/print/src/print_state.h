@@ -1,12 +1,12 @@
-// The print layer's one state object: the printer DCs alive, the band hook, the dialog's script and
-// the requests it was asked, and the job counter. One place to read, and one Reset for tests.
+// The print layer's one state object: the printer DCs alive, the band hook, the printer the dialog
+// offers and the requests it was asked, and the job counter. One place to read, and one Reset for tests.
 #pragma once
 
 #include "print_device.h"
 
-#include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace print {
@@ -17,9 +17,8 @@ struct PrintState {
     BandHook bandHook = nullptr;
     void* bandHookContext = nullptr;
 
-    // While `scriptSet` the dialog is never shown: each request takes the next answer.
-    bool scriptSet = false;
-    std::deque<ScriptedAnswer> scriptedAnswers;
+    // What an answered dialog offers in place of the system's printers (tests).
+    std::optional<OfferedPrinter> offered;
     std::vector<DialogRequest> requests;
 
     int nextJob = 1;

@@ -1,8 +1,11 @@
-// Printer DCs from scripted dialog answers, written to PDF files and read back with poppler.
+// Printer DCs from the run mode's answers to the print dialog, written to PDF files and read back
+// with poppler.
 #include "platform/gdi.h"
+#include "platform/html_printer.h"
 #include "platform/html_recording.h"
 #include "platform/memory.h"
 #include "platform/print.h"
+#include "platform/testing/dialog_answers.h"
 #include "platform/user_headless.h"
 
 #include <gtest/gtest.h>
@@ -65,9 +68,11 @@ protected:
         user::headless::Stop();
     }
 
-    HDC Choose(const print::ScriptedAnswer& answer)
+    // The dialog offering `printer`, answered Print.
+    HDC Choose(const print::OfferedPrinter& printer)
     {
-        print::SetScriptedAnswers({answer});
+        print::SetOfferedPrinter(printer);
+        testing_support::DialogAnswers answers({"Print"});
         PRINTDLGA pd;
         pd.Flags = PD_RETURNDC;
         pd.nCopies = 1;
@@ -90,7 +95,7 @@ protected:
     int objects_ = 0;
 };
 
-TEST_F(PrintJobTest, ScriptedDialogGivesAPrinterDcOfThePage)
+TEST_F(PrintJobTest, TheAnsweredDialogGivesAPrinterDcOfTheOfferedPage)
 {
     struct Case {
         print::Paper paper;
@@ -105,7 +110,7 @@ TEST_F(PrintJobTest, ScriptedDialogGivesAPrinterDcOfThePage)
         {print::Paper::Letter, 10, true, 612, 792, 72},       // limited to 72
     };
     for (const Case& c : cases) {
-        HDC dc = Choose({false, (dir_ / "x.pdf").string(), c.paper, c.dpi, c.noBitmaps});
+        HDC dc = Choose({(dir_ / "x.pdf").string(), c.paper, c.dpi, c.noBitmaps});
         ASSERT_NE(dc, nullptr);
         EXPECT_EQ(GetDeviceCaps(dc, HORZRES), c.width);
         EXPECT_EQ(GetDeviceCaps(dc, VERTRES), c.height);
@@ -129,16 +134,12 @@ TEST_F(PrintJobTest, ScriptedDialogGivesAPrinterDcOfThePage)
 }
 
 // Between tests the layer goes back to new: a DC left alive is deleted with its job abandoned (no
-// file), the pending answers, the requests and the band hook go, and jobs are counted from 1 again.
+// file), the offered printer, the requests and the band hook go, and jobs are counted from 1 again.
 TEST_F(PrintJobTest, ResetPutsTheLayerBackAsNew)
 {
     const fs::path pdf = dir_ / "left.pdf";
-    print::SetScriptedAnswers({{false, pdf.string()}});
-    PRINTDLGA pd{};
-    pd.lStructSize = sizeof pd;
-    pd.Flags = PD_RETURNDC;
-    ASSERT_TRUE(PrintDlgA(&pd));
-    HDC left = pd.hDC;
+    HDC left = Choose({pdf.string()});
+    ASSERT_NE(left, nullptr);
     ASSERT_GT(StartDoc(left, nullptr), 0);
     ASSERT_GT(StartPage(left), 0);
     static int bands = 0;
@@ -151,7 +152,7 @@ TEST_F(PrintJobTest, ResetPutsTheLayerBackAsNew)
     EXPECT_FALSE(fs::exists(pdf));
     EXPECT_EQ(OtherFiles(pdf), 0);
 
-    HDC dc = Choose({false, (dir_ / "again.pdf").string()});
+    HDC dc = Choose({(dir_ / "again.pdf").string()});
     ASSERT_NE(dc, nullptr);
     EXPECT_EQ(StartDoc(dc, nullptr), 1);
     ASSERT_GT(StartPage(dc), 0);
@@ -161,21 +162,62 @@ TEST_F(PrintJobTest, ResetPutsTheLayerBackAsNew)
     EXPECT_TRUE(DeleteDC(dc));
 }
 
-TEST_F(PrintJobTest, CancelAndAnEmptyScriptGiveNoDc)
+// The answered dialog is logged like every modal dialog, before its answer takes effect: Print,
+// Cancel, and an answer naming neither (or none left) takes the default button, Print.
+TEST_F(PrintJobTest, TheRunModeLogsAndAnswersTheDialog)
 {
-    print::SetScriptedAnswers({{true, {}}});
+    const fs::path pdf = dir_ / "answered.pdf";
+    const fs::path log = dir_ / "dialogs.log";
+    print::SetOfferedPrinter({pdf.string()});
+    const std::string line = "{\"program\":\"test\",\"kind\":\"dialog\",\"caption\":\"Print\",\"text\":\"" +
+                             pdf.string() + "\",\"answer\":\"";
+    struct Case {
+        const char* answer; // null: the answers are used up
+        bool printed;
+    };
+    const Case cases[] = {{"Print", true}, {"cancel", false}, {"PRINT", true}, {"Retry", true}, {nullptr, true}};
+    std::vector<std::string> answers;
+    for (const Case& c : cases)
+        if (c.answer)
+            answers.push_back(c.answer);
+    std::string expected;
+    {
+        testing_support::DialogAnswers scope(answers, log.string());
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.answer ? c.answer : "(none left)");
+            PRINTDLGA pd;
+            pd.Flags = PD_RETURNDC;
+            EXPECT_EQ(PrintDlg(&pd), c.printed ? TRUE : FALSE);
+            EXPECT_EQ(pd.hDC != nullptr, c.printed);
+            if (pd.hDC)
+                DeleteDC(pd.hDC);
+            expected += line + (c.printed ? "Print" : "Cancel") + "\"}\n";
+        }
+    }
+    EXPECT_EQ(ReadFile(log), expected);
+    EXPECT_EQ(print::DialogRequests().size(), std::size(cases));
+}
+
+// Without the run mode's answers and without a Qt widget application nobody can answer the dialog:
+// the request is recorded and cancelled.
+TEST_F(PrintJobTest, WithNobodyToAnswerTheDialogIsCancelled)
+{
+    print::SetOfferedPrinter({(dir_ / "never.pdf").string()});
     PRINTDLGA pd;
     pd.Flags = PD_RETURNDC;
     EXPECT_FALSE(PrintDlg(&pd));
     EXPECT_EQ(pd.hDC, nullptr);
-    EXPECT_FALSE(PrintDlg(&pd)); // nothing left in the script
-    EXPECT_EQ(print::DialogRequests().size(), 2u);
+    EXPECT_EQ(print::DialogRequests().size(), 1u);
+    PRINTDLGA wrongSize;
+    wrongSize.lStructSize = 0;
+    EXPECT_FALSE(PrintDlg(&wrongSize));
+    EXPECT_EQ(print::DialogRequests().size(), 1u) << "a malformed request asks nothing";
 }
 
 TEST_F(PrintJobTest, PagePrintsToAPdfReadBackByPoppler)
 {
     const fs::path pdf = dir_ / "page.pdf";
-    HDC dc = Choose({false, pdf.string(), print::Paper::Letter, 100});
+    HDC dc = Choose({pdf.string(), print::Paper::Letter, 100});
     ASSERT_NE(dc, nullptr);
     DOCINFOA info;
     info.lpszDocName = "Orbalith";
@@ -249,7 +291,7 @@ TEST_F(PrintJobTest, AbortBetweenBandsAndFaultsLeaveNothingBehind)
     {
         AbortState state{0, 3};
         theAbort = &state;
-        HDC dc = Choose({false, pdf.string(), print::Paper::Letter, 100});
+        HDC dc = Choose({pdf.string(), print::Paper::Letter, 100});
         ASSERT_NE(dc, nullptr);
         SetAbortProc(dc, CountingAbort);
         ASSERT_GT(StartDoc(dc, nullptr), 0);
@@ -269,7 +311,7 @@ TEST_F(PrintJobTest, AbortBetweenBandsAndFaultsLeaveNothingBehind)
     for (const char* site : {"StartDoc", "StartPage", "EndDoc"}) {
         SCOPED_TRACE(site);
         user::headless::ClearMessageBoxes();
-        HDC dc = Choose({false, pdf.string(), print::Paper::Letter, 72});
+        HDC dc = Choose({pdf.string(), print::Paper::Letter, 72});
         ASSERT_NE(dc, nullptr);
         faults::Arm(site);
         int doc = StartDoc(dc, nullptr);
@@ -304,7 +346,7 @@ TEST_F(PrintJobTest, AbortBetweenBandsAndFaultsLeaveNothingBehind)
     }
 
     // DeleteDC with a job still open aborts it.
-    HDC dc = Choose({false, pdf.string(), print::Paper::Letter, 72});
+    HDC dc = Choose({pdf.string(), print::Paper::Letter, 72});
     ASSERT_GT(StartDoc(dc, nullptr), 0);
     ASSERT_GT(StartPage(dc), 0);
     EXPECT_EQ(print::OpenJobCount(), 1);
@@ -316,7 +358,7 @@ TEST_F(PrintJobTest, AbortBetweenBandsAndFaultsLeaveNothingBehind)
 TEST_F(PrintJobTest, MissingFolderFailsStartDocAndCreatesNothing)
 {
     const fs::path pdf = dir_ / "missing" / "page.pdf";
-    HDC dc = Choose({false, pdf.string(), print::Paper::Letter, 72});
+    HDC dc = Choose({pdf.string(), print::Paper::Letter, 72});
     ASSERT_NE(dc, nullptr);
     EXPECT_EQ(StartDoc(dc, nullptr), SP_ERROR);
     EXPECT_EQ(print::OpenJobCount(), 0);
@@ -335,17 +377,18 @@ TEST_F(PrintJobTest, HtmlPagesPrintOnThePrinterThisDialogChose)
     auto* recording = html::RecordingHost::From(host.get());
     ASSERT_NE(recording, nullptr);
     const std::string pdf = (dir_ / "page.pdf").string();
-    print::SetScriptedAnswers({{false, pdf, print::Paper::A4, 1200}, {true, {}}});
+    print::SetOfferedPrinter({pdf, print::Paper::A4, 1200});
+    testing_support::DialogAnswers answers({"Print", "Cancel"});
 
     EXPECT_EQ(host->Exec(html::BrowserCommand::Print), S_OK);
     ASSERT_EQ(recording->Prints().size(), 1u);
     const html::PrintTarget& target = recording->Prints()[0];
     ASSERT_NE(target.printer, nullptr);
     EXPECT_EQ(target.pdfFile, pdf);
-    EXPECT_EQ(target.printer->outputFormat(), QPrinter::PdfFormat);
-    EXPECT_EQ(target.printer->outputFileName().toStdString(), pdf);
-    EXPECT_EQ(target.printer->resolution(), print::kMaxDpi) << "limited like a printer DC's";
-    EXPECT_EQ(target.printer->pageLayout().pageSize().id(), QPageSize::A4);
+    EXPECT_EQ(target.printer->qt.outputFormat(), QPrinter::PdfFormat);
+    EXPECT_EQ(target.printer->qt.outputFileName().toStdString(), pdf);
+    EXPECT_EQ(target.printer->qt.resolution(), print::kMaxDpi) << "limited like a printer DC's";
+    EXPECT_EQ(target.printer->qt.pageLayout().pageSize().id(), QPageSize::A4);
 
     // A cancelled dialog prints nothing; both requests were recorded, owned by the page's window.
     EXPECT_EQ(host->Exec(html::BrowserCommand::Print), S_FALSE);

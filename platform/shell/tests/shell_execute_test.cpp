@@ -1,6 +1,6 @@
 #include "platform/shell.h"
 #include "platform/testing/wait.h"
-#include "test_support.h"
+#include "shell_fixture.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "platform/shell_link.h"
 #include "platform/shell_command_line.h"
-#include "test_support.h"
+#include "shell_fixture.h"
 
 #include <filesystem>
 #include <functional>

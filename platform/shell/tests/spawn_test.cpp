@@ -1,6 +1,6 @@
 #include "platform/shell.h"
 #include "platform/shell_spawn.h"
-#include "test_support.h"
+#include "shell_fixture.h"
 
 #include <fcntl.h>
 #include <filesystem>

@@ -1,5 +1,5 @@
 #include "platform/shell_folders.h"
-#include "test_support.h"
+#include "shell_fixture.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 
 #include "platform/gdi.h"
 #include "platform/html_webkit.h"
+#include "platform/testing/pump.h"
 #include "platform/user_backend.h"
 #include "platform/user_qt.h"
 
@@ -22,26 +23,12 @@
 
 namespace {
 
+using namespace std::chrono_literals;
+using testing_support::PumpUntil;
+
 int g_argc = 1;
 char g_name[] = "html_demo_tests";
 char* g_argv[] = {g_name, nullptr};
-
-template <class Done> bool PumpUntil(Done done, int ms = 5000)
-{
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        user::qt::ProcessEvents();
-        MSG m;
-        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessage(&m);
-        }
-        if (done())
-            return true;
-        usleep(1000);
-    }
-    return false;
-}
 
 class HtmlDemo : public ::testing::Test {
 protected:
@@ -82,7 +69,7 @@ protected:
         user::QueueMouseMove(p);
         user::QueueMouseButton(user::MouseButton::Left, true, p);
         user::QueueMouseButton(user::MouseButton::Left, false, p);
-        PumpUntil([] { return false; }, 60);
+        PumpUntil([] { return false; }, 60ms);
     }
 
     std::string folder_;
@@ -112,9 +99,9 @@ TEST_F(HtmlDemo, TextTypedIntoTheFieldGoesThroughWindowExternalAndTheAnswerShows
     EXPECT_EQ(GetFocus(), htmldemo::Host(demo_)->Window());
     for (char c : std::string("Ann"))
         user::QueueChar(static_cast<unsigned char>(c));
-    PumpUntil([] { return false; }, 40);
+    PumpUntil([] { return false; }, 40ms);
     Click(Centre("ask"));
-    EXPECT_TRUE(PumpUntil([&] { return Text("answer") == "Hello, Ann!"; }, 2000)) << Text("answer");
+    EXPECT_TRUE(PumpUntil([&] { return Text("answer") == "Hello, Ann!"; }, 2000ms)) << Text("answer");
 }
 
 TEST_F(HtmlDemo, TheGoLinkIsCaughtAndTheOtherPageShownInstead)

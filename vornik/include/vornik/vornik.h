@@ -64,6 +64,7 @@ VORNIK_API int zeqlibDrawLabels(const LabelCanvas* canvas, const double* modelVi
                                 LineStyleVolume* lines, const int* highlightIds, int highlightCount, int layerCount,
                                 const RowExtents* rowExtents, double radius, AnimationList* animations);
 VORNIK_API AnimationList* zeqlibAnimationListCreate();
+VORNIK_API void zeqlibAnimationListDestroy(AnimationList* list);
 VORNIK_API int zeqlibAnimationListRedraw(AnimationList* list, HDC dc, IconVolume* icons);
 VORNIK_API int zeqlibAnimationListUpdatePointerPosition(AnimationList* list, const POINT* point);
 

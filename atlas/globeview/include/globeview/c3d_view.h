@@ -57,9 +57,9 @@ public:
 
     // ---- what the HTML panes ask of the globe in pane 0 ----
     std::string StatusText() const override { return statusText; }
-    BOOL LabelsOn() const override { return labelsOn; }
-    BOOL GridOn() const override { return gridOn; }
-    BOOL ShadowOn() const override { return shadowOn; }
+    BOOL LabelsOn() const override { return layers.labelsOn; }
+    BOOL GridOn() const override { return layers.gridOn; }
+    BOOL ShadowOn() const override { return scene.shadowOn; }
     LONG GetSliderPos() const override { return GlobeViewCore::GetSliderPos(); }
     void SetSliderPos(LONG pos) override { GlobeViewCore::SetSliderPos(pos); }
     void ShowLayerSet(int set, BOOL on) override { GlobeViewCore::ShowLayerSet(set, on); }
@@ -73,7 +73,7 @@ public:
     {
         GlobeViewCore::PositionByLayer(lat, lon, layer, label);
     }
-    bool HasGazetteer() const override { return gazetteer != nullptr; }
+    bool HasGazetteer() const override { return scene.gazetteer != nullptr; }
     LONG LocateLabel(double lat, double lon) override;
     void OpenLabelInfo(LONG label) override { GlobeViewCore::OpenLabelInfo(label); }
     double GetLatDegrees() const override { return GlobeViewCore::GetLatDegrees(); }

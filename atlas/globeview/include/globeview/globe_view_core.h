@@ -1,6 +1,9 @@
-// Everything the globe view knows and does apart from its window: the globe's project and its
-// library handles, the scale levels and layer sets, the camera, the frame rendering into a surface,
-// the measure tool's points, the scale bar and the cross.
+// Everything the globe view knows and does apart from its window, composed of parts: the library
+// handles (`scene`, GlobeScene), the camera (`camera`), the label, grid and layer-set switches
+// (`layers`, LabelLayers), the user's labels (`userLabels`, UserLabelStore) and the measure tool
+// (`measure`, MeasureTool), beside the scale bar and the cross. It keeps the project's file names,
+// the scale levels and the last frame's geometry, renders frames into a surface and ties the parts
+// together; its operations delegate to the parts.
 //
 // The window class (C3dView) derives from it and supplies the client size, the copy of the frame
 // to the window and the message loops; tests and benchmarks drive it through a surface alone.
@@ -10,11 +13,15 @@
 #include "globeview/globe_camera.h"
 #include "globeview/globe_list.h"
 #include "globeview/globe_request.h"
+#include "globeview/globe_scene.h"
 #include "globeview/globe_view_host.h"
+#include "globeview/label_layers.h"
 #include "globeview/label_pages.h"
 #include "globeview/map_cross.h"
 #include "globeview/map_scale.h"
+#include "globeview/measure_tool.h"
 #include "globeview/scale_table.h"
+#include "globeview/user_label_store.h"
 #include "globeview/user_label_styles.h"
 #include "infopages/label_record_file.h"
 #include "vornik/vornik.h"
@@ -22,11 +29,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-struct MeasurePoint {
-    double lon = 0; // radians
-    double lat = 0;
-};
 
 // The style code of a highlighted twin of a gazetteer label's style (code + 0x10000, added to
 // `styles`), or -1 when the label has no style or its style is unknown.
@@ -45,7 +47,7 @@ public:
     // Draws one frame into `s` (the window surface, or a print or copy surface).
     virtual void Render(Surface* s);
     // Copies the window surface to the window: nonzero when there was a surface.
-    virtual int Blit() { return surface ? 1 : 0; }
+    virtual int Blit() { return scene.surface ? 1 : 0; }
 
     // ---- lifecycle ----
     void ReleaseResources();
@@ -93,8 +95,8 @@ public:
     void PositionByLayer(double lat, double lon, int layer, int labelId);
     // Add-user-label mode and the number of labels in USER1 (-1 without a USER1 volume), for the
     // main frame's User Labels menu.
-    void ToggleAddUserLabelMode() { addUserLabelMode = !addUserLabelMode; }
-    int GetUserLabelCount() const { return userVolumes[0] ? zeqlibLabelVolumeGetLabelsNumber(userVolumes[0]) : -1; }
+    void ToggleAddUserLabelMode() { userLabels.addUserLabelMode = !userLabels.addUserLabelMode; }
+    int GetUserLabelCount() const { return userLabels.Count(); }
     // The label (or group) to show highlighted; the information pages add the group styles.
     // Sets the highlighted label; a group's marked members get red highlight styles.
     void HighlightLabel(int labelId);
@@ -107,26 +109,18 @@ public:
     // The page of a label picked by a click.
     void ShowPickedLabelInfo(const PickedLabel& label);
 
-    // ---- user labels (the first user volume, kept in the save folder) ----
+    // ---- user labels (the first user volume, kept in the save folder; see UserLabelStore) ----
     // Reads the user-label style file (resolved through the host): styles, IDENT_SIZE, ICON_START.
     void ReadUserLabelStyles(const std::string& fileName);
-    // Adds a label to USER1 at a point (radians) and saves; FALSE without USER1 or when the volume
-    // refuses the label (nothing is saved or redrawn then). The comment is cut to 1023 characters.
+    // Adding, changing and deleting save USER1 at once and redraw; FALSE, with nothing saved or
+    // redrawn, when the store refuses the change.
     BOOL AddUserLabel(int icon, int styleIndex, const std::string& name, const std::string& comment, double lon,
                       double lat);
-    // Stores label `number` anew at its position with the new values: the new label is added first
-    // and the old one removed only when that worked, then the volume is saved once. FALSE (and no
-    // change anywhere) when there is no such label or the volume refuses the new one.
     BOOL ChangeUserLabel(int number, int icon, int styleIndex, const std::string& name, const std::string& comment);
     BOOL DeleteUserLabel(int number);
-    // Writes USER1 to its file (temporary file, then rename). A failure keeps the labels in memory,
-    // to be written again at the next change, the next project load or the view's end, and is told
-    // once per run in a message box naming the file and the system's reason. A file that did not
-    // read when it was loaded is first moved aside, never overwritten. true when the file holds the
-    // labels.
-    bool SaveUserLabels();
-    bool UserLabelsUnsaved() const { return user1Unsaved_; }
-    const std::string& UserLabelFile() const { return user1Path_; }
+    bool SaveUserLabels() { return userLabels.Save(); }
+    bool UserLabelsUnsaved() const { return userLabels.Unsaved(); }
+    const std::string& UserLabelFile() const { return userLabels.File(); }
 
     // ---- projects and requests ----
     std::string GetProjectFileName(int globe) const;
@@ -156,14 +150,10 @@ public:
     std::string statusText;
     std::vector<GlobeListEntry> globeList;
     int32_t globeCount = 0;
-    BOOL addUserLabelMode = FALSE;
     std::string scalesFile, labelSetFile, user1File, user2File, preferencesFile, labelStyleFile, iconStyleFile,
         lineStyleFile, fillStyleFile, gazetteerIndexFile;
-    GlobeModel* model = nullptr;
-    Surface* surface = nullptr;
-    std::vector<RowExtents> rowExtents;
-    BOOL shadowOn = FALSE;
-    ShadeParams shade{};
+    // The library's handles, the row extents and the shade block.
+    GlobeScene scene;
     BOOL rotating = FALSE, zooming = FALSE;
     double spinRate = 0.001;
     BOOL dragging = FALSE;
@@ -173,44 +163,23 @@ public:
     BOOL perspective = TRUE;
     ViewTransform viewBlock{};
     double nearValue = 0;
-    double labelVanishDist = 999999000;
     COLORREF clearColor = 0;
-    LabelVolume* gazetteer = nullptr;
-    LabelVolume* userVolumes[2] = {nullptr, nullptr};
-    FontStyleVolume* fontStyles = nullptr;
-    IconVolume* icons = nullptr;
-    FillingVolume* fillings = nullptr;
-    LineStyleVolume* lineStyles = nullptr;
-    std::unique_ptr<LabelRecordFile> labelSets;
-    AnimationList* animationList = nullptr;
-    BOOL labelsOn = TRUE;
-    BOOL gridOn = FALSE;
+    // The user volumes, their styles and the add-label mode.
+    UserLabelStore userLabels;
     bool fullScreen = false;
     BOOL waitCursor = FALSE;
     std::vector<ScaleLevel> scaleTable;
     int32_t level = -1;
-    COLORREF gridColor = 0xFFFFFF, gridSpecColor = 0x40FF40, gridSpecColor1 = 0xE7FFE7;
-    bool isTropic = false;
-    int32_t lonQuadBelts = 5, latBelts = 6;
     double minSlowdown = 10, maxSlowdown = 3000, nonlinear = 5;
-    BOOL layerSetOn[32] = {};
-    LayerDistances layerDistances;
     CMapScale scaleBar;
     CMapCross centreCross;
     bool crossOn = false, crossOneShot = false;
-    BOOL measuring = FALSE, collecting = FALSE;
-    double measuredDistance = 0;
-    std::vector<MeasurePoint> measurePoints;
-    BOOL rubberShown = FALSE;
-    double rubberLon = 0, rubberLat = 0;
-    int32_t arcPenWidth = 1;
+    // The label and grid switches, layer sets, label groups and the highlighted label.
+    LabelLayers layers;
+    // The measure tool's points, switches and sums.
+    MeasureTool measure;
     std::string currentGazetteerName;
     std::string currentModelPath;
-    int32_t highlightLabel = 0;
-    std::vector<LabelTypeName> labelTypes; // for %%TYPE%%
-    std::vector<UserLabelStyle> userLabelStyles{DefaultUserLabelStyle()};
-    double identSize = 0.0004;
-    int32_t iconStart = 1;
 
     // Frames drawn since construction (into any surface).
     int framesRendered = 0;
@@ -227,19 +196,5 @@ private:
     bool ReadScaleText(const std::string& fileName, std::string& text) const;
     void ResetDefaults();
 
-    // USER1 from the project's file: read, or an empty volume for a file that is missing or damaged.
-    void LoadUserLabelVolume(const std::string& path);
-    // Adds to USER1 without saving; false when there is no volume or it refuses the label.
-    bool AddUserLabelToVolume(int icon, int styleIndex, const std::string& name, const std::string& comment, double lon,
-                              double lat);
-    // Registers the user-label styles in the font style volume.
-    void RegisterUserLabelStyles();
-
     bool waitCursorShown_ = false;
-    std::string user1Path_;     // where USER1 is read from and written to
-    bool user1Unsaved_ = false; // a save failed: the file is behind the volume
-    bool user1Damaged_ = false; // the file did not read: it is moved aside before the first save
 };
-
-// Tells a failed user-label save once per run; tests start a new run.
-void ResetUserLabelSaveNotice();

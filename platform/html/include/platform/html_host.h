@@ -32,8 +32,6 @@
 #include <string>
 #include <vector>
 
-class QPrinter;
-
 namespace html {
 
 inline constexpr int kMaxNavigateNesting = 8;
@@ -73,14 +71,18 @@ struct DocumentInfo {
 // Browser commands (the numbers are the command ids the framework's ExecWB takes).
 enum class BrowserCommand { Print = 6, Copy = 12, SelectAll = 17 };
 
+// A printer set up by the program's print dialog (output, paper, resolution). Opaque here: only
+// the print layer that sets it up and the backend that prints on it see inside
+// (platform/html_printer.h), so that this header and its users stay free of the toolkit.
+struct Printer;
+
 // Where a print goes. The print-dialog hook fills one in (or says no); without a hook the host
 // uses the desktop's print dialog on the Qt backend and cancels elsewhere.
 struct PrintTarget {
     std::string pdfFile;     // native path of a PDF file to write, or empty for a printer
     std::string printerName; // empty: the default printer
-    // A printer already set up by the program's print dialog (output, paper, resolution); when set,
-    // the page prints on it and the two names above only describe it.
-    std::shared_ptr<QPrinter> printer;
+    // When set, the page prints on it and the two names above only describe it.
+    std::shared_ptr<Printer> printer;
 };
 using PrintDialogHook = bool (*)(HWND owner, PrintTarget* target, void* context);
 void SetPrintDialogHook(PrintDialogHook hook, void* context);

@@ -8,6 +8,7 @@
 #include "open_address.h"
 #include "platform/ansi.h"
 #include "platform/gdi.h"
+#include "platform/html_printer.h"
 #include "platform/html_url.h"
 #include "platform/run_mode.h"
 
@@ -905,7 +906,7 @@ private:
         bool hooked = false;
         bool go = RunPrintDialogHook(Window(), &target, &hooked);
         QPrinter own;
-        QPrinter& printer = target.printer ? *target.printer : own;
+        QPrinter& printer = target.printer ? target.printer->qt : own;
         if (hooked) {
             if (!go)
                 return S_FALSE;

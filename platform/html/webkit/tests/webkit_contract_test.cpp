@@ -8,8 +8,10 @@
 #include "platform/html_reach.h"
 #include "platform/html_url.h"
 #include "platform/html_webkit.h"
-#include "platform/run_mode.h"
 #include "platform/print.h"
+#include "platform/run_mode.h"
+#include "platform/testing/dialog_answers.h"
+#include "platform/testing/pump.h"
 #include "platform/user_backend.h"
 #include "platform/user_qt.h"
 
@@ -30,6 +32,8 @@ void StartRecordingOpens();
 std::vector<std::string> StopRecordingOpens();
 
 namespace {
+
+using testing_support::PumpUntil;
 
 bool g_commaLocale = false;
 
@@ -60,27 +64,9 @@ public:
 };
 const auto* g_environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
-// Runs our queue and Qt's until `done` or the time is up.
-template <class Done> bool PumpUntil(Done done, int ms = 5000)
-{
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        user::qt::ProcessEvents();
-        MSG m;
-        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessage(&m);
-        }
-        if (done())
-            return true;
-        usleep(1000);
-    }
-    return false;
-}
-
 void PumpFor(int ms)
 {
-    PumpUntil([] { return false; }, ms);
+    PumpUntil([] { return false; }, std::chrono::milliseconds(ms));
 }
 
 bool Alive(html::HtmlHost* host, HWND window) { return html::HostFromWindow(window) == host; }
@@ -520,10 +506,13 @@ TEST_F(WebKitHostTest, APagePrintsOnThePrinterTheProgramsDialogChose)
 {
     print::RouteHtmlPrinting();
     const std::string pdf = root_ + "/page.pdf";
-    print::SetScriptedAnswers({{false, pdf, print::Paper::A4, 150}});
+    print::SetOfferedPrinter({pdf, print::Paper::A4, 150});
     Load("Q:\\HTML\\index.htm");
-    EXPECT_EQ(host_->Exec(html::BrowserCommand::Print), S_OK);
-    print::ClearScript();
+    {
+        testing_support::DialogAnswers answers({"Print"});
+        EXPECT_EQ(host_->Exec(html::BrowserCommand::Print), S_OK);
+    }
+    print::Reset();
     print::ClearDialogRequests();
     html::SetPrintDialogHook(nullptr, nullptr);
     ASSERT_TRUE(std::filesystem::exists(pdf));

@@ -3,9 +3,10 @@
 // A printer DC is a device DC of platform/gdi over a 24-bit page bitmap of the printable area at the
 // chosen resolution; programs draw the page with our GDI, and EndPage hands it to Qt's print support
 // in bands, to a PDF file (Qt's PDF writer, one page pixel per image pixel) or to a printer
-// (QPrinter, never a command line). The dialog is Qt's when a Qt widget application runs and no
-// script is set; otherwise tests script its answers. Under the headless display backend printing
-// starts an offscreen Qt application of its own when none runs.
+// (QPrinter, never a command line). The dialog goes through the run mode like every modal dialog:
+// while the run mode answers dialogs it is logged and answered, otherwise it is Qt's when a Qt
+// widget application runs. Under the headless display backend printing starts an offscreen Qt
+// application of its own when none runs.
 #pragma once
 
 #include "platform/memory.h"
@@ -37,7 +38,15 @@ constexpr DWORD PD_RETURNDC = 0x00000100;
 constexpr DWORD PD_USEDEVMODECOPIESANDCOLLATE = 0x00040000;
 
 // True with a printer DC in hDC (when PD_RETURNDC is set) once the user chose a printer; false when
-// cancelled or when no printer DC could be made.
+// cancelled, when no dialog can be shown (no run-mode answers and no Qt widget application) or
+// when no printer DC could be made.
+//
+// While the run mode answers dialogs (user::runmode::AnswersDialogs) the dialog is not shown: it is
+// logged as a "dialog" captioned "Print" whose text says where the page would go (the PDF file or
+// the printer's name), and answered "Print" or "Cancel" by the next answer ("Print", the default
+// button, when the answer names neither or none is left). Print then prints on what the dialog
+// offers: the system's default printer, or where there is none the PDF file "print.pdf" in the
+// current folder (a test may offer another, print::SetOfferedPrinter).
 BOOL PrintDlgA(PRINTDLGA* dialog);
 inline BOOL PrintDlg(PRINTDLGA* dialog) { return PrintDlgA(dialog); }
 
@@ -77,18 +86,16 @@ constexpr int kBandRows = 256;
 
 enum class Paper { Letter, A4 };
 
-// One scripted answer of the print dialog (tests; the headless backend).
-struct ScriptedAnswer {
-    bool cancel = false;
-    std::string pdfFile; // native path of the PDF to write
+// What the dialog offers a test in place of the system's printers: Print then prints on it.
+struct OfferedPrinter {
+    std::string pdfFile; // native path of the PDF to write; empty: the system's default printer
     Paper paper = Paper::Letter;
-    int dpi = kDefaultDpi;
+    int dpi = kDefaultDpi;  // limited to kMinDpi..kMaxDpi like a dialog's choice
     bool noBitmaps = false; // a printer that cannot take bitmaps (no RC_BITBLT)
 };
-// While a script is set the dialog is never shown: each request takes the next answer, and a
-// request with none left is cancelled.
-void SetScriptedAnswers(std::vector<ScriptedAnswer> answers);
-void ClearScript();
+// Tests: what the dialog offers until Reset. The answer (Print or Cancel) still comes from the run
+// mode.
+void SetOfferedPrinter(OfferedPrinter printer);
 
 // What each dialog request asked for, in order.
 struct DialogRequest {
@@ -105,9 +112,9 @@ void ClearDialogRequests();
 int LiveDeviceCount();
 int OpenJobCount();
 
-// HTML views print through this dialog too: their print command asks it (scripted or Qt's) and
-// prints the page on the QPrinter chosen there. Each request is recorded like PrintDlg's. Safe to
-// call again.
+// HTML views print through this dialog too: their print command asks it (answered by the run mode
+// or Qt's) and prints the page on the printer chosen there. Each request is recorded like
+// PrintDlg's. Safe to call again.
 void RouteHtmlPrinting();
 
 // Called between bands of EndPage before the abort procedure (tests inject input there).
@@ -115,7 +122,8 @@ using BandHook = void (*)(HDC dc, int band, void* context);
 void SetBandHook(BandHook hook, void* context);
 
 // Tests: the layer as new. Every printer DC still alive is deleted (a job open on it abandoned,
-// nothing printed), and the band hook, the script, the dialog requests and the job counter go.
+// nothing printed), and the band hook, the offered printer, the dialog requests and the job counter
+// go.
 void Reset();
 
 } // namespace print

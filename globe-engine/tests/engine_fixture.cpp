@@ -1,4 +1,4 @@
-#include "test_support.h"
+#include "engine_fixture.h"
 
 #include <cstring>
 #include <random>
