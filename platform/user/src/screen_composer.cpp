@@ -103,7 +103,8 @@ const std::vector<uint32_t>& ScreenComposer::Update(SIZE size)
         for (const RECT& r : part.shape.Rects()) {
             const size_t bytes = size_t(r.right - r.left) * 4;
             for (LONG y = r.top; y < r.bottom; ++y) {
-                auto* srow = reinterpret_cast<const uint32_t*>(part.bits.bits + size_t(y - at.top) * size_t(part.bits.stride));
+                auto* srow =
+                    reinterpret_cast<const uint32_t*>(part.bits.bits + size_t(y - at.top) * size_t(part.bits.stride));
                 std::memcpy(pixels_.data() + size_t(y) * stride + size_t(r.left), srow + (r.left - at.left), bytes);
             }
         }

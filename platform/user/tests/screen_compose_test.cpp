@@ -76,8 +76,14 @@ TEST_F(ComposedScreen, AfterEveryChangeTheScreenIsTheOneComposedFromScratch)
     };
     const Step steps[] = {
         {"first composition", [] {}},
-        {"drawing outside a paint", [&] { Fill(back, RECT{30, 100, 90, 130}, RGB(250, 250, 0)); }},
-        {"drawing into a child", [&] { Fill(child, RECT{0, 0, 20, 20}, RGB(0, 250, 250)); }},
+        {"drawing outside a paint",
+         [&] {
+             Fill(back, RECT{30, 100, 90, 130}, RGB(250, 250, 0));
+         }},
+        {"drawing into a child",
+         [&] {
+             Fill(child, RECT{0, 0, 20, 20}, RGB(0, 250, 250));
+         }},
         {"many small drawings",
          [&] {
              for (int i = 0; i < 100; ++i)

@@ -1,7 +1,7 @@
 // Top-level windows at the limits of their backing bitmaps: the smallest window, windows too large
 // for their pixels (refused as the bitmap is), and a window resized on every frame of a drag.
-#include "platform/winerror.h"
 #include "platform/user_backend.h"
+#include "platform/winerror.h"
 #include "wm_fixture.h"
 
 #include <algorithm>
