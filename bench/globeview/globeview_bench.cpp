@@ -13,7 +13,7 @@
 // in-memory screen, so that a frame there can be set against the same frame headless.
 #include "globeview/c3d_view.h"
 #include "globeview/frame_geometry.h"
-#include "globeview/globe_preferences.h"
+#include "globeview/globe_view_context.h"
 #include "globeview/globe_view_host.h"
 #include "globeview/matrix4.h"
 #include "platform/mfc.h"
@@ -78,7 +78,7 @@ public:
         }
         SetGlobeViewHost(&host_);
         std::filesystem::create_directories(save_);
-        GlobePreferences::Instance().saveFolder = save_ + "/";
+        TheGlobeViewContext().plainHostSaveFolder = save_ + "/";
         frame_ = new CFrameWnd;
         frame_->Create(nullptr, "bench", WS_POPUP | WS_VISIBLE, CRect(0, 0, width, height));
     }

@@ -45,9 +45,20 @@ void RemoveFolder()
     std::filesystem::remove_all(folder, ec);
 }
 
+// The harness writes its input and the readers' own writes (each flushed to the disk with fsync)
+// on every run: in memory, where a flush costs nothing, when the machine has such a folder.
+std::filesystem::path ScratchRoot()
+{
+    std::error_code ec;
+    const std::filesystem::path memory = "/dev/shm";
+    if (std::filesystem::is_directory(memory, ec) && ::access(memory.c_str(), W_OK) == 0)
+        return memory;
+    return std::filesystem::temp_directory_path();
+}
+
 void Setup()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ini-files-XXXXXX").string();
+    std::string pattern = (ScratchRoot() / "ini-files-XXXXXX").string();
     folder = ::mkdtemp(pattern.data()) ? pattern : std::string("/nonexistent");
     std::atexit(RemoveFolder);
     ::setenv(machine::kEnvVar, (folder + "/machine").c_str(), 1);

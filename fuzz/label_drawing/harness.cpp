@@ -3,7 +3,7 @@
 // the rest replaces (0 the volume, 1 fonts, 2 icons, 3 lines, 4 fillings; the others are good ones),
 // then the globe is loaded and frames with its labels are drawn at two sizes.
 #include "globe_writer.h"
-#include "globeview/globe_preferences.h"
+#include "globeview/globe_view_context.h"
 #include "globeview/globe_request.h"
 #include "globeview/globe_view_core.h"
 #include "globeview/globe_view_host.h"
@@ -110,7 +110,7 @@ void Setup()
     }
     if (auto spin = pictures::Dib::Create(24, 6, 8))
         pictures::SaveBmpFile(folder + "/LABELS/spin.bmp", *spin);
-    GlobePreferences::Instance().saveFolder = folder + "/";
+    TheGlobeViewContext().plainHostSaveFolder = folder + "/";
     user::headless::Start(320, 240);
     static FolderHost host(folder);
     SetGlobeViewHost(&host);

@@ -6,13 +6,23 @@
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/forms.h"
 
+namespace {
+
+// Every form-class dialog is answered at once, with its cancel button where it has one.
+void AnswerWithCancel()
+{
+    SetModalAnswerer(
+        [](const TModalDialogInfo& info) { return info.cancelButton >= 0 ? info.cancelButton : info.defaultButton; });
+}
+
+} // namespace
+
 void StartHeadlessScene()
 {
     user::headless::Start(320, 240);
     user::headless::SetWaitLimit(1000);
     launcher::InstallFormTimerFactory();
-    SetModalAnswerer(
-        [](const TModalDialogInfo& info) { return info.cancelButton >= 0 ? info.cancelButton : info.defaultButton; });
+    AnswerWithCancel();
 }
 
 void PlayUserAndClock()
@@ -29,5 +39,7 @@ void PlayUserAndClock()
 void EndHeadlessScene()
 {
     user::headless::Pump();
+    // The reset starts the form classes afresh, answerer included; the next input needs one too.
     ResetApplication();
+    AnswerWithCancel();
 }

@@ -37,15 +37,7 @@ protected:
         std::filesystem::create_directories(folder);
         SetLauncherExePath(WindowsProgramPath(folder + "/launcher"));
         InstallFormTimerFactory();
-        SetModalAnswerer([this](const TModalDialogInfo& info) {
-            shown.push_back((info.kind == TDialogKind::Exception ? "exception: " : "") + info.text);
-            if (whileOpen) {
-                auto action = whileOpen;
-                whileOpen = nullptr;
-                action(info);
-            }
-            return info.defaultButton;
-        });
+        RecordDialogs();
     }
     void TearDown() override
     {
@@ -58,6 +50,25 @@ protected:
         user::headless::Stop();
     }
 
+    // Dialogs are recorded in `shown` and answered with their default button.
+    void RecordDialogs()
+    {
+        SetModalAnswerer([this](const TModalDialogInfo& info) {
+            shown.push_back((info.kind == TDialogKind::Exception ? "exception: " : "") + info.text);
+            if (whileOpen) {
+                auto action = whileOpen;
+                whileOpen = nullptr;
+                action(info);
+            }
+            return info.defaultButton;
+        });
+    }
+    // Frees the last run's forms for the next run of the same test; dialogs stay recorded.
+    void NextRun()
+    {
+        ResetApplication();
+        RecordDialogs();
+    }
     void Write(const std::string& name, const std::string& text)
     {
         std::filesystem::path p = std::filesystem::path(folder) / name;
@@ -159,7 +170,7 @@ TEST_F(Start, FindsTheScriptAndRunsTheStartProcedures)
             EXPECT_TRUE(IsIconic(main->Handle())) << c.what;
             EXPECT_EQ(main->Caption(), " ") << c.what;
         }
-        ResetApplication();
+        NextRun();
     }
 }
 
@@ -191,7 +202,7 @@ TEST_F(Start, ClosingWhileAProcedureIsSuspendedRunsNoFurtherLine)
         EXPECT_TRUE(RunLauncher()) << c.what;
         EXPECT_EQ(shown, Strings{"open"}) << c.what;
         EXPECT_EQ(main->Interpreter()->Count(), 0) << c.what; // cleared
-        ResetApplication();
+        NextRun();
     }
 }
 
@@ -207,7 +218,7 @@ TEST_F(Start, ClosingDuringShrinkAndFromARepeatedClick)
     });
     EXPECT_TRUE(RunLauncher());
     EXPECT_TRUE(shown.empty());
-    ResetApplication();
+    NextRun();
 
     // A close from the task bar that arrives while LAUNCH hands the windows the hourglass: the
     // program on the CD is not started and no further line runs.
@@ -229,7 +240,7 @@ TEST_F(Start, ClosingDuringShrinkAndFromARepeatedClick)
     starts.reset();
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(main->Interpreter()->Count(), 0);
-    ResetApplication();
+    NextRun();
 
     // CLOSELAUNCHER from a click repeated while the button is held.
     Write("launcher.qpl", "[Start]\nNEWWINDOW W\nW.WIDTH=200\nW.HEIGHT=100\nW.SHOW\nNEWGRAPHIC A,W\nA.WIDTH=50\n"
@@ -278,7 +289,7 @@ TEST_F(Start, BrokenScriptsRunWhatTheirLinesSayAndReportTheRest)
         EXPECT_FALSE(RunLauncher()) << c.what; // alive until it is closed
         EXPECT_EQ(shown, c.expected) << c.what;
         EXPECT_FALSE(std::filesystem::exists(ini)) << c.what;
-        ResetApplication();
+        NextRun();
     }
 
     // Oversized: the reader refuses it before reading (a sparse file, so the test stays small).
@@ -289,7 +300,7 @@ TEST_F(Start, BrokenScriptsRunWhatTheirLinesSayAndReportTheRest)
     shown.clear();
     EXPECT_FALSE(RunLauncher());
     EXPECT_EQ(shown, Strings{"exception: Cannot read file \"" + script + "\""});
-    ResetApplication();
+    NextRun();
 
     // The INI file checked above is the one a script writes.
     Write("launcher.qpl", "[Start]\nSAVETOINI \"k\",1\n");

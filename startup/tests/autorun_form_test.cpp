@@ -115,6 +115,6 @@ TEST_F(Autorun, StartsTheInstalledProgramElseTheSetupAndWarnsAboutMissingFiles)
             EXPECT_NE(starts[0].find("|cwd=" + c.startedIn), std::string::npos) << starts[0];
             EXPECT_EQ(starts[0].find("/atlas|") != std::string::npos, c.startedInstalled) << starts[0];
         }
-        ResetApplication();
+        NextRun();
     }
 }

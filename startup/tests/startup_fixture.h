@@ -29,6 +29,11 @@ protected:
         paths::ResetDrives();
         std::filesystem::create_directories(programDir());
         user::headless::Start(1024, 768);
+        AnswerDialogs();
+    }
+    // Dialogs are recorded in `dialogs` and answered from `answers`, else with their default button.
+    void AnswerDialogs()
+    {
         SetModalAnswerer([this](const TModalDialogInfo& info) {
             dialogs.push_back(info);
             if (onDialog)
@@ -45,6 +50,12 @@ protected:
             ADD_FAILURE() << "no button " << name;
             return -1;
         });
+    }
+    // Frees the last run's forms for the next run of the same test; dialogs stay answered.
+    void NextRun()
+    {
+        ResetApplication();
+        AnswerDialogs();
     }
     void TearDown() override
     {

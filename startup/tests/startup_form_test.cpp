@@ -89,7 +89,7 @@ TEST_F(StartUpForm, FlagsComeFromTheIniFileTheRegistryVersionsAndTheSystemTag)
         EXPECT_EQ(form->ProgramDir.back(), '\\');
         EXPECT_EQ(form->MainProgramPath, form->ProgramDir + "Mappelon.exe");
         EXPECT_EQ(ReadIni("PLNX.INI", "TORMEL", "Status"), "No handle for OCX");
-        ResetApplication();
+        NextRun();
     }
 }
 
@@ -170,7 +170,7 @@ TEST_F(StartUpForm, TheDisplayWarningComesOnceForFewColoursOrASmallScreen)
                                        "area of 800 by 600 or larger");
         }
         EXPECT_TRUE(form->StartOnClose);
-        ResetApplication();
+        NextRun();
         screen.bitsPerPixel = 32;
         gdi::SetScreen(screen);
     }
@@ -212,7 +212,7 @@ TEST_F(StartUpForm, TheCdPromptRepeatsOnOkAndStopsOnIgnoreCancelOrTheCd)
             EXPECT_EQ(d.text, "Please insert \"Mappelon\" CD ROM in the CD drive.");
         }
         EXPECT_TRUE(form->StartOnClose);
-        ResetApplication();
+        NextRun();
     }
 }
 
@@ -285,7 +285,7 @@ TEST_F(StartUpForm, ASplashFileReplacesThePictureAtTheSameTopLeftAndABrokenOneIs
         EXPECT_EQ(form->SplashImage->Width(), c.width);
         EXPECT_EQ(form->SplashImage->Height(), c.height);
         EXPECT_EQ(Starts(1).size(), 1u);
-        ResetApplication();
+        NextRun();
     }
 }
 
@@ -315,6 +315,6 @@ TEST_F(StartUpForm, DamagedIniFilesAndRegistryFallBackToTheDefaults)
         EXPECT_TRUE(form->StartOnClose);
         EXPECT_FALSE(Application->Terminated());
         EXPECT_EQ(ReadIni("PLNX.INI", "TORMEL", "Status"), "No handle for OCX");
-        ResetApplication();
+        NextRun();
     }
 }

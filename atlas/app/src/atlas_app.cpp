@@ -1,13 +1,11 @@
 // The application object: start-up and the idle pass.
 #include "atlas/atlas_app.h"
 
-#include "atlas/atlas_globe_host.h"
 #include "atlas/atlas_resources.h"
 #include "atlas/main_frame.h"
 #include "atlas/resource_ids.h"
 #include "atlas/window_names.h"
 #include "globeview/c3d_view.h"
-#include "globeview/globe_preferences.h"
 #include "panes/custom_control_site.h"
 #include "panes/dhtml_external.h"
 #include "platform/files.h"
@@ -22,15 +20,9 @@ BEGIN_MESSAGE_MAP(CAtlasApp, CWinApp)
     ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
 END_MESSAGE_MAP()
 
-CAtlasApp::CAtlasApp() { SetCurrentDataPaths(this); }
+CAtlasApp::CAtlasApp() { ownDataPaths = currentDataPaths = this; }
 
-CAtlasApp::~CAtlasApp()
-{
-    if (&CurrentDataPaths() == this)
-        SetCurrentDataPaths(nullptr);
-    if (&GetGlobeViewHost() == &TheAtlasGlobeHost())
-        SetGlobeViewHost(nullptr);
-}
+CAtlasApp::~CAtlasApp() = default;
 
 CAtlasApp* AtlasApp() { return DYNAMIC_DOWNCAST(CAtlasApp, AfxGetApp()); }
 
@@ -79,7 +71,6 @@ BOOL CAtlasApp::InitInstance()
         AfxMessageBox(errorText.c_str());
         return FALSE;
     }
-    GlobePreferences::Instance().saveFolder = SaveFolder;
     // Saves into the folder write through temporary files; a run killed during one left its file.
     if (auto native = paths::ToNative(SaveFolder))
         files::RemoveStaleTemporaries(*native);
@@ -89,7 +80,7 @@ BOOL CAtlasApp::InitInstance()
         if (auto native = paths::ToNative(folder); native && !folder.empty())
             pageFolders.push_back(*native);
     html::SetLocalDocumentFolders(std::move(pageFolders));
-    SetGlobeViewHost(&TheAtlasGlobeHost());
+    SetGlobeViewHost(&globeHost);
 
     CMainFrame* frame = new CMainFrame;
     m_pMainWnd = frame;

@@ -132,9 +132,3 @@ void AtlasGlobeHost::RefreshUserLocator()
     if (auto* locator = frame ? frame->NamedView<CULocator>(kUserLocatorWindow) : nullptr)
         locator->RefreshKeepSelection();
 }
-
-AtlasGlobeHost& TheAtlasGlobeHost()
-{
-    static AtlasGlobeHost host;
-    return host;
-}

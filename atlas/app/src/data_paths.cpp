@@ -1,13 +1,12 @@
 // Data path resolution: the hard disk first, then the CD, else the name as it stands.
 #include "atlas/data_paths.h"
 
+#include "atlas/atlas_context.h"
 #include "globeview/globe_project.h"
 #include "platform/ansi.h"
 #include "platform/files.h"
 
 namespace {
-
-const DataPaths* gCurrent = nullptr;
 
 // What follows the first occurrence of `prefix` in `upper`, or false when it does not occur.
 bool StripPrefix(const std::string& upper, const std::string& prefix, std::string& rest)
@@ -55,11 +54,12 @@ void DataPaths::MakeSavePath(std::string& path) const
 
 const DataPaths& CurrentDataPaths()
 {
-    static const DataPaths defaults;
-    return gCurrent ? *gCurrent : defaults;
+    static const DataPaths kDefaults;
+    const DataPaths* current = TheAtlasContext().currentDataPaths;
+    return current ? *current : kDefaults;
 }
 
-void SetCurrentDataPaths(const DataPaths* paths) { gCurrent = paths; }
+void SetCurrentDataPaths(const DataPaths* paths) { TheAtlasContext().currentDataPaths = paths; }
 
 BOOL FileExists(std::string_view path)
 {

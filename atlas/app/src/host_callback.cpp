@@ -1,12 +1,10 @@
-// The depth of running HTML host callbacks.
+// The depth of running HTML host callbacks, counted in the atlas context.
 #include "atlas/host_callback.h"
 
-namespace {
-int gDepth = 0;
-}
+#include "atlas/atlas_context.h"
 
-HostCallbackScope::HostCallbackScope() : depth_(gDepth) {}
+HostCallbackScope::HostCallbackScope() : depth_(TheAtlasContext().hostCallbackDepth) {}
 
 HostCallbackScope::~HostCallbackScope() = default;
 
-int HostCallbackDepth() { return gDepth; }
+int HostCallbackDepth() { return TheAtlasContext().hostCallbackDepth; }

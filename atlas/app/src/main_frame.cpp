@@ -3,6 +3,7 @@
 #include "atlas/main_frame.h"
 
 #include "atlas/atlas_app.h"
+#include "atlas/atlas_context.h"
 #include "atlas/float_frame.h"
 #include "atlas/host_callback.h"
 #include "atlas/resource_ids.h"
@@ -48,11 +49,7 @@ END_MESSAGE_MAP()
 
 namespace {
 
-std::set<const CMainFrame*>& LiveFrames()
-{
-    static std::set<const CMainFrame*> frames;
-    return frames;
-}
+std::set<const CMainFrame*>& LiveFrames() { return TheAtlasContext().liveFrames; }
 
 const UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_COORDS};
 

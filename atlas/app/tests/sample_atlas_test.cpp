@@ -4,7 +4,6 @@
 
 #include "atlas/float_frame.h"
 #include "globeview/c3d_view.h"
-#include "globeview/globe_preferences.h"
 #include "globeview/globe_view_host.h"
 #include "panes/ctrl_palette_view.h"
 #include "panes/dhtml_external.h"
@@ -71,7 +70,6 @@ TEST_F(SampleAtlasTest, TheTinySampleStartsWithItsLayoutAndBookmarks)
     EXPECT_NE(globe->scene.gazetteer.get(), nullptr);
     // The project load reads the sample's label types, so pages show display names.
     EXPECT_EQ(LookupLabelTypeName(globe->layers.labelTypes, "CONT"), "Continent");
-    EXPECT_EQ(GlobePreferences::Instance().saveFolder, app_.SaveFolder);
     EXPECT_EQ(GetGlobeViewHost().ScaleColour(), RGB(255, 255, 0));
     EXPECT_EQ(GetGlobeViewHost().MakeSavePath("D:\\EARTH\\EARTH_U1.LBV"), app_.SaveFolder + "EARTH_U1.LBV");
     // The idle pass that loaded it put the project's STATUS text into the status bar.

@@ -2,24 +2,12 @@
 #include "globeview/globe_preferences.h"
 
 #include "globeview/diagnostics.h"
-#include "globeview/globe_project.h"
+#include "globeview/globe_view_context.h"
 #include "platform/files.h"
 
 #include <cstdio>
 
-GlobePreferences& GlobePreferences::Instance()
-{
-    static GlobePreferences record;
-    return record;
-}
-
-std::string GlobePreferences::PathOf(const std::string& fileName) const
-{
-    std::string last = LastPathElement(fileName);
-    if (last.empty())
-        return {};
-    return saveFolder + last;
-}
+GlobePreferences& GlobePreferences::Instance() { return TheGlobeViewContext().preferences; }
 
 std::array<uint8_t, GlobePreferences::kFileSize> GlobePreferences::ToBytes() const
 {
@@ -52,10 +40,9 @@ void GlobePreferences::FromBytes(const uint8_t* data, size_t size)
         layerSetOn[i] = get(8 + 4 * i);
 }
 
-bool GlobePreferences::Read(const std::string& fileName)
+bool GlobePreferences::Read(const std::string& path)
 {
     FromBytes(nullptr, 0);
-    std::string path = PathOf(fileName);
     if (path.empty())
         return false;
     std::FILE* file = files::Open(path, "rb");
@@ -73,9 +60,8 @@ bool GlobePreferences::Read(const std::string& fileName)
     return true;
 }
 
-bool GlobePreferences::Write(const std::string& fileName) const
+bool GlobePreferences::Write(const std::string& path) const
 {
-    std::string path = PathOf(fileName);
     if (path.empty())
         return false;
     auto bytes = ToBytes();

@@ -326,7 +326,7 @@ void GlobeViewCore::ToggleShadow()
     scene.shadowOn = !scene.shadowOn;
     GlobePreferences& prefs = GlobePreferences::Instance();
     prefs.shadow = scene.shadowOn ? 1 : 0;
-    prefs.Write(preferencesFile);
+    prefs.Write(GetGlobeViewHost().MakeSavePath(preferencesFile));
     RenderAndBlit();
 }
 
@@ -335,7 +335,7 @@ void GlobeViewCore::ToggleGrid()
     layers.gridOn = !layers.gridOn;
     GlobePreferences& prefs = GlobePreferences::Instance();
     prefs.grid = layers.gridOn ? 1 : 0;
-    prefs.Write(preferencesFile);
+    prefs.Write(GetGlobeViewHost().MakeSavePath(preferencesFile));
     RenderAndBlit();
 }
 

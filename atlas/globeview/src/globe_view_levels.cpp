@@ -116,7 +116,7 @@ void GlobeViewCore::ApplyLayerSets()
         prefs.layerSetOn[i] = layers.layerSetOn[i] ? 1 : 0;
     prefs.shadow = scene.shadowOn ? 1 : 0;
     prefs.grid = layers.gridOn ? 1 : 0;
-    prefs.Write(preferencesFile);
+    prefs.Write(GetGlobeViewHost().MakeSavePath(preferencesFile));
 }
 
 void GlobeViewCore::ToggleLayerSet(int index)

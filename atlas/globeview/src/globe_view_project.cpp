@@ -137,7 +137,7 @@ BOOL GlobeViewCore::LoadProjectFiles()
         scene.fillings.reset(zeqlibFillingVolumeCreateFromTextFile(resolved(fillStyleFile).c_str()));
 
     GlobePreferences& prefs = GlobePreferences::Instance();
-    if (prefs.Read(preferencesFile)) {
+    if (prefs.Read(GetGlobeViewHost().MakeSavePath(preferencesFile))) {
         scene.shadowOn = prefs.shadow;
         layers.gridOn = prefs.grid;
         for (int i = 0; i < 32; ++i)

@@ -1,5 +1,7 @@
+// The print progress dialog ("Now Printing:"), its template and the abort procedure of printer DCs.
 #include "globeview/print_cancel_dlg.h"
 
+#include "globeview/globe_view_context.h"
 #include "platform/mfc/resources.h"
 #include "platform/winctl.h"
 
@@ -63,11 +65,7 @@ void PrintCancelDlg::OnCancel()
     abortFlag = 1;
 }
 
-PrintCancelDlg& PrintCancelDlgInstance()
-{
-    static PrintCancelDlg instance;
-    return instance;
-}
+PrintCancelDlg& PrintCancelDlgInstance() { return TheGlobeViewContext().printCancelDlg; }
 
 BOOL PrintAbortProc(HDC, int)
 {

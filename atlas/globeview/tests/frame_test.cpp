@@ -115,8 +115,7 @@ TEST_F(FrameTest, GridEquatorOnTheCentreRowAndNothingWhileMoving)
 
     // The switch went to the preferences file in the save folder.
     GlobePreferences read;
-    read.saveFolder = atlas.data + "/save/";
-    ASSERT_TRUE(read.Read("earth.prf"));
+    ASSERT_TRUE(read.Read(atlas.data + "/save/earth.prf"));
     EXPECT_EQ(read.grid, 1);
 }
 
@@ -280,12 +279,11 @@ TEST_F(FrameTest, ShadingTogglesDarkenTheFarSideAndAreKept)
     ASSERT_TRUE(view.scene.shadowOn);
     EXPECT_LT(brightness(), plain) << "shading darkens part of the globe";
     GlobePreferences read;
-    read.saveFolder = atlas.data + "/save/";
-    ASSERT_TRUE(read.Read("earth.prf"));
+    ASSERT_TRUE(read.Read(atlas.data + "/save/earth.prf"));
     EXPECT_EQ(read.shadow, 1);
     view.ToggleShadow();
     EXPECT_EQ(brightness(), plain);
-    ASSERT_TRUE(read.Read("earth.prf"));
+    ASSERT_TRUE(read.Read(atlas.data + "/save/earth.prf"));
     EXPECT_EQ(read.shadow, 0);
 }
 

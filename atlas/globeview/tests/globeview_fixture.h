@@ -5,6 +5,7 @@
 
 #include "globe_writer.h"
 #include "globeview/globe_preferences.h"
+#include "globeview/globe_view_context.h"
 #include "globeview/globe_view_core.h"
 #include "globeview/globe_view_host.h"
 #include "platform/com/dispatch.h"
@@ -80,9 +81,9 @@ public:
         machine.write("bad-scales.txt", "ScaleData() { SDATA(scale=100000, file=\"GLOBES\\nothing.glb\"); }\n");
         machine.write("defp3D.txt", "globes\n1\tearth.ini\n2\tmissing-model.ini\n");
         std::filesystem::create_directories(data + "/save");
-        GlobePreferences::Instance().saveFolder = data + "/save/";
+        TheGlobeViewContext().plainHostSaveFolder = data + "/save/";
     }
-    ~TinyAtlas() { GlobePreferences::Instance() = GlobePreferences(); }
+    ~TinyAtlas() { TheGlobeViewContext().Reset(); }
 
     TestMachine machine;
     std::string data;

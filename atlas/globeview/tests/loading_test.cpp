@@ -82,11 +82,11 @@ TEST_F(LoadingTest, CurrentPositionKeepsTheCameraAcrossGlobesAndClampsTheDistanc
 
 TEST_F(LoadingTest, PreferencesReplaceTheProjectSwitchesAndLayerSetsWriteThem)
 {
+    const std::string file = atlas.data + "/save/earth.prf";
     GlobePreferences prefs;
-    prefs.saveFolder = atlas.data + "/save/";
     prefs.grid = 1;
     prefs.layerSetOn[1] = 1;
-    ASSERT_TRUE(prefs.Write("earth.prf"));
+    ASSERT_TRUE(prefs.Write(file));
     view.LoadGlobe(1);
     EXPECT_TRUE(view.layers.gridOn);
     EXPECT_FALSE(view.layers.layerSetOn[0]) << "the project's ON=11 is replaced";
@@ -97,8 +97,7 @@ TEST_F(LoadingTest, PreferencesReplaceTheProjectSwitchesAndLayerSetsWriteThem)
     view.ShowLayerSet(3, 7);
     EXPECT_EQ(view.IsLayerSetOn(3), 7) << "the value itself is stored";
     GlobePreferences read;
-    read.saveFolder = prefs.saveFolder;
-    ASSERT_TRUE(read.Read("earth.prf"));
+    ASSERT_TRUE(read.Read(file));
     EXPECT_EQ(read.layerSetOn[3], 1);
     EXPECT_EQ(read.grid, 1);
 }

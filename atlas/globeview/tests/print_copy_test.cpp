@@ -96,7 +96,7 @@ protected:
         folder = machine.dataDir() + "/tiny";
         std::string command = std::string("'") + MAKE_SAMPLE_ATLAS + "' --tiny '" + folder + "' >/dev/null";
         made = std::system(command.c_str()) == 0;
-        GlobePreferences::Instance().saveFolder = machine.dataDir() + "/";
+        TheGlobeViewContext().plainHostSaveFolder = machine.dataDir() + "/";
         out = machine.dataDir() + "/out";
         fs::create_directories(out);
         host = std::make_unique<MoreInfoHost>(folder);
@@ -117,7 +117,7 @@ protected:
         app.m_pMainWnd = nullptr;
         mfc::ResetState();
         host.reset();
-        GlobePreferences::Instance() = GlobePreferences();
+        TheGlobeViewContext().Reset();
     }
 
     void Load(const char* text)

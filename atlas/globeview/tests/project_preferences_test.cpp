@@ -1,6 +1,7 @@
 // Globe project files and the preferences record.
 #include "globeview/globe_preferences.h"
 #include "globeview/globe_project.h"
+#include "globeview/globe_view_context.h"
 
 #include "platform/test_machine.h"
 
@@ -164,38 +165,40 @@ TEST(GlobePreferences, TheFileIs136LittleEndianBytes)
 TEST(GlobePreferences, ReadsShortFilesWritesWholeAndStaysInTheSaveFolder)
 {
     TestMachine machine;
+    const std::string folder = machine.dataDir() + "/save/";
+    TheGlobeViewContext().plainHostSaveFolder = folder;
+    GlobeViewHost& host = GetGlobeViewHost();
+    std::filesystem::create_directories(folder);
     GlobePreferences p;
-    p.saveFolder = machine.dataDir() + "/save/";
-    std::filesystem::create_directories(p.saveFolder);
     p.shadow = 5;
     p.layerSetOn[3] = 1;
-    EXPECT_FALSE(p.Read("absent.bin"));
+    EXPECT_FALSE(p.Read(host.MakeSavePath("absent.bin")));
     EXPECT_EQ(p.shadow, 0) << "the numbers are zeroed before the open";
     EXPECT_EQ(p.layerSetOn[3], 0);
 
     // An 8-byte file gives shadow and grid and all layer sets off.
     {
-        std::ofstream out(p.saveFolder + "short.bin", std::ios::binary);
+        std::ofstream out(folder + "short.bin", std::ios::binary);
         const char eight[8] = {1, 0, 0, 0, 1, 0, 0, 0};
         out.write(eight, 8);
     }
     p.layerSetOn[2] = 1;
-    ASSERT_TRUE(p.Read("short.bin"));
+    ASSERT_TRUE(p.Read(host.MakeSavePath("short.bin")));
     EXPECT_EQ(p.shadow, 1);
     EXPECT_EQ(p.grid, 1);
     EXPECT_EQ(p.layerSetOn[2], 0);
 
     p.layerSetOn[5] = 1;
-    ASSERT_TRUE(p.Write("..\\elsewhere\\prefs.bin"));
-    EXPECT_EQ(std::filesystem::file_size(p.saveFolder + "prefs.bin"), 136u);
+    ASSERT_TRUE(p.Write(host.MakeSavePath("..\\elsewhere\\prefs.bin")));
+    EXPECT_EQ(std::filesystem::file_size(folder + "prefs.bin"), 136u);
     EXPECT_FALSE(std::filesystem::exists(machine.dataDir() + "/elsewhere"));
     GlobePreferences q;
-    q.saveFolder = p.saveFolder;
-    ASSERT_TRUE(q.Read("prefs.bin"));
+    ASSERT_TRUE(q.Read(host.MakeSavePath("prefs.bin")));
     EXPECT_EQ(q.ToBytes(), p.ToBytes());
 
-    EXPECT_FALSE(p.Write(""));
-    EXPECT_FALSE(p.Read(".."));
+    EXPECT_FALSE(p.Write(host.MakeSavePath("")));
+    EXPECT_FALSE(p.Read(host.MakeSavePath("..")));
+    TheGlobeViewContext().Reset();
 }
 
 } // namespace

@@ -13,9 +13,9 @@ protected:
         folder = machine.dataDir() + "/tiny";
         std::string command = std::string("'") + MAKE_SAMPLE_ATLAS + "' --tiny '" + folder + "' >/dev/null";
         made = std::system(command.c_str()) == 0;
-        GlobePreferences::Instance().saveFolder = machine.dataDir() + "/";
+        TheGlobeViewContext().plainHostSaveFolder = machine.dataDir() + "/";
     }
-    ~SampleAtlasTest() override { GlobePreferences::Instance() = GlobePreferences(); }
+    ~SampleAtlasTest() override { TheGlobeViewContext().Reset(); }
 
     HeadlessScreen screen;
     TestMachine machine;

@@ -33,6 +33,7 @@ IniFile Parse(const std::vector<uint8_t>& bytes)
     std::string_view all(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (all.find("\r\n") != std::string_view::npos)
         ini.eol = "\r\n";
+    ini.lines.reserve(size_t(std::count(all.begin(), all.end(), '\n')) + 1);
     size_t pos = 0;
     while (pos < all.size()) {
         size_t end = all.find('\n', pos);
@@ -42,7 +43,9 @@ IniFile Parse(const std::vector<uint8_t>& bytes)
             raw.remove_suffix(1);
         Line line;
         line.text = std::string(raw);
-        std::string t(text::Trim(raw, text::kSpaceTab));
+        // A name or value ends at a NUL byte, as a C string read from the file would: what is
+        // returned is what the count says, and a rewrite keeps the line as it was.
+        std::string t(text::Trim(raw.substr(0, raw.find('\0')), text::kSpaceTab));
         if (!t.empty() && t.front() == '[') {
             line.isSection = true;
             size_t close = t.find(']');

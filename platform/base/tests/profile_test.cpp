@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -160,6 +161,48 @@ TEST_F(ProfileTest, NamesThatWouldNotReadBackAreRefused)
     // Inner brackets and semicolons are ordinary characters of a key.
     ASSERT_TRUE(WritePrivateProfileStringA("Path", "a[1];b", "v", ini.c_str()));
     EXPECT_EQ(get("Path", "a[1];b"), "v");
+}
+
+// A NUL byte inside a line (the fuzzer's project file held one in a value): the name or value ends
+// there, the count is what was copied, and a rewrite keeps the line whole.
+TEST_F(ProfileTest, ANulByteEndsANameOrValue)
+{
+    static const char kText[] = "[FILES]\r\n"
+                                "GAZETTER=EARTH\\PLACES.KWD\r\x81\0\0\0\xdc\xdc\xdc\r\n"
+                                "PREFERENCES=EARTH.PRF\r\n"
+                                "KE\0Y=hidden\r\n"
+                                "[SEC\0TION]\r\n"
+                                "k=v\r\n";
+    const std::string file = m.write("nul.ini", std::string(kText, sizeof kText - 1));
+    struct Case {
+        const char* section;
+        const char* key;
+        std::string expected;
+    } cases[] = {
+        {"FILES", "GAZETTER", "EARTH\\PLACES.KWD\r\x81"},
+        {"FILES", "PREFERENCES", "EARTH.PRF"},
+        {"FILES", "KE", ""},
+        {"SEC", "k", "v"},
+    };
+    char value[64];
+    for (const Case& c : cases) {
+        std::memset(value, '#', sizeof value);
+        const DWORD n = GetPrivateProfileStringA(c.section, c.key, "none", value, sizeof value, file.c_str());
+        EXPECT_EQ(std::string(value, n), c.expected) << c.section << "/" << c.key;
+        EXPECT_EQ(std::strlen(value), size_t(n)) << c.section << "/" << c.key;
+    }
+    char list[64];
+    DWORD n = GetPrivateProfileStringA(nullptr, nullptr, "", list, sizeof list, file.c_str());
+    EXPECT_EQ(std::string(list, n), std::string("FILES\0SEC\0", 10));
+    n = GetPrivateProfileStringA("FILES", nullptr, "", list, sizeof list, file.c_str());
+    EXPECT_EQ(std::string(list, n), std::string("GAZETTER\0PREFERENCES\0KE\0", 24));
+    EXPECT_EQ(GetPrivateProfileIntA("FILES", "GAZETTER", 7, file.c_str()), 0u);
+
+    const std::string before = ReadText(file);
+    ASSERT_TRUE(WritePrivateProfileStringA("FILES", "PREFERENCES", "OTHER.PRF", file.c_str()));
+    std::string expected = before;
+    expected.replace(expected.find("EARTH.PRF"), 9, "OTHER.PRF");
+    EXPECT_EQ(ReadText(file), expected);
 }
 
 TEST_F(ProfileTest, AFileThatDoesNotReadIsKeptAside)

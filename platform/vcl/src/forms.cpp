@@ -789,6 +789,10 @@ void ResetApplication()
 {
     delete Application;
     Application = new TApplication;
+    // The forms' timers went with their forms. A timer without a form that outlives the reset
+    // keeps its window-manager id until it is freed (so no new timer can be given that id) but
+    // no longer ticks into the new run.
+    TheVclState() = VclState{};
 }
 
 int TScreen::Width() const { return GetSystemMetrics(SM_CXSCREEN); }

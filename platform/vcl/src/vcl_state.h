@@ -1,6 +1,6 @@
 // The form classes' one owner of process-wide state besides the Parts' own `Application` and
 // `Screen`: how modal dialogs are answered, the repeat count of the message last shown, and the
-// timers running. `ResetApplication` is the layer's reset between tests.
+// timers running. `ResetApplication` is the layer's reset between tests and puts it back as new.
 #pragma once
 
 #include "platform/vcl/dialogs.h"

@@ -139,6 +139,28 @@ TEST_F(Forms, TimerRestartsItsPeriodAndSurvivesBeingSwitchedOrFreedInItsHandler)
     EXPECT_EQ(form->ComponentCount(), 0);
 }
 
+TEST_F(Forms, ResetApplicationStartsTheLayerAfresh)
+{
+    SetModalAnswerer([](const TModalDialogInfo& info) { return info.defaultButton; });
+    ASSERT_TRUE(AnswersModalDialogs());
+    int oldTicks = 0;
+    TTimer old(nullptr); // belongs to no form, so the reset does not free it
+    old.SetInterval(10);
+    old.SetOnTimer([&] { ++oldTicks; });
+    user::headless::Advance(15);
+    ASSERT_EQ(oldTicks, 1);
+
+    ResetApplication();
+    EXPECT_FALSE(AnswersModalDialogs()) << "the last run's answerer is gone";
+    int newTicks = 0;
+    TTimer fresh(nullptr);
+    fresh.SetInterval(10);
+    fresh.SetOnTimer([&] { ++newTicks; });
+    user::headless::Advance(35);
+    EXPECT_EQ(oldTicks, 1) << "a timer of the last run no longer ticks";
+    EXPECT_EQ(newTicks, 3);
+}
+
 TEST_F(Forms, GraphicControlPaintsOnItsFormAndKeepsTheMouseFromPressToRelease)
 {
     TForm* form = PlainForm(100, 100, 200, 150);

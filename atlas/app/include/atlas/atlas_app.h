@@ -2,6 +2,7 @@
 // deferred command and the idle pass that runs it, and the host the HTML panes work through.
 #pragma once
 
+#include "atlas/atlas_context.h"
 #include "atlas/data_paths.h"
 #include "atlas/pending_command.h"
 #include "atlas/start_up.h"
@@ -13,7 +14,10 @@
 #include <string>
 #include <vector>
 
-class CAtlasApp : public CWinApp, public DataPaths, public PaneHost {
+// The application object owns the program's process-wide state: it is the program's AtlasContext,
+// the first base, so the state is made before the object becomes the framework's application and
+// goes after it has stopped being it.
+class CAtlasApp : public AtlasContext, public CWinApp, public DataPaths, public PaneHost {
     DECLARE_DYNAMIC(CAtlasApp)
 public:
     CAtlasApp();

@@ -35,6 +35,3 @@ private:
 // The HTML view shown in the floating window of that layout name, when the main frame has that
 // window and it is visible; null otherwise (no such window, hidden, or holding another kind of view).
 CCtrlPaletteView* FindVisibleHtmlWindow(const std::string& name);
-
-// The one host of the program, installed at start-up.
-AtlasGlobeHost& TheAtlasGlobeHost();

@@ -26,9 +26,9 @@ public:
 };
 
 // The paths of the running atlas (the application object's), or built-in defaults when no atlas
-// application exists (tools, tests).
+// application exists (tools, tests). Kept in the atlas context.
 const DataPaths& CurrentDataPaths();
-// The application object registers its paths here for its lifetime; null unregisters.
+// Paths that stand for the current ones (tests); null gives the built-in defaults.
 void SetCurrentDataPaths(const DataPaths* paths);
 
 // TRUE when the name can be opened for reading as a file (a folder gives FALSE).

@@ -28,7 +28,7 @@ public:
     // A data file name to the path it is read from (the atlas's data path resolution).
     virtual std::string ResolvePath(const std::string& name);
     // A user file name moved into the save folder (its last element only); empty when the name
-    // leaves no file name.
+    // leaves no file name. The plain host's folder is the context's plainHostSaveFolder.
     virtual std::string MakeSavePath(const std::string& name);
     // The layout's FORMAT DIST_UNIT is MILE; the layout's scale colour.
     virtual bool DistanceInMiles() { return false; }
@@ -71,6 +71,6 @@ public:
     virtual void ShowMessage(const std::string& text);
 };
 
-// The installed host (never null). Setting null puts the plain host back.
+// The installed host of the current context (never null). Setting null puts the plain host back.
 GlobeViewHost& GetGlobeViewHost();
 void SetGlobeViewHost(GlobeViewHost* host);

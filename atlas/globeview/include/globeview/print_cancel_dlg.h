@@ -25,7 +25,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-// The one process-wide progress dialog; its window exists only while a page prints.
+// The one process-wide progress dialog, kept in the current globe view context; its window exists
+// only while a page prints.
 PrintCancelDlg& PrintCancelDlgInstance();
 
 // The abort procedure of printer DCs: pumps the queue while no stop was asked for.

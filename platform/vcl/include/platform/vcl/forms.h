@@ -242,5 +242,7 @@ public:
 // The one application of the process. Its windows are made on first use.
 extern TApplication* Application;
 extern TScreen* Screen;
-// Frees every form and the application object and starts afresh (tests, between cases).
+// Frees every form and the application object and starts afresh (tests, between cases): the
+// layer's other state (the modal answerer, the repeat count of the last message, the running
+// timers) is put back as new too.
 void ResetApplication();
