@@ -267,7 +267,7 @@ void StillBare(benchmark::State& state)
         zeqlibClearSurface(surface);
         for (RowExtents& r : rows)
             r = RowExtents{w + 2, 0};
-        zeqlibRenderModel2(view->model, surface, nullptr, &g.viewBlock, 1, g.nearValue, rows.data());
+        zeqlibRenderModel2(view->scene.model.get(), surface, nullptr, &g.viewBlock, 1, g.nearValue, rows.data());
         HDC dc = zeqlibGetDC(surface);
         zeqlibDrawGrid(dc, g.modelView, g.projection, g.viewport, 2 * view->layers.latBelts - 1,
                        view->layers.lonQuadBelts, view->layers.isTropic ? 1 : 0, view->layers.gridColor,
@@ -318,21 +318,24 @@ void TurnStages(benchmark::State& state)
         Clock::time_point t = Clock::now();
         view->camera.RotateAboutAxis(false, axis, 0.002);
         lap(t, Animate);
-        zeqlibSetClearColor(view->surface, view->clearColor);
-        zeqlibClearSurface(view->surface);
+        zeqlibSetClearColor(view->scene.surface.get(), view->clearColor);
+        zeqlibClearSurface(view->scene.surface.get());
         lap(t, Clear);
         FrameGeometry g = BuildFrameGeometry(view->camera, w, h, GetSystemMetrics(SM_CYSCREEN), true);
-        zeqlibRenderModel2(view->model, view->surface, nullptr, &g.viewBlock, 1, g.nearValue, nullptr);
+        zeqlibRenderModel2(view->scene.model.get(), view->scene.surface.get(), nullptr, &g.viewBlock, 1, g.nearValue, nullptr);
         lap(t, Render);
-        HDC dc = zeqlibGetDC(view->surface);
+        HDC dc = zeqlibGetDC(view->scene.surface.get());
         view->scaleBar.Render(dc, 18.0, FALSE, TRUE);
         view->scaleBar.Blit(dc, w - view->scaleBar.Width() - 4, h - view->scaleBar.Height() - 4, 0xFFFFFF);
         view->centreCross.Draw(dc, w / 2, h / 2);
-        zeqlibReleaseDC(view->surface);
+        zeqlibReleaseDC(view->scene.surface.get());
         lap(t, Overlays);
         view->Blit();
         lap(t, Copy);
-        DeleteObject(user::ComposeScreen());
+        // The headless screen composes what changed when it is read; Qt shows each window's own
+        // bitmap and composes nothing.
+        if (!OnQt())
+            (void)user::headless::ScreenPixel(0, 0);
         lap(t, Compose);
         PresentFrame();
         lap(t, Present);
@@ -363,12 +366,12 @@ void PartScaleBar(benchmark::State& state)
     Scene scene(int(state.range(0)), int(state.range(1)));
     C3dView* view = scene.NewView();
     Request(view);
-    HDC dc = zeqlibGetDC(view->surface);
+    HDC dc = zeqlibGetDC(view->scene.surface.get());
     for (auto _ : state) {
         view->scaleBar.Render(dc, 18.0, FALSE, TRUE);
         view->scaleBar.Blit(dc, 10, 10, 0xFFFFFF);
     }
-    zeqlibReleaseDC(view->surface);
+    zeqlibReleaseDC(view->scene.surface.get());
     view->DestroyWindow();
 }
 
@@ -380,8 +383,8 @@ void PartClear(benchmark::State& state)
     C3dView* view = scene.NewView();
     Request(view);
     for (auto _ : state) {
-        zeqlibSetClearColor(view->surface, view->clearColor);
-        zeqlibClearSurface(view->surface);
+        zeqlibSetClearColor(view->scene.surface.get(), view->clearColor);
+        zeqlibClearSurface(view->scene.surface.get());
     }
     view->DestroyWindow();
 }

@@ -112,7 +112,7 @@ TEST_F(WindowTest, WindowAndSpritePropertiesReadAndWrite)
                                "W.LEFTASPERCENTAGEOFSCREENWIDTH=50\n"
                                "W.TOPASPERCENTAGEOFSCREENHEIGHT=25\n"
                                "X=W.LEFT\nY=W.TOP\n"
-                               "W.WIDTHASPERCENTAGEOFSCREENWIDTH=5000000\n"
+                               "W.WIDTHASPERCENTAGEOFSCREENWIDTH=4194354\n"
                                "WW=W.WIDTH\n"
                                "W.STAYONTOP=1\nT=W.STAYONTOP\n"
                                "W.CLOSEAFTER=-5\nCA=W.CLOSEAFTER\n"
@@ -131,8 +131,10 @@ TEST_F(WindowTest, WindowAndSpritePropertiesReadAndWrite)
     };
     EXPECT_EQ(number("X"), 512); // 50 % of 1024
     EXPECT_EQ(number("Y"), 75);
-    // 5000000 * 1024 overflows 32 bits: the product wraps as the script's numbers do, then div 100.
-    EXPECT_EQ(number("WW"), int32_t(uint32_t(5000000ull * 1024)) / 100);
+    // 4194354 * 1024 overflows 32 bits: the product wraps as the script's numbers do (to 51200),
+    // then div 100. Unwrapped it would be a width no window can have, and the window would stay.
+    EXPECT_EQ(number("WW"), int32_t(uint32_t(4194354ull * 1024)) / 100);
+    EXPECT_EQ(number("WW"), 512);
     EXPECT_EQ(number("T"), 1);
     EXPECT_EQ(number("CA"), -5);
     EXPECT_EQ(number("C"), 65280);

@@ -1,6 +1,6 @@
 // The atlas program: Orvisto [--data DIR] (also started as Mappelon).
 #include "atlas/atlas_app.h"
-#include "platform/html_webkit.h"
+#include "platform/html_webkit_loader.h"
 #include "platform/mfc.h"
 #include "cli/cli.h"
 #include "platform/run_mode.h"
@@ -63,9 +63,15 @@ int main(int argc, char** argv)
     if (int status = user::runmode::Start(argc, argv, "Orvisto"))
         return status;
     // The panes' pages run on WebKit wherever there is a screen; the headless display has no
-    // engine and keeps the recording host.
-    if (user::runmode::Current().display != user::runmode::Display::Headless)
-        html::webkit::Install();
+    // engine and keeps the recording host, and does not load WebKit at all.
+    if (user::runmode::Current().display != user::runmode::Display::Headless) {
+        std::string error;
+        if (!html::LoadWebKitHost(&error)) {
+            std::fprintf(stderr, "Orvisto: the HTML host cannot be loaded: %s\n", error.c_str());
+            user::runmode::Stop();
+            return 2;
+        }
+    }
     user::runmode::SetCloseAction([] {
         CWnd* frame = theApp.m_pMainWnd;
         if (frame && ::IsWindow(frame->m_hWnd))

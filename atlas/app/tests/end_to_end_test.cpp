@@ -22,15 +22,16 @@ class OrvistoProcess : public ::testing::Test {
 protected:
     // Runs the program in a scratch current folder with a scratch machine and data home; the exit
     // status, or -1 when it did not exit normally.
-    int Run(const std::string& arguments, const std::string& environment = {})
+    int Run(const std::string& arguments, const std::string& environment = {},
+            const std::string& display = "offscreen", const std::string& errorFile = "/dev/null")
     {
         std::filesystem::create_directories(root() + "/cwd");
         std::filesystem::create_directories(root() + "/xdg");
         std::string command = "cd '" + root() + "/cwd' && ATLAS_MACHINE_DIR='" + machine_.machineDir() +
                               "' XDG_DATA_HOME='" + root() + "/xdg' ATLAS_DIALOG_LOG='" + root() +
                               "/dialogs.log' XDG_RUNTIME_DIR='" + root() + "' QT_QPA_PLATFORM=offscreen " +
-                              environment + " '" + ORVISTO_PATH + "' --display offscreen " + arguments +
-                              " >/dev/null 2>&1";
+                              environment + " '" + ORVISTO_PATH + "' --display " + display + " " + arguments +
+                              " >/dev/null 2>'" + errorFile + "'";
         int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -121,6 +122,23 @@ TEST_F(OrvistoProcess, ASplitterLayoutWithFloatingWindowsComesUpOnScreen)
     EXPECT_EQ(be32(20), 768u);
     // The data holds no globe: the globe view says so, and nothing else asks anything.
     EXPECT_EQ(AtlasMachine::Read(root() + "/dialogs.log"), kNoGlobeLine);
+}
+
+// Qt WebKit is loaded where pages are shown, and a headless start does not load it at all.
+TEST_F(OrvistoProcess, OnlyADisplayThatShowsPagesLoadsTheWebEngine)
+{
+    WriteSplitterLayout();
+    for (const char* display : {"headless", "offscreen"}) {
+        std::string trace = root() + "/loader-" + display + ".txt";
+        std::string shot = root() + "/shot-" + display + ".png";
+        std::filesystem::remove(root() + "/dialogs.log");
+        EXPECT_EQ(Run("--data '" + root() + "/data' --screenshot '" + shot + "'", "LD_DEBUG=files", display, trace), 0)
+            << display;
+        std::string loaded = AtlasMachine::Read(trace);
+        bool webkit = loaded.find("libQt5WebKit") != std::string::npos;
+        EXPECT_EQ(webkit, std::string(display) == "offscreen") << display;
+        EXPECT_EQ(AtlasMachine::Read(root() + "/dialogs.log"), kNoGlobeLine) << display;
+    }
 }
 
 TEST_F(OrvistoProcess, TheBookmarksMenuAddsABookmarkFromTheKeyboard)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -105,6 +106,50 @@ TEST(MapScale, WithoutABitmapNothingIsDrawn)
     scale.Blit(canvas.dc(), 0, 0, 0xFFFFFF);
     EXPECT_EQ(canvas.At(5, 5), 0x123456u);
     EXPECT_EQ(scale.Height(), 0);
+}
+
+// The bar painted green on black by `scale` for those settings, as the canvas's pixels.
+std::vector<COLORREF> Painted(CMapScale& scale, double kmPerPixel, BOOL miles, BOOL rightAligned)
+{
+    Canvas canvas(302, 38, 0);
+    if (scale.Width() == 0)
+        scale.CreateBitmap(canvas.dc(), 80, 10);
+    scale.Render(canvas.dc(), kmPerPixel, miles, rightAligned);
+    scale.Blit(canvas.dc(), 0, 0, 0x00FF00);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < 38; ++y)
+        for (int x = 0; x < 302; ++x)
+            pixels.push_back(canvas.At(x, y));
+    return pixels;
+}
+
+TEST(MapScale, ABarKeptFromTheLastFrameIsTheBarOfTheScaleAskedFor)
+{
+    struct Case {
+        const char* what;
+        double kmPerPixel;
+        BOOL miles;
+        BOOL rightAligned;
+    };
+    // Each step changes one setting from the one before, or repeats it, or goes back to an
+    // earlier one: the kept bitmap must show every step as a fresh scale bar would.
+    const Case steps[] = {
+        {"first", 0.5, FALSE, TRUE},     {"same again", 0.5, FALSE, TRUE}, {"other scale", 0.7, FALSE, TRUE},
+        {"back", 0.5, FALSE, TRUE},      {"miles", 0.5, TRUE, TRUE},       {"left aligned", 0.5, TRUE, FALSE},
+        {"no scale", double(NAN), TRUE, FALSE}, {"no scale again", double(NAN), TRUE, FALSE},
+        {"first again", 0.5, FALSE, TRUE},
+    };
+    CMapScale kept;
+    for (const Case& c : steps) {
+        CMapScale fresh;
+        std::vector<COLORREF> want = Painted(fresh, c.kmPerPixel, c.miles, c.rightAligned);
+        EXPECT_EQ(Painted(kept, c.kmPerPixel, c.miles, c.rightAligned), want) << c.what;
+    }
+    // A new bitmap is drawn anew even at the scale the old one showed.
+    Canvas canvas(302, 38, 0);
+    ASSERT_TRUE(kept.CreateBitmap(canvas.dc(), 80, 10));
+    CMapScale fresh;
+    EXPECT_EQ(Painted(kept, 0.5, FALSE, TRUE), Painted(fresh, 0.5, FALSE, TRUE)) << "after CreateBitmap";
 }
 
 TEST(MapCross, DrawsTwoRedArmsWithoutTheirEnds)

@@ -10,6 +10,7 @@
 #include "platform/winmenu.h"
 #include "platform/winuser.h"
 #include "rect_set.h"
+#include "screen_composer.h"
 
 #include <cstdint>
 #include <deque>
@@ -209,9 +210,14 @@ struct State {
     // for windows without a caption.
     RECT workArea{};
     std::string applicationTitle;
+
+    // The composed screen, kept between compositions (ComposeScreen, headless ScreenPixel).
+    ScreenComposer composer;
 };
 
 State& S();
+// A pixel of the composed screen (pending paints shown first); CLR_INVALID outside the screen.
+COLORREF ComposedScreenPixel(int x, int y);
 // Replaces the state with a new one, keeping the display backend and the class atoms' counter.
 void RebuildState();
 
@@ -233,7 +239,10 @@ RECT ScreenWindowRect(const Window* w);
 RECT ScreenClientRect(const Window* w);
 // Offset of w's window origin inside its top-level window.
 POINT OriginInTopLevel(const Window* w);
-void EnsureBacking(Window* top);
+// Gives a top-level window a backing bitmap of its window rectangle's size, keeping what the old
+// one showed. False (last error ERROR_NOT_ENOUGH_MEMORY, the old bitmap kept) when a bitmap of that
+// size cannot be made: the caller refuses the size.
+bool EnsureBacking(Window* top);
 // The desktop's own changes to windows and the screen (desktop_feedback.cpp).
 void ApplyNativePlacement(HWND topLevel, const RECT& windowRect);
 void ApplyDisplayChange();

@@ -275,10 +275,8 @@ HBITMAP ComposeScreen()
 
 COLORREF ScreenPixel(int x, int y)
 {
-    HBITMAP screen = ComposeScreen();
-    COLORREF c = gdi::BitmapPixel(screen, x, y);
-    DeleteObject(screen);
-    return c;
+    B();
+    return user::ComposedScreenPixel(x, y);
 }
 
 bool SaveScreenPng(const std::string& path)

@@ -91,6 +91,8 @@ public:
     void TargetChanged(const RECT& bitmapRect) override
     {
         Window* top = TopLevelOf(W(hwnd_));
+        if (top)
+            S().composer.PixelsChanged(top, bitmapRect);
         if (top && S().backend)
             S().backend->TopLevelPixelsChanged(top->handle, bitmapRect);
     }
@@ -499,6 +501,7 @@ BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cli
                         moved.Add(j);
                 }
         }
+        S().composer.PixelsChanged(top, limitTl);
         if (S().backend)
             S().backend->TopLevelPixelsChanged(top->handle, limitTl);
     }

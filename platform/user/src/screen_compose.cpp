@@ -1,5 +1,5 @@
-// The composed screen: what the user sees, built from the top-level windows' backing bitmaps, and
-// its PNG file. Works under any backend, since the pixels are the window manager's own.
+// The composed screen handed out (a bitmap, a pixel, a PNG file), from the screen the window
+// manager keeps composed. Works under any backend, since the pixels are the window manager's own.
 #include "core.h"
 
 #include <png.h>
@@ -10,10 +10,18 @@
 
 namespace user {
 
+namespace {
+SIZE CurrentScreenSize()
+{
+    return S().backend ? S().backend->ScreenSize() : SIZE{gdi::Screen().width, gdi::Screen().height};
+}
+} // namespace
+
 HBITMAP ComposeScreen()
 {
-    SIZE screen = S().backend ? S().backend->ScreenSize() : SIZE{gdi::Screen().width, gdi::Screen().height};
     PaintAll();
+    SIZE screen = CurrentScreenSize();
+    const std::vector<uint32_t>& pixels = S().composer.Update(screen);
     BITMAPINFO bmi{};
     bmi.bmiHeader.biWidth = screen.cx;
     bmi.bmiHeader.biHeight = -screen.cy;
@@ -24,52 +32,17 @@ HBITMAP ComposeScreen()
     gdi::BitmapInfo dst;
     if (!out || !gdi::DescribeBitmap(out, &dst))
         return out;
-    COLORREF desk = GetSysColor(COLOR_BACKGROUND);
-    uint32_t deskPixel = (uint32_t(GetRValue(desk)) << 16) | (uint32_t(GetGValue(desk)) << 8) | GetBValue(desk);
-    for (int y = 0; y < dst.height; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(dst.bits + size_t(y) * size_t(dst.stride));
-        std::fill_n(row, dst.width, deskPixel);
-    }
-    for (HWND h : TopLevelsBottomToTop()) {
-        Window* w = W(h);
-        if (!w || !(w->style & WS_VISIBLE) || w->minimized || !w->backing)
-            continue;
-        gdi::BitmapInfo src;
-        if (!gdi::DescribeBitmap(w->backing, &src) || src.bitsPerPixel != 32)
-            continue;
-        RectSet shape(RECT{0, 0, src.width, src.height});
-        if (w->region) {
-            RectSet r;
-            DWORD size = GetRegionData(w->region, 0, nullptr);
-            std::vector<char> buffer(size >= sizeof(RGNDATAHEADER) ? size : sizeof(RGNDATAHEADER));
-            auto* data = reinterpret_cast<RGNDATA*>(buffer.data());
-            if (size >= sizeof(RGNDATAHEADER) && GetRegionData(w->region, size, data)) {
-                size_t n = std::min<size_t>(data->rdh.nCount, (size - sizeof(RGNDATAHEADER)) / sizeof(RECT));
-                for (size_t i = 0; i < n; ++i) {
-                    RECT rc;
-                    std::memcpy(&rc, buffer.data() + sizeof(RGNDATAHEADER) + i * sizeof(RECT), sizeof rc);
-                    r.Add(rc);
-                }
-            }
-            shape.Intersect(r);
-        }
-        for (const RECT& part : shape.Rects()) {
-            // The part's columns that land on the screen, copied a row at a time.
-            int x0 = std::max<int>(part.left, -w->rect.left);
-            int x1 = std::min<int>(part.right, dst.width - w->rect.left);
-            if (x1 <= x0)
-                continue;
-            for (int y = part.top; y < part.bottom; ++y) {
-                int sy = y + w->rect.top;
-                if (sy < 0 || sy >= dst.height)
-                    continue;
-                auto* srow = reinterpret_cast<const uint32_t*>(src.bits + size_t(y) * size_t(src.stride));
-                auto* drow = reinterpret_cast<uint32_t*>(dst.bits + size_t(sy) * size_t(dst.stride));
-                std::memcpy(drow + x0 + w->rect.left, srow + x0, size_t(x1 - x0) * 4);
-            }
-        }
-    }
+    for (int y = 0; y < dst.height && size_t(y + 1) * size_t(dst.width) <= pixels.size(); ++y)
+        std::memcpy(dst.bits + size_t(y) * size_t(dst.stride), pixels.data() + size_t(y) * size_t(dst.width),
+                    size_t(dst.width) * 4);
     return out;
+}
+
+COLORREF ComposedScreenPixel(int x, int y)
+{
+    PaintAll();
+    S().composer.Update(CurrentScreenSize());
+    return S().composer.PixelAt(x, y);
 }
 
 namespace {

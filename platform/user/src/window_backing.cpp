@@ -2,18 +2,20 @@
 // changed.
 #include "core.h"
 
+#include "platform/winerror.h"
+
 #include <algorithm>
 #include <cstring>
 
 namespace user {
 
-void EnsureBacking(Window* top)
+bool EnsureBacking(Window* top)
 {
     int width = std::max<LONG>(1, top->rect.right - top->rect.left);
     int height = std::max<LONG>(1, top->rect.bottom - top->rect.top);
     gdi::BitmapInfo old;
     if (top->backing && gdi::DescribeBitmap(top->backing, &old) && old.width == width && old.height == height)
-        return;
+        return true;
     BITMAPINFO bmi{};
     bmi.bmiHeader.biWidth = width;
     bmi.bmiHeader.biHeight = -height;
@@ -22,8 +24,11 @@ void EnsureBacking(Window* top)
     bmi.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bitmap)
-        return; // keeps the old one; drawing clips to it
+    if (!bitmap) {
+        // Above the bitmap limit, or no memory: the caller refuses the size.
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
     gdi::BitmapInfo now;
     gdi::DescribeBitmap(bitmap, &now);
     if (top->backing) {
@@ -34,10 +39,13 @@ void EnsureBacking(Window* top)
         DeleteObject(top->backing);
     }
     top->backing = bitmap;
+    return true;
 }
 
 void NotifyChanged(Window* w)
 {
+    if (IsTopLevel(w))
+        S().composer.LayoutChanged();
     if (IsTopLevel(w) && S().backend)
         S().backend->TopLevelChanged(w->handle);
 }

@@ -85,6 +85,12 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     height = std::max(0, height);
     w->rect = {x, y, x + width, y + height};
     w->client = {0, 0, width, height};
+    // A top-level window that cannot have its pixels is not made (its handle goes unused).
+    if (IsTopLevel(w) && !EnsureBacking(w)) {
+        handles::Remove(w->handle, handles::Kind::Window);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
 
     HWND h = w->handle;
     s.windows[h] = std::move(window);
@@ -94,7 +100,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     else
         LinkTopLevelAtTop(w);
     if (IsTopLevel(w)) {
-        EnsureBacking(w);
+        s.composer.LayoutChanged();
         if (s.backend)
             s.backend->TopLevelCreated(h);
     }
@@ -198,6 +204,8 @@ void FreeWindow(Window* w)
     w->cls->liveWindows--;
     handles::Remove(h, handles::Kind::Window);
     s.windows.erase(h);
+    if (top)
+        s.composer.LayoutChanged();
     if (top && s.backend)
         s.backend->TopLevelDestroyed(h);
 }

@@ -225,6 +225,12 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     if (!sized)
         wp.flags |= SWP_NOSIZE;
     w->rect = now;
+    // A top-level window keeps its place and size when no backing bitmap of the new size can be
+    // made (above the bitmap limit): the call fails as the bitmap did.
+    if (sized && IsTopLevel(w) && !EnsureBacking(w)) {
+        w->rect = old;
+        return FALSE;
+    }
     if (wp.flags & SWP_SHOWWINDOW)
         w->style |= WS_VISIBLE;
     if (wp.flags & SWP_HIDEWINDOW)
@@ -241,8 +247,6 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
             return FALSE;
     }
     bool top = IsTopLevel(w);
-    if (top && sized)
-        EnsureBacking(w);
     bool nowVisible = IsVisibleChain(w);
     if (!(wp.flags & SWP_NOREDRAW)) {
         bool changed = moved || sized || zChanged || wasVisible != nowVisible || (wp.flags & SWP_FRAMECHANGED);

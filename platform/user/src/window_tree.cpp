@@ -92,6 +92,10 @@ HWND SetParent(HWND hwnd, HWND newParent)
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
     }
+    // A window that becomes top-level needs pixels of its own: refused, as a window too large for
+    // them is, before anything changes.
+    if (p == &S().desktop && !IsTopLevel(w) && !EnsureBacking(w))
+        return nullptr;
     Window* old = w->parent;
     bool wasVisible = IsVisibleChain(w);
     RECT oldRect = w->rect;
@@ -101,9 +105,10 @@ HWND SetParent(HWND hwnd, HWND newParent)
     auto& list = old->children;
     list.erase(std::remove(list.begin(), list.end(), w), list.end());
     w->parent = p;
+    if (p == &S().desktop || wasTop)
+        S().composer.LayoutChanged();
     if (p == &S().desktop) {
         LinkTopLevelAtTop(w);
-        EnsureBacking(w);
         if (!wasTop && S().backend)
             S().backend->TopLevelCreated(hwnd);
     } else {

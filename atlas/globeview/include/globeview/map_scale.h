@@ -16,7 +16,9 @@ public:
     // A bitmap of widthMm x heightMm at the DC's dots per inch (302 x 38 pixels for 80 x 10 mm at
     // 96). FALSE when it cannot be made.
     BOOL CreateBitmap(HDC dc, int widthMm, int heightMm);
-    // Clears the bitmap and draws the bar for that scale; nothing without a bitmap.
+    // Clears the bitmap and draws the bar for that scale; nothing without a bitmap. The bitmap of
+    // the last scale drawn is kept: drawing the same scale again (every frame while the globe turns
+    // at one distance) does nothing.
     void Render(HDC dc, double kmPerPixel, BOOL miles, BOOL rightAligned);
     // Paints `colour` onto dc at (x, y) where the bitmap is white; black leaves dc as it was.
     void Blit(HDC dc, int x, int y, COLORREF colour) const;
@@ -38,4 +40,12 @@ private:
     int width_ = 0;
     int height_ = 0;
     std::string fontFace_;
+    // What the bitmap shows now; `drawn_` is false until a bar is drawn into a new bitmap.
+    struct Drawn {
+        double kmPerPixel = 0;
+        BOOL miles = FALSE;
+        BOOL rightAligned = FALSE;
+    };
+    bool drawn_ = false;
+    Drawn shown_;
 };

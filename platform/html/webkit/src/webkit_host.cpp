@@ -1012,3 +1012,6 @@ QWebPage* PageOf(HtmlHost* host)
 }
 
 } // namespace html::webkit
+
+// The entry point html::LoadWebKitHost finds by name (html::kWebKitInstallSymbol).
+extern "C" void AtlasHtmlWebKitInstall() { html::webkit::Install(); }

@@ -11,6 +11,7 @@ namespace html::webkit {
 
 // Registers the backend with the host factory (HostKind::WebKit and Default). Call after the Qt
 // display backend has started (user::qt::Start); sets LC_NUMERIC back to "C", which Qt changes.
+// Programs that should not link Qt WebKit load the library instead (html::LoadWebKitHost).
 void Install();
 
 // The page behind a WebKit host (null for another backend): for tests and benchmarks.
@@ -20,3 +21,6 @@ QWebPage* PageOf(HtmlHost* host);
 inline constexpr size_t kMaxFileBytes = 64u << 20;
 
 } // namespace html::webkit
+
+// Install() under the name html::LoadWebKitHost looks up in the loaded library.
+extern "C" void AtlasHtmlWebKitInstall();
