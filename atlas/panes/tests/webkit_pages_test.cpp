@@ -132,6 +132,15 @@ TEST_F(WebKitPanesTest, AScriptGetsItsAnswerFromWindowExternalAtOnce)
     EXPECT_EQ(Evaluate(Page(1), "typeof window.external.getGlobeNum"), "undefined");
 }
 
+TEST_F(WebKitPanesTest, APagesQuitClosesTheProgramOnceItsScriptHasReturned)
+{
+    HWND frame = Frame()->m_hWnd;
+    // The page's script goes on after the call, so the page must outlive it.
+    EXPECT_EQ(Evaluate(Page(1), "window.external.Quit(); document.title"), "links");
+    PumpUntil([&] { return !::IsWindow(frame); }, 2000ms);
+    EXPECT_FALSE(::IsWindow(frame));
+}
+
 TEST_F(WebKitPanesTest, TheGlobeCallsTheMeasurePagesFunction)
 {
     CFloatFrame* window = Frame()->FindNamedWindow("MeasureTool");

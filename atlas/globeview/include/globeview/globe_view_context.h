@@ -1,7 +1,8 @@
 // The globe view layer's process-wide state: the program's installed host and the plain host that
-// answers without one, the preferences record and the print progress dialog. The atlas application object is one (through the program's AtlasContext) and
-// owns it for the run; without an atlas application (tools, this layer's tests, the fuzz harnesses
-// and benchmarks) the layer keeps a standalone one.
+// answers without one, the preferences record and the print progress dialog. The atlas
+// application object is one (through the program's AtlasContext) and owns it for the run; without
+// an atlas application (tools, this layer's tests, the fuzz harnesses and benchmarks) the layer
+// keeps a standalone one.
 #pragma once
 
 #include "globeview/globe_preferences.h"
