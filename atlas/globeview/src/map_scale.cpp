@@ -62,7 +62,7 @@ BOOL CMapScale::CreateBitmap(HDC dc, int widthMm, int heightMm)
     if (bitmap_)
         DeleteObject(bitmap_);
     bitmap_ = bitmap;
-    drawn_ = false;
+    shown_.reset();
     width_ = width;
     height_ = height;
     bool tahoma = false;
@@ -76,7 +76,7 @@ void CMapScale::Render(HDC dc, double kmPerPixel, BOOL miles, BOOL rightAligned)
     if (!bitmap_)
         return;
     // The same scale gives the same bitmap (a scale that is no number is never taken as the same).
-    if (drawn_ && shown_.kmPerPixel == kmPerPixel && shown_.miles == miles && shown_.rightAligned == rightAligned)
+    if (shown_ && shown_->kmPerPixel == kmPerPixel && shown_->miles == miles && shown_->rightAligned == rightAligned)
         return;
     gdi::OwnedDC memory = gdi::OwnedDC::CompatibleWith(dc);
     if (!memory)
@@ -84,7 +84,6 @@ void CMapScale::Render(HDC dc, double kmPerPixel, BOOL miles, BOOL rightAligned)
     gdi::SelectGuard selected(memory.Get(), bitmap_);
     PatBlt(memory.Get(), 0, 0, width_, height_, BLACKNESS);
     DrawScaleBar(memory.Get(), kmPerPixel, width_, height_, miles, rightAligned);
-    drawn_ = true;
     shown_ = Drawn{kmPerPixel, miles, rightAligned};
 }
 

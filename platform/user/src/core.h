@@ -271,6 +271,8 @@ void InvalidateWhole(Window* w); // frame, client and all descendants
 void ExposeParent(Window* w, const RECT& oldInParent);
 // Visible part of w's client area (or whole window) in top-level window coordinates.
 RectSet VisibleRects(Window* w, bool wholeWindow);
+// A region's rectangles moved by (dx, dy); empty when its data cannot be read.
+RectSet RegionSet(HRGN region, int dx, int dy);
 Window* FindPaintWindow(HWND filter);
 bool PaintPending();
 void ForgetDCsOf(Window* w);

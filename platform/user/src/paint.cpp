@@ -24,6 +24,8 @@ std::vector<RECT> RegionRects(HRGN region)
     return out;
 }
 
+} // namespace
+
 RectSet RegionSet(HRGN region, int dx, int dy)
 {
     RectSet set;
@@ -33,6 +35,8 @@ RectSet RegionSet(HRGN region, int dx, int dy)
     }
     return set;
 }
+
+namespace {
 
 // The part of window `c` (in top-level coordinates, region applied) that covers what lies below it.
 RectSet Footprint(const Window* c)

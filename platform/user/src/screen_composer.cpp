@@ -13,21 +13,8 @@ namespace {
 RectSet WindowShape(const Window* w, int width, int height)
 {
     RectSet shape(RECT{0, 0, width, height});
-    if (!w->region)
-        return shape;
-    RectSet r;
-    DWORD size = GetRegionData(w->region, 0, nullptr);
-    std::vector<char> buffer(size >= sizeof(RGNDATAHEADER) ? size : sizeof(RGNDATAHEADER));
-    auto* data = reinterpret_cast<RGNDATA*>(buffer.data());
-    if (size >= sizeof(RGNDATAHEADER) && GetRegionData(w->region, size, data)) {
-        size_t n = std::min<size_t>(data->rdh.nCount, (size - sizeof(RGNDATAHEADER)) / sizeof(RECT));
-        for (size_t i = 0; i < n; ++i) {
-            RECT rc;
-            std::memcpy(&rc, buffer.data() + sizeof(RGNDATAHEADER) + i * sizeof(RECT), sizeof rc);
-            r.Add(rc);
-        }
-    }
-    shape.Intersect(r);
+    if (w->region)
+        shape.Intersect(RegionSet(w->region, 0, 0));
     return shape;
 }
 

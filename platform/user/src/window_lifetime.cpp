@@ -86,9 +86,8 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     w->rect = {x, y, x + width, y + height};
     w->client = {0, 0, width, height};
     // A top-level window that cannot have its pixels is not made (its handle goes unused).
-    if (IsTopLevel(w) && !EnsureBacking(w)) {
+    if (IsTopLevel(w) && !EnsureBacking(w)) { // EnsureBacking has set the last error
         handles::Remove(w->handle, handles::Kind::Window);
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
 

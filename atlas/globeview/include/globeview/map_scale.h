@@ -4,6 +4,7 @@
 
 #include "platform/wingdi.h"
 
+#include <optional>
 #include <string>
 
 class CMapScale {
@@ -40,12 +41,11 @@ private:
     int width_ = 0;
     int height_ = 0;
     std::string fontFace_;
-    // What the bitmap shows now; `drawn_` is false until a bar is drawn into a new bitmap.
+    // What the bitmap shows now; empty until a bar is drawn into a new bitmap.
     struct Drawn {
         double kmPerPixel = 0;
         BOOL miles = FALSE;
         BOOL rightAligned = FALSE;
     };
-    bool drawn_ = false;
-    Drawn shown_;
+    std::optional<Drawn> shown_;
 };
