@@ -66,8 +66,18 @@ void ZeqControlObject::DestroyBackSurface()
 
 void ZeqControlObject::RenderScene(bool withGraticule)
 {
+    ClearScene();
+    DrawScene(withGraticule);
+}
+
+void ZeqControlObject::ClearScene()
+{
     if (surface_)
         zeqlibClearSurface(surface_);
+}
+
+void ZeqControlObject::DrawScene(bool withGraticule)
+{
     if (!model_ || !surface_)
         return;
     int w = surfaceWidth_;
@@ -215,40 +225,62 @@ void ZeqControlObject::TrackDrag()
     // Sinks and the container run inside this loop and may release the control: it keeps itself
     // alive until the loop is over.
     com::ComPtr<IUnknown> keepAlive(ControllingUnknown());
-    HWND hwnd = Window();
+    BeginDrag(press_);
+    while (DragPass()) {}
+    EndDrag();
+}
+
+void ZeqControlObject::BeginDrag(POINT press)
+{
+    press_ = press;
+    mouse_ = press;
     dragging_ = true;
     dragStarted_ = 1;
-    SetCapture(hwnd);
-    for (;;) {
-        MSG msg;
-        bool quit = false;
-        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) {
-                // The program's own loop must still see it.
-                PostQuitMessage(int(msg.wParam));
-                quit = true;
-                break;
-            }
-            TranslateMessage(&msg);
-            DispatchMessage(&msg);
-            if (!dragging_)
-                break;
+    dragWindow_ = Window();
+    dragFrames_ = std::make_unique<zeq::FrameSequence>();
+    SetCapture(dragWindow_);
+}
+
+bool ZeqControlObject::DragPass()
+{
+    if (!dragging_)
+        return false;
+    MSG msg;
+    bool quit = false;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            // The program's own loop must still see it.
+            PostQuitMessage(int(msg.wParam));
+            quit = true;
+            break;
         }
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
         if (!dragging_)
             break;
-        // The window went away, or another window took the capture before the release came.
-        if (quit || !Window() || Window() != hwnd || GetCapture() != hwnd) {
-            dragging_ = false;
-            if (Window() && GetCapture() == hwnd)
-                ReleaseCapture();
-            break;
-        }
-        NavigateStep();
     }
+    if (!dragging_)
+        return false;
+    // The window went away, or another window took the capture before the release came.
+    HWND hwnd = dragWindow_;
+    if (quit || !Window() || Window() != hwnd || GetCapture() != hwnd) {
+        dragging_ = false;
+        if (Window() && GetCapture() == hwnd)
+            ReleaseCapture();
+        return false;
+    }
+    NavigateStep();
+    return true;
+}
+
+void ZeqControlObject::EndDrag()
+{
     if (Window()) {
         RenderScene(true);
         PresentScene();
     }
+    dragFrames_.reset();
+    dragWindow_ = nullptr;
 }
 
 void ZeqControlObject::NavigateStep()

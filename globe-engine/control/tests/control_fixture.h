@@ -21,13 +21,15 @@ using com::ComPtr;
 using com::Variant;
 
 // A dark blue globe of radius 1: neither cyan nor red anywhere, so the graticule's pixels stand out.
-inline std::string WriteGlobe(const TestMachine& machine, const std::string& name = "globe.zeq")
+// `meshDensity` quads along each of its 8 tiles' sides (a divisor of 32): 8 makes 1024 faces, 16
+// makes 4096, enough for the engine to share each frame among its threads.
+inline std::string WriteGlobe(const TestMachine& machine, const std::string& name = "globe.zeq", int meshDensity = 8)
 {
     globe_writer::GlobeOptions options;
     options.tileColumns = 4;
     options.tileRows = 2;
     options.tileStep = 32;
-    options.meshDensity = 8;
+    options.meshDensity = meshDensity;
     std::string error;
     auto model = globe_writer::BuildGlobe(
         [](double, double, int, int) {
@@ -101,6 +103,23 @@ inline int CountPixels(Surface* surface, uint16_t value)
     return n;
 }
 
+// Every pixel of the surface, row by row from the top.
+inline std::vector<uint16_t> SurfacePixels(Surface* surface)
+{
+    SurfaceLockInfo info{};
+    zeqlibLockSurface(surface, &info);
+    std::vector<uint16_t> pixels;
+    for (int y = 0; info.topRow && y < info.height; ++y) {
+        for (int x = 0; x < info.width; ++x) {
+            uint16_t p;
+            std::memcpy(&p, info.topRow + ptrdiff_t(y) * info.pitch + 2 * x, 2);
+            pixels.push_back(p);
+        }
+    }
+    zeqlibUnlockSurface(surface);
+    return pixels;
+}
+
 // The sum of the pixels' 5-6-5 channel values: a brightness to compare frames by.
 inline double Brightness(Surface* surface)
 {
@@ -148,9 +167,9 @@ protected:
             DestroyWindow(parent_);
         user::headless::Stop();
     }
-    void LoadGlobe()
+    void LoadGlobe(int meshDensity = 8)
     {
-        path_ = WriteGlobe(machine_);
+        path_ = WriteGlobe(machine_, "globe.zeq", meshDensity);
         ASSERT_EQ(control_->LoadFromFile(com::Bstr::FromAnsi(path_).Get()), S_OK);
     }
     Surface* Back() { return Object(control_)->BackSurface(); }

@@ -210,6 +210,45 @@ TEST_F(ZeqDrag, TheEventComesBeforeTheFinalFrameWithTheGraticule)
     EXPECT_GT(CountPixels(Back(), kCyan), 0);
 }
 
+// The drag loop pass by pass, as the benchmark runs it: each pass turns by the pointer's offset,
+// on a model the engine shares among its threads; the frames drawn while the drag keeps the
+// threads up are those of a still frame of the same view.
+TEST_F(ZeqDrag, PassesTurnByTheOffsetAndDrawWhatAStillFrameOfTheViewDraws)
+{
+    LoadGlobe(16);
+    control_->put_grid(0);
+    control_->put_cross(1);
+    control_->redraw();
+    auto* object = Object(control_);
+    Vec3 before = object->ViewDirection();
+    object->BeginDrag(POINT{50, 50});
+    EXPECT_EQ(GetCapture(), hwnd_);
+    POINT offset = Screen(150, 50);
+    user::headless::MouseMove(offset.x, offset.y);
+    constexpr int kPasses = 6;
+    for (int pass = 0; pass < kPasses; ++pass)
+        ASSERT_TRUE(object->DragPass()) << "pass " << pass;
+    EXPECT_EQ(object->DragSteps(), kPasses);
+    Vec3 after = object->ViewDirection();
+    EXPECT_NEAR(std::atan2(after.y, after.x) - std::atan2(before.y, before.x), kPasses * kStep, 1e-12);
+    const std::vector<uint16_t> dragged = SurfacePixels(Back());
+    EXPECT_TRUE(sink_->events.empty());
+
+    user::headless::MouseUp(user::MouseButton::Left, offset.x, offset.y);
+    EXPECT_FALSE(object->DragPass());
+    EXPECT_FALSE(object->DragPass()) << "an ended drag draws no more frames";
+    EXPECT_EQ(object->DragSteps(), kPasses);
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(sink_->events, std::vector<DISPID>{DISPID_ZEQ_NAVIGATION_EVENT});
+    object->EndDrag();
+    // With the graticule off the frame at rest is the last drag frame, drawn again after the drag.
+    EXPECT_TRUE(SurfacePixels(Back()) == dragged);
+    control_->redraw();
+    EXPECT_TRUE(SurfacePixels(Back()) == dragged);
+    EXPECT_GT(CountPixels(Back(), 0), 0);
+    EXPECT_LT(CountPixels(Back(), 0), kSize * kSize / 2) << "the globe fills the frame";
+}
+
 TEST_F(ZeqDrag, PickReturnsTheLatitudeAndLongitudePutBefore)
 {
     LoadGlobe();

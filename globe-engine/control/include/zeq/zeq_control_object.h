@@ -3,6 +3,7 @@
 #pragma once
 
 #include "zeq/camera.h"
+#include "zeq/frame_sequence.h"
 #include "zeq/zeq_control.h"
 #include "zeq/zeqlib.h"
 
@@ -11,6 +12,7 @@
 #include "platform/atl/ole_control.h"
 #include "platform/com/typeinfo.h"
 
+#include <memory>
 #include <vector>
 
 namespace zeqcontrol {
@@ -98,7 +100,12 @@ public:
 
     // The view, for the container's tests and the benchmarks.
     Surface* BackSurface() const { return surface_; }
+    // A frame in its steps: RenderScene is ClearScene, then DrawScene (the model and, when asked
+    // for and switched on, the graticule); PresentScene draws the crosshair and copies the surface
+    // to the window.
     void RenderScene(bool withGraticule);
+    void ClearScene();
+    void DrawScene(bool withGraticule);
     void PresentScene();
     // 1 on a hit, with the longitude and latitude (radians) under pixel (px, py) of the back surface.
     int PickLatLon(int px, int py, double* longitude, double* latitude) const;
@@ -109,6 +116,14 @@ public:
     void PanView(double dLon, double dLat);
     // Steps the drag loops have made so far.
     int DragSteps() const { return dragSteps_; }
+    // The drag loop that a press starts, pass by pass, for the benchmarks that time its frames.
+    // BeginDrag takes the capture for a press at `press` (client coordinates); each DragPass takes
+    // the messages that came in and, while the drag goes on, draws the next frame: false once the
+    // drag has ended (the release came, the window or its capture went, or WM_QUIT came, which is
+    // posted again for the program's own loop). EndDrag then draws the frame at rest.
+    void BeginDrag(POINT press);
+    bool DragPass();
+    void EndDrag();
 
 protected:
     void OnDraw(HDC dc, const RECT& bounds) override;
@@ -151,6 +166,9 @@ private:
     LONG grid_ = 1;
     ShadeParams shade_{-1.0, -1.0, -1.0, 0.7, 3.0};
     bool dragging_ = false;
+    HWND dragWindow_ = nullptr;
+    // Held from the press to the release: the frames of a drag follow one another closely.
+    std::unique_ptr<zeq::FrameSequence> dragFrames_;
     int dragSteps_ = 0;
     LONG dragStarted_ = 0;
     POINT press_{0, 0};
