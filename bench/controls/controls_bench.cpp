@@ -1,7 +1,11 @@
 // The two controls against what they stand on, measured in the same run:
-// - globe/drag: one drag frame of the globe control (pan, render without graticule, crosshair and
-//   copy to its window) against the bare engine's clear and render of the same model, surface size
-//   and turning view, at 640x480 and 1024x768;
+// - globe/drag: one pass of the globe control's drag loop (the messages that came in, then a frame:
+//   pan, clear, render without graticule, crosshair and copy to its window), the pointer held 100
+//   pixels right of the press, against the bare engine's clear and render of the same model,
+//   surface size and turning view, at 640x480 and 1024x768;
+// - stages/drag: the same passes taken apart in the loop's order, each stage's time per frame a
+//   counter, so that every stage is measured as it runs between the others (the engine's helper
+//   threads, the caches) and not on its own;
 // - list/*: the catalog list on 10^6 entries against 10^3 (load, End, jumping the top row to random
 //   rows, line down), each followed by its paint; End is timed with the Home that follows it.
 #include "globe_writer.h"
@@ -14,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -69,33 +74,102 @@ HWND MakeParent(int width, int height)
                           nullptr);
 }
 
-enum class DragPart { Whole, Render, Present };
-
-void GlobeDrag(benchmark::State& state, DragPart part)
-{
-    int w = int(state.range(0)), h = int(state.range(1));
-    user::headless::Start(w, h);
+// A control activated in a window of w x h on the headless screen, with the benchmark's globe,
+// the crosshair on and one frame drawn.
+class DragScene {
+public:
+    DragScene(int w, int h)
     {
-        HWND parent = MakeParent(w, h);
-        com::ComPtr<IZeqControl> control;
-        zeqcontrol::ZeqControlObject::CreateInstance(nullptr, nullptr, IZeqControl::kIID, control.ReceiveVoid());
-        auto* object = static_cast<zeqcontrol::ZeqControlObject*>(control.Get());
-        object->ActivateInPlace(parent, RECT{0, 0, w, h});
-        control->LoadFromFile(com::Bstr::FromAnsi(GlobeFile()).Get());
-        control->put_cross(1);
-        control->redraw();
-        for (auto _ : state) {
-            if (part != DragPart::Present) {
-                object->PanView(kStep, 0);
-                object->RenderScene(false);
-            }
-            if (part != DragPart::Render)
-                object->PresentScene();
-        }
-        control.Reset();
-        DestroyWindow(parent);
+        user::headless::Start(w, h);
+        parent_ = MakeParent(w, h);
+        zeqcontrol::ZeqControlObject::CreateInstance(nullptr, nullptr, IZeqControl::kIID, control_.ReceiveVoid());
+        object_ = static_cast<zeqcontrol::ZeqControlObject*>(control_.Get());
+        object_->ActivateInPlace(parent_, RECT{0, 0, w, h});
+        control_->LoadFromFile(com::Bstr::FromAnsi(GlobeFile()).Get());
+        control_->put_cross(1);
+        control_->redraw();
+        press_ = POINT{w / 2, h / 2};
     }
-    user::headless::Stop();
+    ~DragScene()
+    {
+        control_.Reset();
+        DestroyWindow(parent_);
+        user::headless::Stop();
+    }
+    DragScene(const DragScene&) = delete;
+    DragScene& operator=(const DragScene&) = delete;
+
+    zeqcontrol::ZeqControlObject* object() const { return object_; }
+
+    // A press in the middle and the pointer moved 100 pixels right: each frame turns by kStep.
+    // The parent sits at the screen's origin, so client and screen points are the same.
+    void Press()
+    {
+        object_->BeginDrag(press_);
+        user::headless::MouseMove(press_.x + 100, press_.y);
+    }
+    void Release()
+    {
+        user::headless::MouseUp(user::MouseButton::Left, press_.x + 100, press_.y);
+        while (object_->DragPass()) {}
+        object_->EndDrag();
+    }
+
+private:
+    HWND parent_ = nullptr;
+    com::ComPtr<IZeqControl> control_;
+    zeqcontrol::ZeqControlObject* object_ = nullptr;
+    POINT press_{0, 0};
+};
+
+void GlobeDrag(benchmark::State& state)
+{
+    DragScene scene(int(state.range(0)), int(state.range(1)));
+    scene.Press();
+    for (auto _ : state) {
+        if (!scene.object()->DragPass()) {
+            state.SkipWithError("the drag ended early");
+            break;
+        }
+    }
+    scene.Release();
+}
+
+// A drag pass in its stages, timed one after the other in the same frames.
+void GlobeDragStages(benchmark::State& state)
+{
+    DragScene scene(int(state.range(0)), int(state.range(1)));
+    zeqcontrol::ZeqControlObject* object = scene.object();
+    scene.Press();
+    enum { Messages, Pan, Clear, Render, Present, Count };
+    static const char* const names[Count] = {"1_messages", "2_pan", "3_clear", "4_render", "5_cross_copy"};
+    double spent[Count] = {};
+    using Clock = std::chrono::steady_clock;
+    auto lap = [&](Clock::time_point& from, int stage) {
+        Clock::time_point now = Clock::now();
+        spent[stage] += std::chrono::duration<double, std::milli>(now - from).count();
+        from = now;
+    };
+    for (auto _ : state) {
+        Clock::time_point t = Clock::now();
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+        lap(t, Messages);
+        object->PanView(kStep, 0);
+        lap(t, Pan);
+        object->ClearScene();
+        lap(t, Clear);
+        object->DrawScene(false);
+        lap(t, Render);
+        object->PresentScene();
+        lap(t, Present);
+    }
+    for (int i = 0; i < Count; ++i)
+        state.counters[names[i]] = benchmark::Counter(spent[i], benchmark::Counter::kAvgIterations);
+    scene.Release();
 }
 
 // The engine alone: the same camera construction, clear and render, no window.
@@ -202,22 +276,8 @@ void List(benchmark::State& state, ListCase which)
 
 } // namespace
 
-BENCHMARK_CAPTURE(GlobeDrag, whole, DragPart::Whole)
-    ->Name("globe/drag")
-    ->Args({640, 480})
-    ->Args({1024, 768})
-    ->Unit(benchmark::kMillisecond);
-// The two halves of a drag frame, to tell where the time goes.
-BENCHMARK_CAPTURE(GlobeDrag, render, DragPart::Render)
-    ->Name("globe/render")
-    ->Args({640, 480})
-    ->Args({1024, 768})
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(GlobeDrag, present, DragPart::Present)
-    ->Name("globe/present")
-    ->Args({640, 480})
-    ->Args({1024, 768})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(GlobeDrag)->Name("globe/drag")->Args({640, 480})->Args({1024, 768})->Unit(benchmark::kMillisecond);
+BENCHMARK(GlobeDragStages)->Name("stages/drag")->Args({640, 480})->Args({1024, 768})->Unit(benchmark::kMillisecond);
 BENCHMARK(GlobeBare)->Name("globe/bare")->Args({640, 480})->Args({1024, 768})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(List, load, ListCase::Load)
     ->Name("list/load")
