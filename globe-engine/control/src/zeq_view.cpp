@@ -52,6 +52,9 @@ void ZeqControlObject::CreateBackSurface(const RECT& rect)
     int h = rect.bottom - rect.top;
     DestroyBackSurface();
     rowExtents_.assign(size_t(std::max(0, h) + 2), RowExtents{0, 0});
+    shownExtents_ = rowExtents_;
+    frameBounded_ = false;
+    shownWindow_ = nullptr;
     surface_ = zeqlibCreateSurface(w, h, ZEQ_SURFACE_565, nullptr);
     surfaceWidth_ = w;
     surfaceHeight_ = h;
@@ -72,8 +75,13 @@ void ZeqControlObject::RenderScene(bool withGraticule)
 
 void ZeqControlObject::ClearScene()
 {
-    if (surface_)
-        zeqlibClearSurface(surface_);
+    if (!surface_)
+        return;
+    zeqlibClearSurface(surface_);
+    // Nothing is drawn on the background yet: every row's extent is empty.
+    for (int row = 0; row < surfaceHeight_; ++row)
+        rowExtents_[size_t(row)] = RowExtents{surfaceWidth_, 0};
+    frameBounded_ = true;
 }
 
 void ZeqControlObject::DrawScene(bool withGraticule)
@@ -105,12 +113,13 @@ void ZeqControlObject::DrawScene(bool withGraticule)
         return;
     }
     double nearValue = NearClipValue();
-    for (int row = 0; row < h; ++row)
-        rowExtents_[size_t(row)] = RowExtents{w, 0};
     zeqlibRenderModel2(model_, surface_, shadow_ ? &shade_ : nullptr, &view, perspective_, nearValue,
                        rowExtents_.data());
-    if (withGraticule && grid_)
+    if (withGraticule && grid_) {
+        // The graticule's lines are not in the rows' extents.
         zeqlibDrawGrid(surface_, nullptr, 17, 9, kGridColour, kGridAccent, &view, perspective_, nearValue);
+        frameBounded_ = false;
+    }
 }
 
 void ZeqControlObject::PresentScene()
@@ -142,17 +151,60 @@ void ZeqControlObject::PresentScene()
     }
     HWND hwnd = Window();
     if (hwnd && surfaceDC) {
-        RECT client;
-        GetClientRect(hwnd, &client);
         HDC windowDC = GetDC(hwnd);
         if (windowDC) {
-            // The window shows the surface one pixel up and left.
-            BitBlt(windowDC, 0, 0, client.right - client.left, client.bottom - client.top, surfaceDC, 1, 1, SRCCOPY);
+            CopyToWindow(hwnd, windowDC, surfaceDC);
             ReleaseDC(hwnd, windowDC);
         }
     }
     if (surfaceDC)
         zeqlibReleaseDC(surface_);
+}
+
+void ZeqControlObject::CopyToWindow(HWND hwnd, HDC windowDC, HDC surfaceDC)
+{
+    // The window shows the surface one pixel up and left.
+    RECT client;
+    GetClientRect(hwnd, &client);
+    const SIZE clientSize{client.right - client.left, client.bottom - client.top};
+    const CrossLook cross{cross_, crossSize_, crossColour_};
+    const bool sameWindow = shownWindow_ == hwnd && shownClient_.cx == clientSize.cx &&
+                            shownClient_.cy == clientSize.cy && shownCross_ == cross;
+    if (!frameBounded_ || !sameWindow) {
+        BitBlt(windowDC, 0, 0, clientSize.cx, clientSize.cy, surfaceDC, 1, 1, SRCCOPY);
+    } else {
+        // Both this frame and the one the window shows are background outside their rows' extents
+        // (the crosshair, drawn alike on both, aside): only the union of the two changes, copied
+        // a band of rows at a time. Row and column 0 of the surface are not shown.
+        constexpr int kBandRows = 32;
+        const int w = surfaceWidth_;
+        const int h = surfaceHeight_;
+        for (int top = 1; top < h; top += kBandRows) {
+            const int bottom = std::min(h, top + kBandRows);
+            int left = w;
+            int right = 0;
+            for (int row = top; row < bottom; ++row) {
+                for (const RowExtents& e : {rowExtents_[size_t(row)], shownExtents_[size_t(row)]}) {
+                    if (e.left < e.right) {
+                        left = std::min(left, e.left);
+                        right = std::max(right, e.right);
+                    }
+                }
+            }
+            left = std::max(left, 1);
+            right = std::min(right, w);
+            if (left < right)
+                BitBlt(windowDC, left - 1, top - 1, right - left, bottom - top, surfaceDC, left, top, SRCCOPY);
+        }
+    }
+    if (frameBounded_) {
+        std::copy(rowExtents_.begin(), rowExtents_.end(), shownExtents_.begin());
+        shownWindow_ = hwnd;
+        shownClient_ = clientSize;
+        shownCross_ = cross;
+    } else {
+        shownWindow_ = nullptr;
+    }
 }
 
 void ZeqControlObject::OnDraw(HDC dc, const RECT& bounds)

@@ -4,6 +4,8 @@
 #include "control_fixture.h"
 
 #include <cmath>
+#include <functional>
+#include <string>
 
 using namespace zeqtest;
 
@@ -247,6 +249,81 @@ TEST_F(ZeqDrag, PassesTurnByTheOffsetAndDrawWhatAStillFrameOfTheViewDraws)
     EXPECT_TRUE(SurfacePixels(Back()) == dragged);
     EXPECT_GT(CountPixels(Back(), 0), 0);
     EXPECT_LT(CountPixels(Back(), 0), kSize * kSize / 2) << "the globe fills the frame";
+}
+
+// How many pixels of the control's window differ from the whole surface copied one pixel up and
+// left into a bitmap of the screen's format (the last column and row, which the copy does not
+// reach, aside).
+int WindowPixelsApartFromTheSurface(HWND hwnd, Surface* surface, int size)
+{
+    HDC screen = GetDC(nullptr);
+    HDC reference = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, size, size);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(reference, bitmap);
+    HDC surfaceDC = zeqlibGetDC(surface);
+    EXPECT_TRUE(surfaceDC);
+    BitBlt(reference, 0, 0, size, size, surfaceDC, 1, 1, SRCCOPY);
+    zeqlibReleaseDC(surface);
+    HDC window = GetDC(hwnd);
+    int apart = 0;
+    for (int y = 0; y < size - 1; ++y) {
+        for (int x = 0; x < size - 1; ++x)
+            apart += GetPixel(window, x, y) != GetPixel(reference, x, y);
+    }
+    ReleaseDC(hwnd, window);
+    SelectObject(reference, old);
+    DeleteObject(bitmap);
+    DeleteDC(reference);
+    return apart;
+}
+
+// A drag frame copies to the window only what changed since the frame the window shows; whatever
+// changes between the frames (the globe's size, the crosshair, the graticule before and after), the
+// window always ends up showing the whole surface.
+TEST_F(ZeqDrag, EveryFrameLeavesTheWholeSurfaceInTheWindow)
+{
+    LoadGlobe(16);
+    control_->put_cross(1);
+    control_->put_cross_color(0x0000FF00);
+    control_->redraw(); // with the graticule
+    ASSERT_GT(CountPixels(Back(), kCyan), 0);
+    ASSERT_EQ(WindowPixelsApartFromTheSurface(hwnd_, Back(), kSize), 0);
+    auto* object = Object(control_);
+    object->BeginDrag(POINT{50, 50});
+    POINT offset = Screen(80, 40);
+    user::headless::MouseMove(offset.x, offset.y);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::vector<Step> steps = {
+        {"first frame after the graticule", [] {}},
+        {"turned", [] {}},
+        {"globe farther, smaller", [&] { control_->put_distance(40000); }},
+        {"globe nearer, larger", [&] { control_->put_distance(9000); }},
+        {"crosshair across the window", [&] { control_->put_cross(2); }},
+        {"crosshair in another colour", [&] { control_->put_cross_color(0x000000FF); }},
+        {"crosshair smaller", [&] { control_->put_cross_size(2); }},
+        {"no crosshair", [&] { control_->put_cross(0); }},
+        {"turned again", [] {}},
+    };
+    int before = CountPixels(Back(), 0);
+    for (const Step& step : steps) {
+        step.change();
+        ASSERT_TRUE(object->DragPass()) << step.what;
+        EXPECT_EQ(WindowPixelsApartFromTheSurface(hwnd_, Back(), kSize), 0) << step.what;
+        EXPECT_EQ(CountPixels(Back(), kCyan), 0) << step.what;
+        int background = CountPixels(Back(), 0);
+        if (std::string(step.what) == "globe farther, smaller")
+            EXPECT_GT(background, before + 500) << "the globe shrank";
+        before = background;
+    }
+    user::headless::MouseUp(user::MouseButton::Left, offset.x, offset.y);
+    EXPECT_FALSE(object->DragPass());
+    object->EndDrag();
+    EXPECT_GT(CountPixels(Back(), kCyan), 0);
+    EXPECT_EQ(WindowPixelsApartFromTheSurface(hwnd_, Back(), kSize), 0) << "the frame at rest";
 }
 
 TEST_F(ZeqDrag, PickReturnsTheLatitudeAndLongitudePutBefore)

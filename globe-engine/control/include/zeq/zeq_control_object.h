@@ -132,6 +132,9 @@ protected:
 private:
     void CreateBackSurface(const RECT& rect);
     void DestroyBackSurface();
+    // Copies the surface to the window: all of it, or only what differs from the frame the window
+    // shows when both are known to be background outside their rows' extents.
+    void CopyToWindow(HWND hwnd, HDC windowDC, HDC surfaceDC);
     void TrackDrag();
     void NavigateStep();
     void UpdateUpVector();
@@ -160,7 +163,22 @@ private:
     Vec3 viewDirection_{1, 0, 0};
     double cameraInverse_[12] = {};
     bool haveInverse_ = false;
+    // Per surface row, the columns [left, right) the frame being drawn has touched since its clear;
+    // frameBounded_ while nothing else (the graticule) is on the surface but the crosshair.
     std::vector<RowExtents> rowExtents_;
+    bool frameBounded_ = false;
+    // The same for the frame that window shownWindow_, of client size shownClient_, shows with the
+    // crosshair shownCross_; no window when what it shows is not known so.
+    struct CrossLook {
+        SHORT mode = 0;
+        SHORT size = 0;
+        COLORREF colour = 0;
+        bool operator==(const CrossLook&) const = default;
+    };
+    std::vector<RowExtents> shownExtents_;
+    HWND shownWindow_ = nullptr;
+    SIZE shownClient_{0, 0};
+    CrossLook shownCross_;
     LONG shadow_ = 0;
     double poleMargin_ = 1.7453292519944446e-08;
     LONG grid_ = 1;
