@@ -131,28 +131,6 @@ bool ReadyOrSkip(benchmark::State& state)
     return true;
 }
 
-void LoadOurs(benchmark::State& state)
-{
-    if (!ReadyOrSkip(state))
-        return;
-    Scene scene(int(state.range(0)), int(state.range(1)));
-    double frames = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        C3dView* view = scene.NewView();
-        int before = view->framesRendered;
-        state.ResumeTiming();
-        Request(view);
-        PresentFrame();
-        state.PauseTiming();
-        frames += view->framesRendered - before;
-        view->DestroyWindow();
-        state.ResumeTiming();
-    }
-    // Frames the view drew for one request: more than one is work the user never sees.
-    state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
-}
-
 // The model file and camera the view would use, taken from a view that loaded the request.
 struct BareSetup {
     std::string modelPath;
@@ -168,6 +146,31 @@ BareSetup Setup(Scene& scene)
     BareSetup setup{view->currentModelPath, view->camera, view->scene.shadowOn != FALSE, view->scene.shade};
     view->DestroyWindow();
     return setup;
+}
+
+void LoadOurs(benchmark::State& state)
+{
+    if (!ReadyOrSkip(state))
+        return;
+    Scene scene(int(state.range(0)), int(state.range(1)));
+    // Warm, as the bare side is after its setup: the process's first load also starts the engine's
+    // threads and reads the model's files from disk, which no later request does again.
+    (void)Setup(scene);
+    double frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        C3dView* view = scene.NewView();
+        int before = view->framesRendered;
+        state.ResumeTiming();
+        Request(view);
+        PresentFrame();
+        state.PauseTiming();
+        frames += view->framesRendered - before;
+        view->DestroyWindow();
+        state.ResumeTiming();
+    }
+    // Frames the view drew for one request: more than one is work the user never sees.
+    state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
 }
 
 void LoadBare(benchmark::State& state)
