@@ -265,12 +265,20 @@ void StillBare(benchmark::State& state)
     int h = scene.height();
     Surface* surface = zeqlibCreateSurface(w + 2, h + 2, ZEQ_SURFACE_565, nullptr);
     std::vector<RowExtents> rows(size_t(h) + 2);
+    state.SetLabel(view->scene.shadowOn ? "shaded" : "plain");
     for (auto _ : state) {
         FrameGeometry g = BuildFrameGeometry(view->camera, w, h, h, true);
         zeqlibClearSurface(surface);
         for (RowExtents& r : rows)
             r = RowExtents{w + 2, 0};
-        zeqlibRenderModel2(view->scene.model.get(), surface, nullptr, &g.viewBlock, 1, g.nearValue, rows.data());
+        // Shaded when the view shades, as its own frame is.
+        const bool shaded = view->scene.shadowOn != FALSE;
+        if (shaded) {
+            view->scene.LightShade(view->camera.light);
+            zeqlibCalcShadows(view->scene.model.get(), &view->scene.shade);
+        }
+        zeqlibRenderModel2(view->scene.model.get(), surface, shaded ? &view->scene.shade : nullptr, &g.viewBlock, 1,
+                           g.nearValue, rows.data());
         HDC dc = zeqlibGetDC(surface);
         zeqlibDrawGrid(dc, g.modelView, g.projection, g.viewport, 2 * view->layers.latBelts - 1,
                        view->layers.lonQuadBelts, view->layers.isTropic ? 1 : 0, view->layers.gridColor,
