@@ -230,10 +230,13 @@ BOOL Run(const Transfer& t)
 
     RECT target{t.dstRect.left + canvas.origin.x, t.dstRect.top + canvas.origin.y, t.dstRect.right + canvas.origin.x,
                 t.dstRect.bottom + canvas.origin.y};
+    // What the clip let through, in bitmap coordinates: the area reported as changed.
+    RECT written{0, 0, 0, 0};
     for (const RECT& clip : canvas.clip) {
         RECT area;
         if (!IntersectRect(&area, &clip, &target))
             continue;
+        UnionRect(&written, &written, &area);
         for (int by = area.top; by < area.bottom; ++by) {
             const int j = by - target.top;
             BYTE* row = dst.Row(by);
@@ -326,7 +329,9 @@ BOOL Run(const Transfer& t)
             }
         }
     }
-    canvas.Changed(t.dstRect);
+    if (!IsRectEmpty(&written))
+        canvas.Changed(RECT{written.left - canvas.origin.x, written.top - canvas.origin.y,
+                            written.right - canvas.origin.x, written.bottom - canvas.origin.y});
     return TRUE;
 }
 
