@@ -182,7 +182,8 @@ void C3dView::CopyPending(HDC windowDC, HDC surfaceDC, int w, int h)
     header.rcBound = RECT{0, 0, w, h};
     std::memcpy(data.data(), &header, sizeof header);
     std::memcpy(data.data() + sizeof header, rects.data(), rects.size() * sizeof(RECT));
-    gdi::OwnedRegion region(ExtCreateRegion(nullptr, DWORD(data.size()), reinterpret_cast<const RGNDATA*>(data.data())));
+    gdi::OwnedRegion region(
+        ExtCreateRegion(nullptr, DWORD(data.size()), reinterpret_cast<const RGNDATA*>(data.data())));
     if (!region) {
         BitBlt(windowDC, 0, 0, w, h, surfaceDC, 1, 1, SRCCOPY);
         return;

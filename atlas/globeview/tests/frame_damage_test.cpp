@@ -55,8 +55,8 @@ std::string FirstDifference(const std::vector<uint32_t>& got, const std::vector<
     if (differing == 0)
         return "";
     std::ostringstream text;
-    text << differing << " pixels differ, the first at (" << first % size_t(w) << ", " << first / size_t(w) << "): "
-         << std::hex << got[first] << " where " << want[first];
+    text << differing << " pixels differ, the first at (" << first % size_t(w) << ", " << first / size_t(w)
+         << "): " << std::hex << got[first] << " where " << want[first];
     return text.str();
 }
 
@@ -317,7 +317,8 @@ TEST_F(FrameDamageTest, TurningFramesClearAndCopyLessThanTheWholeSurface)
 struct Surface16 {
     explicit Surface16(int w, int h) : width(w), height(h), pixels(size_t(w) * h, 0)
     {
-        info = SurfaceLockInfo{w, h, -w * 2, 16, 0, 0, reinterpret_cast<uint8_t*>(pixels.data()) + size_t(h - 1) * w * 2};
+        info =
+            SurfaceLockInfo{w, h, -w * 2, 16, 0, 0, reinterpret_cast<uint8_t*>(pixels.data()) + size_t(h - 1) * w * 2};
     }
     uint16_t& At(int x, int y) { return pixels[size_t(height - 1 - y) * width + size_t(x)]; }
     int width, height;

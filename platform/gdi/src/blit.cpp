@@ -224,8 +224,8 @@ BOOL Run(const Transfer& t)
     const bool plainCopy = straightCopy && convert->Identity() && bpp >= 8;
     // A one-to-one transfer with an operation other than a copy, onto 16- or 32-bit pixels: the
     // scale bar's painted mask on every frame.
-    const bool oneToOneOperation = src && !straightCopy && t.srcW == w && t.srcH == h && !t.mirrorX &&
-                                   !t.mirrorY && (bpp == 16 || bpp == 32);
+    const bool oneToOneOperation =
+        src && !straightCopy && t.srcW == w && t.srcH == h && !t.mirrorX && !t.mirrorY && (bpp == 16 || bpp == 32);
     std::vector<uint32_t> sourceRun;
 
     RECT target{t.dstRect.left + canvas.origin.x, t.dstRect.top + canvas.origin.y, t.dstRect.right + canvas.origin.x,

@@ -239,7 +239,8 @@ TEST_F(BlitRuns, MonochromeOperationsFollowTheTruthTableOverOddRunsAndClips)
     const COLORREF text = RGB(0x10, 0x80, 0xF0), background = RGB(0xFF, 0xFF, 0xFF), brush = RGB(0x2C, 0xE0, 0x55);
     for (int dstBpp : {16, 32}) {
         // 5-6-5 for 16 bits, as the globe surfaces are.
-        const std::vector<DWORD> masks = dstBpp == 16 ? std::vector<DWORD>{0xF800, 0x07E0, 0x001F} : std::vector<DWORD>{};
+        const std::vector<DWORD> masks =
+            dstBpp == 16 ? std::vector<DWORD>{0xF800, 0x07E0, 0x001F} : std::vector<DWORD>{};
         const uint32_t valueMask = dstBpp == 16 ? 0xFFFF : 0xFFFFFF;
         auto pack = [&](COLORREF c) -> uint32_t {
             if (dstBpp == 32)
@@ -301,7 +302,8 @@ TEST_F(BlitRuns, MonochromeOperationsFollowTheTruthTableOverOddRunsAndClips)
                                  (c.twoClipRects && dx >= c.clipLeft + 3 && dx < c.clipLeft + 5)))
                                 continue;
                             // Monochrome bitmaps are top-down rows of bits, the first pixel in the top bit.
-                            const bool set = (monoBits[size_t(sy) * size_t(rowBytes) + size_t(sx / 8)] >> (7 - sx % 8)) & 1;
+                            const bool set =
+                                (monoBits[size_t(sy) * size_t(rowBytes) + size_t(sx / 8)] >> (7 - sx % 8)) & 1;
                             BYTE* out = expected.data() + ptrdiff_t(dst.height - 1 - dy) * dst.stride + dx * px;
                             uint32_t d = 0;
                             std::memcpy(&d, out, size_t(px));
