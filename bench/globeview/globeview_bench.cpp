@@ -131,28 +131,6 @@ bool ReadyOrSkip(benchmark::State& state)
     return true;
 }
 
-void LoadOurs(benchmark::State& state)
-{
-    if (!ReadyOrSkip(state))
-        return;
-    Scene scene(int(state.range(0)), int(state.range(1)));
-    double frames = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        C3dView* view = scene.NewView();
-        int before = view->framesRendered;
-        state.ResumeTiming();
-        Request(view);
-        PresentFrame();
-        state.PauseTiming();
-        frames += view->framesRendered - before;
-        view->DestroyWindow();
-        state.ResumeTiming();
-    }
-    // Frames the view drew for one request: more than one is work the user never sees.
-    state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
-}
-
 // The model file and camera the view would use, taken from a view that loaded the request.
 struct BareSetup {
     std::string modelPath;
@@ -168,6 +146,31 @@ BareSetup Setup(Scene& scene)
     BareSetup setup{view->currentModelPath, view->camera, view->scene.shadowOn != FALSE, view->scene.shade};
     view->DestroyWindow();
     return setup;
+}
+
+void LoadOurs(benchmark::State& state)
+{
+    if (!ReadyOrSkip(state))
+        return;
+    Scene scene(int(state.range(0)), int(state.range(1)));
+    // Warm, as the bare side is after its setup: the process's first load also starts the engine's
+    // threads and reads the model's files from disk, which no later request does again.
+    (void)Setup(scene);
+    double frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        C3dView* view = scene.NewView();
+        int before = view->framesRendered;
+        state.ResumeTiming();
+        Request(view);
+        PresentFrame();
+        state.PauseTiming();
+        frames += view->framesRendered - before;
+        view->DestroyWindow();
+        state.ResumeTiming();
+    }
+    // Frames the view drew for one request: more than one is work the user never sees.
+    state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
 }
 
 void LoadBare(benchmark::State& state)
@@ -262,12 +265,20 @@ void StillBare(benchmark::State& state)
     int h = scene.height();
     Surface* surface = zeqlibCreateSurface(w + 2, h + 2, ZEQ_SURFACE_565, nullptr);
     std::vector<RowExtents> rows(size_t(h) + 2);
+    state.SetLabel(view->scene.shadowOn ? "shaded" : "plain");
     for (auto _ : state) {
         FrameGeometry g = BuildFrameGeometry(view->camera, w, h, h, true);
         zeqlibClearSurface(surface);
         for (RowExtents& r : rows)
             r = RowExtents{w + 2, 0};
-        zeqlibRenderModel2(view->scene.model.get(), surface, nullptr, &g.viewBlock, 1, g.nearValue, rows.data());
+        // Shaded when the view shades, as its own frame is.
+        const bool shaded = view->scene.shadowOn != FALSE;
+        if (shaded) {
+            view->scene.LightShade(view->camera.light);
+            zeqlibCalcShadows(view->scene.model.get(), &view->scene.shade);
+        }
+        zeqlibRenderModel2(view->scene.model.get(), surface, shaded ? &view->scene.shade : nullptr, &g.viewBlock, 1,
+                           g.nearValue, rows.data());
         HDC dc = zeqlibGetDC(surface);
         zeqlibDrawGrid(dc, g.modelView, g.projection, g.viewport, 2 * view->layers.latBelts - 1,
                        view->layers.lonQuadBelts, view->layers.isTropic ? 1 : 0, view->layers.gridColor,

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
+#include <vector>
 
 #include "platform/ansi.h"
 #include "platform/files.h"
@@ -248,7 +249,7 @@ std::shared_ptr<std::vector<COLORREF>> CountedPixels(size_t count)
 
 // The picture of an icon line, from the first folder that has it; `overLimit` tells a picture
 // left out because the library holds its most icon bytes.
-std::optional<Picture> ReadIconPicture(std::initializer_list<std::string> folders, const IconLine& line,
+std::optional<Picture> ReadIconPicture(const std::vector<std::string>& folders, const IconLine& line,
                                        bool* overLimit)
 {
     for (const std::string& base : folders) {
@@ -295,6 +296,12 @@ std::optional<std::map<int32_t, Icon>> LoadIcons(std::string_view path)
     const std::string folder = FolderOf(path);
     std::string parent =
         folder.empty() ? std::string() : FolderOf(std::string_view(folder).substr(0, folder.size() - 1));
+    // Only folders that have a LABELS folder are asked: asking one that has none costs a search of
+    // the path for every picture.
+    std::vector<std::string> folders;
+    for (const std::string& base : {folder, parent})
+        if (files::IsDirectory(base + "LABELS"))
+            folders.push_back(base);
     std::map<int32_t, Icon> icons;
     // Each picture once, by its name as the path mapper matches it: without regard to case.
     std::map<std::string, std::optional<Picture>> read;
@@ -303,7 +310,7 @@ std::optional<std::map<int32_t, Icon>> LoadIcons(std::string_view path)
         auto [at, fresh] = read.try_emplace(ansi::ToUpper(line.file));
         if (fresh) {
             bool overLimit = false;
-            at->second = ReadIconPicture({folder, parent}, line, &overLimit);
+            at->second = ReadIconPicture(folders, line, &overLimit);
             if (overLimit && !toldLimit) {
                 toldLimit = true;
                 std::fprintf(stderr, "%.*s: icon pictures past %llu MB are left out\n", int(path.size()), path.data(),

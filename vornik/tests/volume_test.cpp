@@ -427,6 +427,41 @@ TEST(Icons, PicturesPastTheLibrarysIconMemoryAreLeftOut)
     EXPECT_EQ(vornik::HeldIconBytes(), 0u);
 }
 
+TEST(Icons, PicturesComeFromTheListsLabelsFolderElseTheOneAbove)
+{
+    const std::string sub = ScratchDir() + "/sub";
+    std::filesystem::create_directories(sub);
+    const std::string list = sub + "/icons.txt";
+    std::ofstream(list) << "1 pic.bmp 1 0 0 0\n";
+    auto save = [](const std::string& folder, int width) {
+        std::filesystem::create_directories(folder + "/LABELS");
+        auto dib = pictures::Dib::Create(width, 2, 24);
+        ASSERT_TRUE(dib);
+        ASSERT_TRUE(pictures::SaveBmpFile(folder + "/LABELS/PIC.BMP", *dib));
+    };
+    save(ScratchDir(), 4);
+    save(sub, 8);
+    struct Case {
+        bool subLabels;
+        int width; // 0: no icon
+    } cases[] = {{true, 8}, {false, 4}};
+    for (const Case& c : cases) {
+        if (!c.subLabels)
+            std::filesystem::remove_all(sub + "/LABELS");
+        IconVolume* icons = zeqlibIconVolumeCreateFromTextFile(list.c_str());
+        ASSERT_NE(icons, nullptr);
+        ASSERT_EQ(Live(icons).icons.count(1), 1u) << c.subLabels;
+        EXPECT_EQ(Live(icons).icons.at(1).frameWidth, c.width) << c.subLabels;
+        zeqlibIconVolumeDestroy(icons);
+    }
+    std::filesystem::remove_all(ScratchDir() + "/LABELS");
+    IconVolume* none = zeqlibIconVolumeCreateFromTextFile(list.c_str());
+    ASSERT_NE(none, nullptr);
+    EXPECT_TRUE(Live(none).icons.empty()) << "no LABELS folder holds the picture";
+    zeqlibIconVolumeDestroy(none);
+    std::filesystem::remove_all(sub);
+}
+
 } // namespace
 } // namespace vornik_test
 

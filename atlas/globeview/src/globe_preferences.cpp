@@ -5,6 +5,7 @@
 #include "globeview/globe_view_context.h"
 #include "platform/files.h"
 
+#include <algorithm>
 #include <cstdio>
 
 GlobePreferences& GlobePreferences::Instance() { return TheGlobeViewContext().preferences; }
@@ -65,5 +66,10 @@ bool GlobePreferences::Write(const std::string& path) const
     if (path.empty())
         return false;
     auto bytes = ToBytes();
+    // Every level change stores the preferences; a file that already holds them is left alone
+    // rather than rewritten and flushed to disk again.
+    auto stored = files::ReadAll(path, kFileSize + 1);
+    if (stored && stored->size() == bytes.size() && std::equal(bytes.begin(), bytes.end(), stored->begin()))
+        return true;
     return files::WriteAll(path, bytes.data(), bytes.size());
 }

@@ -8,19 +8,25 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
+// The project file is read once; every key is then looked up in that reading.
 class ProjectReader {
 public:
-    explicit ProjectReader(const std::string& path) : path_(path) {}
+    explicit ProjectReader(const std::string& path)
+    {
+        if (!path.empty())
+            file_.emplace(path);
+    }
 
     std::string Text(const char* section, const char* key, const char* defaultValue) const
     {
-        if (path_.empty())
+        if (!file_)
             return defaultValue;
         char buffer[255];
-        GetPrivateProfileStringA(section, key, defaultValue, buffer, sizeof buffer, path_.c_str());
+        file_->GetString(section, key, defaultValue, buffer, sizeof buffer);
         return buffer;
     }
     double Number(const char* section, const char* key, const char* defaultValue) const
@@ -33,7 +39,7 @@ public:
     }
 
 private:
-    std::string path_;
+    std::optional<profile::Snapshot> file_;
 };
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "globeview/text_numbers.h"
 #include "platform/profile.h"
 
+#include <optional>
+
 int UserLabelStyleCode(int index) { return 0x55 + (0x30 + index) * 256; }
 
 UserLabelStyle DefaultUserLabelStyle()
@@ -20,11 +22,14 @@ UserLabelStyle DefaultUserLabelStyle()
 
 UserLabelStyleFile ReadUserLabelStyleFile(const std::string& path)
 {
-    auto text = [&path](const std::string& section, const char* key, const char* defaultValue) {
-        if (path.empty())
+    std::optional<profile::Snapshot> in;
+    if (!path.empty())
+        in.emplace(path);
+    auto text = [&in](const std::string& section, const char* key, const char* defaultValue) {
+        if (!in)
             return std::string(defaultValue);
         char buffer[256];
-        GetPrivateProfileStringA(section.c_str(), key, defaultValue, buffer, sizeof buffer, path.c_str());
+        in->GetString(section.c_str(), key, defaultValue, buffer, sizeof buffer);
         return std::string(buffer);
     };
 

@@ -9,6 +9,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -199,6 +203,44 @@ TEST(GlobePreferences, ReadsShortFilesWritesWholeAndStaysInTheSaveFolder)
     EXPECT_FALSE(p.Write(host.MakeSavePath("")));
     EXPECT_FALSE(p.Read(host.MakeSavePath("..")));
     TheGlobeViewContext().Reset();
+}
+
+TEST(GlobePreferences, WritingWhatTheFileHoldsLeavesTheFileAlone)
+{
+    TestMachine machine;
+    const std::string path = machine.dataDir() + "/prefs.bin";
+    auto inode = [&path] {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    GlobePreferences p;
+    p.grid = 1;
+    p.layerSetOn[4] = 1;
+    ASSERT_TRUE(p.Write(path));
+    const ino_t first = inode();
+    ASSERT_NE(first, ino_t(0));
+    ASSERT_TRUE(p.Write(path));
+    EXPECT_EQ(inode(), first) << "the same record is not written again";
+
+    // Anything else in the file, of the same size or longer, is replaced by the record.
+    auto bytes = p.ToBytes();
+    const std::vector<std::string> others = {
+        std::string(136, '\0'), std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()) + "x"};
+    for (const std::string& other : others) {
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out << other;
+        }
+        ASSERT_TRUE(p.Write(path));
+        GlobePreferences back;
+        ASSERT_TRUE(back.Read(path));
+        EXPECT_EQ(back.ToBytes(), bytes) << "file of " << other.size() << " bytes";
+        EXPECT_EQ(std::filesystem::file_size(path), 136u);
+    }
+    p.grid = 0;
+    const ino_t before = inode();
+    ASSERT_TRUE(p.Write(path));
+    EXPECT_NE(inode(), before) << "a changed record is written";
 }
 
 } // namespace

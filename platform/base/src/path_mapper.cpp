@@ -230,6 +230,15 @@ std::optional<std::string> ToNative(std::string_view windowsPath)
     }
 
     std::string path = root == "/" ? "" : root;
+    // A path that exists as spelled needs no folder-by-folder search: every folder on the way
+    // exists too. One look-up instead of one per component, for the common case.
+    std::string direct = path;
+    for (const auto& part : parts) {
+        direct += '/';
+        direct += part;
+    }
+    if (!parts.empty() && Exists(direct))
+        return direct;
     bool matching = true; // once a component is missing, the rest cannot exist either
     for (const auto& part : parts) {
         std::string candidate = Join(path, '/', part);

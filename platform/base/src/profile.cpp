@@ -201,10 +201,21 @@ std::string ResolveFile(std::string_view fileName)
 }
 } // namespace profile
 
-DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size,
-                               LPCSTR fileName)
+namespace profile {
+struct Snapshot::File {
+    IniFile ini;
+};
+
+Snapshot::Snapshot(std::string_view fileName)
+    : file_(std::make_unique<const File>(File{Load(ResolveFile(fileName))}))
 {
-    IniFile ini = Load(profile::ResolveFile(fileName ? fileName : "win.ini"));
+}
+
+Snapshot::~Snapshot() = default;
+
+DWORD Snapshot::GetString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size) const
+{
+    const IniFile& ini = file_->ini;
     if (!section) {
         std::vector<std::string> names;
         for (const auto& l : ini.lines)
@@ -231,11 +242,11 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, 
     return CopyOut(Unquote(ini.lines[at].value), buffer, size);
 }
 
-UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName)
+UINT Snapshot::GetInt(LPCSTR section, LPCSTR key, INT defaultValue) const
 {
     if (!section || !key)
         return UINT(defaultValue);
-    IniFile ini = Load(profile::ResolveFile(fileName ? fileName : "win.ini"));
+    const IniFile& ini = file_->ini;
     size_t begin = 0, end = 0;
     if (!FindSection(ini, section, begin, end))
         return UINT(defaultValue);
@@ -251,6 +262,20 @@ UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR 
     while (i < v.size() && v[i] >= '0' && v[i] <= '9')
         n = n * 10 + uint32_t(v[i++] - '0'); // wraps like the 32-bit original
     return negative ? UINT(0u - n) : UINT(n);
+}
+} // namespace profile
+
+DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size,
+                               LPCSTR fileName)
+{
+    return profile::Snapshot(fileName ? fileName : "win.ini").GetString(section, key, defaultValue, buffer, size);
+}
+
+UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName)
+{
+    if (!section || !key)
+        return UINT(defaultValue);
+    return profile::Snapshot(fileName ? fileName : "win.ini").GetInt(section, key, defaultValue);
 }
 
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName)

@@ -30,6 +30,8 @@ protected:
 
 TEST_F(PathMapperTest, MapsDrivesSeparatorsAndCase)
 {
+    m.write("twin/Same.txt", "1");
+    m.write("twin/SAME.TXT", "2");
     struct Case {
         const char* in;
         std::string out;
@@ -43,6 +45,10 @@ TEST_F(PathMapperTest, MapsDrivesSeparatorsAndCase)
         {"D:\\..\\..\\html\\info.html", data + "/html/info.html"}, // never above the drive's root
         {"D:\\html\\new.txt", data + "/html/new.txt"},             // missing names kept as written
         {"D:\\NoSuch\\Deeper\\x.txt", data + "/NoSuch/Deeper/x.txt"},
+        {"D:\\twin\\Same.txt", data + "/twin/Same.txt"}, // the spelling given wins where it exists
+        {"D:\\TWIN\\Same.txt", data + "/twin/Same.txt"},
+        {"D:\\twin\\same.txt", data + "/twin/SAME.TXT"}, // else the first match in byte order
+        {"D:\\html\\info.html\\x", data + "/html/info.html/x"}, // a file is no folder
         {"D:", data},
         {"D:\\", data},
     };

@@ -102,6 +102,27 @@ TEST_F(ProfileTest, MissingFileReadsAsEmpty)
     EXPECT_STREQ(buf, "dd");
 }
 
+TEST_F(ProfileTest, ASnapshotAnswersForTheFileAsItWasRead)
+{
+    profile::Snapshot before(ini);
+    ASSERT_TRUE(WritePrivateProfileStringA("Second", "k", "changed", ini.c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringA("Second", "n", "5", ini.c_str()));
+    char buf[32];
+    DWORD n = before.GetString("Second", "k", "d", buf, sizeof buf);
+    EXPECT_EQ(std::string(buf, n), "v");
+    EXPECT_EQ(before.GetInt("Second", "n", 9), 9u);
+    EXPECT_EQ(int(before.GetInt("path", "neg", 5)), -7);
+
+    profile::Snapshot after(ini);
+    n = after.GetString("Second", "k", "d", buf, sizeof buf);
+    EXPECT_EQ(std::string(buf, n), "changed");
+    EXPECT_EQ(after.GetInt("Second", "n", 9), 5u);
+
+    profile::Snapshot missing(m.dataDir() + "/none.ini");
+    n = missing.GetString("a", "b", "dd ", buf, sizeof buf);
+    EXPECT_EQ(std::string(buf, n), "dd");
+}
+
 TEST_F(ProfileTest, WritesKeepOtherLines)
 {
     ASSERT_TRUE(WritePrivateProfileStringA("PATH", "cdpath", "E:\\", ini.c_str()));

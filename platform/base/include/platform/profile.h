@@ -8,6 +8,7 @@
 
 #include "platform/windef.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -26,4 +27,22 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
 namespace profile {
 // Native path of an INI file name as the profile functions resolve it.
 std::string ResolveFile(std::string_view fileName);
+
+// One reading of an INI file, for a caller that asks many keys of it in a row: the file is found,
+// read and parsed once, and each answer is the one the function of the same name gives for the
+// file as it stood then.
+class Snapshot {
+public:
+    explicit Snapshot(std::string_view fileName);
+    ~Snapshot();
+    Snapshot(const Snapshot&) = delete;
+    Snapshot& operator=(const Snapshot&) = delete;
+
+    DWORD GetString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size) const;
+    UINT GetInt(LPCSTR section, LPCSTR key, INT defaultValue) const;
+
+private:
+    struct File;
+    std::unique_ptr<const File> file_;
+};
 } // namespace profile
