@@ -208,8 +208,9 @@ TEST_F(WebKitPanesTest, AHiddenWindowsPageWaitsUntilTheProgramIsFirstIdle)
 
     WaitOnce();
     // Its own script then replaces the dummy page with the written one.
-    EXPECT_TRUE(PumpUntil([&] { return !info->GetHost()->Busy() && Location(info).find("info.html") != std::string::npos; }))
-        << Location(info);
+    EXPECT_TRUE(PumpUntil([&] {
+        return !info->GetHost()->Busy() && Location(info).find("info.html") != std::string::npos;
+    })) << Location(info);
 }
 
 TEST_F(WebKitPanesTest, ShowingAHiddenWindowLoadsItsPageWithoutWaitingForIdle)
@@ -219,8 +220,9 @@ TEST_F(WebKitPanesTest, ShowingAHiddenWindowLoadsItsPageWithoutWaitingForIdle)
     PumpUntil([] { return false; }, 100ms);
     ASSERT_TRUE(info->GetHost()->Busy());
     Frame()->ShowNamedWindow("INFO", TRUE);
-    EXPECT_TRUE(PumpUntil([&] { return !info->GetHost()->Busy() && Location(info).find("info.html") != std::string::npos; }))
-        << Location(info);
+    EXPECT_TRUE(PumpUntil([&] {
+        return !info->GetHost()->Busy() && Location(info).find("info.html") != std::string::npos;
+    })) << Location(info);
 }
 
 // The sample atlas's own palette page on the real program: it follows the globe shown.
@@ -311,7 +313,9 @@ TEST_F(WebKitPanesTest, LabelTextsThatHoldScriptsShowAsTextAndRunNothing)
     auto* info = WindowPage("INFO");
     // As in a running program, which has been idle since it started: the hidden window's page is in.
     WaitOnce();
-    ASSERT_TRUE(PumpUntil([&] { return !info->GetHost()->Busy() && Location(info).find("info.html") != std::string::npos; }));
+    ASSERT_TRUE(PumpUntil([&] {
+        return !info->GetHost()->Busy() && Location(info).find("info.html") != std::string::npos;
+    }));
     for (int n = 1; n <= 2; ++n) {
         Evaluate(info, "window.stale = true");
         globe->ShowPickedLabelInfo(PickedLabel{PickedLabel::Source::User1, volume, n});

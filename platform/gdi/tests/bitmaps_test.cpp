@@ -117,8 +117,8 @@ TEST_F(Bitmaps, BitmapsOnEitherSideOfTheLargePageSizeStartClearedAndHoldEveryByt
         int width, height, bpp;
     };
     // Just under 1 MB, exactly 1 MB, a 16-bit pane, a 32-bit screen, an odd 24-bit width.
-    for (Case c : {Case{511, 512, 32}, Case{512, 512, 32}, Case{726, 957, 16}, Case{1024, 768, 32},
-                   Case{1023, 767, 24}}) {
+    for (Case c :
+         {Case{511, 512, 32}, Case{512, 512, 32}, Case{726, 957, 16}, Case{1024, 768, 32}, Case{1023, 767, 24}}) {
         std::string what = std::to_string(c.width) + "x" + std::to_string(c.height) + "x" + std::to_string(c.bpp);
         DibDC d(c.width, c.height, c.bpp, true);
         ASSERT_NE(d.bitmap, nullptr) << what;
