@@ -6,8 +6,9 @@
 //   the bare clear and render of the same view block;
 // - still: one still frame with labels and grid, against the same bare render plus the library's
 //   bare grid and label calls with the view's volumes;
-// - stages: a turning frame taken apart in the order the view runs it, each stage's time per frame
-//   a counter: animation step, clear, engine render, overlays (scale bar, cross), copy to the
+// - stages: a turning frame taken apart in the order the view runs it (the view's own clear, the
+//   shaded render with row extents, the view's overlays and copy), each stage's time per frame a
+//   counter: animation step, clear, engine render, overlays (scale bar, cross), copy to the
 //   window's bitmap, composition of the screen, presentation (the display's own event pass).
 // GLOBEVIEW_BENCH_DISPLAY=offscreen runs everything on Qt's offscreen display instead of the
 // in-memory screen, so that a frame there can be set against the same frame headless.
@@ -329,17 +330,22 @@ void TurnStages(benchmark::State& state)
         Clock::time_point t = Clock::now();
         view->camera.RotateAboutAxis(false, axis, 0.002);
         lap(t, Animate);
-        zeqlibSetClearColor(view->scene.surface.get(), view->clearColor);
-        zeqlibClearSurface(view->scene.surface.get());
+        Surface* surface = view->scene.surface.get();
+        view->ClearFrame(surface, true);
         lap(t, Clear);
         FrameGeometry g = BuildFrameGeometry(view->camera, w, h, GetSystemMetrics(SM_CYSCREEN), true);
-        zeqlibRenderModel2(view->scene.model.get(), view->scene.surface.get(), nullptr, &g.viewBlock, 1, g.nearValue, nullptr);
+        std::vector<RowExtents>& rows = view->scene.rowExtents;
+        for (RowExtents& r : rows)
+            r = RowExtents{w + 2, 0};
+        if (view->scene.shadowOn) {
+            view->scene.LightShade(view->camera.light);
+            zeqlibCalcShadows(view->scene.model.get(), &view->scene.shade);
+        }
+        zeqlibRenderModel2(view->scene.model.get(), surface, view->scene.shadowOn ? &view->scene.shade : nullptr,
+                           &g.viewBlock, 1, g.nearValue, rows.data());
+        view->frameDamage.AddRows(rows.data(), rows.size());
         lap(t, Render);
-        HDC dc = zeqlibGetDC(view->scene.surface.get());
-        view->scaleBar.Render(dc, 18.0, FALSE, TRUE);
-        view->scaleBar.Blit(dc, w - view->scaleBar.Width() - 4, h - view->scaleBar.Height() - 4, 0xFFFFFF);
-        view->centreCross.Draw(dc, w / 2, h / 2);
-        zeqlibReleaseDC(view->scene.surface.get());
+        view->DrawDecorations(surface, w, h, true);
         lap(t, Overlays);
         view->Blit();
         lap(t, Copy);
@@ -365,8 +371,11 @@ void PartBlit(benchmark::State& state)
     Scene scene(int(state.range(0)), int(state.range(1)));
     C3dView* view = scene.NewView();
     Request(view);
-    for (auto _ : state)
+    // The whole surface each time, as a paint copies it: the floor a turning frame's copy undercuts.
+    for (auto _ : state) {
+        view->frameDamage.WindowInvalid();
         view->Blit();
+    }
     view->DestroyWindow();
 }
 

@@ -6,11 +6,14 @@
 #include "globeview/diagnostics.h"
 #include "globeview/globe_preferences.h"
 #include "globeview/globe_view_host.h"
+#include "platform/gdi_guards.h"
 #include "platform/mfc/app.h"
 #include "platform/startup_marks.h"
 #include "platform/winuser.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 IMPLEMENT_DYNCREATE(C3dView, CView)
 
@@ -116,7 +119,11 @@ int C3dView::Blit()
     int h = 0;
     GetClientSize(w, h);
     if (windowDC && surfaceDC) {
-        BitBlt(windowDC, 0, 0, w, h, surfaceDC, 1, 1, SRCCOPY);
+        if (frameDamage.CopyWhole())
+            BitBlt(windowDC, 0, 0, w, h, surfaceDC, 1, 1, SRCCOPY);
+        else
+            CopyPending(windowDC, surfaceDC, w, h);
+        frameDamage.Copied();
         if (scene.model)
             platform::MarkStartupStage("first-frame");
     }
@@ -134,7 +141,64 @@ void C3dView::OnUpdate(CView*, LPARAM, CObject*)
     Blit();
 }
 
-void C3dView::OnDraw(CDC*) { Blit(); }
+void C3dView::CopyPending(HDC windowDC, HDC surfaceDC, int w, int h)
+{
+    // The pending rows in client coordinates (the surface has a one-pixel border), joined into
+    // bands of a few rows each (a band spans what its rows span): a clip of a few dozen rectangles
+    // costs far less to build than one of a rectangle a row, for a few more pixels copied at the
+    // globe's rim. The bands are copied in one transfer clipped to them.
+    constexpr int kBandRows = 8;
+    const std::vector<globeview::FrameDamage::Span>& pending = frameDamage.Pending();
+    const int rows = std::min<int>(h, int(pending.size()) - 1);
+    std::vector<RECT>& rects = copyRects_;
+    rects.clear();
+    for (int top = 0; top < rows; top += kBandRows) {
+        const int bottom = std::min(top + kBandRows, rows);
+        LONG left = w;
+        LONG right = 0;
+        for (int y = top; y < bottom; ++y) {
+            const globeview::FrameDamage::Span& span = pending[size_t(y) + 1];
+            if (span.right <= span.left)
+                continue;
+            left = std::min<LONG>(left, std::max<LONG>(span.left - 1, 0));
+            right = std::max<LONG>(right, std::min<LONG>(span.right - 1, w));
+        }
+        if (left >= right)
+            continue;
+        if (!rects.empty() && rects.back().bottom == top && rects.back().left == left && rects.back().right == right)
+            rects.back().bottom = bottom;
+        else
+            rects.push_back(RECT{left, top, right, bottom});
+    }
+    if (rects.empty())
+        return;
+    std::vector<BYTE>& data = copyRegionData_;
+    data.assign(sizeof(RGNDATAHEADER) + rects.size() * sizeof(RECT), 0);
+    RGNDATAHEADER header{};
+    header.dwSize = sizeof header;
+    header.iType = RDH_RECTANGLES;
+    header.nCount = DWORD(rects.size());
+    header.nRgnSize = DWORD(rects.size() * sizeof(RECT));
+    header.rcBound = RECT{0, 0, w, h};
+    std::memcpy(data.data(), &header, sizeof header);
+    std::memcpy(data.data() + sizeof header, rects.data(), rects.size() * sizeof(RECT));
+    gdi::OwnedRegion region(
+        ExtCreateRegion(nullptr, DWORD(data.size()), reinterpret_cast<const RGNDATA*>(data.data())));
+    if (!region) {
+        BitBlt(windowDC, 0, 0, w, h, surfaceDC, 1, 1, SRCCOPY);
+        return;
+    }
+    SelectClipRgn(windowDC, region.Get());
+    BitBlt(windowDC, 0, 0, w, h, surfaceDC, 1, 1, SRCCOPY);
+    SelectClipRgn(windowDC, nullptr);
+}
+
+void C3dView::OnDraw(CDC*)
+{
+    // Whatever covered the window may have drawn over its bitmap anywhere.
+    frameDamage.WindowInvalid();
+    Blit();
+}
 
 BOOL C3dView::OnEraseBkgnd(CDC*) { return TRUE; }
 
@@ -165,7 +229,8 @@ void C3dView::OnTimer(UINT_PTR id)
     if (id == kAnimationTimer && animationOn && scene.animationList && scene.surface && scene.icons) {
         HDC dc = zeqlibGetDC(scene.surface.get());
         if (dc) {
-            zeqlibAnimationListRedraw(scene.animationList.get(), dc, scene.icons.get());
+            if (zeqlibAnimationListRedraw(scene.animationList.get(), dc, scene.icons.get()) > 0)
+                frameDamage.DrewUntracked();
             zeqlibReleaseDC(scene.surface.get());
         }
         Blit();

@@ -81,6 +81,7 @@ GlobeViewCore::~GlobeViewCore()
 void GlobeViewCore::ReleaseResources()
 {
     scene.Release();
+    frameDamage.Reset();
     userLabels.Release();
     layers.labelSets.reset();
     ResetDefaults();
@@ -142,6 +143,7 @@ void GlobeViewCore::ResizeSurface(int cx, int cy)
     if (cx <= 0 || cy <= 0)
         return;
     scene.MakeSurface(cx, cy);
+    frameDamage.Reset();
     ClampViewToGlobe();
     Render(scene.surface.get());
 }
@@ -167,8 +169,8 @@ void GlobeViewCore::Render(Surface* s)
     if (!s)
         return;
     ++framesRendered;
-    zeqlibSetClearColor(s, clearColor);
-    zeqlibClearSurface(s);
+    const bool windowSurface = s == scene.surface.get();
+    ClearFrame(s, windowSurface);
     GlobeModel* model = scene.model.get();
     if (!model || !camera.IsDrawable()) {
         // A level whose model failed leaves nothing to wait for.
@@ -200,22 +202,57 @@ void GlobeViewCore::Render(Surface* s)
     RowExtents* extents = rowExtents.size() >= size_t(h) + 2 ? rowExtents.data() : nullptr;
     zeqlibRenderModel2(model, s, scene.shadowOn ? &scene.shade : nullptr, &g.viewBlock, perspective, g.nearValue,
                        extents);
+    if (windowSurface) {
+        if (extents)
+            frameDamage.AddRows(extents, rowExtents.size());
+        else
+            frameDamage.DrewUntracked();
+    }
     bool moving = dragging || rotating || zooming;
     if (layers.gridOn && !moving) {
         SurfaceDC dc(s);
         if (dc.dc())
             layers.DrawGrid(dc.dc(), g.modelView, g.projection, g.viewport, camera.radius);
+        if (windowSurface)
+            frameDamage.DrewUntracked();
     }
     if (scene.gazetteer && scene.fontStyles && camera.camDistance < layers.labelVanishDist && layers.labelsOn &&
-        !moving)
+        !moving) {
         DrawLabels(s, g);
+        if (windowSurface)
+            frameDamage.DrewUntracked();
+    }
     if (waitCursor) {
         EndWaitCursor();
         waitCursor = FALSE;
     }
-    DrawDecorations(s, w, h);
-    if (measure.measuring && !measure.measurePoints.empty())
+    DrawDecorations(s, w, h, windowSurface);
+    if (measure.measuring && !measure.measurePoints.empty()) {
         DrawMeasureOverlay(s);
+        if (windowSurface)
+            frameDamage.DrewUntracked();
+    }
+}
+
+void GlobeViewCore::ClearFrame(Surface* s, bool windowSurface)
+{
+    SurfaceLockInfo info{};
+    if (windowSurface && zeqlibLockSurface(s, &info)) {
+        const bool partly = frameDamage.CanClearDrawn(s, info.width, info.height, clearColor);
+        if (partly)
+            frameDamage.ClearDrawn(info);
+        zeqlibUnlockSurface(s);
+        if (partly)
+            return;
+    }
+    zeqlibSetClearColor(s, clearColor);
+    zeqlibClearSurface(s);
+    if (windowSurface && zeqlibLockSurface(s, &info)) {
+        frameDamage.ClearedWhole(s, info, clearColor);
+        zeqlibUnlockSurface(s);
+    } else if (windowSurface) {
+        frameDamage.Reset();
+    }
 }
 
 void GlobeViewCore::DrawLabels(Surface* s, const FrameGeometry& g)
@@ -261,7 +298,7 @@ void GlobeViewCore::DrawLabels(Surface* s, const FrameGeometry& g)
         zeqlibFontStyleVolumeRemoveFontStyle(fontStyles, temporaryStyle);
 }
 
-void GlobeViewCore::DrawDecorations(Surface* s, int w, int h)
+void GlobeViewCore::DrawDecorations(Surface* s, int w, int h, bool windowSurface)
 {
     SurfaceDC dc(s);
     if (!dc.dc())
@@ -280,8 +317,16 @@ void GlobeViewCore::DrawDecorations(Surface* s, int w, int h)
         camera.screenSpan * camera.camDistance * 0.001 / camera.projDistance / (screenHeight > 0 ? screenHeight : 1);
     scaleBar.Render(dc.dc(), kmPerPixel, miles ? TRUE : FALSE, TRUE);
     scaleBar.Blit(dc.dc(), x, y, colour);
+    if (windowSurface)
+        frameDamage.AddRect(x, y, x + scaleBar.Width(), y + scaleBar.Height());
     if (crossOn) {
         centreCross.Draw(dc.dc(), w / 2, h / 2);
+        if (windowSurface) {
+            // The arms' ends and a wide pen's caps reach up to a pen width beyond the arms.
+            const int reachX = centreCross.armWidth / 2 + centreCross.penWidth + 1;
+            const int reachY = centreCross.armHeight / 2 + centreCross.penWidth + 1;
+            frameDamage.AddRect(w / 2 - reachX, h / 2 - reachY, w / 2 + reachX + 1, h / 2 + reachY + 1);
+        }
         if (crossOneShot)
             crossOn = false;
     }

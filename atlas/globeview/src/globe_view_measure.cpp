@@ -133,12 +133,14 @@ void GlobeViewCore::MeasureRubberBand(POINT point)
     if (measure.rubberShown) {
         measure.rubberShown = FALSE;
         DrawArc(scene.surface.get(), last, measure.rubberLon, measure.rubberLat);
+        frameDamage.DrewUntracked();
         Blit();
     }
     if (ScreenToLatLon(point.x, point.y, &measure.rubberLon, &measure.rubberLat)) {
         SetMeasuredDistance(measure.DistanceWith(measure.rubberLon, measure.rubberLat, camera.radius));
         measure.rubberShown = TRUE;
         DrawArc(scene.surface.get(), last, measure.rubberLon, measure.rubberLat);
+        frameDamage.DrewUntracked();
         Blit();
     } else {
         SetMeasuredDistance(measure.measuredDistance);

@@ -47,6 +47,22 @@ public:
 
     bool Identity() const { return mode_ == Mode::Same; }
 
+    // Converts `count` pixels of a row of `bpp`-bit pixels from pixel `x` into `out`.
+    void Run(const BYTE* row, int x, int count, int bpp, uint32_t* out) const
+    {
+        if (bpp == 1 && mode_ == Mode::Table && table_.size() == 2) {
+            // Monochrome to colour: a bit picks one of two values.
+            const uint32_t values[2] = {table_[0], table_[1]};
+            for (int k = 0; k < count; ++k) {
+                const int sx = x + k;
+                out[k] = values[(row[sx >> 3] >> (7 - (sx & 7))) & 1];
+            }
+            return;
+        }
+        for (int k = 0; k < count; ++k)
+            out[k] = (*this)(ReadRaw(row, x + k, bpp));
+    }
+
     uint32_t operator()(uint32_t v) const
     {
         switch (mode_) {
@@ -108,6 +124,39 @@ AxisMap MapAxis(int count, int srcStart, int srcCount, bool mirror, bool ranges)
         map.last[size_t(i)] = srcStart + int(hi);
     }
     return map;
+}
+
+// Applies the ternary operation `code` to a run of `count` destination pixels of type `Pixel`
+// (16 or 32 bits) with their converted source values: the loop the compiler can keep tight,
+// since the operation is chosen once per run and not per pixel.
+template <typename Pixel>
+void OperationRun(BYTE code, uint32_t pattern, const uint32_t* source, BYTE* row, int count, uint32_t mask)
+{
+    auto apply = [&](auto op) {
+        for (int i = 0; i < count; ++i) {
+            Pixel d;
+            std::memcpy(&d, row + sizeof(Pixel) * size_t(i), sizeof d);
+            const Pixel out = Pixel(op(source[i], uint32_t(d)) & mask);
+            std::memcpy(row + sizeof(Pixel) * size_t(i), &out, sizeof out);
+        }
+    };
+    switch (code) {
+    case 0xE2: // the brush where the source is set, the destination elsewhere (a painted mask)
+        apply([&](uint32_t s, uint32_t d) { return (s & pattern) | (~s & d); });
+        break;
+    case 0x88:
+        apply([](uint32_t s, uint32_t d) { return s & d; });
+        break;
+    case 0xEE:
+        apply([](uint32_t s, uint32_t d) { return s | d; });
+        break;
+    case 0x66:
+        apply([](uint32_t s, uint32_t d) { return s ^ d; });
+        break;
+    default:
+        apply([&](uint32_t s, uint32_t d) { return Rop3(code, pattern, s, d); });
+        break;
+    }
 }
 
 uint32_t PatternValue(const DeviceContext& dc, const Bitmap& dst)
@@ -173,13 +222,21 @@ BOOL Run(const Transfer& t)
     const bool usesDest = ((code >> 1) ^ code) & 0x55;
     const uint32_t constant = Rop3(code, pattern, 0, 0) & mask;
     const bool plainCopy = straightCopy && convert->Identity() && bpp >= 8;
+    // A one-to-one transfer with an operation other than a copy, onto 16- or 32-bit pixels: the
+    // scale bar's painted mask on every frame.
+    const bool oneToOneOperation =
+        src && !straightCopy && t.srcW == w && t.srcH == h && !t.mirrorX && !t.mirrorY && (bpp == 16 || bpp == 32);
+    std::vector<uint32_t> sourceRun;
 
     RECT target{t.dstRect.left + canvas.origin.x, t.dstRect.top + canvas.origin.y, t.dstRect.right + canvas.origin.x,
                 t.dstRect.bottom + canvas.origin.y};
+    // What the clip let through, in bitmap coordinates: the area reported as changed.
+    RECT written{0, 0, 0, 0};
     for (const RECT& clip : canvas.clip) {
         RECT area;
         if (!IntersectRect(&area, &clip, &target))
             continue;
+        UnionRect(&written, &written, &area);
         for (int by = area.top; by < area.bottom; ++by) {
             const int j = by - target.top;
             BYTE* row = dst.Row(by);
@@ -221,6 +278,30 @@ BOOL Run(const Transfer& t)
                     }
                     continue;
                 }
+                if (oneToOneOperation) {
+                    // Source columns inside the source bitmap, converted once into a run, then
+                    // the operation over the run.
+                    int x0 = area.left, x1 = area.right;
+                    int s0 = xs.first[size_t(x0 - target.left)];
+                    if (s0 < 0) {
+                        x0 -= s0;
+                        s0 = 0;
+                    }
+                    if (x1 - x0 > src->Width() - s0)
+                        x1 = x0 + (src->Width() - s0);
+                    if (x1 <= x0)
+                        continue;
+                    const BYTE* srcRow = src->Row(sy0);
+                    const int sbpp = src->Bpp();
+                    const int n = x1 - x0;
+                    sourceRun.resize(size_t(n));
+                    convert->Run(srcRow, s0, n, sbpp, sourceRun.data());
+                    if (bpp == 16)
+                        OperationRun<uint16_t>(code, pattern, sourceRun.data(), row + ptrdiff_t(x0) * 2, n, mask);
+                    else
+                        OperationRun<uint32_t>(code, pattern, sourceRun.data(), row + ptrdiff_t(x0) * 4, n, mask);
+                    continue;
+                }
                 for (int bx = area.left; bx < area.right; ++bx) {
                     const int i = bx - target.left;
                     int sx0 = xs.first[size_t(i)], sx1 = xs.last[size_t(i)];
@@ -248,7 +329,9 @@ BOOL Run(const Transfer& t)
             }
         }
     }
-    canvas.Changed(t.dstRect);
+    if (!IsRectEmpty(&written))
+        canvas.Changed(RECT{written.left - canvas.origin.x, written.top - canvas.origin.y,
+                            written.right - canvas.origin.x, written.bottom - canvas.origin.y});
     return TRUE;
 }
 

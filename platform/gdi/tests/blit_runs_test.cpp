@@ -219,4 +219,103 @@ TEST_F(BlitRuns, FillsWriteTheBrushColourOverOddRunsAndClips)
     }
 }
 
+// Bit b of the result is bit (P_b * 4 + S_b * 2 + D_b) of the operation's truth table.
+uint32_t ByTruthTable(BYTE code, uint32_t p, uint32_t s, uint32_t d)
+{
+    uint32_t out = 0;
+    for (int b = 0; b < 32; ++b) {
+        int index = int(((p >> b) & 1) << 2 | ((s >> b) & 1) << 1 | ((d >> b) & 1));
+        out |= uint32_t((code >> index) & 1) << b;
+    }
+    return out;
+}
+
+// A monochrome picture laid over colour pixels with an operation, as the scale bar is painted on
+// every frame: each pixel follows the truth table with the source's 0 bits in the text colour and
+// 1 bits in the background colour, over odd widths, offsets and clips, nothing else touched.
+TEST_F(BlitRuns, MonochromeOperationsFollowTheTruthTableOverOddRunsAndClips)
+{
+    std::mt19937 random(23);
+    const COLORREF text = RGB(0x10, 0x80, 0xF0), background = RGB(0xFF, 0xFF, 0xFF), brush = RGB(0x2C, 0xE0, 0x55);
+    for (int dstBpp : {16, 32}) {
+        // 5-6-5 for 16 bits, as the globe surfaces are.
+        const std::vector<DWORD> masks =
+            dstBpp == 16 ? std::vector<DWORD>{0xF800, 0x07E0, 0x001F} : std::vector<DWORD>{};
+        const uint32_t valueMask = dstBpp == 16 ? 0xFFFF : 0xFFFFFF;
+        auto pack = [&](COLORREF c) -> uint32_t {
+            if (dstBpp == 32)
+                return (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+            return ((uint32_t(GetRValue(c)) >> 3) << 11) | ((uint32_t(GetGValue(c)) >> 2) << 5) | (GetBValue(c) >> 3);
+        };
+        for (BYTE code : {BYTE(0xE2), BYTE(0x88), BYTE(0xEE), BYTE(0x66), BYTE(0xB8), BYTE(0x1D)}) {
+            for (int width : kWidths) {
+                for (const CopyCase& c : kCopies) {
+                    const int height = 3;
+                    const int srcW = width + 6, srcH = height + 2;
+                    const int rowBytes = ((srcW + 15) / 16) * 2;
+                    std::vector<BYTE> monoBits(size_t(rowBytes) * size_t(srcH));
+                    for (BYTE& b : monoBits)
+                        b = BYTE(random());
+                    HBITMAP mono = CreateBitmap(srcW, srcH, 1, 1, monoBits.data());
+                    HDC monoDC = CreateCompatibleDC(nullptr);
+                    HGDIOBJ oldMono = SelectObject(monoDC, mono);
+
+                    DibDC dst(width + 8, height + 3, dstBpp, false, {}, masks);
+                    auto* bytes = static_cast<BYTE*>(dst.bits);
+                    for (size_t i = 0; i < size_t(dst.stride) * size_t(dst.height); ++i)
+                        bytes[i] = BYTE(random());
+                    const std::vector<BYTE> before = dst.Bytes();
+                    SetTextColor(dst.dc, text);
+                    SetBkColor(dst.dc, background);
+                    HBRUSH paint = CreateSolidBrush(brush);
+                    HGDIOBJ oldBrush = SelectObject(dst.dc, paint);
+                    if (c.clipRight > c.clipLeft) {
+                        HRGN clip = CreateRectRgn(c.clipLeft, 0, c.clipRight, dst.height);
+                        if (c.twoClipRects) {
+                            HRGN gap = CreateRectRgn(c.clipLeft + 3, 0, c.clipLeft + 5, dst.height);
+                            CombineRgn(clip, clip, gap, RGN_DIFF);
+                            DeleteObject(gap);
+                        }
+                        SelectClipRgn(dst.dc, clip);
+                        DeleteObject(clip);
+                    }
+                    ASSERT_TRUE(BitBlt(dst.dc, c.dstX, c.dstY, width, height, monoDC, c.srcX, c.srcY,
+                                       DWORD(code) << 16 | 0x0746));
+                    SelectClipRgn(dst.dc, nullptr);
+                    SelectObject(dst.dc, oldBrush);
+                    DeleteObject(paint);
+                    SelectObject(monoDC, oldMono);
+                    DeleteDC(monoDC);
+                    DeleteObject(mono);
+
+                    std::vector<BYTE> expected = before;
+                    const int px = dstBpp / 8;
+                    for (int j = 0; j < height; ++j)
+                        for (int i = 0; i < width; ++i) {
+                            int dx = c.dstX + i, dy = c.dstY + j, sx = c.srcX + i, sy = c.srcY + j;
+                            if (dx < 0 || dx >= dst.width || dy < 0 || dy >= dst.height)
+                                continue;
+                            if (sx < 0 || sx >= srcW || sy < 0 || sy >= srcH)
+                                continue;
+                            if (c.clipRight > c.clipLeft &&
+                                (dx < c.clipLeft || dx >= c.clipRight ||
+                                 (c.twoClipRects && dx >= c.clipLeft + 3 && dx < c.clipLeft + 5)))
+                                continue;
+                            // Monochrome bitmaps are top-down rows of bits, the first pixel in the top bit.
+                            const bool set =
+                                (monoBits[size_t(sy) * size_t(rowBytes) + size_t(sx / 8)] >> (7 - sx % 8)) & 1;
+                            BYTE* out = expected.data() + ptrdiff_t(dst.height - 1 - dy) * dst.stride + dx * px;
+                            uint32_t d = 0;
+                            std::memcpy(&d, out, size_t(px));
+                            uint32_t v = ByTruthTable(code, pack(brush), pack(set ? background : text), d) & valueMask;
+                            std::memcpy(out, &v, size_t(px));
+                        }
+                    ASSERT_EQ(dst.Bytes(), expected) << "operation " << std::hex << int(code) << std::dec << " on "
+                                                     << dstBpp << " bits, width " << width << ", " << c.what;
+                }
+            }
+        }
+    }
+}
+
 } // namespace

@@ -30,7 +30,8 @@ TEST_F(WindowDCs, DrawsAtTheOriginClippedToTheVisibleArea)
     EXPECT_TRUE(PatBlt(dc, -1, 0, 10, 10, WHITENESS));
     EXPECT_EQ(backing.Picture(), Rows({"........", "..####..", "..####..", "..####..", "........"}));
     ASSERT_FALSE(window.changed.empty());
-    EXPECT_EQ(window.changed.back(), (RECT{1, 1, 8, 5}));
+    // What changed is what the visible area let through, not the whole rectangle asked for.
+    EXPECT_EQ(window.changed.back(), (RECT{2, 1, 6, 4}));
     // The window moved inside its bitmap and lost its left column to a sibling.
     window.origin = POINT{3, 2};
     window.visible = {{4, 2, 7, 3}};

@@ -35,6 +35,7 @@ public:
     void Render(Surface* s) override;
     // The caption under printed and copied pictures.
     virtual void DrawCaption(CDC* dc, const RECT* rect);
+    // Copies to the window what the frames changed since the last copy (all of it after a paint).
     int Blit() override;
     void GetClientSize(int& width, int& height) const override;
 
@@ -145,6 +146,12 @@ private:
     void PickAt(CPoint point);
     void EndDrag();
 
+    // Copies the pending rows of the surface to the window in one clipped transfer.
+    void CopyPending(HDC windowDC, HDC surfaceDC, int w, int h);
+
     int pumpDepth_ = 0;
     bool windowGone_ = false;
+    // The copy's rectangles and region data, kept between frames.
+    std::vector<RECT> copyRects_;
+    std::vector<BYTE> copyRegionData_;
 };

@@ -9,6 +9,7 @@
 // to the window and the message loops; tests and benchmarks drive it through a surface alone.
 #pragma once
 
+#include "globeview/frame_damage.h"
 #include "globeview/frame_geometry.h"
 #include "globeview/globe_camera.h"
 #include "globeview/globe_list.h"
@@ -63,6 +64,12 @@ public:
     void ToggleLabels();
     void ToggleShadow();
     void ToggleGrid();
+    // Steps of a frame, in the order Render runs them (public for the benchmarks' stage timing).
+    // Clears `s` for a frame: on the window surface (`windowSurface`) only what the frames drew
+    // since its last full clear, where that is known (see FrameDamage), else all of it.
+    void ClearFrame(Surface* s, bool windowSurface);
+    // The scale bar and the cross for a client area of `w` x `h`, recorded as drawn on the window surface.
+    void DrawDecorations(Surface* s, int w, int h, bool windowSurface);
 
     // ---- camera ----
     void SetDistance(double metres) { camera.SetDistance(metres); }
@@ -183,6 +190,8 @@ public:
 
     // Frames drawn since construction (into any surface).
     int framesRendered = 0;
+    // What the frames drew on the window surface and what the window has not received yet.
+    globeview::FrameDamage frameDamage;
 
 protected:
     // The camera's view of the client area, refreshed before operations that keep the globe in view.
@@ -191,7 +200,7 @@ protected:
 
 private:
     void DrawLabels(Surface* s, const FrameGeometry& g);
-    void DrawDecorations(Surface* s, int w, int h);
+
     void DrawMeasureOverlay(Surface* s);
     bool ReadScaleText(const std::string& fileName, std::string& text) const;
     void ResetDefaults();
