@@ -12,7 +12,11 @@ import tempfile
 import time
 
 WIDTH, HEIGHT = 1024, 768
-STAGES = ("layout", "globe-list", "model", "index", "first-frame", "idle")
+# In the order a start reaches them: the program's entry, the display and its HTML host loaded, the
+# layout file, the globe list, the windows made and shown, the title page's globe request taken up
+# by the idle pass, the model, the first globe frame, the place index, idle.
+STAGES = ("main", "display", "layout", "globe-list", "windows", "globe-request", "model", "first-frame", "index",
+          "idle")
 
 
 def run(command, env, cwd, marks):

@@ -93,6 +93,7 @@ BOOL CAtlasApp::InitInstance()
     }
     frame->ShowWindow(SW_SHOWMAXIMIZED);
     frame->UpdateWindow();
+    platform::MarkStartupStage("windows");
     return TRUE;
 }
 

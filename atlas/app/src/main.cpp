@@ -4,6 +4,7 @@
 #include "platform/mfc.h"
 #include "cli/cli.h"
 #include "platform/run_mode.h"
+#include "platform/startup_marks.h"
 
 #include <cstdio>
 #include <cstring>
@@ -44,6 +45,7 @@ const cli::Tool kStandardOptions = {
 
 int main(int argc, char** argv)
 {
+    platform::MarkStartupStage("main");
     if (cli::HandleStandardOptions(kStandardOptions, argc, argv))
         return 0;
     std::string data;
@@ -72,6 +74,7 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+    platform::MarkStartupStage("display");
     user::runmode::SetCloseAction([] {
         CWnd* frame = theApp.m_pMainWnd;
         if (frame && ::IsWindow(frame->m_hWnd))

@@ -1,6 +1,8 @@
 // Running the deferred command of the idle pass.
 #include "atlas/pending_command.h"
 
+#include "platform/startup_marks.h"
+
 bool RunPendingCommand(PendingCommand& slot, PendingCommandTarget* target)
 {
     if (slot.kind == PendingNone)
@@ -13,6 +15,7 @@ bool RunPendingCommand(PendingCommand& slot, PendingCommandTarget* target)
 
     switch (request.kind) {
     case PendingLoadGlobe: {
+        platform::MarkStartupStage("globe-request");
         std::vector<PGParam> params;
         if (ReadPGParamText(params, request.text) == 0 && target)
             target->LoadGlobeInPane(request.pane, params);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <sys/stat.h>
 #include <sstream>
 #include <utility>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -208,6 +210,40 @@ TEST_F(OrvistoProcess, ThePrintDialogIsAnsweredAndLoggedLikeEveryDialog)
     const std::string printed = AtlasMachine::Read(pdf);
     ASSERT_GT(printed.size(), 1000u) << "the globe was printed";
     EXPECT_EQ(printed.substr(0, 5), "%PDF-");
+}
+
+// The stages the start-up bench takes the program's start apart by: each is written once, in the
+// order a start reaches them, on a clock that does not go back. Headless there is no page engine,
+// so no title page asks for a globe.
+TEST_F(OrvistoProcess, StartUpMarksNameEachStageOnceInTheOrderReached)
+{
+    std::string atlas = root() + "/atlas";
+    sample::Result made = sample::MakeTinyAtlas(atlas);
+    ASSERT_TRUE(made.ok) << made.error;
+    const std::vector<std::string> offscreen = {"main",  "display",       "layout", "globe-list",  "windows",
+                                                "globe-request", "model", "first-frame", "idle"};
+    const std::vector<std::string> headless = {"main", "display", "layout", "globe-list", "windows", "idle"};
+    for (auto [display, expected] : {std::pair{"offscreen", offscreen}, std::pair{"headless", headless}}) {
+        std::string marks = root() + "/marks-" + display + ".txt";
+        std::string shot = root() + "/shot-" + display + ".png";
+        ASSERT_EQ(Run("--data '" + atlas + "' --screenshot '" + shot + "'", "ATLAS_STARTUP_MARKS='" + marks + "'",
+                      display),
+                  0)
+            << display;
+        std::istringstream lines(AtlasMachine::Read(marks));
+        std::vector<std::string> names;
+        std::string name;
+        double ms = 0;
+        double last = 0;
+        while (lines >> name >> ms) {
+            names.push_back(name);
+            EXPECT_GE(ms, last) << display << " " << name;
+            last = ms;
+        }
+        // The place index is read beside the first frame, before or after it.
+        names.erase(std::remove(names.begin(), names.end(), "index"), names.end());
+        EXPECT_EQ(names, expected) << display << ":\n" << AtlasMachine::Read(marks);
+    }
 }
 
 // Runs a shell command without waiting (it should end in `exec`, so the id is the program's).

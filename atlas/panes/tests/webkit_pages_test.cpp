@@ -16,6 +16,8 @@
 #include "sample/sample_atlas.h"
 #include "vornik/vornik.h"
 
+#include <QCoreApplication>
+#include <QTimer>
 #include <QWebFrame>
 #include <QWebPage>
 
@@ -107,6 +109,18 @@ protected:
         return frame ? frame->evaluateJavaScript(QString::fromStdString(script)).toString().toStdString() : "";
     }
     static std::string Title(CCtrlPaletteView* view) { return Evaluate(view, "document.title"); }
+    CCtrlPaletteView* WindowPage(const char* name) const
+    {
+        CFloatFrame* window = Frame()->FindNamedWindow(name);
+        return window ? DYNAMIC_DOWNCAST(CCtrlPaletteView, window->GetActiveView()) : nullptr;
+    }
+    static std::string Location(CCtrlPaletteView* view) { return Evaluate(view, "location.href"); }
+    // The program waits for input once, as its message loop does when it has nothing to do.
+    static void WaitOnce()
+    {
+        QTimer::singleShot(0, [] {});
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
 
     AtlasMachine machine_;
     CAtlasApp app_;
@@ -180,6 +194,35 @@ TEST_F(WebKitPanesTest, SelectAllFromTheMenuSelectsTheWholeMoreInfoPage)
     EXPECT_NE(selected.find("shallow."), std::string::npos) << selected;
     EXPECT_EQ(selected, Evaluate(page, "document.body.innerText"));
     EXPECT_EQ(Evaluate(page, "String(window.getSelection().containsNode(document.body, true))"), "true");
+}
+
+// A window made hidden at start-up loads its page once the program first waits for input, after
+// what the user sees; shown before that, it loads at once. The page then runs as it would have.
+TEST_F(WebKitPanesTest, AHiddenWindowsPageWaitsUntilTheProgramIsFirstIdle)
+{
+    CCtrlPaletteView* info = WindowPage("INFO");
+    ASSERT_NE(info, nullptr);
+    PumpUntil([] { return false; }, 100ms);
+    EXPECT_TRUE(info->GetHost()->Busy()) << "asked for, not started";
+    EXPECT_EQ(Location(info).find("info.html"), std::string::npos) << Location(info);
+
+    WaitOnce();
+    // Its own script then replaces the dummy page with the written one.
+    EXPECT_TRUE(PumpUntil([&] {
+        return !info->GetHost()->Busy() && Location(info).find("info.html") != std::string::npos;
+    })) << Location(info);
+}
+
+TEST_F(WebKitPanesTest, ShowingAHiddenWindowLoadsItsPageWithoutWaitingForIdle)
+{
+    CCtrlPaletteView* info = WindowPage("INFO");
+    ASSERT_NE(info, nullptr);
+    PumpUntil([] { return false; }, 100ms);
+    ASSERT_TRUE(info->GetHost()->Busy());
+    Frame()->ShowNamedWindow("INFO", TRUE);
+    EXPECT_TRUE(PumpUntil([&] {
+        return !info->GetHost()->Busy() && Location(info).find("info.html") != std::string::npos;
+    })) << Location(info);
 }
 
 // The sample atlas's own palette page on the real program: it follows the globe shown.
@@ -267,7 +310,12 @@ TEST_F(WebKitPanesTest, LabelTextsThatHoldScriptsShowAsTextAndRunNothing)
     ASSERT_EQ(globe->userLabels.userVolumes[0].get(), nullptr) << "no globe is loaded";
     globe->userLabels.userVolumes[0].reset(volume); // as the save folder's volume of a loaded globe
     Frame()->ShowNamedWindow("MeasureTool", FALSE);
-    auto* info = DYNAMIC_DOWNCAST(CCtrlPaletteView, Frame()->FindNamedWindow("INFO")->GetActiveView());
+    auto* info = WindowPage("INFO");
+    // As in a running program, which has been idle since it started: the hidden window's page is in.
+    WaitOnce();
+    ASSERT_TRUE(PumpUntil([&] {
+        return !info->GetHost()->Busy() && Location(info).find("info.html") != std::string::npos;
+    }));
     for (int n = 1; n <= 2; ++n) {
         Evaluate(info, "window.stale = true");
         globe->ShowPickedLabelInfo(PickedLabel{PickedLabel::Source::User1, volume, n});

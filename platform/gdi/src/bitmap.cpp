@@ -10,6 +10,11 @@ namespace gdi {
 namespace {
 // Larger bitmaps are refused rather than attempted (256 MiB of pixels).
 constexpr int64_t kMaxBitmapBytes = int64_t(256) << 20;
+// From this size on (a window or a view of a few hundred pixels square at 32 bits) the pixels
+// come from large pages: touching fresh memory costs one page fault per 4 KB otherwise, and a
+// window-sized bitmap is first touched by the paint a user is waiting for. Smaller bitmaps stay on
+// the heap, where a large page would mostly be wasted.
+constexpr int64_t kLargePageBitmapBytes = int64_t(1) << 20;
 } // namespace
 
 Bitmap* Bitmap::Create(int width, int height, PixelFormat format, bool topDown, bool dibSection, DWORD compression)
@@ -24,7 +29,10 @@ Bitmap* Bitmap::Create(int width, int height, PixelFormat format, bool topDown, 
         return nullptr;
     if (faults::Fail("HeapAlloc"))
         return nullptr;
-    auto* bits = static_cast<BYTE*>(std::calloc(size_t(stride * height), 1));
+    const size_t bytes = size_t(stride * height);
+    const bool largePages = int64_t(bytes) >= kLargePageBitmapBytes;
+    // Both are zeroed: fresh pages from the system, or calloc.
+    auto* bits = static_cast<BYTE*>(largePages ? pages::Allocate(bytes) : std::calloc(bytes, 1));
     if (!bits)
         return nullptr;
     Bitmap* bitmap = MakeObject<Bitmap>();
@@ -36,10 +44,17 @@ Bitmap* Bitmap::Create(int width, int height, PixelFormat format, bool topDown, 
     bitmap->compression_ = compression;
     bitmap->format_ = std::move(format);
     bitmap->bits_ = bits;
+    bitmap->largePages_ = largePages;
     return bitmap;
 }
 
-Bitmap::~Bitmap() { std::free(bits_); }
+Bitmap::~Bitmap()
+{
+    if (largePages_)
+        pages::Free(bits_, size_t(stride_) * size_t(height_));
+    else
+        std::free(bits_);
+}
 
 bool FormatFromInfo(const BITMAPINFO* info, PixelFormat* format, DWORD* compression)
 {

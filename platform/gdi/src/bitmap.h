@@ -46,6 +46,7 @@ private:
     DWORD compression_ = BI_RGB;
     PixelFormat format_;
     BYTE* bits_ = nullptr;
+    bool largePages_ = false; // bits_ from pages::Allocate, else from calloc
 };
 
 // The format of a BITMAPINFO (1..32 bits, BI_RGB or BI_BITFIELDS); false when it is not one.

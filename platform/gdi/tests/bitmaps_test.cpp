@@ -1,7 +1,9 @@
 // Bitmaps, device contexts and object selection.
 #include "gdi_fixture.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 using namespace gdi_test;
 
@@ -104,6 +106,42 @@ TEST_F(Bitmaps, CreateDibSectionFaultFailsCleanly)
     HBITMAP again = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     EXPECT_NE(again, nullptr);
     DeleteObject(again);
+}
+
+// Window-sized bitmaps take their pixels from large pages, smaller ones from the heap: on either
+// side of that size a bitmap starts cleared, holds every byte of every row, and draws to its last
+// pixel; a "HeapAlloc" fault refuses it on both sides alike.
+TEST_F(Bitmaps, BitmapsOnEitherSideOfTheLargePageSizeStartClearedAndHoldEveryByte)
+{
+    struct Case {
+        int width, height, bpp;
+    };
+    // Just under 1 MB, exactly 1 MB, a 16-bit pane, a 32-bit screen, an odd 24-bit width.
+    for (Case c :
+         {Case{511, 512, 32}, Case{512, 512, 32}, Case{726, 957, 16}, Case{1024, 768, 32}, Case{1023, 767, 24}}) {
+        std::string what = std::to_string(c.width) + "x" + std::to_string(c.height) + "x" + std::to_string(c.bpp);
+        DibDC d(c.width, c.height, c.bpp, true);
+        ASSERT_NE(d.bitmap, nullptr) << what;
+        auto* bytes = static_cast<BYTE*>(d.bits);
+        const size_t size = size_t(d.stride) * size_t(c.height);
+        EXPECT_EQ(std::count(bytes, bytes + size, BYTE(0)), ptrdiff_t(size)) << what;
+        for (size_t i = 0; i < size; ++i)
+            bytes[i] = BYTE(i * 7 + 1);
+        for (size_t i = 0; i < size; i += 4093)
+            ASSERT_EQ(bytes[i], BYTE(i * 7 + 1)) << what << " at " << i;
+        EXPECT_EQ(bytes[size - 1], BYTE((size - 1) * 7 + 1)) << what;
+        SetPixel(d.dc, c.width - 1, c.height - 1, RGB(255, 255, 255));
+        EXPECT_EQ(d.At(c.width - 1, c.height - 1), RGB(255, 255, 255)) << what;
+
+        faults::Arm("HeapAlloc");
+        BITMAPINFO info{};
+        info.bmiHeader.biWidth = c.width;
+        info.bmiHeader.biHeight = c.height;
+        info.bmiHeader.biBitCount = WORD(c.bpp);
+        void* bits = reinterpret_cast<void*>(1);
+        EXPECT_EQ(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0), nullptr) << what;
+        faults::DisarmAll();
+    }
 }
 
 TEST_F(Bitmaps, ScreenDescribesTheVirtualScreen)

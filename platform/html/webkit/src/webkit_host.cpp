@@ -12,6 +12,7 @@
 #include "platform/html_url.h"
 #include "platform/run_mode.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QGuiApplication>
@@ -32,11 +33,13 @@
 #include <QWebSettings>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <vector>
 
 namespace html::webkit {
 namespace {
@@ -138,6 +141,15 @@ Qt::MouseButtons Buttons(WPARAM keys)
 QPoint PointOf(LPARAM lParam) { return QPoint(short(LOWORD(lParam)), short(HIWORD(lParam))); }
 
 class WebKitHost;
+
+// Loads of a host whose window cannot be seen wait while the program starts: the pages of tool
+// windows it makes hidden then load after the pages and the frame the user sees first. The held
+// loads of a host start, in the order they were asked for, once its window is painted (it was
+// shown) or once the program has nothing to do for the first time (its event loop is about to
+// wait); from then on nothing is held.
+void HoldStarted(WebKitHost* host);
+void HoldEnded(WebKitHost* host);
+bool HoldingLoads();
 
 // A frame's real origin: the security origin of its document, which an about:blank or srcdoc frame
 // takes from the document that made it. Documents of no origin (a blank top-level page, data:
@@ -257,6 +269,8 @@ public:
         for (auto& [frame, bridge] : bridges_)
             if (bridge)
                 bridge->SetCall(nullptr);
+        if (!held_.empty())
+            HoldEnded(this);
         network_->CloseGate();
         page_->Detach();
         QObject::disconnect(page_, nullptr, nullptr, nullptr);
@@ -270,6 +284,18 @@ public:
     }
 
     QWebPage* PageObject() const { return page_; }
+
+    // Starts the held loads (see HoldStarted), each from the event loop as StartLoad would have.
+    void ReleaseHeldLoads()
+    {
+        if (held_.empty())
+            return;
+        std::vector<std::function<void()>> loads = std::move(held_);
+        held_.clear();
+        HoldEnded(this);
+        for (std::function<void()>& load : loads)
+            QTimer::singleShot(0, page_, std::move(load));
+    }
 
     bool Create(HWND parent, const RECT& rect, int id)
     {
@@ -413,7 +439,7 @@ public:
         pendingLoads_++;
         QString text = QString::fromStdString(ansi::ToUtf8(html));
         QPointer<Page> page = page_;
-        QTimer::singleShot(0, page_, [this, page, text] {
+        StartLoad([this, page, text] {
             if (!page || !page->Attached())
                 return; // the host went meanwhile
             pendingLoads_--;
@@ -524,7 +550,7 @@ protected:
         std::string expected = Encoded(r.url());
         QPointer<Page> page = page_;
         // From the event loop: we may be inside one of the page's own navigation calls.
-        QTimer::singleShot(0, page_, [this, page, r, body, expected, target] {
+        StartLoad([this, page, r, body, expected, target] {
             if (!page || !page->Attached())
                 return; // the host went meanwhile
             pendingLoads_--;
@@ -548,6 +574,8 @@ protected:
     {
         switch (message) {
         case WM_PAINT:
+            // The window is seen: what it held loads now.
+            ReleaseHeldLoads();
             Paint();
             return 0;
         case WM_ERASEBKGND:
@@ -648,6 +676,19 @@ protected:
         WebKitHost* host_;
         bool old_;
     };
+
+    // Runs a load from the event loop, or holds it while the program starts and the window cannot
+    // be seen. A host that holds one holds every later one too, so they keep their order.
+    void StartLoad(std::function<void()> load)
+    {
+        if (held_.empty() && !(HoldingLoads() && !IsWindowVisible(Window()))) {
+            QTimer::singleShot(0, page_, std::move(load));
+            return;
+        }
+        if (held_.empty())
+            HoldStarted(this);
+        held_.push_back(std::move(load));
+    }
 
     void WindowDestroyed() override
     {
@@ -947,11 +988,63 @@ private:
     bool busy_ = false;
     bool mainLoading_ = false;
     int pendingLoads_ = 0;
+    std::vector<std::function<void()>> held_; // loads waiting for the window or the first idle wait
     HBITMAP dib_ = nullptr;
     void* dibBits_ = nullptr;
     int dibWidth_ = 0;
     int dibHeight_ = 0;
 };
+
+// The hold while the program starts: from Install until the event loop first waits for more.
+struct StartupHold {
+    QPointer<QAbstractEventDispatcher> watched; // the event loop whose wait is watched
+    bool over = true;                           // nothing is held before Install
+    std::vector<WebKitHost*> holding;           // hosts with held loads, in the order they began
+};
+
+StartupHold& Hold()
+{
+    static StartupHold hold;
+    return hold;
+}
+
+void EndStartupHold()
+{
+    StartupHold& hold = Hold();
+    hold.over = true;
+    std::vector<WebKitHost*> hosts = std::move(hold.holding);
+    hold.holding.clear();
+    for (WebKitHost* host : hosts)
+        host->ReleaseHeldLoads();
+}
+
+void BeginStartupHold()
+{
+    EndStartupHold(); // a second Install: what the first held goes now
+    StartupHold& hold = Hold();
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher)
+        return; // nothing would ever end it
+    // Only a wait for more events blocks; the polls between the program's messages do not.
+    if (hold.watched != dispatcher) {
+        hold.watched = dispatcher;
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, [] {
+            if (!Hold().over)
+                EndStartupHold();
+        });
+    }
+    hold.over = false;
+}
+
+bool HoldingLoads() { return !Hold().over; }
+
+void HoldStarted(WebKitHost* host) { Hold().holding.push_back(host); }
+
+void HoldEnded(WebKitHost* host)
+{
+    auto& holding = Hold().holding;
+    holding.erase(std::remove(holding.begin(), holding.end(), host), holding.end());
+}
 
 bool Page::acceptNavigationRequest(QWebFrame* frame, const QNetworkRequest& request, NavigationType type)
 {
@@ -1002,6 +1095,7 @@ void Install()
     // The engine reads its script time limit once, when it makes its script machine (the first
     // page): a script that runs past it is stopped and the UI thread goes on.
     ::setenv("JSC_watchdog", kScriptTimeLimitMs, 0);
+    BeginStartupHold();
     RegisterWebKitFactory(&Make);
 }
 
