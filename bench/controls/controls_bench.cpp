@@ -16,9 +16,10 @@
 #include "zeq/zeq_control_object.h"
 #include "zeq/zeqlib.h"
 
+#include "../stage_laps.h"
+
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -143,32 +144,25 @@ void GlobeDragStages(benchmark::State& state)
     scene.Press();
     enum { Messages, Pan, Clear, Render, Present, Count };
     static const char* const names[Count] = {"1_messages", "2_pan", "3_clear", "4_render", "5_cross_copy"};
-    double spent[Count] = {};
-    using Clock = std::chrono::steady_clock;
-    auto lap = [&](Clock::time_point& from, int stage) {
-        Clock::time_point now = Clock::now();
-        spent[stage] += std::chrono::duration<double, std::milli>(now - from).count();
-        from = now;
-    };
+    StageLaps<Count> laps(names);
     for (auto _ : state) {
-        Clock::time_point t = Clock::now();
+        laps.Start();
         MSG msg;
         while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&msg);
             DispatchMessage(&msg);
         }
-        lap(t, Messages);
+        laps.Lap(Messages);
         object->PanView(kStep, 0);
-        lap(t, Pan);
+        laps.Lap(Pan);
         object->ClearScene();
-        lap(t, Clear);
+        laps.Lap(Clear);
         object->DrawScene(false);
-        lap(t, Render);
+        laps.Lap(Render);
         object->PresentScene();
-        lap(t, Present);
+        laps.Lap(Present);
     }
-    for (int i = 0; i < Count; ++i)
-        state.counters[names[i]] = benchmark::Counter(spent[i], benchmark::Counter::kAvgIterations);
+    laps.Report(state);
     scene.Release();
 }
 

@@ -22,9 +22,10 @@
 #include "platform/user_headless.h"
 #include "platform/user_qt.h"
 
+#include "../stage_laps.h"
+
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
@@ -319,46 +320,30 @@ void TurnStages(benchmark::State& state)
     enum { Animate, Clear, Render, Overlays, Copy, Compose, Present, Count };
     static const char* const names[Count] = {"1_animate", "2_clear",   "3_render", "4_overlays",
                                              "5_copy",    "6_compose", "7_present"};
-    double spent[Count] = {};
-    using Clock = std::chrono::steady_clock;
-    auto lap = [&](Clock::time_point& from, int stage) {
-        Clock::time_point now = Clock::now();
-        spent[stage] += std::chrono::duration<double, std::milli>(now - from).count();
-        from = now;
-    };
+    StageLaps<Count> laps(names);
     for (auto _ : state) {
-        Clock::time_point t = Clock::now();
+        laps.Start();
         view->camera.RotateAboutAxis(false, axis, 0.002);
-        lap(t, Animate);
+        laps.Lap(Animate);
         Surface* surface = view->scene.surface.get();
         view->ClearFrame(surface, true);
-        lap(t, Clear);
+        laps.Lap(Clear);
         FrameGeometry g = BuildFrameGeometry(view->camera, w, h, GetSystemMetrics(SM_CYSCREEN), true);
-        std::vector<RowExtents>& rows = view->scene.rowExtents;
-        for (RowExtents& r : rows)
-            r = RowExtents{w + 2, 0};
-        if (view->scene.shadowOn) {
-            view->scene.LightShade(view->camera.light);
-            zeqlibCalcShadows(view->scene.model.get(), &view->scene.shade);
-        }
-        zeqlibRenderModel2(view->scene.model.get(), surface, view->scene.shadowOn ? &view->scene.shade : nullptr,
-                           &g.viewBlock, 1, g.nearValue, rows.data());
-        view->frameDamage.AddRows(rows.data(), rows.size());
-        lap(t, Render);
+        view->DrawModel(surface, g, w, h, true);
+        laps.Lap(Render);
         view->DrawDecorations(surface, w, h, true);
-        lap(t, Overlays);
+        laps.Lap(Overlays);
         view->Blit();
-        lap(t, Copy);
+        laps.Lap(Copy);
         // The headless screen composes what changed when it is read; Qt shows each window's own
         // bitmap and composes nothing.
         if (!OnQt())
             (void)user::headless::ScreenPixel(0, 0);
-        lap(t, Compose);
+        laps.Lap(Compose);
         PresentFrame();
-        lap(t, Present);
+        laps.Lap(Present);
     }
-    for (int i = 0; i < Count; ++i)
-        state.counters[names[i]] = benchmark::Counter(spent[i], benchmark::Counter::kAvgIterations);
+    laps.Report(state);
     view->rotating = FALSE;
     view->DestroyWindow();
 }

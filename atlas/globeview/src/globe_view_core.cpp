@@ -189,25 +189,7 @@ void GlobeViewCore::Render(Surface* s)
     FrameGeometry g = BuildFrameGeometry(camera, w, h, screenHeight, perspective != FALSE);
     viewBlock = g.viewBlock;
     nearValue = g.nearValue;
-    std::vector<RowExtents>& rowExtents = scene.rowExtents;
-    if (!rowExtents.empty()) {
-        size_t rows = std::min(rowExtents.size(), size_t(h) + 2);
-        for (size_t i = 0; i < rows; ++i)
-            rowExtents[i] = RowExtents{w + 2, 0};
-    }
-    if (scene.shadowOn) {
-        scene.LightShade(camera.light);
-        zeqlibCalcShadows(model, &scene.shade);
-    }
-    RowExtents* extents = rowExtents.size() >= size_t(h) + 2 ? rowExtents.data() : nullptr;
-    zeqlibRenderModel2(model, s, scene.shadowOn ? &scene.shade : nullptr, &g.viewBlock, perspective, g.nearValue,
-                       extents);
-    if (windowSurface) {
-        if (extents)
-            frameDamage.AddRows(extents, rowExtents.size());
-        else
-            frameDamage.DrewUntracked();
-    }
+    DrawModel(s, g, w, h, windowSurface);
     bool moving = dragging || rotating || zooming;
     if (layers.gridOn && !moving) {
         SurfaceDC dc(s);
@@ -230,6 +212,30 @@ void GlobeViewCore::Render(Surface* s)
     if (measure.measuring && !measure.measurePoints.empty()) {
         DrawMeasureOverlay(s);
         if (windowSurface)
+            frameDamage.DrewUntracked();
+    }
+}
+
+void GlobeViewCore::DrawModel(Surface* s, const FrameGeometry& g, int w, int h, bool windowSurface)
+{
+    GlobeModel* model = scene.model.get();
+    std::vector<RowExtents>& rowExtents = scene.rowExtents;
+    if (!rowExtents.empty()) {
+        size_t rows = std::min(rowExtents.size(), size_t(h) + 2);
+        for (size_t i = 0; i < rows; ++i)
+            rowExtents[i] = RowExtents{w + 2, 0};
+    }
+    if (scene.shadowOn) {
+        scene.LightShade(camera.light);
+        zeqlibCalcShadows(model, &scene.shade);
+    }
+    RowExtents* extents = rowExtents.size() >= size_t(h) + 2 ? rowExtents.data() : nullptr;
+    zeqlibRenderModel2(model, s, scene.shadowOn ? &scene.shade : nullptr, &g.viewBlock, perspective, g.nearValue,
+                       extents);
+    if (windowSurface) {
+        if (extents)
+            frameDamage.AddRows(extents, rowExtents.size());
+        else
             frameDamage.DrewUntracked();
     }
 }

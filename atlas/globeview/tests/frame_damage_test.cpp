@@ -10,7 +10,6 @@
 #include "platform/gdi.h"
 #include "platform/mfc.h"
 
-#include <cstdlib>
 #include <memory>
 #include <sstream>
 
@@ -65,8 +64,7 @@ protected:
     FrameDamageTest()
     {
         folder = machine.dataDir() + "/tiny";
-        std::string command = std::string("'") + MAKE_SAMPLE_ATLAS + "' --tiny '" + folder + "' >/dev/null";
-        made = std::system(command.c_str()) == 0;
+        made = MakeTinySampleAtlas(folder);
         TheGlobeViewContext().plainHostSaveFolder = machine.dataDir() + "/";
         host = std::make_unique<RecordingHost>(folder);
         frame = new CFrameWnd;

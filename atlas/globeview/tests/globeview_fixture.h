@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
@@ -38,6 +39,13 @@ inline bool Near(COLORREF c, COLORREF want)
     return std::abs(int(GetRValue(c)) - int(GetRValue(want))) < 12 &&
            std::abs(int(GetGValue(c)) - int(GetGValue(want))) < 12 &&
            std::abs(int(GetBValue(c)) - int(GetBValue(want))) < 12;
+}
+
+// Makes the sample atlas's tiny form (make-sample-atlas --tiny) in `folder`; false when it failed.
+inline bool MakeTinySampleAtlas(const std::string& folder)
+{
+    std::string command = std::string("'") + MAKE_SAMPLE_ATLAS + "' --tiny '" + folder + "' >/dev/null";
+    return std::system(command.c_str()) == 0;
 }
 
 // Writes the tiny atlas below a scratch data folder.

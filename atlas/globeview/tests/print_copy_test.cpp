@@ -94,8 +94,7 @@ protected:
     PrintCopyTest()
     {
         folder = machine.dataDir() + "/tiny";
-        std::string command = std::string("'") + MAKE_SAMPLE_ATLAS + "' --tiny '" + folder + "' >/dev/null";
-        made = std::system(command.c_str()) == 0;
+        made = MakeTinySampleAtlas(folder);
         TheGlobeViewContext().plainHostSaveFolder = machine.dataDir() + "/";
         out = machine.dataDir() + "/out";
         fs::create_directories(out);

@@ -1,7 +1,6 @@
 // The globe view on the tiny sample atlas, made by the sample builder's command.
 #include "globeview_fixture.h"
 
-#include <cstdlib>
 
 namespace globeview_test {
 namespace {
@@ -11,8 +10,7 @@ protected:
     SampleAtlasTest()
     {
         folder = machine.dataDir() + "/tiny";
-        std::string command = std::string("'") + MAKE_SAMPLE_ATLAS + "' --tiny '" + folder + "' >/dev/null";
-        made = std::system(command.c_str()) == 0;
+        made = MakeTinySampleAtlas(folder);
         TheGlobeViewContext().plainHostSaveFolder = machine.dataDir() + "/";
     }
     ~SampleAtlasTest() override { TheGlobeViewContext().Reset(); }

@@ -273,8 +273,6 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, 
 
 UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName)
 {
-    if (!section || !key)
-        return UINT(defaultValue);
     return profile::Snapshot(fileName ? fileName : "win.ini").GetInt(section, key, defaultValue);
 }
 

@@ -230,6 +230,20 @@ BOOL Run(const Transfer& t)
 
     RECT target{t.dstRect.left + canvas.origin.x, t.dstRect.top + canvas.origin.y, t.dstRect.right + canvas.origin.x,
                 t.dstRect.bottom + canvas.origin.y};
+    // For a one-to-one transfer: the columns [x0, x1) of `area` whose source lies inside the source
+    // bitmap, and the source column of x0; false when there are none.
+    auto sourceColumns = [&](const RECT& area, int& x0, int& x1, int& s0) {
+        x0 = area.left;
+        x1 = area.right;
+        s0 = xs.first[size_t(x0 - target.left)];
+        if (s0 < 0) {
+            x0 -= s0;
+            s0 = 0;
+        }
+        if (x1 - x0 > src->Width() - s0)
+            x1 = x0 + (src->Width() - s0);
+        return x1 > x0;
+    };
     // What the clip let through, in bitmap coordinates: the area reported as changed.
     RECT written{0, 0, 0, 0};
     for (const RECT& clip : canvas.clip) {
@@ -247,15 +261,8 @@ BOOL Run(const Transfer& t)
                 if (plainCopy || rowConvert) {
                     // Columns whose source lies inside the source bitmap, copied as bytes or
                     // converted as one run.
-                    int x0 = area.left, x1 = area.right;
-                    int s0 = xs.first[size_t(x0 - target.left)];
-                    if (s0 < 0) {
-                        x0 -= s0;
-                        s0 = 0;
-                    }
-                    if (x1 - x0 > src->Width() - s0)
-                        x1 = x0 + (src->Width() - s0);
-                    if (x1 <= x0)
+                    int x0 = 0, x1 = 0, s0 = 0;
+                    if (!sourceColumns(area, x0, x1, s0))
                         continue;
                     if (rowConvert) {
                         rowConvert(src->Row(sy0) + ptrdiff_t(s0) * (src->Bpp() / 8), row + ptrdiff_t(x0) * (bpp / 8),
@@ -281,15 +288,8 @@ BOOL Run(const Transfer& t)
                 if (oneToOneOperation) {
                     // Source columns inside the source bitmap, converted once into a run, then
                     // the operation over the run.
-                    int x0 = area.left, x1 = area.right;
-                    int s0 = xs.first[size_t(x0 - target.left)];
-                    if (s0 < 0) {
-                        x0 -= s0;
-                        s0 = 0;
-                    }
-                    if (x1 - x0 > src->Width() - s0)
-                        x1 = x0 + (src->Width() - s0);
-                    if (x1 <= x0)
+                    int x0 = 0, x1 = 0, s0 = 0;
+                    if (!sourceColumns(area, x0, x1, s0))
                         continue;
                     const BYTE* srcRow = src->Row(sy0);
                     const int sbpp = src->Bpp();

@@ -50,6 +50,27 @@ struct CopyCase {
     int dstX, dstY, srcX, srcY;
     int clipLeft, clipRight; // a clip band of the destination's columns; 0, 0 for none
     bool twoClipRects;       // the band split in two by a gap
+
+    // Selects the case's clip into `dc`, whose bitmap is `height` rows high.
+    void SelectClip(HDC dc, int height) const
+    {
+        if (clipRight <= clipLeft)
+            return;
+        HRGN clip = CreateRectRgn(clipLeft, 0, clipRight, height);
+        if (twoClipRects) {
+            HRGN gap = CreateRectRgn(clipLeft + 3, 0, clipLeft + 5, height);
+            CombineRgn(clip, clip, gap, RGN_DIFF);
+            DeleteObject(gap);
+        }
+        SelectClipRgn(dc, clip);
+        DeleteObject(clip);
+    }
+    // Whether the clip keeps the transfer off destination column `dx`.
+    bool ClippedAway(int dx) const
+    {
+        return clipRight > clipLeft &&
+               (dx < clipLeft || dx >= clipRight || (twoClipRects && dx >= clipLeft + 3 && dx < clipLeft + 5));
+    }
 };
 
 const CopyCase kCopies[] = {
@@ -81,16 +102,7 @@ TEST_F(BlitRuns, SixteenBitCopiesWidenEveryPixelAndTouchNothingElse)
                         }
                     DibDC dst(width + 8, height + 3, dstBpp);
                     std::memset(dst.bits, kUntouched, size_t(dst.stride) * size_t(dst.height));
-                    if (c.clipRight > c.clipLeft) {
-                        HRGN clip = CreateRectRgn(c.clipLeft, 0, c.clipRight, dst.height);
-                        if (c.twoClipRects) {
-                            HRGN gap = CreateRectRgn(c.clipLeft + 3, 0, c.clipLeft + 5, dst.height);
-                            CombineRgn(clip, clip, gap, RGN_DIFF);
-                            DeleteObject(gap);
-                        }
-                        SelectClipRgn(dst.dc, clip);
-                        DeleteObject(clip);
-                    }
+                    c.SelectClip(dst.dc, dst.height);
                     ASSERT_TRUE(BitBlt(dst.dc, c.dstX, c.dstY, width, height, src.dc, c.srcX, c.srcY, SRCCOPY));
                     SelectClipRgn(dst.dc, nullptr);
 
@@ -104,9 +116,7 @@ TEST_F(BlitRuns, SixteenBitCopiesWidenEveryPixelAndTouchNothingElse)
                                 continue;
                             if (sx < 0 || sx >= src.width || sy < 0 || sy >= src.height)
                                 continue;
-                            if (c.clipRight > c.clipLeft &&
-                                (dx < c.clipLeft || dx >= c.clipRight ||
-                                 (c.twoClipRects && dx >= c.clipLeft + 3 && dx < c.clipLeft + 5)))
+                            if (c.ClippedAway(dx))
                                 continue;
                             const BYTE* s = TopRow(src, sy) + 2 * sx;
                             BYTE* out = expected.data() + ptrdiff_t(dst.height - 1 - dy) * dst.stride + dx * bytes;
@@ -269,16 +279,7 @@ TEST_F(BlitRuns, MonochromeOperationsFollowTheTruthTableOverOddRunsAndClips)
                     SetBkColor(dst.dc, background);
                     HBRUSH paint = CreateSolidBrush(brush);
                     HGDIOBJ oldBrush = SelectObject(dst.dc, paint);
-                    if (c.clipRight > c.clipLeft) {
-                        HRGN clip = CreateRectRgn(c.clipLeft, 0, c.clipRight, dst.height);
-                        if (c.twoClipRects) {
-                            HRGN gap = CreateRectRgn(c.clipLeft + 3, 0, c.clipLeft + 5, dst.height);
-                            CombineRgn(clip, clip, gap, RGN_DIFF);
-                            DeleteObject(gap);
-                        }
-                        SelectClipRgn(dst.dc, clip);
-                        DeleteObject(clip);
-                    }
+                    c.SelectClip(dst.dc, dst.height);
                     ASSERT_TRUE(BitBlt(dst.dc, c.dstX, c.dstY, width, height, monoDC, c.srcX, c.srcY,
                                        DWORD(code) << 16 | 0x0746));
                     SelectClipRgn(dst.dc, nullptr);
@@ -297,9 +298,7 @@ TEST_F(BlitRuns, MonochromeOperationsFollowTheTruthTableOverOddRunsAndClips)
                                 continue;
                             if (sx < 0 || sx >= srcW || sy < 0 || sy >= srcH)
                                 continue;
-                            if (c.clipRight > c.clipLeft &&
-                                (dx < c.clipLeft || dx >= c.clipRight ||
-                                 (c.twoClipRects && dx >= c.clipLeft + 3 && dx < c.clipLeft + 5)))
+                            if (c.ClippedAway(dx))
                                 continue;
                             // Monochrome bitmaps are top-down rows of bits, the first pixel in the top bit.
                             const bool set =
