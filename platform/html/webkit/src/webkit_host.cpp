@@ -146,7 +146,8 @@ class WebKitHost;
 // windows it makes hidden then load after the pages and the frame the user sees first. The held
 // loads of a host start, in the order they were asked for, once its window is painted (it was
 // shown) or once the program has nothing to do for the first time (its event loop is about to
-// wait); from then on nothing is held.
+// wait); from then on nothing is held. A host asked to load after start-up holds its loads until
+// that first wait even while its window is seen.
 void HoldStarted(WebKitHost* host);
 void HoldEnded(WebKitHost* host);
 bool HoldingLoads();
@@ -502,6 +503,8 @@ public:
         return S_OK;
     }
 
+    void LoadAfterStartUp() override { afterStartUp_ = true; }
+
     HRESULT Exec(BrowserCommand command) override
     {
         switch (command) {
@@ -574,8 +577,9 @@ protected:
     {
         switch (message) {
         case WM_PAINT:
-            // The window is seen: what it held loads now.
-            ReleaseHeldLoads();
+            // The window is seen: what it held loads now, unless it waits for the end of start-up.
+            if (!afterStartUp_)
+                ReleaseHeldLoads();
             Paint();
             return 0;
         case WM_ERASEBKGND:
@@ -678,10 +682,11 @@ protected:
     };
 
     // Runs a load from the event loop, or holds it while the program starts and the window cannot
-    // be seen. A host that holds one holds every later one too, so they keep their order.
+    // be seen (or the host loads after start-up). A host that holds one holds every later one too,
+    // so they keep their order.
     void StartLoad(std::function<void()> load)
     {
-        if (held_.empty() && !(HoldingLoads() && !IsWindowVisible(Window()))) {
+        if (held_.empty() && !(HoldingLoads() && (afterStartUp_ || !IsWindowVisible(Window())))) {
             QTimer::singleShot(0, page_, std::move(load));
             return;
         }
@@ -989,6 +994,7 @@ private:
     bool mainLoading_ = false;
     int pendingLoads_ = 0;
     std::vector<std::function<void()>> held_; // loads waiting for the window or the first idle wait
+    bool afterStartUp_ = false;               // held until the first idle wait even when seen
     HBITMAP dib_ = nullptr;
     void* dibBits_ = nullptr;
     int dibWidth_ = 0;
