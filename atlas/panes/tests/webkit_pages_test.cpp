@@ -237,10 +237,36 @@ TEST_F(WebKitPanesTest, AToolWindowShownAtStartLoadsItsPageOnceTheProgramIsFirst
     PumpUntil([] { return false; }, 100ms);
     EXPECT_EQ(Title(Page(1)), "links") << "the main window's page is in";
     EXPECT_TRUE(more->GetHost()->Busy()) << "asked for, not started";
-    EXPECT_NE(Title(more), "more");
+    EXPECT_EQ(more->GetHost()->Title(), "");
 
     WaitOnce();
     EXPECT_TRUE(PumpUntil([&] { return !more->GetHost()->Busy() && Title(more) == "more"; })) << Title(more);
+}
+
+// A view whose loads wait makes no page until they start: the tool windows' pages cost nothing
+// before the first frame. Made then, each page still gets its document, its size and its input.
+TEST_F(WebKitPanesTest, AViewWhoseLoadsWaitMakesItsPageOnlyWhenTheyStart)
+{
+    CCtrlPaletteView* info = WindowPage("INFO");
+    CCtrlPaletteView* more = WindowPage("Moreinfo");
+    ASSERT_NE(info, nullptr);
+    ASSERT_NE(more, nullptr);
+    PumpUntil([] { return false; }, 100ms);
+    EXPECT_TRUE(html::webkit::HasPage(Page(1)->GetHost())) << "the main window's page loaded";
+    EXPECT_FALSE(html::webkit::HasPage(info->GetHost())) << "hidden";
+    EXPECT_FALSE(html::webkit::HasPage(more->GetHost())) << "loads after start-up";
+
+    WaitOnce();
+    ASSERT_TRUE(PumpUntil([&] { return !more->GetHost()->Busy() && !info->GetHost()->Busy(); }));
+    EXPECT_TRUE(html::webkit::HasPage(info->GetHost()));
+    EXPECT_TRUE(html::webkit::HasPage(more->GetHost()));
+    EXPECT_EQ(Title(more), "more");
+    // The page took the window's size, given before the page was made.
+    CRect client;
+    ::GetClientRect(more->GetHost()->Window(), &client);
+    ASSERT_GT(client.Width(), 0);
+    EXPECT_EQ(Evaluate(more, "String(window.innerWidth)"), std::to_string(client.Width()));
+    EXPECT_EQ(Evaluate(more, "String(window.innerHeight)"), std::to_string(client.Height()));
 }
 
 // The sample atlas's own palette page on the real program: it follows the globe shown.
