@@ -1,19 +1,28 @@
 // Time per stage of a frame, for the benchmarks' breakdowns: Start begins a frame, Lap adds the
 // time since the previous lap (or the start) to a stage, and Report sets one counter per stage in
-// milliseconds per iteration.
+// milliseconds per iteration, and "busy": the processor time of all the process's threads from
+// one frame's start to the next (the engine's helper threads looking for work included).
 #pragma once
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstddef>
+#include <ctime>
 
 template <size_t Count>
 class StageLaps {
 public:
     explicit StageLaps(const char* const (&names)[Count]) : names_(names) {}
 
-    void Start() { from_ = Clock::now(); }
+    void Start()
+    {
+        const double cpu = ProcessMilliseconds();
+        if (frames_++ > 0)
+            busy_ += cpu - cpuFrom_;
+        cpuFrom_ = cpu;
+        from_ = Clock::now();
+    }
     void Lap(size_t stage)
     {
         const Clock::time_point now = Clock::now();
@@ -24,6 +33,14 @@ public:
     {
         for (size_t i = 0; i < Count; ++i)
             state.counters[names_[i]] = benchmark::Counter(spent_[i], benchmark::Counter::kAvgIterations);
+        if (frames_ > 1)
+            state.counters["busy"] = busy_ / double(frames_ - 1);
+    }
+    static double ProcessMilliseconds()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
     }
 
 private:
@@ -31,4 +48,6 @@ private:
     const char* const (&names_)[Count];
     double spent_[Count] = {};
     Clock::time_point from_ = Clock::now();
+    double cpuFrom_ = 0, busy_ = 0;
+    long frames_ = 0;
 };
