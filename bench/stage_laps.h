@@ -1,7 +1,8 @@
 // Time per stage of a frame, for the benchmarks' breakdowns: Start begins a frame, Lap adds the
 // time since the previous lap (or the start) to a stage, and Report sets one counter per stage in
-// milliseconds per iteration, and "busy": the processor time of all the process's threads from
-// one frame's start to the next (the engine's helper threads looking for work included).
+// milliseconds per iteration, and from one frame's start to the next: "busy", the processor time
+// of all the process's threads (the engine's helper threads looking for work included), and
+// "sleeps", the times its threads went to sleep (voluntary context switches).
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -10,6 +11,8 @@
 #include <cstddef>
 #include <ctime>
 
+#include <sys/resource.h>
+
 template <size_t Count>
 class StageLaps {
 public:
@@ -17,10 +20,16 @@ public:
 
     void Start()
     {
-        const double cpu = ProcessMilliseconds();
-        if (frames_++ > 0)
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        const double cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+        if (frames_++ > 0) {
             busy_ += cpu - cpuFrom_;
+            sleeps_ += double(usage.ru_nvcsw - sleepsFrom_);
+        }
         cpuFrom_ = cpu;
+        sleepsFrom_ = usage.ru_nvcsw;
         from_ = Clock::now();
     }
     void Lap(size_t stage)
@@ -33,8 +42,10 @@ public:
     {
         for (size_t i = 0; i < Count; ++i)
             state.counters[names_[i]] = benchmark::Counter(spent_[i], benchmark::Counter::kAvgIterations);
-        if (frames_ > 1)
+        if (frames_ > 1) {
             state.counters["busy"] = busy_ / double(frames_ - 1);
+            state.counters["sleeps"] = sleeps_ / double(frames_ - 1);
+        }
     }
     static double ProcessMilliseconds()
     {
@@ -48,6 +59,6 @@ private:
     const char* const (&names_)[Count];
     double spent_[Count] = {};
     Clock::time_point from_ = Clock::now();
-    double cpuFrom_ = 0, busy_ = 0;
-    long frames_ = 0;
+    double cpuFrom_ = 0, busy_ = 0, sleeps_ = 0;
+    long sleepsFrom_ = 0, frames_ = 0;
 };
