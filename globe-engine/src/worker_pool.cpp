@@ -181,6 +181,7 @@ public:
         c.helpers = started_.load(std::memory_order_seq_cst);
         c.asleep = asleep_.load(std::memory_order_seq_cst);
         c.sleeps = sleeps_.load(std::memory_order_seq_cst);
+        c.sleepsBetweenFrames = sleepsBetweenFrames_.load(std::memory_order_seq_cst);
         c.dozes = dozes_.load(std::memory_order_seq_cst);
         return c;
     }
@@ -320,17 +321,26 @@ private:
     bool Sleep(uint64_t seen, const Clock::time_point* until)
     {
         const uint32_t serial = burstSerial_.load(std::memory_order_seq_cst);
-        (until ? dozes_ : sleeps_).fetch_add(1, std::memory_order_seq_cst);
-        if (!until)
-            asleep_.fetch_add(1, std::memory_order_seq_cst);
         sleepers_.fetch_add(1, std::memory_order_seq_cst);
-        bool published = false, woken = false;
+        bool published = false, woken = false, counted = false;
         for (;;) {
             const uint32_t w = wake_.load(std::memory_order_seq_cst);
             published = RunPublished(seen);
             if (published || burstSerial_.load(std::memory_order_seq_cst) != serial) {
                 woken = true;
                 break;
+            }
+            // Counted once nothing is found to do (a run this helper missed is found first), and
+            // looked at once more before the wait.
+            if (!counted) {
+                counted = true;
+                (until ? dozes_ : sleeps_).fetch_add(1, std::memory_order_seq_cst);
+                if (!until) {
+                    asleep_.fetch_add(1, std::memory_order_seq_cst);
+                    if (bursts_.load(std::memory_order_seq_cst) == 0)
+                        sleepsBetweenFrames_.fetch_add(1, std::memory_order_seq_cst);
+                }
+                continue;
             }
             if (!until) {
                 FutexWait(&wake_, w);
@@ -341,7 +351,7 @@ private:
                 break;
             FutexWaitFor(&wake_, w, left);
         }
-        if (!until)
+        if (counted && !until)
             asleep_.fetch_sub(1, std::memory_order_seq_cst);
         // Passes the wake-up on to the next sleeper, if any is left; a doze that ran out was not
         // woken and has nothing to pass on.
@@ -393,7 +403,7 @@ private:
     std::atomic<int64_t> dozeUntil_{0}, lookUntil_{0};
     // What PoolCounters reports.
     std::atomic<int> started_{0}, asleep_{0};
-    std::atomic<uint64_t> sleeps_{0}, dozes_{0};
+    std::atomic<uint64_t> sleeps_{0}, sleepsBetweenFrames_{0}, dozes_{0};
 };
 
 WorkerPool& Pool()

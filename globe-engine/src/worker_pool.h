@@ -24,11 +24,13 @@ void RunOnWorkers(int participants, const std::function<void(int worker)>& body)
 
 // What the helpers have done, for tests and benchmarks: `asleep` helpers sleep until the next run or
 // burst wakes them (a doze between frames, timed, is not counted there); `sleeps` and `dozes` count
-// every such sleep begun since the process started.
+// every such sleep begun since the process started, `sleepsBetweenFrames` the sleeps begun while no
+// burst was open.
 struct PoolCounters {
     int helpers = 0;
     int asleep = 0;
     uint64_t sleeps = 0;
+    uint64_t sleepsBetweenFrames = 0;
     uint64_t dozes = 0;
 };
 PoolCounters WorkerPoolCounters();

@@ -134,33 +134,42 @@ bool AllAsleep()
     return false;
 }
 
-int Participants()
+// All asleep at `asleep` and still at `later`, with nothing but the one go round that a helper
+// may make when a busy machine had not run it since it counted itself asleep: it finds the run it
+// missed and sleeps again. Helpers woken by anything else (a timed wait that keeps coming back)
+// would sleep again and again.
+void ExpectStillAsleep(const zeq::PoolCounters& asleep, const zeq::PoolCounters& later)
 {
-    // The machine's cores, at least two: helpers that never get a core would make every gap long.
-    return std::clamp(int(std::thread::hardware_concurrency()), 2, zeq::kMaxRenderThreads);
+    EXPECT_EQ(later.asleep, later.helpers);
+    EXPECT_LE(later.sleeps - asleep.sleeps, uint64_t(later.helpers));
+    EXPECT_EQ(later.dozes, asleep.dozes);
 }
+
+// Four, whatever the cores: the counts below do not need the helpers to run at once (one that a
+// busy machine holds off is not asleep either), only the caller to come back within its gaps.
+constexpr int kParticipants = 4;
 
 // Frames at a steady short pace: the helpers look for the next frame's work through the gaps
 // instead of sleeping after every frame. Once the frames stop they all sleep, and stay asleep.
 TEST(WorkerPool, HelpersLookThroughShortGapsAndSleepOnceFramesStop)
 {
-    const int participants = Participants();
+    const int participants = kParticipants;
     DrawFrames(participants, 4, std::chrono::microseconds(100)); // the pace is known
     const zeq::PoolCounters before = zeq::WorkerPoolCounters();
     constexpr int kFrames = 40;
     DrawFrames(participants, kFrames, std::chrono::microseconds(100));
     const zeq::PoolCounters during = zeq::WorkerPoolCounters();
     ASSERT_GE(during.helpers, participants - 1);
-    // Sleeping after each frame would be a sleep per helper per gap; a busy machine that holds the
-    // caller up past a gap's look makes a few.
-    EXPECT_LT(during.sleeps - before.sleeps, uint64_t(kFrames * (participants - 1) / 2));
+    // Sleeping after each frame makes about a sleep per helper per gap (a third to a whole one was
+    // seen, helpers woken late sleep through some frames); a busy machine that holds the caller up
+    // past a gap's look makes a few. (Within a frame a helper sleeps as before when the
+    // caller's stretch between two runs outlasts its look, which a slow build makes common.)
+    EXPECT_LT(during.sleepsBetweenFrames - before.sleepsBetweenFrames, uint64_t(kFrames * during.helpers / 8));
     ASSERT_TRUE(AllAsleep());
     const zeq::PoolCounters asleep = zeq::WorkerPoolCounters();
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     const zeq::PoolCounters later = zeq::WorkerPoolCounters();
-    EXPECT_EQ(later.asleep, later.helpers);
-    EXPECT_EQ(later.sleeps, asleep.sleeps);
-    EXPECT_EQ(later.dozes, asleep.dozes);
+    ExpectStillAsleep(asleep, later);
 }
 
 // Frames a few milliseconds apart: the helpers sleep through most of each gap and get up (a timed
@@ -168,7 +177,7 @@ TEST(WorkerPool, HelpersLookThroughShortGapsAndSleepOnceFramesStop)
 // helper follows before they sleep until woken.
 TEST(WorkerPool, HelpersSleepThroughLongerGapsAndGetUpBeforeTheNextFrame)
 {
-    const int participants = Participants();
+    const int participants = kParticipants;
     DrawFrames(participants, 4, std::chrono::microseconds(3000));
     const zeq::PoolCounters before = zeq::WorkerPoolCounters();
     DrawFrames(participants, 12, std::chrono::microseconds(3000));
@@ -179,16 +188,14 @@ TEST(WorkerPool, HelpersSleepThroughLongerGapsAndGetUpBeforeTheNextFrame)
     EXPECT_LE(asleep.dozes - during.dozes, uint64_t(asleep.helpers));
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     const zeq::PoolCounters later = zeq::WorkerPoolCounters();
-    EXPECT_EQ(later.asleep, later.helpers);
-    EXPECT_EQ(later.sleeps, asleep.sleeps);
-    EXPECT_EQ(later.dozes, asleep.dozes);
+    ExpectStillAsleep(asleep, later);
 }
 
 // A caller that draws at an uneven, slow pace (gaps beyond what is anticipated) gets no planned
 // wake-ups: the helpers sleep after each frame as after any run.
 TEST(WorkerPool, ASlowPaceIsNotAnticipated)
 {
-    const int participants = Participants();
+    const int participants = kParticipants;
     DrawFrames(participants, 2, std::chrono::microseconds(0));
     const zeq::PoolCounters before = zeq::WorkerPoolCounters();
     for (int f = 0; f < 4; ++f) {
