@@ -289,7 +289,6 @@ void ZeqControlObject::BeginDrag(POINT press)
     dragging_ = true;
     dragStarted_ = 1;
     dragWindow_ = Window();
-    dragFrames_ = std::make_unique<zeq::FrameSequence>();
     SetCapture(dragWindow_);
 }
 
@@ -331,7 +330,6 @@ void ZeqControlObject::EndDrag()
         RenderScene(true);
         PresentScene();
     }
-    dragFrames_.reset();
     dragWindow_ = nullptr;
 }
 
