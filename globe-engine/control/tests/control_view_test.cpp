@@ -315,8 +315,9 @@ TEST_F(ZeqDrag, EveryFrameLeavesTheWholeSurfaceInTheWindow)
         EXPECT_EQ(WindowPixelsApartFromTheSurface(hwnd_, Back(), kSize), 0) << step.what;
         EXPECT_EQ(CountPixels(Back(), kCyan), 0) << step.what;
         int background = CountPixels(Back(), 0);
-        if (std::string(step.what) == "globe farther, smaller")
+        if (std::string(step.what) == "globe farther, smaller") {
             EXPECT_GT(background, before + 500) << "the globe shrank";
+        }
         before = background;
     }
     user::headless::MouseUp(user::MouseButton::Left, offset.x, offset.y);
