@@ -1,8 +1,10 @@
 // The helper threads of shared transfers. A transfer is published through one atomic word, so that
-// helpers still looking for work join it without a lock; helpers that went to sleep are woken all
-// at once by one futex call. The caller starts on its own share at once and, once it finds no
-// piece left, waits only for the helpers already inside the work: a helper still on its way (a
-// busy machine can take long to schedule it) stays out of that transfer.
+// helpers still looking for work join it without a lock. The caller wakes at most one sleeper and
+// each helper woken passes the wake-up on: waking all of them at once kept the caller in the
+// kernel for tens of microseconds, a good part of a window-sized copy, before it could start on
+// its own share. Once the caller finds no piece left it waits only for the helpers already inside
+// the work: a helper still on its way (a busy machine can take long to schedule it) stays out of
+// that transfer.
 #include "transfer_workers.h"
 
 #include <linux/futex.h>
@@ -98,7 +100,7 @@ public:
         state_.store(generation << 1 | 1, std::memory_order_seq_cst);
         wake_.fetch_add(1, std::memory_order_seq_cst);
         if (sleepers_.load(std::memory_order_seq_cst) > 0)
-            FutexWake(&wake_, INT_MAX);
+            FutexWake(&wake_, 1);
         work.Work();
         // Closed: a helper counted in from now on sees it closed and leaves the work alone.
         state_.store(generation << 1, std::memory_order_seq_cst);
@@ -160,7 +162,9 @@ private:
                 break;
             FutexWait(&wake_, w);
         }
-        sleepers_.fetch_sub(1, std::memory_order_seq_cst);
+        // Passes the wake-up on to the next sleeper, if any is left.
+        if (sleepers_.fetch_sub(1, std::memory_order_seq_cst) > 1)
+            FutexWake(&wake_, 1);
     }
 
     void Loop(int id)
