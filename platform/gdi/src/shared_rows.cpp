@@ -15,11 +15,12 @@ namespace {
 // Below this many pixels a transfer stays on the calling thread. Waking the helpers costs the
 // caller a few microseconds and each helper as much again before it joins, and a shared copy
 // leaves the lines it read and wrote in the helpers' caches, where the caller's next pass over
-// them (a clear, a composition) has to fetch them. Measured on frames: the globe control's drag
-// copies at 640x480 (about 156k pixels) ran twice as long shared and at 1024x768 (386k) no
-// faster; the globe view's turning copy at 1024x768 (520k) ran a sixth faster, and at 3840x2160
-// twice as fast.
-constexpr int64_t kDefaultThreshold = 448 << 10;
+// them (the view's clear, the screen's composition) has to fetch them. Measured on frames: the
+// globe control's drag copies (156k pixels at 640x480, 386k at 1024x768) and the globe view's
+// turning copy at 1024x768 (520k) made the frame slower shared, though the last copy itself ran a
+// quarter faster; the view's turning copies at 1920x1080 (1.04M) and 3840x2160 (4.1M) made it
+// faster.
+constexpr int64_t kDefaultThreshold = 768 << 10;
 // Pixels in a piece: small enough for the pieces to even out between the threads, large enough
 // that taking one (an atomic step) is nothing beside copying it.
 constexpr int64_t kDefaultPiecePixels = 16384;
