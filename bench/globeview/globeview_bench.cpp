@@ -9,7 +9,9 @@
 // - stages: a turning frame taken apart in the order the view runs it (the view's own clear, the
 //   shaded render with row extents, the view's overlays and copy), each stage's time per frame a
 //   counter: animation step, clear, engine render, overlays (scale bar, cross), copy to the
-//   window's bitmap, composition of the screen, presentation (the display's own event pass).
+//   window's bitmap, composition of the screen, presentation (the display's own event pass), and
+//   the processor time of all threads per frame;
+// - idle/turn: the processor time of all threads in the 30 ms after a turn stops.
 // GLOBEVIEW_BENCH_DISPLAY=offscreen runs everything on Qt's offscreen display instead of the
 // in-memory screen, so that a frame there can be set against the same frame headless.
 #include "globeview/c3d_view.h"
@@ -26,11 +28,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -348,6 +352,36 @@ void TurnStages(benchmark::State& state)
     view->DestroyWindow();
 }
 
+// What the process's threads burn once the globe stops: 20 turning frames, then 30 ms without a
+// frame; "idle_busy" is the processor time of all threads in those 30 ms (the engine's helpers
+// look for the next frame for a bounded time, then sleep).
+void IdleAfterTurn(benchmark::State& state)
+{
+    if (!ReadyOrSkip(state))
+        return;
+    Scene scene(int(state.range(0)), int(state.range(1)));
+    C3dView* view = scene.NewView();
+    Request(view);
+    view->layers.gridOn = FALSE;
+    view->layers.labelsOn = FALSE;
+    const Vec3 axis{0, 0, 1};
+    double idle = 0;
+    for (auto _ : state) {
+        view->rotating = TRUE;
+        for (int frame = 0; frame < 20; ++frame) {
+            view->camera.RotateAboutAxis(false, axis, 0.002);
+            view->RenderAndBlit();
+            PresentFrame();
+        }
+        view->rotating = FALSE;
+        const double from = StageLaps<1>::ProcessMilliseconds();
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        idle += StageLaps<1>::ProcessMilliseconds() - from;
+    }
+    state.counters["idle_busy"] = benchmark::Counter(idle, benchmark::Counter::kAvgIterations);
+    view->DestroyWindow();
+}
+
 // The pieces of a turning frame beyond the model: the copy to the window and the scale bar.
 void PartBlit(benchmark::State& state)
 {
@@ -406,6 +440,7 @@ BENCHMARK(StillOurs)->Name("still/ours")->Apply(Sizes);
 BENCHMARK(RenderBare)->Name("render/bare")->Apply(Sizes);
 BENCHMARK(StillBare)->Name("still/bare")->Apply(Sizes);
 BENCHMARK(TurnStages)->Name("stages/turn")->Apply(Sizes);
+BENCHMARK(IdleAfterTurn)->Name("idle/turn")->Args({1024, 768})->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(PartBlit)->Name("part/blit")->Apply(Sizes);
 BENCHMARK(PartScaleBar)->Name("part/scalebar")->Apply(Sizes);
 BENCHMARK(PartClear)->Name("part/clear")->Apply(Sizes);

@@ -68,6 +68,14 @@ def main():
             total_o += b or 0
             print("%-10s %-32s %10.3f %10s" % (size, label, a or 0, "%.3f" % b if b is not None else "-"))
         print("%-10s %-32s %10.3f %10s" % (size, "sum", total_h, "%.3f" % total_o if o else "-"))
+        for key, label, unit in (("busy", "processor time, all threads", "ms"),
+                                 ("sleeps", "threads gone to sleep", "count")):
+            if key in h:
+                print("%-10s %-32s %10.3f %10s %s" % (size, label, h[key],
+                                                      "%.3f" % o[key] if o and key in o else "-", unit))
+    idle = find(headless, "idle/turn", "1024x768")
+    if idle is not None and "idle_busy" in idle:
+        print("%-10s %-32s %10.3f" % ("1024x768", "processor ms, 30 ms after a turn", idle["idle_busy"]))
 
 
 if __name__ == "__main__":

@@ -1,12 +1,15 @@
 // The worker threads behind RunOnWorkers: started on first use, sleeping on a futex between runs
-// (after a short look for the next one, a longer one inside a WorkerBurst), joined when the library
-// is unloaded. A run is published through one atomic word, so that helpers already looking for it
-// join without a lock, and the caller wakes at most one sleeper: each helper woken passes the
-// wake-up on, which spreads the cost of waking over the helpers instead of the caller.
+// (after a short look for the next one, a longer one inside a WorkerBurst, and between frames as
+// the recent gaps between frames say), joined when the library is unloaded. A run is published
+// through one atomic word, so that helpers already looking for it join without a lock, and the
+// caller wakes at most one sleeper: each helper woken passes the wake-up on, which spreads the
+// cost of waking over the helpers instead of the caller.
 #include "worker_pool.h"
 
 #include <linux/futex.h>
+#include <sched.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "frame_gaps.h"
 #include "platform/memory.h"
 
 namespace zeq {
@@ -67,6 +71,16 @@ void FutexWait(std::atomic<uint32_t>* word, uint32_t expected)
     syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), FUTEX_WAIT_PRIVATE, expected, nullptr, nullptr, 0);
 }
 
+// The same for at most `limit` (a positive time).
+void FutexWaitFor(std::atomic<uint32_t>* word, uint32_t expected, std::chrono::nanoseconds limit)
+{
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit);
+    timespec relative{};
+    relative.tv_sec = time_t(seconds.count());
+    relative.tv_nsec = long((limit - seconds).count());
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), FUTEX_WAIT_PRIVATE, expected, &relative, nullptr, 0);
+}
+
 void FutexWake(std::atomic<uint32_t>* word, int count)
 {
     syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), FUTEX_WAKE_PRIVATE, count, nullptr, nullptr, 0);
@@ -91,6 +105,22 @@ constexpr auto kBurstLook = std::chrono::microseconds(300);
 // How long the caller looks for the helpers still in a run before it sleeps: the work is shared
 // out in small pieces, so they are normally out within a piece's time.
 constexpr auto kCallerLook = std::chrono::microseconds(200);
+// A sleep shorter than this is not worth its wake-up: the helper looks on instead.
+constexpr auto kShortestDoze = std::chrono::microseconds(100);
+// Between frames a helper looks for up to a millisecond and a half and hands its core over every
+// so often (about every ten microseconds): the caller's own work in the gap may be spread over
+// threads of its own, which must not wait for a core behind the engine's helpers.
+constexpr int kPausesBetweenYields = 512;
+
+int64_t Nanoseconds(Clock::time_point t)
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+}
+
+Clock::time_point TimePoint(int64_t nanoseconds)
+{
+    return Clock::time_point(std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(nanoseconds)));
+}
 
 class WorkerPool {
 public:
@@ -122,16 +152,39 @@ public:
         body_ = nullptr;
     }
 
+    // A burst is a frame: the gaps between the outermost bursts give the plan for the next gap.
     void BeginBurst(int participants)
     {
         std::lock_guard runLock(runMutex_);
         StartThreads(participants - 1);
-        bursts_.fetch_add(1, std::memory_order_seq_cst);
+        if (bursts_.fetch_add(1, std::memory_order_seq_cst) == 0)
+            gaps_.FrameBegan(Clock::now());
         burstSerial_.fetch_add(1, std::memory_order_seq_cst);
         WakeSleepers();
     }
 
-    void EndBurst() { bursts_.fetch_sub(1, std::memory_order_seq_cst); }
+    void EndBurst()
+    {
+        std::lock_guard runLock(runMutex_);
+        if (bursts_.load(std::memory_order_relaxed) == 1) {
+            // Published before the burst closes, so that a helper that sees it closed finds the plan.
+            const Clock::time_point now = Clock::now();
+            gaps_.FrameEnded(now);
+            PublishPlan(now, gaps_.Plan());
+        }
+        bursts_.fetch_sub(1, std::memory_order_seq_cst);
+    }
+
+    PoolCounters Counters() const
+    {
+        PoolCounters c;
+        c.helpers = started_.load(std::memory_order_seq_cst);
+        c.asleep = asleep_.load(std::memory_order_seq_cst);
+        c.sleeps = sleeps_.load(std::memory_order_seq_cst);
+        c.sleepsBetweenFrames = sleepsBetweenFrames_.load(std::memory_order_seq_cst);
+        c.dozes = dozes_.load(std::memory_order_seq_cst);
+        return c;
+    }
 
 private:
     void StartThreads(int wanted)
@@ -140,6 +193,7 @@ private:
             const int id = int(threads_.size()) + 1;
             try {
                 threads_.emplace_back([this, id] { Loop(id); });
+                started_.fetch_add(1, std::memory_order_seq_cst);
             } catch (...) {
                 return; // fewer helpers: the work is shared among those there are
             }
@@ -175,35 +229,133 @@ private:
         return (state_.load(std::memory_order_seq_cst) >> 1) != seen || stopping_.load(std::memory_order_seq_cst);
     }
 
+    // The gap after a frame, as absolute times (nanoseconds of the steady clock); a seqlock, since
+    // only the caller writes it (under the run lock) and helpers read it as they look.
+    void PublishPlan(Clock::time_point frameEnd, const IdlePlan& plan)
+    {
+        const uint32_t serial = planSerial_.load(std::memory_order_relaxed);
+        planSerial_.store(serial + 1, std::memory_order_seq_cst);
+        const int64_t end = Nanoseconds(frameEnd);
+        const bool anticipates = plan.lookUntil.count() > 0;
+        dozeUntil_.store(anticipates ? end + plan.dozeFor.count() : 0, std::memory_order_seq_cst);
+        lookUntil_.store(anticipates ? end + plan.lookUntil.count() : 0, std::memory_order_seq_cst);
+        planSerial_.store(serial + 2, std::memory_order_seq_cst);
+    }
+
+    struct PlannedGap {
+        Clock::time_point dozeUntil, lookUntil;
+    };
+
+    PlannedGap ReadPlan() const
+    {
+        for (;;) {
+            const uint32_t serial = planSerial_.load(std::memory_order_seq_cst);
+            if (serial & 1) {
+                Pause();
+                continue;
+            }
+            const int64_t doze = dozeUntil_.load(std::memory_order_seq_cst);
+            const int64_t look = lookUntil_.load(std::memory_order_seq_cst);
+            if (planSerial_.load(std::memory_order_seq_cst) == serial)
+                return PlannedGap{TimePoint(doze), TimePoint(look)};
+        }
+    }
+
+    // How a helper that began looking at `start` goes on at `now`: inside a frame it looks for a
+    // while after its last run; between frames for as long as the plan of the last gap says (a
+    // plan whose times are past gives the short look after any run). A frame that ends while a
+    // helper looks switches it to the plan.
+    struct Look {
+        Clock::time_point until;
+        Clock::time_point dozeUntil; // sleep first while this is ahead
+        bool planned = false;        // between frames, within a plan
+    };
+
+    Look LookFrom(Clock::time_point start, Clock::time_point now) const
+    {
+        if (bursts_.load(std::memory_order_seq_cst) > 0)
+            return Look{start + kBurstLook, Clock::time_point{}, false};
+        const PlannedGap plan = ReadPlan();
+        if (plan.lookUntil <= now)
+            return Look{start + kIdleLook, Clock::time_point{}, false};
+        return Look{std::max(start + kIdleLook, plan.lookUntil), plan.dozeUntil, true};
+    }
+
     // Looks for a run newer than `seen`, then sleeps; true once there is one (or the pool stops).
     // False when a burst began while asleep: the caller looks again, for the burst's longer time.
     bool LookThenSleep(uint64_t seen)
     {
-        const auto look = bursts_.load(std::memory_order_relaxed) > 0 ? kBurstLook : kIdleLook;
-        const auto until = Clock::now() + look;
-        for (int i = 0;; ++i) {
-            if (RunPublished(seen))
-                return true;
-            Pause();
-            if (i % 64 == 63) {
-                // A burst that ends cuts the look short.
-                const auto limit = bursts_.load(std::memory_order_relaxed) > 0 ? until : until - look + kIdleLook;
-                if (Clock::now() >= limit)
+        Clock::time_point start = Clock::now();
+        for (;;) {
+            bool doze = false;
+            Clock::time_point dozeUntil;
+            for (int i = 1;; ++i) {
+                if (RunPublished(seen))
+                    return true;
+                Pause();
+                if (i % 64 != 0)
+                    continue;
+                const Clock::time_point now = Clock::now();
+                const Look look = LookFrom(start, now);
+                if (look.dozeUntil > now + kShortestDoze) {
+                    doze = true;
+                    dozeUntil = look.dozeUntil;
                     break;
+                }
+                if (now >= look.until)
+                    break;
+                if (look.planned && i % kPausesBetweenYields == 0)
+                    sched_yield();
             }
+            if (!doze)
+                return Sleep(seen, nullptr);
+            if (Sleep(seen, &dozeUntil))
+                return true;
+            // Up again at the planned time, or a frame began: look for its work.
+            start = Clock::now();
         }
+    }
+
+    // Sleeps until a run newer than `seen` is published (true), a burst begins or, with `until`,
+    // that time comes (false).
+    bool Sleep(uint64_t seen, const Clock::time_point* until)
+    {
         const uint32_t serial = burstSerial_.load(std::memory_order_seq_cst);
         sleepers_.fetch_add(1, std::memory_order_seq_cst);
-        bool published = false;
+        bool published = false, woken = false, counted = false;
         for (;;) {
             const uint32_t w = wake_.load(std::memory_order_seq_cst);
             published = RunPublished(seen);
-            if (published || burstSerial_.load(std::memory_order_seq_cst) != serial)
+            if (published || burstSerial_.load(std::memory_order_seq_cst) != serial) {
+                woken = true;
                 break;
-            FutexWait(&wake_, w);
+            }
+            // Counted once nothing is found to do (a run this helper missed is found first), and
+            // looked at once more before the wait.
+            if (!counted) {
+                counted = true;
+                (until ? dozes_ : sleeps_).fetch_add(1, std::memory_order_seq_cst);
+                if (!until) {
+                    asleep_.fetch_add(1, std::memory_order_seq_cst);
+                    if (bursts_.load(std::memory_order_seq_cst) == 0)
+                        sleepsBetweenFrames_.fetch_add(1, std::memory_order_seq_cst);
+                }
+                continue;
+            }
+            if (!until) {
+                FutexWait(&wake_, w);
+                continue;
+            }
+            const Clock::duration left = *until - Clock::now();
+            if (left <= Clock::duration::zero())
+                break;
+            FutexWaitFor(&wake_, w, left);
         }
-        // Passes the wake-up on to the next sleeper, if any is left.
-        if (sleepers_.fetch_sub(1, std::memory_order_seq_cst) > 1)
+        if (counted && !until)
+            asleep_.fetch_sub(1, std::memory_order_seq_cst);
+        // Passes the wake-up on to the next sleeper, if any is left; a doze that ran out was not
+        // woken and has nothing to pass on.
+        if (sleepers_.fetch_sub(1, std::memory_order_seq_cst) > 1 && woken)
             FutexWake(&wake_, 1);
         return published;
     }
@@ -245,6 +397,13 @@ private:
     std::atomic<int> bursts_{0};
     std::atomic<uint32_t> burstSerial_{0};
     std::atomic<bool> stopping_{false};
+    // The gaps between frames (caller's, under the run lock) and the plan for the present one.
+    FrameGaps gaps_;
+    alignas(64) std::atomic<uint32_t> planSerial_{0};
+    std::atomic<int64_t> dozeUntil_{0}, lookUntil_{0};
+    // What PoolCounters reports.
+    std::atomic<int> started_{0}, asleep_{0};
+    std::atomic<uint64_t> sleeps_{0}, sleepsBetweenFrames_{0}, dozes_{0};
 };
 
 WorkerPool& Pool()
@@ -277,6 +436,8 @@ void RunOnWorkers(int participants, const std::function<void(int)>& body)
     }
     Pool().Run(participants, body);
 }
+
+PoolCounters WorkerPoolCounters() { return Pool().Counters(); }
 
 WorkerBurst::WorkerBurst(int participants) : open_(participants > 1)
 {

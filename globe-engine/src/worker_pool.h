@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 
 namespace zeq {
@@ -21,6 +22,19 @@ void SetRenderThreadCount(int threads);
 // per-worker state. The body must not throw.
 void RunOnWorkers(int participants, const std::function<void(int worker)>& body);
 
+// What the helpers have done, for tests and benchmarks: `asleep` helpers sleep until the next run or
+// burst wakes them (a doze between frames, timed, is not counted there); `sleeps` and `dozes` count
+// every such sleep begun since the process started, `sleepsBetweenFrames` the sleeps begun while no
+// burst was open.
+struct PoolCounters {
+    int helpers = 0;
+    int asleep = 0;
+    uint64_t sleeps = 0;
+    uint64_t sleepsBetweenFrames = 0;
+    uint64_t dozes = 0;
+};
+PoolCounters WorkerPoolCounters();
+
 // Has the pages of [block, block + bytes), a block from pages::Allocate, taken now: fresh pages
 // are slow to fault in, so the workers share the work out, a large page at a time.
 void PrefaultOnWorkers(void* block, size_t bytes);
@@ -30,6 +44,12 @@ void PrefaultOnWorkers(void* block, size_t bytes);
 // finished a piece, look for the next one instead of going to sleep; a helper that finds nothing
 // for a while sleeps all the same, so a stalled caller does not keep the cores busy. With fewer
 // than two participants it does nothing.
+// Bursts that follow each other with a short stretch of the caller's own work between them (an
+// application drawing frame after frame) find the helpers up: from the gaps between the last few
+// bursts, the helpers look for the next one's work all through a gap of up to about a millisecond
+// and a half, or sleep through a longer one (up to 20 ms) and get up shortly before it ends; in
+// either case they look for at most a millisecond and a half per gap and then sleep until woken,
+// and a caller that stops drawing or draws at an uneven pace gets the short look after any run.
 class WorkerBurst {
 public:
     explicit WorkerBurst(int participants);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -126,6 +127,24 @@ std::vector<Outcome> Draw(const std::string& path, const std::vector<Frame>& fra
     return out;
 }
 
+void ExpectSameOutcome(const Outcome& a, const Outcome& b, const std::string& label)
+{
+    EXPECT_EQ(a.result, b.result) << label;
+    size_t wrong = 0;
+    for (size_t k = 0; k < a.pixels.size(); ++k)
+        wrong += a.pixels[k] != b.pixels[k];
+    EXPECT_EQ(wrong, 0u) << label;
+    bool sameExtents = true;
+    for (size_t k = 0; k < a.extents.size(); ++k)
+        sameExtents &= a.extents[k].left == b.extents[k].left && a.extents[k].right == b.extents[k].right;
+    EXPECT_TRUE(sameExtents) << label;
+    EXPECT_EQ(a.stamps, b.stamps) << label;
+    EXPECT_TRUE(a.texels == b.texels) << label;
+    EXPECT_EQ(a.heldBytes, b.heldBytes) << label;
+    EXPECT_EQ(a.useClock, b.useClock) << label;
+    EXPECT_TRUE(a.guardsIntact) << label;
+}
+
 // Draws with the reference and with the engine at 1, 2 and 8 threads; every outcome must match.
 // With `drawn`, every reference frame must also have drawn something, so that the comparison
 // cannot pass on two empty pictures.
@@ -144,26 +163,9 @@ void ExpectSameFrames(const std::string& what, const std::string& path, const st
         ThreadCount count(threads);
         const std::vector<Outcome> got = Draw(path, frames, zeq::RenderModelLocked, setUp);
         ASSERT_EQ(got.size(), want.size()) << what;
-        for (size_t i = 0; i < got.size(); ++i) {
-            const std::string label =
-                what + " frame " + std::to_string(i) + ", " + std::to_string(threads) + " threads";
-            const Outcome& a = got[i];
-            const Outcome& b = want[i];
-            EXPECT_EQ(a.result, b.result) << label;
-            size_t wrong = 0;
-            for (size_t k = 0; k < a.pixels.size(); ++k)
-                wrong += a.pixels[k] != b.pixels[k];
-            EXPECT_EQ(wrong, 0u) << label;
-            bool sameExtents = true;
-            for (size_t k = 0; k < a.extents.size(); ++k)
-                sameExtents &= a.extents[k].left == b.extents[k].left && a.extents[k].right == b.extents[k].right;
-            EXPECT_TRUE(sameExtents) << label;
-            EXPECT_EQ(a.stamps, b.stamps) << label;
-            EXPECT_TRUE(a.texels == b.texels) << label;
-            EXPECT_EQ(a.heldBytes, b.heldBytes) << label;
-            EXPECT_EQ(a.useClock, b.useClock) << label;
-            EXPECT_TRUE(a.guardsIntact) << label;
-        }
+        for (size_t i = 0; i < got.size(); ++i)
+            ExpectSameOutcome(got[i], want[i],
+                              what + " frame " + std::to_string(i) + ", " + std::to_string(threads) + " threads");
     }
 }
 
@@ -255,6 +257,46 @@ TEST(FrameEquivalence, GlobeViewsMatchTheReferenceWhenTheThreadCountChangesBetwe
         EXPECT_EQ(got[i].heldBytes, want[i].heldBytes) << label;
         EXPECT_EQ(got[i].useClock, want[i].useClock) << label;
     }
+}
+
+// A turning globe drawn as an application draws it: frames apart by a stretch of its own work,
+// short (the helpers look for work through it), longer (they sleep and get up before the next
+// frame is due), uneven and long (they sleep until woken). Helpers join each frame at whatever
+// point they come up, and the frames must come out as drawn back to back.
+TEST(FrameEquivalence, TurningFramesDrawnWithGapsBetweenThemMatchTheReference)
+{
+    TempDir dir;
+    const std::string path = WriteGlobe(dir, "globe.zeq", 8, 4, 16, 8);
+    std::vector<Frame> frames;
+    using std::chrono::microseconds;
+    std::vector<microseconds> gaps;
+    const microseconds pace[] = {microseconds(0),    microseconds(150),  microseconds(150),  microseconds(150),
+                                 microseconds(150),  microseconds(3000), microseconds(3000), microseconds(3000),
+                                 microseconds(3000), microseconds(400),  microseconds(9000), microseconds(30000),
+                                 microseconds(150),  microseconds(150),  microseconds(150),  microseconds(0)};
+    for (size_t i = 0; i < std::size(pace); ++i) {
+        Frame f;
+        f.globe = {20, 10 + 3.0 * double(i), 4.5, true, i % 2 == 0};
+        f.width = 96;
+        f.height = 72;
+        frames.push_back(f);
+        gaps.push_back(pace[i]);
+    }
+    const std::vector<Outcome> want = Draw(path, frames, zeq_reference::RenderModelLocked, nullptr);
+    ThreadCount count(8);
+    size_t call = 0;
+    auto apart = [&](GlobeModel* m, const SurfaceLockInfo& lock, const ShadeParams* shade, const ViewTransform* view,
+                     int perspective, double nearValue, RowExtents* extents) {
+        // The caller's own work: it keeps its core, as a program copying its frame does.
+        const auto until = std::chrono::steady_clock::now() + gaps[call++];
+        while (std::chrono::steady_clock::now() < until) {}
+        return zeq::RenderModelLocked(m, lock, shade, view, perspective, nearValue, extents);
+    };
+    const std::vector<Outcome> got = Draw(path, frames, apart, nullptr);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i)
+        ExpectSameOutcome(got[i], want[i],
+                          "frame " + std::to_string(i) + " after " + std::to_string(gaps[i].count()) + " us");
 }
 
 // With a memory limit below a frame's tiles, tiles are evicted in the middle of a frame and

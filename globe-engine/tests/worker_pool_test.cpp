@@ -1,7 +1,9 @@
 // The pool shares work out as it is taken: every piece is done exactly once, by numbered workers
-// that never run twice in one run, whether the helpers join or stay asleep.
+// that never run twice in one run, whether the helpers join or stay asleep. Between frames the
+// helpers follow the caller's pace and go to sleep once it stops drawing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <optional>
@@ -95,6 +97,113 @@ TEST(WorkerPool, RunWaitsForTheHelpersThatJoined)
         joined += started.load() > 0;
     }
     EXPECT_GT(joined, 0);
+}
+
+// Frames as the engine runs them (a burst around a few runs), apart by `gap` of the caller's own
+// work (it keeps its core, as a program copying its frame does).
+void DrawFrames(int participants, int frames, std::chrono::microseconds gap)
+{
+    for (int f = 0; f < frames; ++f) {
+        {
+            const zeq::WorkerBurst frame(participants);
+            for (int stage = 0; stage < 3; ++stage) {
+                std::atomic<int> next{0};
+                zeq::RunOnWorkers(participants, [&](int) {
+                    for (int p = next++; p < 64; p = next++) {
+                        std::atomic<int> spin{0};
+                        while (spin.fetch_add(1, std::memory_order_relaxed) < 200) {}
+                    }
+                });
+            }
+        }
+        const auto until = std::chrono::steady_clock::now() + gap;
+        while (std::chrono::steady_clock::now() < until) {}
+    }
+}
+
+// Waits (bounded, for a machine too busy to run the helpers) until every helper sleeps until woken.
+bool AllAsleep()
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < until) {
+        const zeq::PoolCounters c = zeq::WorkerPoolCounters();
+        if (c.asleep == c.helpers)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+// All asleep at `asleep` and still at `later`, with nothing but the one go round that a helper
+// may make when a busy machine had not run it since it counted itself asleep: it finds the run it
+// missed and sleeps again. Helpers woken by anything else (a timed wait that keeps coming back)
+// would sleep again and again.
+void ExpectStillAsleep(const zeq::PoolCounters& asleep, const zeq::PoolCounters& later)
+{
+    EXPECT_EQ(later.asleep, later.helpers);
+    EXPECT_LE(later.sleeps - asleep.sleeps, uint64_t(later.helpers));
+    EXPECT_EQ(later.dozes, asleep.dozes);
+}
+
+// Four, whatever the cores: the counts below do not need the helpers to run at once (one that a
+// busy machine holds off is not asleep either), only the caller to come back within its gaps.
+constexpr int kParticipants = 4;
+
+// Frames at a steady short pace: the helpers look for the next frame's work through the gaps
+// instead of sleeping after every frame. Once the frames stop they all sleep, and stay asleep.
+TEST(WorkerPool, HelpersLookThroughShortGapsAndSleepOnceFramesStop)
+{
+    const int participants = kParticipants;
+    DrawFrames(participants, 4, std::chrono::microseconds(100)); // the pace is known
+    const zeq::PoolCounters before = zeq::WorkerPoolCounters();
+    constexpr int kFrames = 40;
+    DrawFrames(participants, kFrames, std::chrono::microseconds(100));
+    const zeq::PoolCounters during = zeq::WorkerPoolCounters();
+    ASSERT_GE(during.helpers, participants - 1);
+    // Sleeping after each frame makes about a sleep per helper per gap (a third to a whole one was
+    // seen, helpers woken late sleep through some frames); a busy machine that holds the caller up
+    // past a gap's look makes a few. (Within a frame a helper sleeps as before when the
+    // caller's stretch between two runs outlasts its look, which a slow build makes common.)
+    EXPECT_LT(during.sleepsBetweenFrames - before.sleepsBetweenFrames, uint64_t(kFrames * during.helpers / 8));
+    ASSERT_TRUE(AllAsleep());
+    const zeq::PoolCounters asleep = zeq::WorkerPoolCounters();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    const zeq::PoolCounters later = zeq::WorkerPoolCounters();
+    ExpectStillAsleep(asleep, later);
+}
+
+// Frames a few milliseconds apart: the helpers sleep through most of each gap and get up (a timed
+// sleep) before the next frame is due; when the frames stop, at most the one planned wake-up per
+// helper follows before they sleep until woken.
+TEST(WorkerPool, HelpersSleepThroughLongerGapsAndGetUpBeforeTheNextFrame)
+{
+    const int participants = kParticipants;
+    DrawFrames(participants, 4, std::chrono::microseconds(3000));
+    const zeq::PoolCounters before = zeq::WorkerPoolCounters();
+    DrawFrames(participants, 12, std::chrono::microseconds(3000));
+    const zeq::PoolCounters during = zeq::WorkerPoolCounters();
+    EXPECT_GT(during.dozes, before.dozes);
+    ASSERT_TRUE(AllAsleep());
+    const zeq::PoolCounters asleep = zeq::WorkerPoolCounters();
+    EXPECT_LE(asleep.dozes - during.dozes, uint64_t(asleep.helpers));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    const zeq::PoolCounters later = zeq::WorkerPoolCounters();
+    ExpectStillAsleep(asleep, later);
+}
+
+// A caller that draws at an uneven, slow pace (gaps beyond what is anticipated) gets no planned
+// wake-ups: the helpers sleep after each frame as after any run.
+TEST(WorkerPool, ASlowPaceIsNotAnticipated)
+{
+    const int participants = kParticipants;
+    DrawFrames(participants, 2, std::chrono::microseconds(0));
+    const zeq::PoolCounters before = zeq::WorkerPoolCounters();
+    for (int f = 0; f < 4; ++f) {
+        DrawFrames(participants, 1, std::chrono::microseconds(0));
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    ASSERT_TRUE(AllAsleep());
+    EXPECT_EQ(zeq::WorkerPoolCounters().dozes, before.dozes);
 }
 
 } // namespace

@@ -52,14 +52,19 @@ public:
     }
     void Select(HFONT font)
     {
+        // Labels of one style follow each other: the font in the DC is usually the one wanted.
+        if (font == selected_)
+            return;
         HGDIOBJ old = SelectObject(dc_, font);
         if (!previous_)
             previous_ = old;
+        selected_ = font;
     }
 
 private:
     HDC dc_;
     HGDIOBJ previous_ = nullptr;
+    HFONT selected_ = nullptr;
     std::map<int32_t, HFONT> fonts_;
 };
 
@@ -147,12 +152,7 @@ void DrawVolume(Frame& f, LabelVolume* volume, const std::unordered_set<int32_t>
                 continue;
         }
 
-        const Icon* icon = nullptr;
-        if (f.icons && label.icon != 0) {
-            auto it = f.icons->icons.find(label.icon);
-            if (it != f.icons->icons.end())
-                icon = &it->second;
-        }
+        const Icon* icon = f.icons && label.icon != 0 ? f.icons->list->Find(label.icon) : nullptr;
         RECT iconBox{px, py, px, py};
         if (icon) {
             iconBox.left = px - icon->frameWidth / 2;
@@ -293,12 +293,12 @@ int RedrawAnimations(AnimationList* list, HDC dc, IconVolume* icons)
     for (AnimatedIcon& a : all) {
         if (a.surface != surface)
             continue;
-        auto it = icons->icons.find(a.icon);
-        if (it == icons->icons.end() || it->second.frameWidth != a.width || it->second.height != a.height)
+        const Icon* icon = icons->list->Find(a.icon);
+        if (!icon || icon->frameWidth != a.width || icon->height != a.height)
             continue;
         RestoreBackground(c, a);
-        a.frame = (a.frame + 1) % it->second.frames;
-        DrawIconFrame(c, it->second, a.frame, a.x, a.y);
+        a.frame = (a.frame + 1) % icon->frames;
+        DrawIconFrame(c, *icon, a.frame, a.x, a.y);
         ++drawn;
     }
     zeqlibUnlockSurface(surface);

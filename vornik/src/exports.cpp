@@ -218,11 +218,11 @@ VORNIK_API IconVolume* zeqlibIconVolumeCreateFromTextFile(const char* path)
     return Guarded(static_cast<IconVolume*>(nullptr), [&]() -> IconVolume* {
         if (!path)
             return nullptr;
-        auto icons = LoadIcons(path);
-        if (!icons)
+        auto list = IconList::Open(path);
+        if (!list)
             return nullptr;
         auto v = std::make_unique<IconVolume>();
-        v->icons = std::move(*icons);
+        v->list = std::move(list);
         return Register(std::move(v));
     });
 }

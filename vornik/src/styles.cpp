@@ -219,13 +219,6 @@ std::atomic<uint64_t>& IconBytes()
     return held;
 }
 
-// One decoded picture; its pixels count towards the library's icon bytes while anything holds them.
-struct Picture {
-    std::shared_ptr<const std::vector<COLORREF>> pixels;
-    int width = 0;
-    int height = 0;
-};
-
 // Pixels counted in IconBytes from their making to their last holder's end; nothing when the
 // library would go past its limit.
 std::shared_ptr<std::vector<COLORREF>> CountedPixels(size_t count)
@@ -237,10 +230,11 @@ std::shared_ptr<std::vector<COLORREF>> CountedPixels(size_t count)
             return nullptr;
     } while (!IconBytes().compare_exchange_weak(held, held + bytes));
     try {
-        return std::shared_ptr<std::vector<COLORREF>>(new std::vector<COLORREF>(count), [bytes](std::vector<COLORREF>* p) {
-            delete p;
-            IconBytes() -= bytes;
-        });
+        return std::shared_ptr<std::vector<COLORREF>>(new std::vector<COLORREF>(count),
+                                                      [bytes](std::vector<COLORREF>* p) {
+                                                          delete p;
+                                                          IconBytes() -= bytes;
+                                                      });
     } catch (...) {
         IconBytes() -= bytes;
         throw;
@@ -249,8 +243,8 @@ std::shared_ptr<std::vector<COLORREF>> CountedPixels(size_t count)
 
 // The picture of an icon line, from the first folder that has it; `overLimit` tells a picture
 // left out because the library holds its most icon bytes.
-std::optional<Picture> ReadIconPicture(const std::vector<std::string>& folders, const IconLine& line,
-                                       bool* overLimit)
+std::optional<IconPicture> ReadIconPicture(const std::vector<std::string>& folders, const IconLine& line,
+                                           bool* overLimit)
 {
     for (const std::string& base : folders) {
         auto bytes = files::ReadAll(base + "LABELS\\" + line.file, kMaxIconFile);
@@ -276,7 +270,7 @@ std::optional<Picture> ReadIconPicture(const std::vector<std::string>& folders, 
         for (int32_t y = 0; y < dib->height; ++y)
             for (int32_t x = 0; x < dib->width; ++x)
                 (*pixels)[size_t(y) * size_t(dib->width) + size_t(x)] = dib->Pixel(x, y) & 0xFFFFFF;
-        return Picture{std::move(pixels), dib->width, dib->height};
+        return IconPicture{std::move(pixels), dib->width, dib->height};
     }
     return std::nullopt;
 }
@@ -285,46 +279,71 @@ std::optional<Picture> ReadIconPicture(const std::vector<std::string>& folders, 
 
 uint64_t HeldIconBytes() { return IconBytes().load(); }
 
-std::optional<std::map<int32_t, Icon>> LoadIcons(std::string_view path)
+std::unique_ptr<IconList> IconList::Open(std::string_view path)
 {
     const auto text = ReadText(path);
     if (!text)
-        return std::nullopt;
+        return nullptr;
     const auto lines = ParseIconLines(*text);
     if (!lines)
-        return std::nullopt;
+        return nullptr;
+    std::unique_ptr<IconList> list(new IconList);
+    list->path_ = std::string(path);
     const std::string folder = FolderOf(path);
     std::string parent =
         folder.empty() ? std::string() : FolderOf(std::string_view(folder).substr(0, folder.size() - 1));
     // Only folders that have a LABELS folder are asked: asking one that has none costs a search of
     // the path for every picture.
-    std::vector<std::string> folders;
     for (const std::string& base : {folder, parent})
         if (files::IsDirectory(base + "LABELS"))
-            folders.push_back(base);
-    std::map<int32_t, Icon> icons;
-    // Each picture once, by its name as the path mapper matches it: without regard to case.
-    std::map<std::string, std::optional<Picture>> read;
-    bool toldLimit = false;
-    for (const IconLine& line : *lines) {
-        auto [at, fresh] = read.try_emplace(ansi::ToUpper(line.file));
-        if (fresh) {
-            bool overLimit = false;
-            at->second = ReadIconPicture(folders, line, &overLimit);
-            if (overLimit && !toldLimit) {
-                toldLimit = true;
-                std::fprintf(stderr, "%.*s: icon pictures past %llu MB are left out\n", int(path.size()), path.data(),
-                             static_cast<unsigned long long>(kMostIconBytes >> 20));
-            }
-        }
-        const std::optional<Picture>& picture = at->second;
-        // A frame is at most an icon's side wide.
-        if (!picture || picture->width > int64_t(kMaxIconSide) * line.frames)
-            continue;
-        if (auto icon = MakeIcon(picture->pixels, picture->width, picture->height, line.frames, line.transparent))
-            icons[line.number] = std::move(*icon);
+            list->folders_.push_back(base);
+    for (const IconLine& line : *lines)
+        list->lines_[line.number].push_back(line);
+    return list;
+}
+
+const std::optional<IconPicture>& IconList::Picture(const IconLine& line)
+{
+    const std::string name = ansi::ToUpper(line.file);
+    auto known = pictures_.find(name);
+    if (known != pictures_.end())
+        return known->second;
+    bool overLimit = false;
+    std::optional<IconPicture> picture = ReadIconPicture(folders_, line, &overLimit);
+    if (overLimit && !toldLimit_) {
+        toldLimit_ = true;
+        std::fprintf(stderr, "%s: icon pictures past %llu MB are left out\n", path_.c_str(),
+                     static_cast<unsigned long long>(kMostIconBytes >> 20));
     }
-    return icons;
+    return pictures_.emplace(name, std::move(picture)).first->second;
+}
+
+std::vector<int32_t> IconList::Numbers() const
+{
+    std::vector<int32_t> numbers;
+    for (const auto& [number, lines] : lines_)
+        numbers.push_back(number);
+    return numbers;
+}
+
+const Icon* IconList::Find(int32_t number)
+{
+    std::lock_guard lock(mutex_);
+    auto known = icons_.find(number);
+    if (known != icons_.end())
+        return known->second ? &*known->second : nullptr;
+    auto lines = lines_.find(number);
+    if (lines == lines_.end())
+        return nullptr;
+    std::optional<Icon> icon;
+    for (auto line = lines->second.rbegin(); line != lines->second.rend() && !icon; ++line) {
+        const std::optional<IconPicture>& picture = Picture(*line);
+        // A frame is at most an icon's side wide.
+        if (picture && picture->width <= int64_t(kMaxIconSide) * line->frames)
+            icon = MakeIcon(picture->pixels, picture->width, picture->height, line->frames, line->transparent);
+    }
+    const std::optional<Icon>& kept = icons_.emplace(number, std::move(icon)).first->second;
+    return kept ? &*kept : nullptr;
 }
 
 } // namespace vornik

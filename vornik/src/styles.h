@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,11 +66,44 @@ struct IconLine {
 };
 std::optional<std::vector<IconLine>> ParseIconLines(std::string_view text);
 
-// Loads the icons of an icon style file at `path`; pictures are looked up as "LABELS\<file>"
-// beside the style file and beside its folder. A picture that cannot be read is left out; a picture
-// named on several lines is read once; pictures that would take the library past kMostIconBytes
-// are left out, told in one line on standard error.
-std::optional<std::map<int32_t, Icon>> LoadIcons(std::string_view path);
+// One decoded picture; its pixels count towards the library's icon bytes while anything holds them.
+struct IconPicture {
+    std::shared_ptr<const std::vector<COLORREF>> pixels;
+    int width = 0;
+    int height = 0;
+};
+
+// The icons of an icon style file. Each picture is read the first time an icon that shows it is
+// looked up: a frame shows a few of a list's icons, and reading all of them would make the first
+// frame wait for files it does not show.
+class IconList {
+public:
+    // Reads the style file at `path` and finds the folders its pictures come from: "LABELS\<file>"
+    // beside the style file, else beside its folder. Null for a file that cannot be read or that
+    // is malformed.
+    static std::unique_ptr<IconList> Open(std::string_view path);
+
+    // The icon numbered `number`, or null when no line names it or no picture of its lines can be
+    // used. Where several lines give one number, the last line whose picture can be used wins. A
+    // picture that cannot be read or decoded is left out; a picture named on several lines (names
+    // compared without regard to case) is read once; pictures that would take the library past
+    // kMostIconBytes are left out, told in one line on standard error for the list.
+    const Icon* Find(int32_t number);
+    // The numbers the lines give, ascending, whether or not their pictures can be used.
+    std::vector<int32_t> Numbers() const;
+
+private:
+    IconList() = default;
+    const std::optional<IconPicture>& Picture(const IconLine& line);
+
+    std::mutex mutex_; // one list may be drawn from on more than one thread
+    std::string path_;
+    std::vector<std::string> folders_;
+    std::map<int32_t, std::vector<IconLine>> lines_;             // by number, in the file's order
+    std::map<std::string, std::optional<IconPicture>> pictures_; // by upper-cased name, once read
+    std::map<int32_t, std::optional<Icon>> icons_;               // by number, once looked up
+    bool toldLimit_ = false;
+};
 // The icon made of a picture's pixels; nullopt when the frames do not divide its width.
 std::optional<Icon> MakeIcon(const std::vector<COLORREF>& topDownPixels, int width, int height, int frames,
                              COLORREF transparent);
@@ -82,7 +116,7 @@ struct FontStyleVolume {
     std::map<int32_t, vornik::FontStyle> styles;
 };
 struct IconVolume {
-    std::map<int32_t, vornik::Icon> icons;
+    std::unique_ptr<vornik::IconList> list;
 };
 struct LineStyleVolume {
     std::map<int32_t, vornik::LineStyle> styles;

@@ -296,7 +296,7 @@ TEST(StyleFiles, MalformedFilesGiveNoHandle)
     IconVolume* icons = zeqlibIconVolumeCreateFromTextFile(
         WriteText("blanks.txt", " \t\n; note\n2 missing.bmp 1 0 0 0\n\nnot a line at all\n").c_str());
     ASSERT_NE(icons, nullptr);
-    EXPECT_TRUE(Live(icons).icons.empty()) << "the picture is missing";
+    EXPECT_EQ(Live(icons).list->Find(2), nullptr) << "the picture is missing";
     zeqlibIconVolumeDestroy(icons);
     EXPECT_EQ(zeqlibLineStyleVolumeCreateFromTextFile(WriteText("badline.txt", "1 2 0 #00000\n").c_str()), nullptr);
     EXPECT_EQ(zeqlibFillingVolumeCreateFromTextFile(WriteText("badfill.txt", "1 #000000 extra\n").c_str()), nullptr);
@@ -388,13 +388,17 @@ TEST(Icons, APictureNamedOnManyLinesIsHeldOnce)
     const uint64_t before = vornik::HeldIconBytes();
     IconVolume* icons = zeqlibIconVolumeCreateFromTextFile(WriteText("many.txt", list).c_str());
     ASSERT_NE(icons, nullptr);
-    EXPECT_EQ(vornik::HeldIconBytes() - before, uint64_t(5376) * 1024 * sizeof(COLORREF));
+    EXPECT_EQ(vornik::HeldIconBytes(), before) << "no picture is read before an icon is asked for";
     // Each line keeps its own frames and transparent colour over the one picture.
-    ASSERT_EQ(Live(icons).icons.size(), 100u);
-    EXPECT_EQ(Live(icons).icons.at(1).frameWidth, 896);
-    EXPECT_EQ(Live(icons).icons.at(2).frameWidth, 128);
-    EXPECT_EQ(Live(icons).icons.at(2).transparent, RGB(255, 0, 255));
-    EXPECT_EQ(Live(icons).icons.at(1).pixels, Live(icons).icons.at(2).pixels);
+    vornik::IconList& l = *Live(icons).list;
+    for (int i = 1; i <= 100; ++i)
+        ASSERT_NE(l.Find(i), nullptr) << i;
+    EXPECT_EQ(vornik::HeldIconBytes() - before, uint64_t(5376) * 1024 * sizeof(COLORREF));
+    EXPECT_EQ(l.Find(1)->frameWidth, 896);
+    EXPECT_EQ(l.Find(2)->frameWidth, 128);
+    EXPECT_EQ(l.Find(2)->transparent, RGB(255, 0, 255));
+    EXPECT_EQ(l.Find(1)->pixels, l.Find(2)->pixels);
+    EXPECT_EQ(l.Find(101), nullptr);
     zeqlibIconVolumeDestroy(icons);
     EXPECT_EQ(vornik::HeldIconBytes(), before) << "the pixels go with the last icon that holds them";
 }
@@ -411,20 +415,57 @@ TEST(Icons, PicturesPastTheLibrarysIconMemoryAreLeftOut)
     ASSERT_EQ(before, 0u) << "no other icon volume is alive";
     testing::internal::CaptureStderr();
     IconVolume* icons = zeqlibIconVolumeCreateFromTextFile(WriteText("big.txt", list).c_str());
-    const std::string told = testing::internal::GetCapturedStderr();
+    if (!icons)
+        testing::internal::GetCapturedStderr();
     ASSERT_NE(icons, nullptr);
-    EXPECT_EQ(Live(icons).icons.size(), 3u);
-    EXPECT_EQ(Live(icons).icons.count(4), 0u);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_NE(Live(icons).list->Find(i), nullptr) << i;
+    EXPECT_EQ(Live(icons).list->Find(4), nullptr);
+    EXPECT_EQ(Live(icons).list->Find(4), nullptr) << "asked again, told no more";
+    const std::string told = testing::internal::GetCapturedStderr();
     EXPECT_LE(vornik::HeldIconBytes(), vornik::kMostIconBytes);
     EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
     EXPECT_NE(told.find("64 MB"), std::string::npos) << told;
     // A second volume meanwhile gets nothing more.
     IconVolume* more = zeqlibIconVolumeCreateFromTextFile(WriteText("big.txt", list).c_str());
     ASSERT_NE(more, nullptr);
-    EXPECT_TRUE(Live(more).icons.empty());
+    testing::internal::CaptureStderr();
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_EQ(Live(more).list->Find(i), nullptr) << i;
+    const std::string toldMore = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(toldMore.begin(), toldMore.end(), '\n'), 1) << toldMore;
     zeqlibIconVolumeDestroy(more);
     zeqlibIconVolumeDestroy(icons);
     EXPECT_EQ(vornik::HeldIconBytes(), 0u);
+}
+
+TEST(Icons, EachVolumeShowsThePicturesAsTheyAreWhenItFirstShowsThem)
+{
+    std::filesystem::create_directories(ScratchDir() + "/LABELS");
+    auto save = [](int width) {
+        auto dib = pictures::Dib::Create(width, 2, 24);
+        ASSERT_TRUE(dib);
+        ASSERT_TRUE(pictures::SaveBmpFile(ScratchDir() + "/LABELS/SWAP.BMP", *dib));
+    };
+    const std::string list = WriteText("swap.txt", "1 swap.bmp 1 0 0 0\n2 SWAP.BMP 2 0 0 0\n");
+    save(4);
+    IconVolume* first = zeqlibIconVolumeCreateFromTextFile(list.c_str());
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(Live(first).list->Find(1), nullptr);
+    EXPECT_EQ(Live(first).list->Find(1)->frameWidth, 4);
+    // A new picture under the same name: the volume that showed the old one keeps it, for every
+    // icon of that picture; a new volume (a new request) shows the new one.
+    save(8);
+    ASSERT_NE(Live(first).list->Find(2), nullptr);
+    EXPECT_EQ(Live(first).list->Find(2)->frameWidth, 2);
+    IconVolume* second = zeqlibIconVolumeCreateFromTextFile(list.c_str());
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(Live(second).list->Find(1), nullptr);
+    EXPECT_EQ(Live(second).list->Find(1)->frameWidth, 8);
+    EXPECT_EQ(Live(second).list->Find(2)->frameWidth, 4);
+    zeqlibIconVolumeDestroy(first);
+    zeqlibIconVolumeDestroy(second);
+    std::filesystem::remove_all(ScratchDir() + "/LABELS");
 }
 
 TEST(Icons, PicturesComeFromTheListsLabelsFolderElseTheOneAbove)
@@ -450,14 +491,15 @@ TEST(Icons, PicturesComeFromTheListsLabelsFolderElseTheOneAbove)
             std::filesystem::remove_all(sub + "/LABELS");
         IconVolume* icons = zeqlibIconVolumeCreateFromTextFile(list.c_str());
         ASSERT_NE(icons, nullptr);
-        ASSERT_EQ(Live(icons).icons.count(1), 1u) << c.subLabels;
-        EXPECT_EQ(Live(icons).icons.at(1).frameWidth, c.width) << c.subLabels;
+        const vornik::Icon* icon = Live(icons).list->Find(1);
+        ASSERT_NE(icon, nullptr) << c.subLabels;
+        EXPECT_EQ(icon->frameWidth, c.width) << c.subLabels;
         zeqlibIconVolumeDestroy(icons);
     }
     std::filesystem::remove_all(ScratchDir() + "/LABELS");
     IconVolume* none = zeqlibIconVolumeCreateFromTextFile(list.c_str());
     ASSERT_NE(none, nullptr);
-    EXPECT_TRUE(Live(none).icons.empty()) << "no LABELS folder holds the picture";
+    EXPECT_EQ(Live(none).list->Find(1), nullptr) << "no LABELS folder holds the picture";
     zeqlibIconVolumeDestroy(none);
     std::filesystem::remove_all(sub);
 }

@@ -130,8 +130,13 @@ int CMainFrame::BuildFloatingWindows(const std::vector<FloatingWindowSpec>& wind
             continue;
         CView* active = registered->GetActiveView();
         if (spec.view == LayoutView::Html && !spec.url.empty()) {
-            if (CCtrlPaletteView* html = HtmlViewOf(active))
+            if (CCtrlPaletteView* html = HtmlViewOf(active)) {
+                // A tool window shown with the frame gets its page once the program is first idle:
+                // the main window's page, and the globe it asks for, come first.
+                if (spec.visible && html->GetHost())
+                    html->GetHost()->LoadAfterStartUp();
                 html->Navigate2(ResolveHtmlPath(spec.url).c_str());
+            }
         } else if (spec.view == LayoutView::PlanetLabels) {
             if (CPlanetLabels* labels = DYNAMIC_DOWNCAST(CPlanetLabels, active))
                 labels->SetColors(spec.background, spec.list, spec.edit);

@@ -113,6 +113,7 @@ int C3dView::Blit()
 {
     if (!scene.surface || !m_hWnd || windowGone_)
         return 0;
+    RenderIfStale();
     HDC windowDC = ::GetDC(m_hWnd);
     HDC surfaceDC = zeqlibGetDC(scene.surface.get());
     int w = 0;
@@ -196,6 +197,7 @@ void C3dView::CopyPending(HDC windowDC, HDC surfaceDC, int w, int h)
 void C3dView::OnDraw(CDC*)
 {
     // Whatever covered the window may have drawn over its bitmap anywhere.
+    RenderIfStale();
     frameDamage.WindowInvalid();
     Blit();
 }
@@ -227,6 +229,7 @@ void C3dView::StopAnimationTimer()
 void C3dView::OnTimer(UINT_PTR id)
 {
     if (id == kAnimationTimer && animationOn && scene.animationList && scene.surface && scene.icons) {
+        RenderIfStale();
         HDC dc = zeqlibGetDC(scene.surface.get());
         if (dc) {
             if (zeqlibAnimationListRedraw(scene.animationList.get(), dc, scene.icons.get()) > 0)

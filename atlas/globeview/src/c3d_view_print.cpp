@@ -188,6 +188,7 @@ void C3dView::OnEditCopy()
     }
     int width = 0;
     int height = 0;
+    RenderIfStale();
     if (!m_hWnd || !SurfaceSize(scene.surface.get(), &width, &height)) {
         return;
     }

@@ -145,7 +145,19 @@ void GlobeViewCore::ResizeSurface(int cx, int cy)
     scene.MakeSurface(cx, cy);
     frameDamage.Reset();
     ClampViewToGlobe();
+    if (!scene.model) {
+        // Nothing to show but the background: drawn when the surface is first used, so a window
+        // resized again before it is painted (as while it is made) never draws the sizes between.
+        surfaceStale_ = true;
+        return;
+    }
     Render(scene.surface.get());
+}
+
+void GlobeViewCore::RenderIfStale()
+{
+    if (surfaceStale_ && scene.surface)
+        Render(scene.surface.get());
 }
 
 void GlobeViewCore::BeginWaitCursor()
@@ -170,6 +182,8 @@ void GlobeViewCore::Render(Surface* s)
         return;
     ++framesRendered;
     const bool windowSurface = s == scene.surface.get();
+    if (windowSurface)
+        surfaceStale_ = false;
     ClearFrame(s, windowSurface);
     GlobeModel* model = scene.model.get();
     if (!model || !camera.IsDrawable()) {

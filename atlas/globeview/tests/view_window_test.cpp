@@ -524,6 +524,42 @@ TEST_F(ViewWindowTest, ViewsOfOnePixelAndOfTheLargestBitmapDraw)
     EXPECT_EQ(SurfaceSize(view->scene.surface.get()).cx, kW + 2);
 }
 
+// Without a globe a resize leaves the frame (the background alone) to whatever shows or reads the
+// surface next: the sizes a window passes through while it is made are never drawn, and the paint
+// and the copy still get the background at the last size.
+TEST_F(ViewWindowTest, WithoutAGlobeOnlyTheSizeThatIsUsedIsDrawn)
+{
+    constexpr COLORREF kBlue = RGB(0, 0, 255);
+    constexpr COLORREF kGreen = RGB(0, 255, 0);
+    view->clearColor = kBlue;
+    const int frames = view->framesRendered;
+    for (SIZE size : {SIZE{100, 80}, SIZE{200, 150}, SIZE{kW - 20, kH - 10}})
+        view->SetWindowPos(static_cast<const CWnd*>(nullptr), 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOMOVE);
+    EXPECT_EQ(view->framesRendered, frames) << "no frame for a size nobody saw";
+    EXPECT_EQ(SurfaceSize(view->scene.surface.get()).cx, kW - 20 + 2);
+    Pump();
+    EXPECT_EQ(view->framesRendered, frames + 1) << "the paint draws the frame once";
+    EXPECT_EQ(ScreenPixel(0, 0), kBlue);
+    EXPECT_EQ(ScreenPixel(kW - 21, kH - 11), kBlue);
+
+    // Resized and copied before any paint: the copy draws the frame first (a surface left as
+    // made would be black, one left as the last frame blue).
+    view->clearColor = kGreen;
+    view->SetWindowPos(static_cast<const CWnd*>(nullptr), 0, 0, kW, kH, SWP_NOZORDER | SWP_NOMOVE);
+    frame->SendMessage(WM_COMMAND, ID_EDIT_COPY, 0);
+    EXPECT_EQ(view->framesRendered, frames + 2);
+    ASSERT_TRUE(::OpenClipboard(frame->m_hWnd));
+    auto copied = static_cast<HBITMAP>(::GetClipboardData(CF_BITMAP));
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(gdi::BitmapPixel(copied, 1, 1), kGreen);
+    EXPECT_EQ(gdi::BitmapPixel(copied, kW, 1), kGreen);
+    ::CloseClipboard();
+    // The paint that follows copies that frame without drawing another.
+    Pump();
+    EXPECT_EQ(view->framesRendered, frames + 2);
+    EXPECT_EQ(ScreenPixel(kW - 1, kH - 1), kGreen);
+}
+
 TEST_F(ViewWindowTest, ClicksPickUserLabelsFirstThenTheGazetteer)
 {
     Load("GLOBE=1, LAT=0, LON=0");

@@ -160,6 +160,7 @@ TEST_F(WebKitPanesTest, TheGlobeCallsTheMeasurePagesFunction)
     CFloatFrame* window = Frame()->FindNamedWindow("MeasureTool");
     ASSERT_NE(window, nullptr);
     auto* page = DYNAMIC_DOWNCAST(CCtrlPaletteView, window->GetActiveView());
+    WaitOnce(); // a tool window shown at start gets its page once the program is first idle
     ASSERT_TRUE(PumpUntil([&] { return Evaluate(page, "document.getElementById('d').textContent") == "none"; }));
     C3dView* globe = Frame()->GlobePane();
     ASSERT_NE(globe, nullptr);
@@ -185,6 +186,7 @@ TEST_F(WebKitPanesTest, SelectAllFromTheMenuSelectsTheWholeMoreInfoPage)
     CFloatFrame* window = Frame()->FindNamedWindow("Moreinfo");
     ASSERT_NE(window, nullptr);
     auto* page = DYNAMIC_DOWNCAST(CCtrlPaletteView, window->GetActiveView());
+    WaitOnce(); // a tool window shown at start gets its page once the program is first idle
     ASSERT_TRUE(PumpUntil([&] { return Title(page) == "more"; }));
     ASSERT_EQ(Evaluate(page, "window.getSelection().toString()"), "");
     // Ctrl+A's command, routed as the menu's: pane 0's globe view first.
@@ -225,6 +227,48 @@ TEST_F(WebKitPanesTest, ShowingAHiddenWindowLoadsItsPageWithoutWaitingForIdle)
     })) << Location(info);
 }
 
+// A tool window the layout shows at start gets its page after the main window's page (and the globe
+// that page asks for): once the program is first idle, even though its window was painted before.
+TEST_F(WebKitPanesTest, AToolWindowShownAtStartLoadsItsPageOnceTheProgramIsFirstIdle)
+{
+    CCtrlPaletteView* more = WindowPage("Moreinfo");
+    ASSERT_NE(more, nullptr);
+    ASSERT_TRUE(Frame()->IsNamedWindowVisible("Moreinfo"));
+    PumpUntil([] { return false; }, 100ms);
+    EXPECT_EQ(Title(Page(1)), "links") << "the main window's page is in";
+    EXPECT_TRUE(more->GetHost()->Busy()) << "asked for, not started";
+    EXPECT_EQ(more->GetHost()->Title(), "");
+
+    WaitOnce();
+    EXPECT_TRUE(PumpUntil([&] { return !more->GetHost()->Busy() && Title(more) == "more"; })) << Title(more);
+}
+
+// A view whose loads wait makes no page until they start: the tool windows' pages cost nothing
+// before the first frame. Made then, each page still gets its document, its size and its input.
+TEST_F(WebKitPanesTest, AViewWhoseLoadsWaitMakesItsPageOnlyWhenTheyStart)
+{
+    CCtrlPaletteView* info = WindowPage("INFO");
+    CCtrlPaletteView* more = WindowPage("Moreinfo");
+    ASSERT_NE(info, nullptr);
+    ASSERT_NE(more, nullptr);
+    PumpUntil([] { return false; }, 100ms);
+    EXPECT_TRUE(html::webkit::HasPage(Page(1)->GetHost())) << "the main window's page loaded";
+    EXPECT_FALSE(html::webkit::HasPage(info->GetHost())) << "hidden";
+    EXPECT_FALSE(html::webkit::HasPage(more->GetHost())) << "loads after start-up";
+
+    WaitOnce();
+    ASSERT_TRUE(PumpUntil([&] { return !more->GetHost()->Busy() && !info->GetHost()->Busy(); }));
+    EXPECT_TRUE(html::webkit::HasPage(info->GetHost()));
+    EXPECT_TRUE(html::webkit::HasPage(more->GetHost()));
+    EXPECT_EQ(Title(more), "more");
+    // The page took the window's size, given before the page was made.
+    CRect client;
+    ::GetClientRect(more->GetHost()->Window(), &client);
+    ASSERT_GT(client.Width(), 0);
+    EXPECT_EQ(Evaluate(more, "String(window.innerWidth)"), std::to_string(client.Width()));
+    EXPECT_EQ(Evaluate(more, "String(window.innerHeight)"), std::to_string(client.Height()));
+}
+
 // The sample atlas's own palette page on the real program: it follows the globe shown.
 class SamplePalettePageTest : public WebKitPanesTest {
 protected:
@@ -249,6 +293,7 @@ protected:
         CFloatFrame* window = Frame()->FindNamedWindow("PALETTE");
         ASSERT_NE(window, nullptr);
         palette_ = DYNAMIC_DOWNCAST(CCtrlPaletteView, window->GetActiveView());
+        WaitOnce(); // as a running program, which has been idle since it started
         ASSERT_TRUE(PumpUntil([this] { return Title(palette_) == "Globe control"; }));
     }
     void Load(const char* request)

@@ -325,7 +325,6 @@ void ZeqControlObject::BeginDrag(POINT press)
     dragging_ = true;
     dragStarted_ = 1;
     dragWindow_ = Window();
-    dragFrames_ = std::make_unique<zeq::FrameSequence>();
     SetCapture(dragWindow_);
 }
 
@@ -367,7 +366,6 @@ void ZeqControlObject::EndDrag()
         RenderScene(true);
         PresentScene();
     }
-    dragFrames_.reset();
     dragWindow_ = nullptr;
 }
 

@@ -367,8 +367,57 @@ bool IsDirectory(std::string_view path)
     return Map(path, native) && ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+namespace {
+
+// Opened without waiting, so that a FIFO with no writer or a device cannot hold the caller.
+int OpenForReading(const std::string& native)
+{
+    return ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+}
+
+// The whole of the regular file open on `fd` (closed here), at most maxBytes.
+std::optional<std::vector<uint8_t>> ReadOpenFile(int fd, size_t maxBytes)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) > maxBytes) {
+        SetLastError(!S_ISREG(st.st_mode) ? ERROR_ACCESS_DENIED : ERROR_NOT_ENOUGH_MEMORY);
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::vector<uint8_t> bytes(size_t(st.st_size));
+    size_t done = 0;
+    bool blocking = false;
+    while (done < bytes.size()) {
+        ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        // Reads of a regular file do not heed O_NONBLOCK on the file systems we know; one that
+        // does gets a blocking read instead of a file cut short.
+        if (n < 0 && errno == EAGAIN && !blocking) {
+            blocking = true;
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            continue;
+        }
+        if (n <= 0)
+            break;
+        done += size_t(n);
+    }
+    ::close(fd);
+    bytes.resize(done); // a file that shrank while read gives what was there
+    return bytes;
+}
+
+} // namespace
+
 std::optional<std::vector<uint8_t>> ReadAll(std::string_view path, size_t maxBytes)
 {
+    // Most paths name their file as spelled: opening that first spares the mapper's own look-up,
+    // and only a path that is not there as spelled is searched for without regard to case.
+    if (std::optional<std::string> spelled = paths::AsSpelled(path)) {
+        int fd = OpenForReading(*spelled);
+        if (fd >= 0)
+            return ReadOpenFile(fd, maxBytes);
+    }
     std::string native;
     if (!Map(path, native))
         return std::nullopt;
@@ -377,32 +426,12 @@ std::optional<std::vector<uint8_t>> ReadAll(std::string_view path, size_t maxByt
 
 std::optional<std::vector<uint8_t>> ReadAllNative(const std::string& native, size_t maxBytes)
 {
-    // Opened without waiting, so that a FIFO with no writer or a device cannot hold the caller.
-    int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    int fd = OpenForReading(native);
     if (fd < 0) {
         SetLastError(ErrorFromErrno(errno));
         return std::nullopt;
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) > maxBytes) {
-        SetLastError(!S_ISREG(st.st_mode) ? ERROR_ACCESS_DENIED : ERROR_NOT_ENOUGH_MEMORY);
-        ::close(fd);
-        return std::nullopt;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    std::vector<uint8_t> bytes(size_t(st.st_size));
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += size_t(n);
-    }
-    ::close(fd);
-    bytes.resize(done); // a file that shrank while read gives what was there
-    return bytes;
+    return ReadOpenFile(fd, maxBytes);
 }
 
 bool WriteAll(std::string_view path, const void* data, size_t size)

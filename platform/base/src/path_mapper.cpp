@@ -185,9 +185,24 @@ std::string CurrentFolder()
     return buf.data();
 }
 
-} // namespace
+// A Windows-form path taken apart: the native folder it hangs from and its components (UTF-8),
+// with "." dropped and ".." climbed, never above the root.
+struct SplitPath {
+    std::string root;
+    std::vector<std::string> parts;
+    // The native path as spelled: the root and the components joined as they are.
+    std::string Spelled() const
+    {
+        std::string path = root == "/" ? "" : root;
+        for (const auto& part : parts) {
+            path += '/';
+            path += part;
+        }
+        return path;
+    }
+};
 
-std::optional<std::string> ToNative(std::string_view windowsPath)
+std::optional<SplitPath> Split(std::string_view windowsPath)
 {
     if (windowsPath.empty())
         return std::nullopt;
@@ -203,7 +218,7 @@ std::optional<std::string> ToNative(std::string_view windowsPath)
         root = "/";
     } else {
         // Relative: below the current folder, and ".." may climb out of it up to "/".
-        return ToNative(Join(FromNative(CurrentFolder()), '/', windowsPath));
+        return Split(Join(FromNative(CurrentFolder()), '/', windowsPath));
     }
     while (root.size() > 1 && root.back() == '/')
         root.pop_back();
@@ -229,14 +244,21 @@ std::optional<std::string> ToNative(std::string_view windowsPath)
         i = j;
     }
 
-    std::string path = root == "/" ? "" : root;
+    return SplitPath{std::move(root), std::move(parts)};
+}
+
+} // namespace
+
+std::optional<std::string> ToNative(std::string_view windowsPath)
+{
+    std::optional<SplitPath> split = Split(windowsPath);
+    if (!split)
+        return std::nullopt;
+    const std::vector<std::string>& parts = split->parts;
+    std::string path = split->root == "/" ? "" : split->root;
     // A path that exists as spelled needs no folder-by-folder search: every folder on the way
     // exists too. One look-up instead of one per component, for the common case.
-    std::string direct = path;
-    for (const auto& part : parts) {
-        direct += '/';
-        direct += part;
-    }
+    std::string direct = split->Spelled();
     if (!parts.empty() && Exists(direct))
         return direct;
     bool matching = true; // once a component is missing, the rest cannot exist either
@@ -254,6 +276,14 @@ std::optional<std::string> ToNative(std::string_view windowsPath)
     if (path.empty())
         path = "/";
     return path;
+}
+
+std::optional<std::string> AsSpelled(std::string_view windowsPath)
+{
+    std::optional<SplitPath> split = Split(windowsPath);
+    if (!split || split->parts.empty())
+        return std::nullopt;
+    return split->Spelled();
 }
 
 std::string MapPath(std::string_view windowsPath) { return ToNative(windowsPath).value_or(std::string()); }

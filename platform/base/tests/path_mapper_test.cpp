@@ -47,13 +47,55 @@ TEST_F(PathMapperTest, MapsDrivesSeparatorsAndCase)
         {"D:\\NoSuch\\Deeper\\x.txt", data + "/NoSuch/Deeper/x.txt"},
         {"D:\\twin\\Same.txt", data + "/twin/Same.txt"}, // the spelling given wins where it exists
         {"D:\\TWIN\\Same.txt", data + "/twin/Same.txt"},
-        {"D:\\twin\\same.txt", data + "/twin/SAME.TXT"}, // else the first match in byte order
+        {"D:\\twin\\same.txt", data + "/twin/SAME.TXT"},        // else the first match in byte order
         {"D:\\html\\info.html\\x", data + "/html/info.html/x"}, // a file is no folder
         {"D:", data},
         {"D:\\", data},
     };
     for (auto& c : cases)
         EXPECT_EQ(paths::MapPath(c.in), c.out) << c.in;
+}
+
+TEST_F(PathMapperTest, ReadingAPathReadsTheFileItMapsTo)
+{
+    // Reading opens the path as spelled before mapping it: whatever the spelling, the bytes are
+    // those of the file the mapper names, and a path the mapper cannot use reads nothing.
+    m.write("twin/Same.txt", "1");
+    m.write("twin/SAME.TXT", "2");
+    std::filesystem::create_symlink(data + "/nowhere.txt", data + "/dangling.txt");
+    std::filesystem::create_symlink(data + "/twin/Same.txt", data + "/link.txt");
+    struct Case {
+        const char* path;
+        const char* holds; // nullptr: nothing is read
+    } cases[] = {
+        {"D:\\html\\info.html", "page"},
+        {"D:\\HTML\\INFO.HTML", "page"},
+        {"D:\\twin\\Same.txt", "1"},
+        {"D:\\twin\\same.txt", "2"},
+        {"D:\\twin\\SAME.TXT", "2"},
+        {"D:\\..\\html\\.\\info.html", "page"},
+        {"D:\\link.txt", "1"},
+        {"D:\\dangling.txt", nullptr},
+        {"D:\\html", nullptr},
+        {"D:\\html\\missing.txt", nullptr},
+        {"Q:\\html\\info.html", nullptr},
+        {"D:", nullptr},
+        {"", nullptr},
+    };
+    for (const Case& c : cases) {
+        auto bytes = files::ReadAll(c.path);
+        ASSERT_EQ(bytes.has_value(), c.holds != nullptr) << c.path;
+        if (c.holds) {
+            EXPECT_EQ(std::string(bytes->begin(), bytes->end()), c.holds) << c.path;
+        }
+        // The spelled path, where it names a file, is the one the mapper gives.
+        std::optional<std::string> spelled = paths::AsSpelled(c.path);
+        if (spelled && std::filesystem::exists(*spelled)) {
+            EXPECT_EQ(*spelled, paths::MapPath(c.path)) << c.path;
+        }
+    }
+    EXPECT_FALSE(paths::AsSpelled("D:").has_value()) << "a drive's root is no file";
+    EXPECT_FALSE(paths::AsSpelled("Q:\\x").has_value()) << "an unmapped drive";
 }
 
 TEST_F(PathMapperTest, NativePathsUnmappedDrivesAndRelativePaths)

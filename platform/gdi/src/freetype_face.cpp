@@ -12,10 +12,12 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 
 namespace gdi {
@@ -150,10 +152,10 @@ public:
 
     const Glyph& GetGlyph(BYTE code) override
     {
-        auto it = glyphs_.find(code);
-        if (it != glyphs_.end())
-            return it->second;
-        Glyph& g = glyphs_[code];
+        if (glyphs_[code])
+            return *glyphs_[code];
+        glyphs_[code] = std::make_unique<Glyph>();
+        Glyph& g = *glyphs_[code];
         FT_UInt index = FT_Get_Char_Index(face_, UnicodeOf(code));
         if (FT_Load_Glyph(face_, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO) != 0)
             return g;
@@ -186,7 +188,9 @@ private:
     bool bold_ = false;
     bool italic_ = false;
     TEXTMETRICA metrics_;
-    std::map<BYTE, Glyph> glyphs_;
+    // Rendered on first use; text is laid out and drawn a character at a time, so the look-up is
+    // an index.
+    std::array<std::unique_ptr<Glyph>, 256> glyphs_;
 };
 
 } // namespace

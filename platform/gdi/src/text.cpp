@@ -104,6 +104,15 @@ void FillSolid(const Canvas& canvas, RECT r, uint32_t value, const RECT* limit)
     }
 }
 
+// True when one of `rects` holds all of `r`.
+bool InsideOneRect(const std::vector<RECT>& rects, const RECT& r)
+{
+    for (const RECT& c : rects)
+        if (r.left >= c.left && r.right <= c.right && r.top >= c.top && r.bottom <= c.bottom)
+            return true;
+    return false;
+}
+
 constexpr int kLimit = 1 << 27;
 bool Sane(int v) { return v > -kLimit && v < kLimit; }
 
@@ -140,6 +149,19 @@ BOOL Output(HDC handle, int x, int y, UINT options, const RECT* rect, LPCSTR tex
     const int baseline = layout.top + m.tmAscent;
     for (int i = 0; i < length; ++i) {
         const Glyph& g = face.GetGlyph(bytes[i]);
+        const int left = pen + g.left + canvas.origin.x;
+        const int top = baseline - g.top + canvas.origin.y;
+        if (!clipTo && InsideOneRect(canvas.clip, RECT{left, top, left + g.width, top + g.height})) {
+            // The whole glyph shows: no pixel needs its own clip test.
+            for (int gy = 0; gy < g.height; ++gy) {
+                const BYTE* coverage = g.coverage.data() + size_t(gy) * size_t(g.width);
+                for (int gx = 0; gx < g.width; ++gx)
+                    if (coverage[gx])
+                        canvas.bitmap->Put(left + gx, top + gy, ink);
+            }
+            pen += layout.advances[size_t(i)];
+            continue;
+        }
         for (int gy = 0; gy < g.height; ++gy)
             for (int gx = 0; gx < g.width; ++gx) {
                 if (!g.coverage[size_t(gy * g.width + gx)])

@@ -159,6 +159,45 @@ TEST_F(Text, BackgroundModesAlignmentAndClipping)
     EXPECT_EQ(d.At(5, 5), RGB(0, 0, 0));
 }
 
+TEST_F(Text, GlyphsCutByTheClipOrTheBitmapEdgeKeepExactlyTheirVisiblePixels)
+{
+    // A clip of two rectangles with a gap: glyphs wholly inside one, straddling an edge, in the
+    // gap, and hanging over the bitmap's sides. Every pixel must be the unclipped text's pixel
+    // inside the clip and the background outside it.
+    constexpr int kWidth = 60, kHeight = 30;
+    const RECT clipRects[] = {{0, 4, 27, 24}, {31, 0, 60, 27}};
+    struct Case {
+        int x, y;
+    } cases[] = {{6, 5}, {0, 0}, {-5, -4}, {20, 8}, {26, 12}, {44, 20}, {52, 22}, {-3, 22}, {40, -6}};
+    for (const Case& c : cases) {
+        DibDC plain(kWidth, kHeight, 32);
+        DibDC clipped(kWidth, kHeight, 32);
+        for (DibDC* d : {&plain, &clipped}) {
+            SelectObject(d->dc, GetStockObject(SYSTEM_FONT));
+            SetTextColor(d->dc, RGB(255, 255, 255));
+            SetBkMode(d->dc, TRANSPARENT);
+        }
+        HRGN clip = CreateRectRgnIndirect(&clipRects[0]);
+        HRGN second = CreateRectRgnIndirect(&clipRects[1]);
+        CombineRgn(clip, clip, second, RGN_OR);
+        SelectClipRgn(clipped.dc, clip);
+        DeleteObject(second);
+        DeleteObject(clip);
+        ASSERT_TRUE(TextOut(plain.dc, c.x, c.y, "WiMW", 4));
+        ASSERT_TRUE(TextOut(clipped.dc, c.x, c.y, "WiMW", 4));
+        int shown = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                POINT p{x, y};
+                const bool inside = PtInRect(&clipRects[0], p) || PtInRect(&clipRects[1], p);
+                const COLORREF want = inside ? plain.At(x, y) : RGB(0, 0, 0);
+                ASSERT_EQ(clipped.At(x, y), want) << c.x << "," << c.y << " at " << x << "," << y;
+                shown += inside && want != RGB(0, 0, 0);
+            }
+        EXPECT_GT(shown, 0) << c.x << "," << c.y << ": the case shows some text";
+    }
+}
+
 TEST_F(Text, UpdateCurrentPositionAdvancesThePen)
 {
     DibDC d(1, 1, 32);

@@ -356,12 +356,13 @@ private:
                 fontCodes.insert(code);
         }
         if (icons) {
-            const auto& iconMap = vornik::ObjectOf(icons)->icons;
-            for (const auto& [number, icon] : iconMap)
-                iconNumbers.insert(number);
+            vornik::IconList& list = *vornik::ObjectOf(icons)->list;
+            for (int32_t number : list.Numbers())
+                if (list.Find(number))
+                    iconNumbers.insert(number);
             // Every line of the icon file gave a picture.
             EXPECT_EQ(iconNumbers.size(), Lines(ReadText(Need(Value(g, "FILES", "ICON_STYLE"), where))).size());
-            EXPECT_EQ(iconMap.count(1) ? iconMap.at(1).frames : 0, 4) << "the animated icon";
+            EXPECT_EQ(list.Find(1) ? list.Find(1)->frames : 0, 4) << "the animated icon";
         }
         UserStyles(Value(g, "FILES", "USER_ICON_STYLE").empty() ? "Labels\\user.txt"
                                                                 : Value(g, "FILES", "USER_ICON_STYLE"),

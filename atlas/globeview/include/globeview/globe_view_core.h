@@ -53,8 +53,13 @@ public:
     // ---- lifecycle ----
     void ReleaseResources();
     // The window surface and row extents for a client size; keeps the old ones for a size that is
-    // not positive. Renders, without copying to the window.
+    // not positive. Renders, without copying to the window; with no globe loaded that frame (the
+    // background alone) waits until the surface is first used (RenderIfStale), so the sizes a
+    // window passes through while it is made are never drawn.
     void ResizeSurface(int cx, int cy);
+    // Renders the window surface when a resize left it undrawn. Everything that shows or reads the
+    // window surface without rendering first (the paint, the copy, the animation timer) calls it.
+    void RenderIfStale();
 
     // ---- frames ----
     void Redraw();
@@ -197,6 +202,8 @@ public:
     globeview::FrameDamage frameDamage;
 
 protected:
+    // The window surface was made and not drawn yet (see ResizeSurface).
+    bool surfaceStale_ = false;
     // The camera's view of the client area, refreshed before operations that keep the globe in view.
     void SyncViewport();
     void DrawArc(Surface* s, const MeasurePoint& from, double toLon, double toLat) const;

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "zeq/camera.h"
-#include "zeq/frame_sequence.h"
 #include "zeq/zeq_control.h"
 #include "zeq/zeqlib.h"
 
@@ -190,8 +189,6 @@ private:
     ShadeParams shade_{-1.0, -1.0, -1.0, 0.7, 3.0};
     bool dragging_ = false;
     HWND dragWindow_ = nullptr;
-    // Held from the press to the release: the frames of a drag follow one another closely.
-    std::unique_ptr<zeq::FrameSequence> dragFrames_;
     int dragSteps_ = 0;
     LONG dragStarted_ = 0;
     POINT press_{0, 0};

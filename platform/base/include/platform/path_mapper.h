@@ -18,6 +18,10 @@ namespace paths {
 // Native path for a Windows-form path; nullopt for an unmapped drive letter or an empty path.
 // A relative path is taken relative to the process's current folder.
 std::optional<std::string> ToNative(std::string_view windowsPath);
+// The native path ToNative gives when that path exists: the path as spelled, looked up nowhere.
+// nullopt where ToNative gives nullopt and for a path of no components (a root). A caller that is
+// about to open the file can try this first and map only when it is missing.
+std::optional<std::string> AsSpelled(std::string_view windowsPath);
 // As ToNative, or "" when the path cannot be mapped: convenient for callers that fail on "".
 std::string MapPath(std::string_view windowsPath);
 // Windows-1252 text of a native path (for showing or for building further Windows-form paths).

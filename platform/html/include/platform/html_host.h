@@ -163,6 +163,12 @@ public:
     // S_FALSE when the user cancelled the print dialog, a failure code otherwise.
     virtual HRESULT Exec(BrowserCommand command) = 0;
 
+    // While the program starts (until its event loop first waits for more events), this host's
+    // loads wait for that first wait even when its window is seen: for the views of tool windows
+    // shown at start, whose pages come after what the main window shows. Navigation itself
+    // (before-navigate, Busy) is unchanged; hosts that load nothing in the background ignore it.
+    virtual void LoadAfterStartUp() {}
+
 protected:
     HtmlHost(HtmlHostEvents* events);
     virtual ~HtmlHost();

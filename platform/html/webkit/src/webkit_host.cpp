@@ -146,7 +146,8 @@ class WebKitHost;
 // windows it makes hidden then load after the pages and the frame the user sees first. The held
 // loads of a host start, in the order they were asked for, once its window is painted (it was
 // shown) or once the program has nothing to do for the first time (its event loop is about to
-// wait); from then on nothing is held.
+// wait); from then on nothing is held. A host asked to load after start-up holds its loads until
+// that first wait even while its window is seen.
 void HoldStarted(WebKitHost* host);
 void HoldEnded(WebKitHost* host);
 bool HoldingLoads();
@@ -233,8 +234,14 @@ private:
 
 class WebKitHost final : public HtmlHost {
 public:
-    explicit WebKitHost(HtmlHostEvents* events) : HtmlHost(events)
+    explicit WebKitHost(HtmlHostEvents* events) : HtmlHost(events) {}
+
+    // The page, made the first time anything needs it: a view whose loads are held (a tool window
+    // made hidden, or one that loads after start-up) costs no page until its first load starts.
+    Page* EnsurePage()
     {
+        if (page_)
+            return page_;
         page_ = new Page(this, nullptr);
         network_ = new NetworkAccess(page_, [this](QObject* frame, const QUrl& url) { return MayRequest(frame, url); });
         page_->setNetworkAccessManager(network_);
@@ -262,6 +269,12 @@ public:
             });
         QObject::connect(page_, &QWebPage::frameCreated, page_, [this](QWebFrame* f) { Watch(f); });
         Watch(page_->mainFrame());
+        page_->setViewportSize(viewport_);
+        if (GetFocus() == Window()) {
+            QFocusEvent e(QEvent::FocusIn, Qt::OtherFocusReason);
+            page_->event(&e);
+        }
+        return page_;
     }
 
     ~WebKitHost() override
@@ -271,19 +284,22 @@ public:
                 bridge->SetCall(nullptr);
         if (!held_.empty())
             HoldEnded(this);
-        network_->CloseGate();
-        page_->Detach();
-        QObject::disconnect(page_, nullptr, nullptr, nullptr);
-        for (QWebFrame* f : watched_)
-            if (f)
-                QObject::disconnect(f, nullptr, page_, nullptr);
-        // We may be inside one of the page's own calls: it goes from the event loop.
-        page_->deleteLater();
+        if (page_) {
+            network_->CloseGate();
+            page_->Detach();
+            QObject::disconnect(page_, nullptr, nullptr, nullptr);
+            for (QWebFrame* f : watched_)
+                if (f)
+                    QObject::disconnect(f, nullptr, page_, nullptr);
+            // We may be inside one of the page's own calls: it goes from the event loop.
+            page_->deleteLater();
+        }
         if (dib_)
             DeleteObject(dib_);
     }
 
-    QWebPage* PageObject() const { return page_; }
+    QWebPage* PageObject() { return EnsurePage(); }
+    bool HasPage() const { return page_ != nullptr; }
 
     // Starts the held loads (see HoldStarted), each from the event loop as StartLoad would have.
     void ReleaseHeldLoads()
@@ -294,14 +310,26 @@ public:
         held_.clear();
         HoldEnded(this);
         for (std::function<void()>& load : loads)
-            QTimer::singleShot(0, page_, std::move(load));
+            RunFromEventLoop(std::move(load));
+    }
+
+    // Runs `load` from the event loop, unless the host has gone by then.
+    void RunFromEventLoop(std::function<void()> load)
+    {
+        QPointer<Page> page = EnsurePage();
+        QTimer::singleShot(0, page_, [page, load = std::move(load)] {
+            if (page && page->Attached())
+                load();
+        });
     }
 
     bool Create(HWND parent, const RECT& rect, int id)
     {
         if (!CreateBrowserWindow(parent, rect, id))
             return false;
-        page_->setViewportSize(QSize(rect.right - rect.left, rect.bottom - rect.top));
+        viewport_ = QSize(rect.right - rect.left, rect.bottom - rect.top);
+        if (page_)
+            page_->setViewportSize(viewport_);
         return true;
     }
 
@@ -438,10 +466,7 @@ public:
         TopLevelLoadStarted();
         pendingLoads_++;
         QString text = QString::fromStdString(ansi::ToUtf8(html));
-        QPointer<Page> page = page_;
-        StartLoad([this, page, text] {
-            if (!page || !page->Attached())
-                return; // the host went meanwhile
+        StartLoad([this, text] {
             pendingLoads_--;
             loadingText_ = true;
             page_->mainFrame()->setHtml(
@@ -449,7 +474,10 @@ public:
         });
     }
     std::string LocationUrl() const override { return location_; }
-    std::string Title() const override { return ansi::FromUtf8(page_->mainFrame()->title().toStdString()); }
+    std::string Title() const override
+    {
+        return page_ ? ansi::FromUtf8(page_->mainFrame()->title().toStdString()) : std::string();
+    }
     std::string StatusText() const override { return status_; }
     Origin DocumentOrigin() const override
     {
@@ -461,6 +489,8 @@ public:
 
     bool HasPageFunction(const std::string& name) override
     {
+        if (!page_)
+            return false; // nothing loaded yet: a blank page has no functions
         CallbackGuard guard(this);
         QVariant v = page_->mainFrame()->evaluateJavaScript(
             QString("typeof window[%1] === 'function'").arg(JsString(ansi::ToUtf8(name))));
@@ -469,6 +499,8 @@ public:
 
     HRESULT CallPageFunction(const std::string& name, std::optional<double> argument, com::Variant* result) override
     {
+        if (!page_)
+            return DISP_E_UNKNOWNNAME; // nothing loaded yet: a blank page has no functions
         QString arg;
         if (argument) {
             double d = *argument;
@@ -482,7 +514,6 @@ public:
         QString script = QString("(function(){ var f = window[%1]; if (typeof f !== 'function') return {missing: true};"
                                  " try { return {value: f(%2)}; } catch (e) { return {error: String(e)}; } })()")
                              .arg(JsString(ansi::ToUtf8(name)), arg);
-        QPointer<Page> page = page_;
         QVariantMap out;
         {
             CallbackGuard guard(this);
@@ -502,14 +533,16 @@ public:
         return S_OK;
     }
 
+    void LoadAfterStartUp() override { afterStartUp_ = true; }
+
     HRESULT Exec(BrowserCommand command) override
     {
         switch (command) {
         case BrowserCommand::Copy:
-            page_->triggerAction(QWebPage::Copy);
+            EnsurePage()->triggerAction(QWebPage::Copy);
             return S_OK;
         case BrowserCommand::SelectAll:
-            page_->triggerAction(QWebPage::SelectAll);
+            EnsurePage()->triggerAction(QWebPage::SelectAll);
             return S_OK;
         case BrowserCommand::Print:
             return Print();
@@ -524,7 +557,7 @@ protected:
         if (!host)
             return false;
         QString target = QString::fromStdString(ansi::ToUtf8(request.targetFrame));
-        QWebFrame* targetFrame = target.isEmpty() ? nullptr : FindFrame(page_->mainFrame(), target);
+        QWebFrame* targetFrame = target.isEmpty() || !page_ ? nullptr : FindFrame(page_->mainFrame(), target);
         if (!targetFrame) {
             location_ = request.url;
             busy_ = true;
@@ -548,11 +581,8 @@ protected:
         }
         QByteArray body(reinterpret_cast<const char*>(request.postData.data()), int(request.postData.size()));
         std::string expected = Encoded(r.url());
-        QPointer<Page> page = page_;
         // From the event loop: we may be inside one of the page's own navigation calls.
-        StartLoad([this, page, r, body, expected, target] {
-            if (!page || !page->Attached())
-                return; // the host went meanwhile
+        StartLoad([this, r, body, expected, target] {
             pendingLoads_--;
             // A named frame of the current document, else the whole view.
             QWebFrame* frame = target.isEmpty() ? nullptr : FindFrame(page_->mainFrame(), target);
@@ -574,14 +604,17 @@ protected:
     {
         switch (message) {
         case WM_PAINT:
-            // The window is seen: what it held loads now.
-            ReleaseHeldLoads();
+            // The window is seen: what it held loads now, unless it waits for the end of start-up.
+            if (!afterStartUp_)
+                ReleaseHeldLoads();
             Paint();
             return 0;
         case WM_ERASEBKGND:
             return 1;
         case WM_SIZE:
-            page_->setViewportSize(QSize(std::max(0, int(LOWORD(lParam))), std::max(0, int(HIWORD(lParam)))));
+            viewport_ = QSize(std::max(0, int(LOWORD(lParam))), std::max(0, int(HIWORD(lParam))));
+            if (page_)
+                page_->setViewportSize(viewport_);
             InvalidateRect(Window(), nullptr, FALSE);
             return 0;
         case WM_GETDLGCODE:
@@ -615,7 +648,7 @@ protected:
             QWheelEvent e(QPointF(p.x, p.y), QPointF(p.x, p.y), QPoint(), QPoint(0, short(HIWORD(wParam))),
                           Buttons(LOWORD(wParam)), Modifiers(), Qt::NoScrollPhase, false);
             CallbackGuard guard(this);
-            page_->event(&e);
+            EnsurePage()->event(&e);
             return 0;
         }
         case WM_KEYDOWN:
@@ -633,7 +666,7 @@ protected:
             QKeyEvent e(message == WM_KEYDOWN ? QEvent::KeyPress : QEvent::KeyRelease, key, Modifiers(), text);
             CallbackGuard guard(this);
             GestureScope gesture(this, message == WM_KEYDOWN);
-            page_->event(&e);
+            EnsurePage()->event(&e);
             return 0;
         }
         case WM_CHAR: {
@@ -643,17 +676,19 @@ protected:
             QString text = QString::fromStdString(ansi::ToUtf8(std::string(1, char(c))));
             QKeyEvent e(QEvent::KeyPress, 0, Modifiers(), text);
             CallbackGuard guard(this);
-            page_->event(&e);
+            EnsurePage()->event(&e);
             return 0;
         }
         case WM_SETFOCUS: {
             QFocusEvent e(QEvent::FocusIn, Qt::OtherFocusReason);
-            page_->event(&e);
+            if (page_) // a page made later is told then (EnsurePage)
+                page_->event(&e);
             return 0;
         }
         case WM_KILLFOCUS: {
             QFocusEvent e(QEvent::FocusOut, Qt::OtherFocusReason);
-            page_->event(&e);
+            if (page_)
+                page_->event(&e);
             return 0;
         }
         default:
@@ -678,11 +713,12 @@ protected:
     };
 
     // Runs a load from the event loop, or holds it while the program starts and the window cannot
-    // be seen. A host that holds one holds every later one too, so they keep their order.
+    // be seen (or the host loads after start-up). A host that holds one holds every later one too,
+    // so they keep their order.
     void StartLoad(std::function<void()> load)
     {
-        if (held_.empty() && !(HoldingLoads() && !IsWindowVisible(Window()))) {
-            QTimer::singleShot(0, page_, std::move(load));
+        if (held_.empty() && !(HoldingLoads() && (afterStartUp_ || !IsWindowVisible(Window())))) {
+            RunFromEventLoop(std::move(load));
             return;
         }
         if (held_.empty())
@@ -863,6 +899,8 @@ private:
         POINT p;
         GetCursorPos(&p);
         ScreenToClient(Window(), &p);
+        if (!page_)
+            return IDC_ARROW;
         QWebHitTestResult hit = page_->mainFrame()->hitTestContent(QPoint(p.x, p.y));
         if (!hit.linkUrl().isEmpty())
             return IDC_HAND;
@@ -886,7 +924,8 @@ private:
             {
                 QPainter painter(&image);
                 painter.fillRect(area, Qt::white);
-                page_->mainFrame()->render(&painter, QWebFrame::AllLayers, QRegion(area));
+                if (page_) // else nothing loaded yet: a blank page
+                    page_->mainFrame()->render(&painter, QWebFrame::AllLayers, QRegion(area));
             }
             HDC memory = CreateCompatibleDC(dc);
             HGDIOBJ old = SelectObject(memory, dib_);
@@ -937,7 +976,7 @@ private:
         QMouseEvent e(type, p, QPoint(s.x, s.y), button, Buttons(wParam), Modifiers());
         CallbackGuard guard(this);
         GestureScope gesture(this, type != QEvent::MouseMove);
-        page_->event(&e);
+        EnsurePage()->event(&e);
         return 0;
     }
 
@@ -966,12 +1005,13 @@ private:
                 return S_FALSE;
         }
         CallbackGuard guard(this);
-        page_->mainFrame()->print(&printer);
+        EnsurePage()->mainFrame()->print(&printer);
         return S_OK;
     }
 
-    Page* page_ = nullptr;
+    Page* page_ = nullptr; // see EnsurePage
     NetworkAccess* network_ = nullptr;
+    QSize viewport_;
     std::map<QWebFrame*, QPointer<ExternalObject>> bridges_;
     std::map<QWebFrame*, Origin> navigating_; // loads the navigation policy let a frame start
     bool gesture_ = false;                    // a user's click or key is being handed to the page
@@ -989,6 +1029,7 @@ private:
     bool mainLoading_ = false;
     int pendingLoads_ = 0;
     std::vector<std::function<void()>> held_; // loads waiting for the window or the first idle wait
+    bool afterStartUp_ = false;               // held until the first idle wait even when seen
     HBITMAP dib_ = nullptr;
     void* dibBits_ = nullptr;
     int dibWidth_ = 0;
@@ -1103,6 +1144,12 @@ QWebPage* PageOf(HtmlHost* host)
 {
     auto* w = dynamic_cast<WebKitHost*>(host);
     return w ? w->PageObject() : nullptr;
+}
+
+bool HasPage(HtmlHost* host)
+{
+    auto* w = dynamic_cast<WebKitHost*>(host);
+    return w && w->HasPage();
 }
 
 } // namespace html::webkit

@@ -14,8 +14,12 @@ namespace html::webkit {
 // Programs that should not link Qt WebKit load the library instead (html::LoadWebKitHost).
 void Install();
 
-// The page behind a WebKit host (null for another backend): for tests and benchmarks.
+// The page behind a WebKit host (null for another backend), made if the host had none yet: for
+// tests and benchmarks.
 QWebPage* PageOf(HtmlHost* host);
+// Whether a WebKit host has made its page: a host makes it when its first load starts (or when
+// something needs the page), so one whose loads are held has none yet. For tests.
+bool HasPage(HtmlHost* host);
 
 // The largest file the loader serves.
 inline constexpr size_t kMaxFileBytes = 64u << 20;
