@@ -2,6 +2,8 @@
 // crosshair, the copy to the window, the modal drag loop and the pick of the view centre.
 #include "zeq/zeq_control_object.h"
 
+#include "platform/gdi_guards.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -174,11 +176,15 @@ void ZeqControlObject::CopyToWindow(HWND hwnd, HDC windowDC, HDC surfaceDC)
         BitBlt(windowDC, 0, 0, clientSize.cx, clientSize.cy, surfaceDC, 1, 1, SRCCOPY);
     } else {
         // Both this frame and the one the window shows are background outside their rows' extents
-        // (the crosshair, drawn alike on both, aside): only the union of the two changes, copied
-        // a band of rows at a time. Row and column 0 of the surface are not shown.
+        // (the crosshair, drawn alike on both, aside): only the union of the two changes, in bands
+        // of rows, copied in one transfer clipped to the bands (one large transfer is shared out
+        // over the graphics layer's threads, where many small ones would each run alone). Row and
+        // column 0 of the surface are not shown.
         constexpr int kBandRows = 32;
         const int w = surfaceWidth_;
         const int h = surfaceHeight_;
+        std::vector<RECT>& bands = copyBands_;
+        bands.clear();
         for (int top = 1; top < h; top += kBandRows) {
             const int bottom = std::min(h, top + kBandRows);
             int left = w;
@@ -194,8 +200,9 @@ void ZeqControlObject::CopyToWindow(HWND hwnd, HDC windowDC, HDC surfaceDC)
             left = std::max(left, 1);
             right = std::min(right, w);
             if (left < right)
-                BitBlt(windowDC, left - 1, top - 1, right - left, bottom - top, surfaceDC, left, top, SRCCOPY);
+                bands.push_back(RECT{left - 1, top - 1, right - 1, bottom - 1});
         }
+        CopyBands(windowDC, surfaceDC, clientSize);
     }
     if (frameBounded_) {
         std::copy(rowExtents_.begin(), rowExtents_.end(), shownExtents_.begin());
@@ -205,6 +212,35 @@ void ZeqControlObject::CopyToWindow(HWND hwnd, HDC windowDC, HDC surfaceDC)
     } else {
         shownWindow_ = nullptr;
     }
+}
+
+void ZeqControlObject::CopyBands(HDC windowDC, HDC surfaceDC, SIZE clientSize)
+{
+    const std::vector<RECT>& bands = copyBands_;
+    if (bands.empty())
+        return;
+    std::vector<BYTE>& data = copyRegionData_;
+    data.assign(sizeof(RGNDATAHEADER) + bands.size() * sizeof(RECT), 0);
+    RGNDATAHEADER header{};
+    header.dwSize = sizeof header;
+    header.iType = RDH_RECTANGLES;
+    header.nCount = DWORD(bands.size());
+    header.nRgnSize = DWORD(bands.size() * sizeof(RECT));
+    header.rcBound = RECT{0, 0, clientSize.cx, clientSize.cy};
+    std::memcpy(data.data(), &header, sizeof header);
+    std::memcpy(data.data() + sizeof header, bands.data(), bands.size() * sizeof(RECT));
+    gdi::OwnedRegion region(
+        ExtCreateRegion(nullptr, DWORD(data.size()), reinterpret_cast<const RGNDATA*>(data.data())));
+    if (!region) {
+        // Without a region the bands are copied one by one.
+        for (const RECT& b : bands)
+            BitBlt(windowDC, b.left, b.top, b.right - b.left, b.bottom - b.top, surfaceDC, b.left + 1, b.top + 1,
+                   SRCCOPY);
+        return;
+    }
+    SelectClipRgn(windowDC, region.Get());
+    BitBlt(windowDC, 0, 0, clientSize.cx, clientSize.cy, surfaceDC, 1, 1, SRCCOPY);
+    SelectClipRgn(windowDC, nullptr);
 }
 
 void ZeqControlObject::OnDraw(HDC dc, const RECT& bounds)

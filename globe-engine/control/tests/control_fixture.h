@@ -6,12 +6,14 @@
 
 #include "globe_writer.h"
 #include "platform/atl/container_site.h"
+#include "platform/gdi.h"
 #include "platform/test_machine.h"
 #include "platform/testing/headless_parent.h"
 #include "platform/user_headless.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -149,6 +151,10 @@ protected:
 
     void SetUp() override
     {
+        // GDI_TEST_SHARE_EVERY_ROW=1 (a run of its own in ctest): every copy to the window shares
+        // its rows out over the graphics layer's helper threads, however small.
+        if (const char* share = std::getenv("GDI_TEST_SHARE_EVERY_ROW"); share && std::string(share) == "1")
+            gdi::SetTransferSharing(1, 1);
         parent_ = testing_support::StartScreenWithParent(160, 120, {"ZeqTestParent", {0, 0, 160, 120}, ParentProc});
         ASSERT_TRUE(parent_);
         control_ = NewControl();
@@ -166,6 +172,7 @@ protected:
         if (IsWindow(parent_))
             DestroyWindow(parent_);
         user::headless::Stop();
+        gdi::SetTransferSharing(0, 0);
     }
     void LoadGlobe(int meshDensity = 8)
     {

@@ -2,6 +2,7 @@
 #include "device_context.h"
 #include "pixel_rows.h"
 #include "raster_op.h"
+#include "shared_rows.h"
 
 #include "platform/memory.h"
 
@@ -244,90 +245,113 @@ BOOL Run(const Transfer& t)
             x1 = x0 + (src->Width() - s0);
         return x1 > x0;
     };
-    // What the clip let through, in bitmap coordinates: the area reported as changed.
+    // What the clip let through, in bitmap coordinates: the areas drawn, and their bounds, the area
+    // reported as changed.
+    std::vector<RECT> areas;
+    areas.reserve(canvas.clip.size());
     RECT written{0, 0, 0, 0};
     for (const RECT& clip : canvas.clip) {
         RECT area;
         if (!IntersectRect(&area, &clip, &target))
             continue;
+        areas.push_back(area);
         UnionRect(&written, &written, &area);
+    }
+    // Every other transfer, on the calling thread: converted pixel by pixel, an operation over a
+    // converted run, stretched, or an operation that reads the destination.
+    auto otherRows = [&](const RECT& area) {
         for (int by = area.top; by < area.bottom; ++by) {
             const int j = by - target.top;
             BYTE* row = dst.Row(by);
-            if (src) {
-                int sy0 = ys.first[size_t(j)], sy1 = ys.last[size_t(j)];
-                if (sy0 < 0 || sy1 > src->Height())
-                    continue; // rows outside the source are not drawn
-                if (plainCopy || rowConvert) {
-                    // Columns whose source lies inside the source bitmap, copied as bytes or
-                    // converted as one run.
-                    int x0 = 0, x1 = 0, s0 = 0;
-                    if (!sourceColumns(area, x0, x1, s0))
-                        continue;
-                    if (rowConvert) {
-                        rowConvert(src->Row(sy0) + ptrdiff_t(s0) * (src->Bpp() / 8), row + ptrdiff_t(x0) * (bpp / 8),
-                                   x1 - x0);
-                        continue;
-                    }
-                    int bytes = bpp / 8;
-                    std::memcpy(row + ptrdiff_t(x0) * bytes, src->Row(sy0) + ptrdiff_t(s0) * bytes,
-                                size_t(x1 - x0) * size_t(bytes));
-                    continue;
-                }
-                if (straightCopy) {
-                    // One to one with a conversion: no operation to evaluate, the source row read once.
-                    const BYTE* srcRow = src->Row(sy0);
-                    const int sbpp = src->Bpp();
-                    for (int bx = area.left; bx < area.right; ++bx) {
-                        int sx = xs.first[size_t(bx - target.left)];
-                        if (sx >= 0 && sx < src->Width())
-                            WriteRaw(row, bx, bpp, (*convert)(ReadRaw(srcRow, sx, sbpp)) & mask);
-                    }
-                    continue;
-                }
-                if (oneToOneOperation) {
-                    // Source columns inside the source bitmap, converted once into a run, then
-                    // the operation over the run.
-                    int x0 = 0, x1 = 0, s0 = 0;
-                    if (!sourceColumns(area, x0, x1, s0))
-                        continue;
-                    const BYTE* srcRow = src->Row(sy0);
-                    const int sbpp = src->Bpp();
-                    const int n = x1 - x0;
-                    sourceRun.resize(size_t(n));
-                    convert->Run(srcRow, s0, n, sbpp, sourceRun.data());
-                    if (bpp == 16)
-                        OperationRun<uint16_t>(code, pattern, sourceRun.data(), row + ptrdiff_t(x0) * 2, n, mask);
-                    else
-                        OperationRun<uint32_t>(code, pattern, sourceRun.data(), row + ptrdiff_t(x0) * 4, n, mask);
-                    continue;
-                }
-                for (int bx = area.left; bx < area.right; ++bx) {
-                    const int i = bx - target.left;
-                    int sx0 = xs.first[size_t(i)], sx1 = xs.last[size_t(i)];
-                    if (sx0 < 0 || sx1 > src->Width())
-                        continue;
-                    uint32_t s = src->Get(sx0, sy0);
-                    if (ranges) {
-                        for (int sy = sy0; sy < sy1; ++sy)
-                            for (int sx = sx0; sx < sx1; ++sx) {
-                                uint32_t v = src->Get(sx, sy);
-                                s = t.stretchMode == BLACKONWHITE ? (s & v) : (s | v);
-                            }
-                    }
-                    uint32_t d = ReadRaw(row, bx, bpp);
-                    WriteRaw(row, bx, bpp, Rop3(code, pattern, (*convert)(s), d) & mask);
-                }
-            } else if (!usesDest) {
-                // The result does not depend on the destination: one value for the whole area.
-                FillRow(row, area.left, area.right - area.left, bpp, constant);
-            } else {
+            if (!src) {
                 for (int bx = area.left; bx < area.right; ++bx) {
                     uint32_t d = ReadRaw(row, bx, bpp);
                     WriteRaw(row, bx, bpp, Rop3(code, pattern, 0, d) & mask);
                 }
+                continue;
+            }
+            int sy0 = ys.first[size_t(j)], sy1 = ys.last[size_t(j)];
+            if (sy0 < 0 || sy1 > src->Height())
+                continue; // rows outside the source are not drawn
+            if (straightCopy) {
+                // One to one with a conversion: no operation to evaluate, the source row read once.
+                const BYTE* srcRow = src->Row(sy0);
+                const int sbpp = src->Bpp();
+                for (int bx = area.left; bx < area.right; ++bx) {
+                    int sx = xs.first[size_t(bx - target.left)];
+                    if (sx >= 0 && sx < src->Width())
+                        WriteRaw(row, bx, bpp, (*convert)(ReadRaw(srcRow, sx, sbpp)) & mask);
+                }
+                continue;
+            }
+            if (oneToOneOperation) {
+                // Source columns inside the source bitmap, converted once into a run, then the
+                // operation over the run.
+                int x0 = 0, x1 = 0, s0 = 0;
+                if (!sourceColumns(area, x0, x1, s0))
+                    continue;
+                const BYTE* srcRow = src->Row(sy0);
+                const int sbpp = src->Bpp();
+                const int n = x1 - x0;
+                sourceRun.resize(size_t(n));
+                convert->Run(srcRow, s0, n, sbpp, sourceRun.data());
+                if (bpp == 16)
+                    OperationRun<uint16_t>(code, pattern, sourceRun.data(), row + ptrdiff_t(x0) * 2, n, mask);
+                else
+                    OperationRun<uint32_t>(code, pattern, sourceRun.data(), row + ptrdiff_t(x0) * 4, n, mask);
+                continue;
+            }
+            for (int bx = area.left; bx < area.right; ++bx) {
+                const int i = bx - target.left;
+                int sx0 = xs.first[size_t(i)], sx1 = xs.last[size_t(i)];
+                if (sx0 < 0 || sx1 > src->Width())
+                    continue;
+                uint32_t s = src->Get(sx0, sy0);
+                if (ranges) {
+                    for (int sy = sy0; sy < sy1; ++sy)
+                        for (int sx = sx0; sx < sx1; ++sx) {
+                            uint32_t v = src->Get(sx, sy);
+                            s = t.stretchMode == BLACKONWHITE ? (s & v) : (s | v);
+                        }
+                }
+                uint32_t d = ReadRaw(row, bx, bpp);
+                WriteRaw(row, bx, bpp, Rop3(code, pattern, (*convert)(s), d) & mask);
             }
         }
+    };
+    if (src && (plainCopy || rowConvert)) {
+        // Columns whose source lies inside the source bitmap, copied as bytes or converted as one
+        // run a row; rows are independent, so large copies share them out.
+        auto rows = [&](const RECT& piece) {
+            int x0 = 0, x1 = 0, s0 = 0;
+            if (!sourceColumns(piece, x0, x1, s0))
+                return;
+            for (int by = piece.top; by < piece.bottom; ++by) {
+                const int sy = ys.first[size_t(by - target.top)];
+                if (sy < 0 || ys.last[size_t(by - target.top)] > src->Height())
+                    continue; // rows outside the source are not drawn
+                BYTE* row = dst.Row(by);
+                if (rowConvert) {
+                    rowConvert(src->Row(sy) + ptrdiff_t(s0) * (src->Bpp() / 8), row + ptrdiff_t(x0) * (bpp / 8),
+                               x1 - x0);
+                    continue;
+                }
+                const int bytes = bpp / 8;
+                std::memcpy(row + ptrdiff_t(x0) * bytes, src->Row(sy) + ptrdiff_t(s0) * bytes,
+                            size_t(x1 - x0) * size_t(bytes));
+            }
+        };
+        ForEachRowPiece(areas, rows);
+    } else if (!src && !usesDest) {
+        // The result does not depend on the destination: one value for the whole area.
+        auto rows = [&](const RECT& piece) {
+            for (int by = piece.top; by < piece.bottom; ++by)
+                FillRow(dst.Row(by), piece.left, piece.right - piece.left, bpp, constant);
+        };
+        ForEachRowPiece(areas, rows);
+    } else {
+        for (const RECT& area : areas)
+            otherRows(area);
     }
     if (!IsRectEmpty(&written))
         canvas.Changed(RECT{written.left - canvas.origin.x, written.top - canvas.origin.y,

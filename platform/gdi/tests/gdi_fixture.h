@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -111,6 +112,14 @@ inline std::string Rows(std::initializer_list<const char*> rows)
     return out;
 }
 
+// Whether GDI_TEST_SHARE_EVERY_ROW=1 asks for every transfer to share its rows out a row a piece,
+// whatever its size, so that the whole suite runs over the shared path (a run of its own in ctest).
+inline bool ShareEveryRow()
+{
+    const char* v = std::getenv("GDI_TEST_SHARE_EVERY_ROW");
+    return v && std::strcmp(v, "1") == 0;
+}
+
 // Disarms every fault and checks that a test left no object behind.
 class GdiTest : public ::testing::Test {
 protected:
@@ -118,9 +127,12 @@ protected:
     {
         faults::DisarmAll();
         live_ = gdi::LiveObjectCount();
+        if (ShareEveryRow())
+            gdi::SetTransferSharing(1, 1);
     }
     void TearDown() override
     {
+        gdi::SetTransferSharing(0, 0);
         faults::DisarmAll();
         EXPECT_EQ(gdi::LiveObjectCount(), live_) << "graphics objects leaked";
     }

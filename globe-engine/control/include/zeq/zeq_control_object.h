@@ -134,6 +134,8 @@ private:
     // Copies the surface to the window: all of it, or only what differs from the frame the window
     // shows when both are known to be background outside their rows' extents.
     void CopyToWindow(HWND hwnd, HDC windowDC, HDC surfaceDC);
+    // Copies copyBands_ (client rectangles) from the surface in one transfer clipped to them.
+    void CopyBands(HDC windowDC, HDC surfaceDC, SIZE clientSize);
     void TrackDrag();
     void NavigateStep();
     void UpdateUpVector();
@@ -175,6 +177,9 @@ private:
         bool operator==(const CrossLook&) const = default;
     };
     std::vector<RowExtents> shownExtents_;
+    // Scratch of the banded copy: the bands and the region data made of them.
+    std::vector<RECT> copyBands_;
+    std::vector<BYTE> copyRegionData_;
     HWND shownWindow_ = nullptr;
     SIZE shownClient_{0, 0};
     CrossLook shownCross_;

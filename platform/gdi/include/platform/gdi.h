@@ -98,6 +98,22 @@ bool DescribeBitmap(HBITMAP bitmap, BitmapInfo* info);
 COLORREF BitmapPixel(HBITMAP bitmap, int x, int y);
 
 // ---------------------------------------------------------------------------------------------
+// Large transfers. One-to-one copies and solid fills of at least a threshold of pixels share their
+// rows among a few helper threads (ATLAS_GDI_THREADS=1 keeps them on the calling thread).
+// Tests: from now on share transfers of at least `threshold` pixels, in pieces of about
+// `piecePixels` pixels (whole rows, at least one), so that small bitmaps take the shared path;
+// zero for either puts back its default.
+void SetTransferSharing(long long threshold, long long piecePixels);
+// Threads a shared transfer runs on (the calling thread counted); transfers whose rows were shared
+// (split into pieces for the helpers) and pieces the helpers did, since the process started.
+struct TransferSharingCounts {
+    int threads = 1;
+    long long sharedTransfers = 0;
+    long long piecesByHelpers = 0;
+};
+TransferSharingCounts TransferSharingSoFar();
+
+// ---------------------------------------------------------------------------------------------
 // Fonts. The face name of the built-in fixed-metric bitmap font (8 x 13 cells, ascent 10): a
 // LOGFONT that names it always gets it, whatever the height.
 constexpr const char* kBuiltinFontFace = "Atlas Fixed";
