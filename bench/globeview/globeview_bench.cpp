@@ -433,8 +433,8 @@ void Sizes(benchmark::internal::Benchmark* b)
     b->Args({1024, 768})->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK(LoadOurs)->Name("load/ours")->Apply(Sizes)->Iterations(5);
-BENCHMARK(LoadBare)->Name("load/bare")->Apply(Sizes)->Iterations(5);
+BENCHMARK(LoadOurs)->Name("load/ours")->Apply(Sizes)->Iterations(25);
+BENCHMARK(LoadBare)->Name("load/bare")->Apply(Sizes)->Iterations(25);
 BENCHMARK(TurnOurs)->Name("turn/ours")->Apply(Sizes);
 BENCHMARK(StillOurs)->Name("still/ours")->Apply(Sizes);
 BENCHMARK(RenderBare)->Name("render/bare")->Apply(Sizes);
