@@ -6,11 +6,7 @@
 // cost of waking over the helpers instead of the caller.
 #include "worker_pool.h"
 
-#include <linux/futex.h>
 #include <sched.h>
-#include <sys/syscall.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -24,6 +20,7 @@
 
 #include "frame_gaps.h"
 #include "platform/memory.h"
+#include "platform/thread_wait.h"
 
 namespace zeq {
 
@@ -48,50 +45,9 @@ void WarmAllocator()
     }
 }
 
-int ThreadsFromEnvironment()
-{
-    if (const char* text = std::getenv("ZEQ_THREADS")) {
-        char* end = nullptr;
-        const long n = std::strtol(text, &end, 10);
-        if (end != text && *end == '\0' && n >= 1)
-            return n > kMaxRenderThreads ? kMaxRenderThreads : int(n);
-    }
-    const unsigned cores = std::thread::hardware_concurrency();
-    if (cores == 0)
-        return 1;
-    return cores > unsigned(kMaxRenderThreads) ? kMaxRenderThreads : int(cores);
-}
-
-static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) && std::atomic<uint32_t>::is_always_lock_free,
-              "futex words are 32-bit atomics");
-
-// Sleeps while the word holds `expected` (returns at once when it does not; may return early).
-void FutexWait(std::atomic<uint32_t>* word, uint32_t expected)
-{
-    syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), FUTEX_WAIT_PRIVATE, expected, nullptr, nullptr, 0);
-}
-
-// The same for at most `limit` (a positive time).
-void FutexWaitFor(std::atomic<uint32_t>* word, uint32_t expected, std::chrono::nanoseconds limit)
-{
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit);
-    timespec relative{};
-    relative.tv_sec = time_t(seconds.count());
-    relative.tv_nsec = long((limit - seconds).count());
-    syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), FUTEX_WAIT_PRIVATE, expected, &relative, nullptr, 0);
-}
-
-void FutexWake(std::atomic<uint32_t>* word, int count)
-{
-    syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), FUTEX_WAKE_PRIVATE, count, nullptr, nullptr, 0);
-}
-
-inline void Pause()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
+using platform::FutexWait;
+using platform::FutexWaitFor;
+using platform::FutexWake;
 
 using Clock = std::chrono::steady_clock;
 
@@ -214,7 +170,7 @@ private:
         for (int i = 0;; ++i) {
             if (active_.load(std::memory_order_acquire) == 0)
                 return;
-            Pause();
+            platform::SpinPause();
             if (i % 64 == 63 && Clock::now() >= until)
                 break;
         }
@@ -251,7 +207,7 @@ private:
         for (;;) {
             const uint32_t serial = planSerial_.load(std::memory_order_seq_cst);
             if (serial & 1) {
-                Pause();
+                platform::SpinPause();
                 continue;
             }
             const int64_t doze = dozeUntil_.load(std::memory_order_seq_cst);
@@ -292,7 +248,7 @@ private:
             for (int i = 1;; ++i) {
                 if (RunPublished(seen))
                     return true;
-                Pause();
+                platform::SpinPause();
                 if (i % 64 != 0)
                     continue;
                 const Clock::time_point now = Clock::now();
@@ -419,7 +375,7 @@ int RenderThreadCount()
     const int forced = g_threadOverride.load();
     if (forced > 0)
         return forced;
-    static const int fromEnvironment = ThreadsFromEnvironment();
+    static const int fromEnvironment = platform::PoolThreads("ZEQ_THREADS", kMaxRenderThreads);
     return fromEnvironment;
 }
 

@@ -7,9 +7,8 @@
 // that transfer.
 #include "transfer_workers.h"
 
-#include <linux/futex.h>
-#include <sys/syscall.h>
-#include <unistd.h>
+#include "platform/thread_wait.h"
+
 
 #include <atomic>
 #include <chrono>
@@ -23,40 +22,8 @@
 namespace gdi {
 namespace {
 
-int ThreadsFromEnvironment()
-{
-    if (const char* text = std::getenv("ATLAS_GDI_THREADS")) {
-        char* end = nullptr;
-        const long n = std::strtol(text, &end, 10);
-        if (end != text && *end == '\0' && n >= 1)
-            return n > kMaxTransferThreads ? kMaxTransferThreads : int(n);
-    }
-    const unsigned cores = std::thread::hardware_concurrency();
-    if (cores == 0)
-        return 1;
-    return cores > unsigned(kMaxTransferThreads) ? kMaxTransferThreads : int(cores);
-}
-
-static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) && std::atomic<uint32_t>::is_always_lock_free,
-              "futex words are 32-bit atomics");
-
-// Sleeps while the word holds `expected` (returns at once when it does not; may return early).
-void FutexWait(std::atomic<uint32_t>* word, uint32_t expected)
-{
-    syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), FUTEX_WAIT_PRIVATE, expected, nullptr, nullptr, 0);
-}
-
-void FutexWake(std::atomic<uint32_t>* word, int count)
-{
-    syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), FUTEX_WAKE_PRIVATE, count, nullptr, nullptr, 0);
-}
-
-inline void Pause()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
+using platform::FutexWait;
+using platform::FutexWake;
 
 using Clock = std::chrono::steady_clock;
 
@@ -128,7 +95,7 @@ private:
         for (int i = 0;; ++i) {
             if (active_.load(std::memory_order_seq_cst) == 0)
                 return;
-            Pause();
+            platform::SpinPause();
             if (i % 64 == 63 && Clock::now() >= until)
                 break;
         }
@@ -151,7 +118,7 @@ private:
         for (int i = 0;; ++i) {
             if (Published(seen))
                 return;
-            Pause();
+            platform::SpinPause();
             if (i % 64 == 63 && Clock::now() >= until)
                 break;
         }
@@ -216,7 +183,7 @@ Pool& ThePool()
 
 int TransferThreads()
 {
-    static const int threads = ThreadsFromEnvironment();
+    static const int threads = platform::PoolThreads("ATLAS_GDI_THREADS", kMaxTransferThreads);
     return threads;
 }
 
