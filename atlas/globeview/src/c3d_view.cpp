@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 IMPLEMENT_DYNCREATE(C3dView, CView)
 
@@ -173,18 +172,7 @@ void C3dView::CopyPending(HDC windowDC, HDC surfaceDC, int w, int h)
     }
     if (rects.empty())
         return;
-    std::vector<BYTE>& data = copyRegionData_;
-    data.assign(sizeof(RGNDATAHEADER) + rects.size() * sizeof(RECT), 0);
-    RGNDATAHEADER header{};
-    header.dwSize = sizeof header;
-    header.iType = RDH_RECTANGLES;
-    header.nCount = DWORD(rects.size());
-    header.nRgnSize = DWORD(rects.size() * sizeof(RECT));
-    header.rcBound = RECT{0, 0, w, h};
-    std::memcpy(data.data(), &header, sizeof header);
-    std::memcpy(data.data() + sizeof header, rects.data(), rects.size() * sizeof(RECT));
-    gdi::OwnedRegion region(
-        ExtCreateRegion(nullptr, DWORD(data.size()), reinterpret_cast<const RGNDATA*>(data.data())));
+    gdi::OwnedRegion region = gdi::RegionOfRects(rects, RECT{0, 0, w, h}, copyRegionData_);
     if (!region) {
         BitBlt(windowDC, 0, 0, w, h, surfaceDC, 1, 1, SRCCOPY);
         return;

@@ -219,18 +219,7 @@ void ZeqControlObject::CopyBands(HDC windowDC, HDC surfaceDC, SIZE clientSize)
     const std::vector<RECT>& bands = copyBands_;
     if (bands.empty())
         return;
-    std::vector<BYTE>& data = copyRegionData_;
-    data.assign(sizeof(RGNDATAHEADER) + bands.size() * sizeof(RECT), 0);
-    RGNDATAHEADER header{};
-    header.dwSize = sizeof header;
-    header.iType = RDH_RECTANGLES;
-    header.nCount = DWORD(bands.size());
-    header.nRgnSize = DWORD(bands.size() * sizeof(RECT));
-    header.rcBound = RECT{0, 0, clientSize.cx, clientSize.cy};
-    std::memcpy(data.data(), &header, sizeof header);
-    std::memcpy(data.data() + sizeof header, bands.data(), bands.size() * sizeof(RECT));
-    gdi::OwnedRegion region(
-        ExtCreateRegion(nullptr, DWORD(data.size()), reinterpret_cast<const RGNDATA*>(data.data())));
+    gdi::OwnedRegion region = gdi::RegionOfRects(bands, RECT{0, 0, clientSize.cx, clientSize.cy}, copyRegionData_);
     if (!region) {
         // Without a region the bands are copied one by one.
         for (const RECT& b : bands)

@@ -4,7 +4,9 @@
 
 #include "platform/wingdi.h"
 
+#include <cstring>
 #include <utility>
+#include <vector>
 
 namespace gdi {
 
@@ -123,6 +125,25 @@ using OwnedBrush = GdiObject<HBRUSH>;
 using OwnedPen = GdiObject<HPEN>;
 using OwnedFont = GdiObject<HFONT>;
 using OwnedRegion = GdiObject<HRGN>;
+
+// A region made of `rects` (rectangles that do not overlap) within `bounds`, built in `scratch`,
+// which a caller making one every frame keeps so that no frame allocates; null when the region
+// cannot be made.
+inline OwnedRegion RegionOfRects(const std::vector<RECT>& rects, const RECT& bounds, std::vector<BYTE>& scratch)
+{
+    scratch.assign(sizeof(RGNDATAHEADER) + rects.size() * sizeof(RECT), 0);
+    RGNDATAHEADER header{};
+    header.dwSize = sizeof header;
+    header.iType = RDH_RECTANGLES;
+    header.nCount = DWORD(rects.size());
+    header.nRgnSize = DWORD(rects.size() * sizeof(RECT));
+    header.rcBound = bounds;
+    std::memcpy(scratch.data(), &header, sizeof header);
+    if (!rects.empty())
+        std::memcpy(scratch.data() + sizeof header, rects.data(), rects.size() * sizeof(RECT));
+    return OwnedRegion(
+        ::ExtCreateRegion(nullptr, DWORD(scratch.size()), reinterpret_cast<const RGNDATA*>(scratch.data())));
+}
 
 // Keeps a device context's clip box and gives it back at the end of the scope: a context that had
 // a clip box gets a rectangle region of it again, one that had none is left unclipped.
