@@ -82,12 +82,7 @@ protected:
         TheGlobeViewContext().Reset();
     }
 
-    void Load(const char* text)
-    {
-        std::vector<PGParam> params;
-        ASSERT_EQ(ReadPGParamText(params, text), 0);
-        view->LoadGlobeRequest(params);
-    }
+    void Load(const char* text) { LoadRequest(view, text); }
 
     // What the screen shows of the view.
     std::vector<uint32_t> OnScreen() const

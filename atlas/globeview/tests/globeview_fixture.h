@@ -4,6 +4,7 @@
 #pragma once
 
 #include "globe_writer.h"
+#include "globeview/c3d_view.h"
 #include "globeview/globe_preferences.h"
 #include "globeview/globe_view_context.h"
 #include "globeview/globe_view_core.h"
@@ -46,6 +47,14 @@ inline bool MakeTinySampleAtlas(const std::string& folder)
 {
     std::string command = std::string("'") + MAKE_SAMPLE_ATLAS + "' --tiny '" + folder + "' >/dev/null";
     return std::system(command.c_str()) == 0;
+}
+
+// Gives `view` the globe request `text` (PG parameter text, as a bookmark or a page holds it).
+inline void LoadRequest(C3dView* view, const char* text)
+{
+    std::vector<PGParam> params;
+    ASSERT_EQ(ReadPGParamText(params, text), 0) << text;
+    view->LoadGlobeRequest(params);
 }
 
 // Writes the tiny atlas below a scratch data folder.

@@ -119,12 +119,7 @@ protected:
         TheGlobeViewContext().Reset();
     }
 
-    void Load(const char* text)
-    {
-        std::vector<PGParam> params;
-        ASSERT_EQ(ReadPGParamText(params, text), 0);
-        view->LoadGlobeRequest(params);
-    }
+    void Load(const char* text) { LoadRequest(view, text); }
     // File Print, the print dialog answered `answer` (and logged into `log` when one is given).
     void Print(const std::string& answer = "Print", const std::string& log = {})
     {

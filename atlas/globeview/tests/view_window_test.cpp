@@ -82,12 +82,7 @@ protected:
 
     void Pump() { user::headless::Pump(); }
     void Command(UINT id) { frame->SendMessage(WM_COMMAND, id, 0); }
-    void Load(const char* text)
-    {
-        std::vector<PGParam> params;
-        ASSERT_EQ(ReadPGParamText(params, text), 0);
-        view->LoadGlobeRequest(params);
-    }
+    void Load(const char* text) { LoadRequest(view, text); }
     POINT Screen(int x, int y) const
     {
         POINT p{x, y};
