@@ -128,6 +128,23 @@ void Request(C3dView* view)
     view->LoadGlobeRequest(params);
 }
 
+// A fresh view of the scene showing the request.
+C3dView* RequestedView(Scene& scene)
+{
+    C3dView* view = scene.NewView();
+    Request(view);
+    return view;
+}
+
+// A view turns (`turning`) as while the user drags: no grid and no labels, which the view leaves
+// out while the globe moves; else it stands still with both.
+void SetTurning(C3dView* view, bool turning)
+{
+    view->layers.gridOn = !turning;
+    view->layers.labelsOn = !turning;
+    view->rotating = turning;
+}
+
 bool ReadyOrSkip(benchmark::State& state)
 {
     if (AtlasFolder().empty() || !std::filesystem::exists(AtlasFolder() + "/defp3D.txt")) {
@@ -147,8 +164,7 @@ struct BareSetup {
 
 BareSetup Setup(Scene& scene)
 {
-    C3dView* view = scene.NewView();
-    Request(view);
+    C3dView* view = RequestedView(scene);
     BareSetup setup{view->currentModelPath, view->camera, view->scene.shadowOn != FALSE, view->scene.shade};
     view->DestroyWindow();
     return setup;
@@ -209,11 +225,8 @@ void Frames(benchmark::State& state, bool turning)
     if (!ReadyOrSkip(state))
         return;
     Scene scene(int(state.range(0)), int(state.range(1)));
-    C3dView* view = scene.NewView();
-    Request(view);
-    view->layers.gridOn = !turning;
-    view->layers.labelsOn = !turning;
-    view->rotating = turning;
+    C3dView* view = RequestedView(scene);
+    SetTurning(view, turning);
     const Vec3 axis{0, 0, 1};
     int before = view->framesRendered;
     for (auto _ : state) {
@@ -265,8 +278,7 @@ void StillBare(benchmark::State& state)
     if (!ReadyOrSkip(state))
         return;
     Scene scene(int(state.range(0)), int(state.range(1)));
-    C3dView* view = scene.NewView();
-    Request(view);
+    C3dView* view = RequestedView(scene);
     int w = scene.width();
     int h = scene.height();
     Surface* surface = zeqlibCreateSurface(w + 2, h + 2, ZEQ_SURFACE_565, nullptr);
@@ -313,11 +325,8 @@ void TurnStages(benchmark::State& state)
     if (!ReadyOrSkip(state))
         return;
     Scene scene(int(state.range(0)), int(state.range(1)));
-    C3dView* view = scene.NewView();
-    Request(view);
-    view->layers.gridOn = FALSE;
-    view->layers.labelsOn = FALSE;
-    view->rotating = TRUE;
+    C3dView* view = RequestedView(scene);
+    SetTurning(view, true);
     const Vec3 axis{0, 0, 1};
     const int w = scene.width();
     const int h = scene.height();
@@ -360,10 +369,8 @@ void IdleAfterTurn(benchmark::State& state)
     if (!ReadyOrSkip(state))
         return;
     Scene scene(int(state.range(0)), int(state.range(1)));
-    C3dView* view = scene.NewView();
-    Request(view);
-    view->layers.gridOn = FALSE;
-    view->layers.labelsOn = FALSE;
+    C3dView* view = RequestedView(scene);
+    SetTurning(view, true);
     const Vec3 axis{0, 0, 1};
     double idle = 0;
     for (auto _ : state) {
@@ -388,8 +395,7 @@ void PartBlit(benchmark::State& state)
     if (!ReadyOrSkip(state))
         return;
     Scene scene(int(state.range(0)), int(state.range(1)));
-    C3dView* view = scene.NewView();
-    Request(view);
+    C3dView* view = RequestedView(scene);
     // The whole surface each time, as a paint copies it: the floor a turning frame's copy undercuts.
     for (auto _ : state) {
         view->frameDamage.WindowInvalid();
@@ -403,8 +409,7 @@ void PartScaleBar(benchmark::State& state)
     if (!ReadyOrSkip(state))
         return;
     Scene scene(int(state.range(0)), int(state.range(1)));
-    C3dView* view = scene.NewView();
-    Request(view);
+    C3dView* view = RequestedView(scene);
     HDC dc = zeqlibGetDC(view->scene.surface.get());
     for (auto _ : state) {
         view->scaleBar.Render(dc, 18.0, FALSE, TRUE);
@@ -419,8 +424,7 @@ void PartClear(benchmark::State& state)
     if (!ReadyOrSkip(state))
         return;
     Scene scene(int(state.range(0)), int(state.range(1)));
-    C3dView* view = scene.NewView();
-    Request(view);
+    C3dView* view = RequestedView(scene);
     for (auto _ : state) {
         zeqlibSetClearColor(view->scene.surface.get(), view->clearColor);
         zeqlibClearSurface(view->scene.surface.get());
