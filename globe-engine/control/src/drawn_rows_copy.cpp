@@ -41,6 +41,7 @@ bool DrawnRowsCopy::Begin(HWND hwnd, Surface* surface, SIZE client, const RowExt
     width_ = width;
     height_ = height;
     copied_.assign(size_t(height), 0);
+    caller_ = std::this_thread::get_id();
     return true;
 }
 
@@ -77,6 +78,11 @@ void DrawnRowsCopy::CopyRange(int top, int bottom, const RowExtents* extents)
 {
     top = std::max(top, 0);
     bottom = std::min(bottom, height_);
+    // More than half the surface at once on the thread that called Begin is the rows the engine
+    // passes once the frame is drawn (one thread, a frame drawn in batches), not a band: left to
+    // the copy after the render, which shares a large copy out over the graphics layer's threads.
+    if (2 * (bottom - top) > height_ && std::this_thread::get_id() == caller_)
+        return;
     // Row and column 0 of the surface are not shown.
     for (int from = std::max(top, 1); from < bottom; from += kBlockRows) {
         const int to = std::min(bottom, from + kBlockRows);

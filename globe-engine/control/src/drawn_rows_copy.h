@@ -7,6 +7,7 @@
 #include "platform/prepared_copy.h"
 
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 namespace zeqcontrol {
@@ -31,6 +32,7 @@ public:
     void End();
 
     // Whether surface row `row` was copied since the last Begin; Forget makes every row uncopied.
+    // Rows handed over but left to the copy after the render are not copied.
     bool Copied(int row) const { return row >= 0 && size_t(row) < copied_.size() && copied_[size_t(row)]; }
     bool AnyCopied() const { return anyCopied_; }
     void Forget();
@@ -47,6 +49,7 @@ private:
     const RowExtents* shown_ = nullptr;
     int width_ = 0;
     int height_ = 0;
+    std::thread::id caller_;
     // Per surface row, set by whichever thread copied it (each row by one thread).
     std::vector<uint8_t> copied_;
     bool anyCopied_ = false; // worked out in End, on the calling thread

@@ -144,7 +144,7 @@ void ZeqControlObject::RenderModel(const ViewTransform& view, double nearValue, 
                        rowExtents_.data());
     if (copying) {
         drawnRows_->End();
-        ++framesCopiedAsDrawn_;
+        framesCopiedAsDrawn_ += drawnRows_->AnyCopied() ? 1 : 0;
     }
 }
 

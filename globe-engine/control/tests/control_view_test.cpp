@@ -3,6 +3,8 @@
 // clock and the pick of the view centre at the release.
 #include "control_fixture.h"
 
+#include "worker_pool.h"
+
 #include <cmath>
 #include <functional>
 #include <string>
@@ -398,25 +400,36 @@ TEST_F(ZeqDrag, RowsCopiedAsDrawnLeaveTheWindowAsACopyAfterTheRender)
         windows.push_back(WindowPixels(hwnd_));
         return windows;
     };
-    const int before = object->FramesCopiedAsDrawn();
-    const std::vector<std::vector<COLORREF>> afterRender = run(false);
-    EXPECT_EQ(object->FramesCopiedAsDrawn(), before);
-    const std::vector<std::vector<COLORREF>> asDrawn = run(true);
-    // Every frame but those after a change of the window or the crosshair (and the first, after
-    // the graticule) copies as drawn.
-    EXPECT_GE(object->FramesCopiedAsDrawn() - before, 8);
-    ASSERT_EQ(asDrawn.size(), afterRender.size());
-    for (size_t i = 0; i < asDrawn.size(); ++i) {
-        const std::string what = i < steps.size() ? steps[i].what : "the frame at rest";
-        ASSERT_EQ(asDrawn[i].size(), afterRender[i].size()) << what;
-        size_t apart = 0;
-        for (size_t k = 0; k < asDrawn[i].size(); ++k)
-            apart += asDrawn[i][k] != afterRender[i][k];
-        EXPECT_EQ(apart, 0u) << what;
+    // One engine thread hands the frame over once it is drawn, a whole surface on the calling
+    // thread, which the copy after the render takes; two and eight hand bands over as drawn.
+    for (int threads : {1, 2, 8}) {
+        zeq::SetRenderThreadCount(threads);
+        const std::string label = std::to_string(threads) + " engine threads: ";
+        const int before = object->FramesCopiedAsDrawn();
+        const std::vector<std::vector<COLORREF>> afterRender = run(false);
+        EXPECT_EQ(object->FramesCopiedAsDrawn(), before) << label;
+        const std::vector<std::vector<COLORREF>> asDrawn = run(true);
+        // Every frame but those after a change of the window or the crosshair (and the first,
+        // after the graticule) copies as drawn.
+        if (threads == 1) {
+            EXPECT_EQ(object->FramesCopiedAsDrawn(), before) << label;
+        } else {
+            EXPECT_GE(object->FramesCopiedAsDrawn() - before, 8) << label;
+        }
+        ASSERT_EQ(asDrawn.size(), afterRender.size());
+        for (size_t i = 0; i < asDrawn.size(); ++i) {
+            const std::string what = label + (i < steps.size() ? steps[i].what : "the frame at rest");
+            ASSERT_EQ(asDrawn[i].size(), afterRender[i].size()) << what;
+            size_t apart = 0;
+            for (size_t k = 0; k < asDrawn[i].size(); ++k)
+                apart += asDrawn[i][k] != afterRender[i][k];
+            EXPECT_EQ(apart, 0u) << what;
+        }
+        // The frames differ from one another: the comparison is of drawn frames.
+        EXPECT_NE(asDrawn[1], asDrawn[2]) << label;
+        EXPECT_NE(asDrawn[3], asDrawn[5]) << label;
     }
-    // The frames differ from one another: the comparison is of drawn frames.
-    EXPECT_NE(asDrawn[1], asDrawn[2]);
-    EXPECT_NE(asDrawn[3], asDrawn[5]);
+    zeq::SetRenderThreadCount(0);
 }
 
 TEST_F(ZeqDrag, PickReturnsTheLatitudeAndLongitudePutBefore)

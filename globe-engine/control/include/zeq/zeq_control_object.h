@@ -128,7 +128,7 @@ public:
     // Whether a drag frame is copied into the window range of rows by range of rows as the engine
     // draws them (on, the default) or all after the render (off): the window ends up the same.
     void CopyRowsAsDrawn(bool on) { copyRowsAsDrawn_ = on; }
-    // Frames whose rows were copied as drawn so far.
+    // Frames so far of which any rows were copied as drawn.
     int FramesCopiedAsDrawn() const { return framesCopiedAsDrawn_; }
 
 protected:
