@@ -121,6 +121,8 @@ int C3dView::Blit()
     if (windowDC && surfaceDC) {
         if (frameDamage.CopyWhole())
             BitBlt(windowDC, 0, 0, w, h, surfaceDC, 1, 1, SRCCOPY);
+        else if (frameDamage.AnyCopiedWhileDrawn())
+            CopyRemainder(windowDC, surfaceDC, w, h);
         else
             CopyPending(windowDC, surfaceDC, w, h);
         frameDamage.Copied();
@@ -181,6 +183,29 @@ void C3dView::CopyPending(HDC windowDC, HDC surfaceDC, int w, int h)
     BitBlt(windowDC, 0, 0, w, h, surfaceDC, 1, 1, SRCCOPY);
     SelectClipRgn(windowDC, nullptr);
 }
+
+void C3dView::CopyRemainder(HDC windowDC, HDC surfaceDC, int w, int h)
+{
+    // A few pixels at the rims a row and the overlays' rows: copied a row piece at a time, with
+    // no clip region to build.
+    gdi::PreparedCopy& copy = remainderCopy_;
+    if (!copy.Prepare(windowDC, 0, 0, w, h, surfaceDC, 1, 1)) {
+        CopyPending(windowDC, surfaceDC, w, h);
+        return;
+    }
+    const int rows = std::min<int>(h, int(frameDamage.Pending().size()) - 1);
+    for (int y = 0; y < rows; ++y) {
+        const globeview::FrameDamage::Remainder r = frameDamage.RemainderOf(size_t(y) + 1);
+        for (const globeview::FrameDamage::Span& span : {r.first, r.second})
+            if (span.left < span.right)
+                copy.CopyRows(y, y + 1, span.left - 1, span.right - 1);
+    }
+    copy.Finish();
+}
+
+HDC C3dView::AcquireBandWindowDC() { return m_hWnd && !windowGone_ ? ::GetDC(m_hWnd) : nullptr; }
+
+void C3dView::ReleaseBandWindowDC(HDC dc) { ::ReleaseDC(m_hWnd, dc); }
 
 void C3dView::OnDraw(CDC*)
 {
