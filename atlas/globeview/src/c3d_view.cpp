@@ -119,10 +119,10 @@ int C3dView::Blit()
     int h = 0;
     GetClientSize(w, h);
     if (windowDC && surfaceDC) {
-        if (frameDamage.CopyWhole())
-            BitBlt(windowDC, 0, 0, w, h, surfaceDC, 1, 1, SRCCOPY);
-        else if (frameDamage.AnyCopiedWhileDrawn())
+        if (frameDamage.AnyCopiedWhileDrawn() && frameDamage.RemainderKnown())
             CopyRemainder(windowDC, surfaceDC, w, h);
+        else if (frameDamage.CopyWhole())
+            BitBlt(windowDC, 0, 0, w, h, surfaceDC, 1, 1, SRCCOPY);
         else
             CopyPending(windowDC, surfaceDC, w, h);
         frameDamage.Copied();
@@ -186,11 +186,14 @@ void C3dView::CopyPending(HDC windowDC, HDC surfaceDC, int w, int h)
 
 void C3dView::CopyRemainder(HDC windowDC, HDC surfaceDC, int w, int h)
 {
-    // A few pixels at the rims a row and the overlays' rows: copied a row piece at a time, with
-    // no clip region to build.
+    // A few pixels at the rims a row and the overlays' rows (after a full clear, the background
+    // beside the globe): copied a row piece at a time, with no clip region to build.
     gdi::PreparedCopy& copy = remainderCopy_;
     if (!copy.Prepare(windowDC, 0, 0, w, h, surfaceDC, 1, 1)) {
-        CopyPending(windowDC, surfaceDC, w, h);
+        if (frameDamage.CopyWhole())
+            BitBlt(windowDC, 0, 0, w, h, surfaceDC, 1, 1, SRCCOPY);
+        else
+            CopyPending(windowDC, surfaceDC, w, h);
         return;
     }
     const int rows = std::min<int>(h, int(frameDamage.Pending().size()) - 1);

@@ -20,6 +20,7 @@ void FrameDamage::Reset()
     clearBytes_ = 0;
     drawnKnown_ = false;
     pendingWhole_ = true;
+    wholeByClear_ = false;
     drawn_.clear();
     pending_.clear();
     copiedWhileDrawn_.clear();
@@ -73,6 +74,8 @@ void FrameDamage::ClearedWhole(const Surface* surface, const SurfaceLockInfo& in
     }
     drawnKnown_ = true;
     pendingWhole_ = true;
+    // Every row is pending from edge to edge, whatever the window showed before.
+    wholeByClear_ = true;
     drawn_.assign(size_t(std::max(height_, 0)), kEmpty);
     pending_.assign(size_t(std::max(height_, 0)), kEmpty);
     copiedWhileDrawn_.assign(size_t(std::max(height_, 0)), kEmpty);
@@ -143,7 +146,7 @@ FrameDamage::Remainder FrameDamage::RemainderOf(size_t row) const
 {
     if (row >= pending_.size())
         return Remainder{kEmpty, kEmpty};
-    const Span& p = pending_[row];
+    const Span p = pendingWhole_ ? Span{0, width_} : pending_[row];
     const Span& c = row < copiedWhileDrawn_.size() ? copiedWhileDrawn_[row] : kEmpty;
     if (p.right <= p.left || c.right <= c.left || c.right <= p.left || p.right <= c.left)
         return Remainder{p, kEmpty};
@@ -159,11 +162,13 @@ void FrameDamage::DrewUntracked()
 {
     drawnKnown_ = false;
     pendingWhole_ = true;
+    wholeByClear_ = false;
 }
 
 void FrameDamage::Copied()
 {
     pendingWhole_ = false;
+    wholeByClear_ = false;
     std::fill(pending_.begin(), pending_.end(), kEmpty);
     ForgetCopiedWhileDrawn();
 }

@@ -421,5 +421,44 @@ TEST(FrameDamageAreas, TheCopyAfterAFrameTakesWhatDidNotReachTheWindowWhileDrawn
         EXPECT_EQ(Text(damage.RemainderOf(y)), "-") << "row " << y;
 }
 
+// After a full clear every row is pending from edge to edge: the copy takes the rows less what
+// reached the window while drawn, until something untracked is drawn or the window is spoilt.
+TEST(FrameDamageAreas, AfterAFullClearTheRemainderIsTheWholeRowLessItsCopy)
+{
+    Surface16 s(12, 4);
+    const Surface* handle = reinterpret_cast<const Surface*>(&s);
+    RowExtents drawn[4] = {{12, 0}, {3, 7}, {0, 12}, {5, 6}};
+    struct Case {
+        const char* what;
+        void (*after)(FrameDamage&);
+        bool known;
+    };
+    const Case cases[] = {
+        {"nothing more", [](FrameDamage&) {}, true},
+        {"something untracked drawn", [](FrameDamage& d) { d.DrewUntracked(); }, false},
+        {"the window painted over", [](FrameDamage& d) { d.WindowInvalid(); }, false},
+        {"forgotten", [](FrameDamage& d) { d.Reset(); }, false},
+    };
+    for (const Case& c : cases) {
+        FrameDamage damage;
+        damage.DrewUntracked(); // whatever came before, a full clear starts afresh
+        damage.ClearedWhole(handle, s.info, RGB(1, 2, 3));
+        damage.BeginCopiesWhileDrawn();
+        damage.CopiedWhileDrawn(0, 4, drawn);
+        damage.AddRows(drawn, 4);
+        c.after(damage);
+        EXPECT_TRUE(damage.CopyWhole()) << c.what;
+        ASSERT_EQ(damage.RemainderKnown(), c.known) << c.what;
+        if (!c.known)
+            continue;
+        const char* want[4] = {"[0,12)", "[0,3) [7,12)", "-", "[0,5) [6,12)"};
+        for (size_t y = 0; y < 4; ++y)
+            EXPECT_EQ(Text(damage.RemainderOf(y)), want[y]) << c.what << ", row " << y;
+        damage.Copied();
+        EXPECT_FALSE(damage.CopyWhole());
+        EXPECT_EQ(Text(damage.RemainderOf(1)), "-");
+    }
+}
+
 } // namespace
 } // namespace globeview_test

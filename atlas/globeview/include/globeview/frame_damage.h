@@ -73,14 +73,21 @@ public:
 
     // ---- the copy to the window ----
     // The window's bitmap may no longer show the surface anywhere: the next copy copies it all.
-    void WindowInvalid() { pendingWhole_ = true; }
+    void WindowInvalid()
+    {
+        pendingWhole_ = true;
+        wholeByClear_ = false;
+    }
     bool CopyWhole() const { return pendingWhole_; }
+    // Whether RemainderOf tells what to copy: nothing but tracked drawing and full clears (every
+    // row pending from edge to edge) since the last copy, and the window not spoilt.
+    bool RemainderKnown() const { return !pendingWhole_ || wholeByClear_; }
     // The pending rows in surface coordinates; empty spans for rows without change.
     const std::vector<Span>& Pending() const { return pending_; }
     // Whether rows were copied while drawn since the last copy, so the remainder is what to copy.
     bool AnyCopiedWhileDrawn() const { return anyCopiedWhileDrawn_; }
-    // What of pending row `row` has not reached the window: the pending span less what was copied
-    // while drawn, as up to two spans (empty ones where there is nothing).
+    // What of pending row `row` has not reached the window: the pending span (the whole row after a
+    // full clear) less what was copied while drawn, as up to two spans (empty ones for nothing).
     struct Remainder {
         Span first;
         Span second;
@@ -101,6 +108,7 @@ private:
     int clearBytes_ = 0; // bytes of a pixel; 0 where spans cannot be cleared
     bool drawnKnown_ = false;
     bool pendingWhole_ = true;
+    bool wholeByClear_ = false; // pendingWhole_ from a full clear alone
     bool anyCopiedWhileDrawn_ = false;
     std::vector<Span> drawn_;
     std::vector<Span> pending_;
