@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <numbers>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -169,6 +170,13 @@ void GlobeViewCore::ResizeSurface(int cx, int cy)
         surfaceStale_ = true;
         return;
     }
+    // The frame waits for the paint a resize brings, which copies it whole: none of it goes to
+    // the window while it is drawn.
+    struct HoldBandCopy {
+        bool& on;
+        bool was;
+        ~HoldBandCopy() { on = was; }
+    } hold{bandCopyOn, std::exchange(bandCopyOn, false)};
     Render(scene.surface.get());
 }
 

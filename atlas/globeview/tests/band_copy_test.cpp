@@ -234,5 +234,31 @@ TEST_F(BandCopyTest, RowsReachTheWindowWhileTheFrameIsDrawn)
     EXPECT_EQ(FirstDifference(OnScreen(banded()), OfSurface(banded()), w), "");
 }
 
+// A resize renders the new surface and leaves the window to the paint that follows: nothing of
+// that frame reaches the window before it.
+TEST_F(BandCopyTest, AResizeFrameWaitsForThePaint)
+{
+    ASSERT_TRUE(made);
+    LoadRequest(banded(), "GLOBE=1, LAT=20, LON=10, DIST=15000");
+    int w = 0, h = 0;
+    banded()->GetClientSize(w, h);
+    HDC dc = ::GetDC(banded()->m_hWnd);
+    RECT all{0, 0, w, h};
+    HBRUSH brush = CreateSolidBrush(RGB(0, 255, 0));
+    FillRect(dc, &all, brush);
+    DeleteObject(brush);
+    ::ReleaseDC(banded()->m_hWnd, dc);
+    const std::vector<uint32_t> spoilt = InWindow(banded());
+
+    const int framesBefore = banded()->framesRendered;
+    banded()->ResizeSurface(w, h);
+    ASSERT_EQ(banded()->framesRendered, framesBefore + 1);
+    EXPECT_EQ(FirstDifference(InWindow(banded()), spoilt, w), "");
+    EXPECT_TRUE(banded()->bandCopyOn) << "switched on again after the resize";
+    banded()->Invalidate();
+    user::headless::Pump();
+    EXPECT_EQ(FirstDifference(InWindow(banded()), OfSurface(banded()), w), "");
+}
+
 } // namespace
 } // namespace globeview_test
