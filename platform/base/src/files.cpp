@@ -375,6 +375,31 @@ int OpenForReading(const std::string& native)
     return ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
 }
 
+// The native path of a file about to be read, opened already in `fd` where it is there as spelled.
+// Most paths name their file as spelled: opening that first spares the mapper's own look-up, and
+// only a path that is not there as spelled is searched for without regard to case, without looking
+// the spelled path up again. False (last error set) when the path cannot be mapped.
+bool MapForReading(std::string_view path, std::string& native, int& fd)
+{
+    fd = -1;
+    std::optional<std::string> spelled = paths::AsSpelled(path);
+    if (spelled) {
+        fd = OpenForReading(*spelled);
+        if (fd >= 0) {
+            native = std::move(*spelled);
+            return true;
+        }
+        if (errno == ENOENT || errno == ENOTDIR) {
+            std::optional<std::string> found = paths::ToNativeNotAsSpelled(path);
+            if (found) {
+                native = std::move(*found);
+                return true;
+            }
+        }
+    }
+    return Map(path, native);
+}
+
 // The whole of the regular file open on `fd` (closed here), at most maxBytes.
 std::optional<std::vector<uint8_t>> ReadOpenFile(int fd, size_t maxBytes)
 {
@@ -413,14 +438,12 @@ std::optional<std::vector<uint8_t>> ReadAll(std::string_view path, size_t maxByt
 {
     // Most paths name their file as spelled: opening that first spares the mapper's own look-up,
     // and only a path that is not there as spelled is searched for without regard to case.
-    if (std::optional<std::string> spelled = paths::AsSpelled(path)) {
-        int fd = OpenForReading(*spelled);
-        if (fd >= 0)
-            return ReadOpenFile(fd, maxBytes);
-    }
     std::string native;
-    if (!Map(path, native))
+    int fd = -1;
+    if (!MapForReading(path, native, fd))
         return std::nullopt;
+    if (fd >= 0)
+        return ReadOpenFile(fd, maxBytes);
     return ReadAllNative(native, maxBytes);
 }
 
@@ -559,14 +582,16 @@ std::vector<std::string> List(std::string_view folder)
 
 std::FILE* Open(std::string_view path, const char* mode)
 {
-    std::string native;
-    if (!Map(path, native))
-        return nullptr;
     // 'e': descriptors never leak into programs we start.
     std::string m = std::string(mode ? mode : "r") + "e";
+    std::string native;
     if (m[0] == 'r' && m.find('+') == std::string::npos) {
         // Read-only: only a regular file, opened without waiting on a FIFO or a device.
-        int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        int fd = -1;
+        if (!MapForReading(path, native, fd))
+            return nullptr;
+        if (fd < 0)
+            fd = OpenForReading(native);
         struct stat st;
         if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
             ::close(fd);
@@ -585,6 +610,8 @@ std::FILE* Open(std::string_view path, const char* mode)
         }
         return f;
     }
+    if (!Map(path, native))
+        return nullptr;
     std::FILE* f = std::fopen(native.c_str(), m.c_str());
     if (!f)
         SetLastError(ErrorFromErrno(errno));

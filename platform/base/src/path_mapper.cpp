@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <fstream>
 #include <mutex>
 #include <unordered_map>
@@ -80,8 +81,11 @@ void LoadLocked(DriveMap& map)
 
 bool IsSep(char c) { return c == '\\' || c == '/'; }
 
+std::atomic<uint64_t> lookups{0};
+
 bool Exists(const std::string& native)
 {
+    lookups.fetch_add(1, std::memory_order_relaxed);
     struct stat st;
     return ::lstat(native.c_str(), &st) == 0;
 }
@@ -136,6 +140,7 @@ bool ReadFolder(const std::string& dir, FolderIndex& index)
 std::string FindNoCase(const std::string& dir, const std::string& componentUtf8)
 {
     const std::string wanted = ansi::ToUpper(ansi::FromUtf8(componentUtf8));
+    lookups.fetch_add(1, std::memory_order_relaxed);
     struct stat st;
     if (::stat(dir.empty() ? "/" : dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return {};
@@ -249,20 +254,14 @@ std::optional<SplitPath> Split(std::string_view windowsPath)
 
 } // namespace
 
-std::optional<std::string> ToNative(std::string_view windowsPath)
+namespace {
+
+// The folder-by-folder search of ToNative, from `split`'s root down.
+std::string Search(const SplitPath& split)
 {
-    std::optional<SplitPath> split = Split(windowsPath);
-    if (!split)
-        return std::nullopt;
-    const std::vector<std::string>& parts = split->parts;
-    std::string path = split->root == "/" ? "" : split->root;
-    // A path that exists as spelled needs no folder-by-folder search: every folder on the way
-    // exists too. One look-up instead of one per component, for the common case.
-    std::string direct = split->Spelled();
-    if (!parts.empty() && Exists(direct))
-        return direct;
+    std::string path = split.root == "/" ? "" : split.root;
     bool matching = true; // once a component is missing, the rest cannot exist either
-    for (const auto& part : parts) {
+    for (const auto& part : split.parts) {
         std::string candidate = Join(path, '/', part);
         if (matching && !Exists(candidate)) {
             std::string found = FindNoCase(path, part);
@@ -278,6 +277,29 @@ std::optional<std::string> ToNative(std::string_view windowsPath)
     return path;
 }
 
+} // namespace
+
+std::optional<std::string> ToNative(std::string_view windowsPath)
+{
+    std::optional<SplitPath> split = Split(windowsPath);
+    if (!split)
+        return std::nullopt;
+    // A path that exists as spelled needs no folder-by-folder search: every folder on the way
+    // exists too. One look-up instead of one per component, for the common case.
+    std::string direct = split->Spelled();
+    if (!split->parts.empty() && Exists(direct))
+        return direct;
+    return Search(*split);
+}
+
+std::optional<std::string> ToNativeNotAsSpelled(std::string_view windowsPath)
+{
+    std::optional<SplitPath> split = Split(windowsPath);
+    if (!split)
+        return std::nullopt;
+    return Search(*split);
+}
+
 std::optional<std::string> AsSpelled(std::string_view windowsPath)
 {
     std::optional<SplitPath> split = Split(windowsPath);
@@ -287,6 +309,8 @@ std::optional<std::string> AsSpelled(std::string_view windowsPath)
 }
 
 std::string MapPath(std::string_view windowsPath) { return ToNative(windowsPath).value_or(std::string()); }
+
+uint64_t LookupCount() { return lookups.load(std::memory_order_relaxed); }
 
 std::string FromNative(std::string_view nativePath) { return ansi::FromUtf8(nativePath); }
 
