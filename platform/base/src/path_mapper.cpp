@@ -256,19 +256,48 @@ std::optional<SplitPath> Split(std::string_view windowsPath)
 
 namespace {
 
-// The folder-by-folder search of ToNative, from `split`'s root down.
+// How many folders above a path missing as spelled are looked up as spelled before searching.
+constexpr size_t kFoldersAbove = 2;
+
+// The folder-by-folder search of ToNative for a path that is not there as spelled. A path whose
+// folder is there as spelled (a new file, a folder a program looks for) needs no search above that
+// folder, whose components a search would take as spelled anyway: the parent and grandparent are
+// tried first, and only a path missing higher up is searched from the root down.
 std::string Search(const SplitPath& split)
 {
-    std::string path = split.root == "/" ? "" : split.root;
+    const std::string root = split.root == "/" ? "" : split.root;
+    auto prefix = [&](size_t count) {
+        std::string path = root;
+        for (size_t i = 0; i < count; ++i)
+            path = Join(path, '/', split.parts[i]);
+        return path;
+    };
+    const size_t count = split.parts.size();
+    size_t known = 0;           // leading components that are there as spelled
+    size_t missingFrom = count; // leading components that, as spelled, are not there
+    for (size_t up = 1; up <= kFoldersAbove && up < count; ++up) {
+        if (Exists(prefix(count - up))) {
+            known = count - up;
+            break;
+        }
+        missingFrom = count - up;
+    }
+    std::string path = prefix(known);
     bool matching = true; // once a component is missing, the rest cannot exist either
-    for (const auto& part : split.parts) {
+    bool spelled = true;  // `path` is the path as spelled so far
+    for (size_t i = known; i < count; ++i) {
+        const std::string& part = split.parts[i];
         std::string candidate = Join(path, '/', part);
-        if (matching && !Exists(candidate)) {
+        // A path as spelled that was found missing already is not asked about again.
+        const bool missing = spelled && i + 1 >= missingFrom;
+        if (matching && (missing || !Exists(candidate))) {
             std::string found = FindNoCase(path, part);
-            if (!found.empty())
+            if (!found.empty()) {
                 candidate = Join(path, '/', found);
-            else
+                spelled = spelled && found == part;
+            } else {
                 matching = false;
+            }
         }
         path = candidate;
     }

@@ -157,6 +157,16 @@ TEST_F(PathMapperTest, AReaderSearchesForAMissingFileOnce)
         EXPECT_EQ(LookupsOf([&] { EXPECT_EQ(files::Open(path, "rb"), nullptr); }), mapping - 1) << path;
     }
     EXPECT_EQ(files::ReadAll("D:\\GLOBES\\earth\\earth.DAT").value_or(std::vector<uint8_t>{}).size(), 1u);
+
+    // A missing file of a folder that is there as spelled: the path, the folder and a search of
+    // the folder, however deep the folder lies; the path keeps the folder's own names.
+    const std::string deep = "D:\\globes\\Earth\\a\\b\\c\\d";
+    std::filesystem::create_directories(data + "/globes/Earth/a/b/c/d");
+    EXPECT_EQ(LookupsOf([&] { (void)paths::ToNative(deep + "\\new.dat"); }), 3u);
+    EXPECT_EQ(paths::MapPath(deep + "\\new.dat"), data + "/globes/Earth/a/b/c/d/new.dat");
+    EXPECT_EQ(LookupsOf([&] { (void)paths::ToNative(deep + "\\New\\new.dat"); }), 4u) << "a missing folder";
+    EXPECT_EQ(paths::MapPath("D:\\GLOBES\\earth\\A\\new.dat"), data + "/globes/Earth/a/new.dat");
+    EXPECT_EQ(paths::MapPath("D:\\globes\\Earth\\A\\B\\C\\D\\new.dat"), data + "/globes/Earth/a/b/c/d/new.dat");
 }
 
 TEST_F(PathMapperTest, NativePathsUnmappedDrivesAndRelativePaths)
