@@ -20,6 +20,8 @@ struct Surface {
     bool hasClearColour; // set by a client that clears to a colour of its own
     COLORREF clearColour;
     uint64_t generation; // see zeq::SurfaceContentGeneration
+    ZeqRowsDrawn rowsDrawn; // null: none
+    void* rowsDrawnContext;
 };
 
 namespace {
@@ -200,6 +202,8 @@ ZEQ_API Surface* zeqlibCreateSurface(int width, int height, int type, const COLO
     s->hasClearColour = false;
     s->clearColour = 0;
     s->generation = NextGeneration();
+    s->rowsDrawn = nullptr;
+    s->rowsDrawnContext = nullptr;
     Surface* handle = handles::AddAs<Surface*>(handles::Kind::Surface, s);
     if (!handle) {
         DeleteObject(bitmap);
@@ -289,8 +293,22 @@ ZEQ_API int zeqlibRenderModel2(GlobeModel* handle, Surface* surface, const Shade
         return 0;
     const int result = platform::Guarded(
         0, [&] { return zeq::RenderModelLocked(model, lock, shade, view, perspective, nearValue, rowExtents); });
+    // The render wrote every row it will: a drawn frame hands the whole surface over at once.
+    const Surface* s = Object(surface);
+    if (result && s->rowsDrawn)
+        s->rowsDrawn(s->rowsDrawnContext, 0, lock.height, rowExtents);
     zeqlibUnlockSurface(surface);
     return result;
+}
+
+ZEQ_API int zeqlibSetRowsDrawnCallback(Surface* handle, ZeqRowsDrawn callback, void* context)
+{
+    Surface* s = Object(handle);
+    if (!s)
+        return 0;
+    s->rowsDrawn = callback;
+    s->rowsDrawnContext = callback ? context : nullptr;
+    return 1;
 }
 
 ZEQ_API int zeqlibRenderModel(GlobeModel* model, Surface* surface, const ShadeParams* shade, const ViewTransform* view,

@@ -1,11 +1,13 @@
 #include "engine_fixture.h"
 
+#include <cmath>
 #include <cstring>
 #include <random>
 
 #include <unistd.h>
 
 #include "shade.h"
+#include "zeq/camera.h"
 #include "tile_decoder.h"
 
 namespace zeq_test {
@@ -184,6 +186,46 @@ ViewTransform MatrixView(const double (&m)[12])
     std::memcpy(v.m, m, sizeof m);
     v.inverse[0] = v.inverse[5] = v.inverse[10] = 1;
     return v;
+}
+
+double MakeView(ViewTransform* view, int width, int height, const GlobeView& g)
+{
+    const double la = g.latitude * M_PI / 180, lo = g.longitude * M_PI / 180;
+    const Vec3 dir{std::cos(la) * std::cos(lo), std::cos(la) * std::sin(lo), std::sin(la)};
+    const Vec3 eye{dir.x * g.distance, dir.y * g.distance, dir.z * g.distance};
+    const Vec3 up{0, 0, 1};
+    const double aspect = double(height) / width;
+    double camera[24];
+    double nearClip = -0.01;
+    if (g.perspective) {
+        const double d = 0.05, farDepth = -1000, nearDepth = -0.01;
+        const double w = 2 * d * std::tan(40 * M_PI / 360);
+        BuildViewTransformCentered(camera, camera + 12, &eye, &dir, &up, w, w * aspect, d, nearDepth, farDepth, 1);
+        nearClip = (nearDepth - d) / (d - farDepth);
+    } else {
+        const double w = g.distance > 2 ? 2.2 : 0.6;
+        BuildViewTransformCentered(camera, camera + 12, &eye, &dir, &up, w, w * aspect, 1, -0.01, -1000, 0);
+    }
+    std::memcpy(view->m, camera, sizeof view->m);
+    std::memcpy(view->inverse, camera + 12, sizeof view->inverse);
+    return nearClip;
+}
+
+std::string WriteGlobe(const TempDir& dir, const std::string& name, int tileColumns, int tileRows, int step,
+                       int density)
+{
+    globe_writer::GlobeOptions options;
+    options.tileColumns = tileColumns;
+    options.tileRows = tileRows;
+    options.tileStep = step;
+    options.meshDensity = density;
+    std::string error;
+    auto model = globe_writer::BuildGlobe(globe_writer::NoisePlanet(5), options, &error);
+    if (!model)
+        return std::string();
+    const std::string path = dir.File(name);
+    globe_writer::WriteFile(path, globe_writer::Serialize(*model));
+    return path;
 }
 
 } // namespace zeq_test

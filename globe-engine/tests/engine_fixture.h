@@ -66,4 +66,17 @@ uint16_t ReferencePack(unsigned r, unsigned g, unsigned b, int x, int y, unsigne
 // A view block with the given 3x4 matrix and an identity inverse.
 ViewTransform MatrixView(const double (&m)[12]);
 
+// A view of the unit globe from latitude/longitude (degrees) at a distance in radii.
+struct GlobeView {
+    double latitude, longitude, distance;
+    bool perspective;
+    bool shaded;
+};
+// Fills the view block for a width x height surface; returns the near value to render with.
+double MakeView(ViewTransform* view, int width, int height, const GlobeView& g);
+
+// Writes a noise planet of tileColumns x tileRows tiles into the folder; returns its path.
+std::string WriteGlobe(const TempDir& dir, const std::string& name, int tileColumns, int tileRows, int step,
+                       int density);
+
 } // namespace zeq_test

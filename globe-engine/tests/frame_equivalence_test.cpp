@@ -21,43 +21,16 @@
 namespace {
 
 using globe_writer::Broken;
+using zeq_test::GlobeView;
+using zeq_test::MakeView;
 using zeq_test::RawSurface;
 using zeq_test::TempDir;
+using zeq_test::WriteGlobe;
 
 struct ThreadCount {
     explicit ThreadCount(int n) { zeq::SetRenderThreadCount(n); }
     ~ThreadCount() { zeq::SetRenderThreadCount(0); }
 };
-
-// A view of the unit globe from latitude/longitude (degrees) at a distance in radii.
-struct GlobeView {
-    double latitude, longitude, distance;
-    bool perspective;
-    bool shaded;
-};
-
-double MakeView(ViewTransform* view, int width, int height, const GlobeView& g)
-{
-    const double la = g.latitude * M_PI / 180, lo = g.longitude * M_PI / 180;
-    const Vec3 dir{std::cos(la) * std::cos(lo), std::cos(la) * std::sin(lo), std::sin(la)};
-    const Vec3 eye{dir.x * g.distance, dir.y * g.distance, dir.z * g.distance};
-    const Vec3 up{0, 0, 1};
-    const double aspect = double(height) / width;
-    double camera[24];
-    double nearClip = -0.01;
-    if (g.perspective) {
-        const double d = 0.05, farDepth = -1000, nearDepth = -0.01;
-        const double w = 2 * d * std::tan(40 * M_PI / 360);
-        BuildViewTransformCentered(camera, camera + 12, &eye, &dir, &up, w, w * aspect, d, nearDepth, farDepth, 1);
-        nearClip = (nearDepth - d) / (d - farDepth);
-    } else {
-        const double w = g.distance > 2 ? 2.2 : 0.6;
-        BuildViewTransformCentered(camera, camera + 12, &eye, &dir, &up, w, w * aspect, 1, -0.01, -1000, 0);
-    }
-    std::memcpy(view->m, camera, sizeof view->m);
-    std::memcpy(view->inverse, camera + 12, sizeof view->inverse);
-    return nearClip;
-}
 
 // What a frame leaves behind: the surface bytes, the row extents and the tile cache.
 struct Outcome {
@@ -167,22 +140,6 @@ void ExpectSameFrames(const std::string& what, const std::string& path, const st
             ExpectSameOutcome(got[i], want[i],
                               what + " frame " + std::to_string(i) + ", " + std::to_string(threads) + " threads");
     }
-}
-
-std::string WriteGlobe(const TempDir& dir, const std::string& name, int tileColumns, int tileRows, int step,
-                       int density)
-{
-    globe_writer::GlobeOptions options;
-    options.tileColumns = tileColumns;
-    options.tileRows = tileRows;
-    options.tileStep = step;
-    options.meshDensity = density;
-    std::string error;
-    auto model = globe_writer::BuildGlobe(globe_writer::NoisePlanet(5), options, &error);
-    EXPECT_TRUE(model) << error;
-    const std::string path = dir.File(name);
-    globe_writer::WriteFile(path, globe_writer::Serialize(*model));
-    return path;
 }
 
 std::vector<Frame> GlobeFrames()

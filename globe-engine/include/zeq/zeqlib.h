@@ -114,6 +114,14 @@ ZEQ_API int zeqlibRenderModel2(GlobeModel* model, Surface* surface, const ShadeP
                                int perspective, double nearValue, RowExtents* rowExtents);
 ZEQ_API void zeqlibSetComprParams(GlobeModel* model, int flags);
 ZEQ_API void zeqlibSetMemoryUsage(GlobeModel* model, int percent);
+/* Called during zeqlibRenderModel2 on `surface` for the surface rows [top, bottom) once that call
+   will write nothing more to them (pixels and their row extents), possibly on one of the engine's
+   helper threads and for several disjoint ranges at once. rowExtents is the array the render was
+   given (null if none). When the render returns nonzero, every row of the surface has been passed
+   exactly once, before it returned; when it returns 0, any number of rows may have been passed. */
+typedef void (*ZeqRowsDrawn)(void* context, int top, int bottom, const RowExtents* rowExtents);
+/* Sets (or, with a null callback, clears) the surface's callback; returns 0 for a bad handle. */
+ZEQ_API int zeqlibSetRowsDrawnCallback(Surface* surface, ZeqRowsDrawn callback, void* context);
 ZEQ_API int zeqlibUnlockSurface(Surface* surface);
 
 #endif

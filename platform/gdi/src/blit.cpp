@@ -2,6 +2,7 @@
 #include "device_context.h"
 #include "pixel_rows.h"
 #include "raster_op.h"
+#include "row_copy.h"
 #include "shared_rows.h"
 
 #include "platform/memory.h"
@@ -46,8 +47,6 @@ public:
         }
     }
 
-    bool Identity() const { return mode_ == Mode::Same; }
-
     // Converts `count` pixels of a row of `bpp`-bit pixels from pixel `x` into `out`.
     void Run(const BYTE* row, int x, int count, int bpp, uint32_t* out) const
     {
@@ -80,17 +79,6 @@ public:
     }
 
 private:
-    static bool SamePalette(const PixelFormat& a, const PixelFormat& b)
-    {
-        const auto& pa = a.Palette();
-        const auto& pb = b.Palette();
-        if (pa.size() != pb.size())
-            return false;
-        for (size_t i = 0; i < pa.size(); ++i)
-            if (pa[i].rgbRed != pb[i].rgbRed || pa[i].rgbGreen != pb[i].rgbGreen || pa[i].rgbBlue != pb[i].rgbBlue)
-                return false;
-        return true;
-    }
     enum class Mode { Same, Table, MatchBackground, Colour };
     Mode mode_ = Mode::Same;
     PixelFormat src_;
@@ -211,18 +199,18 @@ BOOL Run(const Transfer& t)
     std::unique_ptr<SourceConverter> convert;
     bool ranges = false;
     const bool straightCopy = src && code == 0xCC && t.srcW == w && t.srcH == h && !t.mirrorX && !t.mirrorY;
-    // A whole-run loop for the depth conversion of a one-to-one copy, where the pair of layouts has one.
-    const RowConverter rowConvert = straightCopy ? FindRowConverter(src->Format(), dst.Format()) : nullptr;
+    // A whole-run loop for a one-to-one copy (bytes as they are, or a depth conversion), where the
+    // pair of layouts has one.
+    const std::optional<RowCopy> runCopy = straightCopy ? FindRowCopy(src->Format(), dst.Format()) : std::nullopt;
     if (src) {
         ranges = t.stretchMode == BLACKONWHITE || t.stretchMode == WHITEONBLACK;
         xs = MapAxis(w, t.srcX + t.srcOrigin.x, t.srcW, t.mirrorX, ranges);
         ys = MapAxis(h, t.srcY + t.srcOrigin.y, t.srcH, t.mirrorY, ranges);
         // With a run loop, no per-pixel table is worth building.
-        convert = std::make_unique<SourceConverter>(*src, t.srcDC, dst, *t.dst, rowConvert ? 0 : int64_t(w) * h);
+        convert = std::make_unique<SourceConverter>(*src, t.srcDC, dst, *t.dst, runCopy ? 0 : int64_t(w) * h);
     }
     const bool usesDest = ((code >> 1) ^ code) & 0x55;
     const uint32_t constant = Rop3(code, pattern, 0, 0) & mask;
-    const bool plainCopy = straightCopy && convert->Identity() && bpp >= 8;
     // A one-to-one transfer with an operation other than a copy, onto 16- or 32-bit pixels: the
     // scale bar's painted mask on every frame.
     const bool oneToOneOperation =
@@ -319,7 +307,7 @@ BOOL Run(const Transfer& t)
             }
         }
     };
-    if (src && (plainCopy || rowConvert)) {
+    if (src && runCopy) {
         // Columns whose source lies inside the source bitmap, copied as bytes or converted as one
         // run a row; rows are independent, so large copies share them out.
         auto rows = [&](const RECT& piece) {
@@ -330,15 +318,7 @@ BOOL Run(const Transfer& t)
                 const int sy = ys.first[size_t(by - target.top)];
                 if (sy < 0 || ys.last[size_t(by - target.top)] > src->Height())
                     continue; // rows outside the source are not drawn
-                BYTE* row = dst.Row(by);
-                if (rowConvert) {
-                    rowConvert(src->Row(sy) + ptrdiff_t(s0) * (src->Bpp() / 8), row + ptrdiff_t(x0) * (bpp / 8),
-                               x1 - x0);
-                    continue;
-                }
-                const int bytes = bpp / 8;
-                std::memcpy(row + ptrdiff_t(x0) * bytes, src->Row(sy) + ptrdiff_t(s0) * bytes,
-                            size_t(x1 - x0) * size_t(bytes));
+                runCopy->Run(src->Row(sy), s0, dst.Row(by), x0, x1 - x0);
             }
         };
         ForEachRowPiece(areas, rows);
@@ -375,10 +355,6 @@ bool SourceOf(DeviceContext* dc, const Bitmap** bitmap, POINT* origin)
     return true;
 }
 
-// Coordinates beyond this are refused so that sums cannot overflow.
-constexpr int kLimit = 1 << 27;
-bool Sane(int v) { return v > -kLimit && v < kLimit; }
-
 } // namespace
 
 BOOL StretchTransfer(HDC dest, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, int srcWidth,
@@ -388,7 +364,7 @@ BOOL StretchTransfer(HDC dest, int x, int y, int width, int height, HDC source, 
     if (!d)
         return FALSE;
     for (int v : {x, y, width, height, xSrc, ySrc, srcWidth, srcHeight})
-        if (!Sane(v))
+        if (!SaneCoordinate(v))
             return FALSE;
     Transfer t;
     t.dst = d;

@@ -72,6 +72,13 @@ public:
 // The screen's pixel format.
 PixelFormat ScreenFormat();
 
+// Transfer coordinates beyond +-2^27 are refused so that sums of them cannot overflow.
+inline bool SaneCoordinate(int v)
+{
+    constexpr int kLimit = 1 << 27;
+    return v > -kLimit && v < kLimit;
+}
+
 // The one block transfer behind PatBlt, BitBlt, StretchBlt and the DIB calls; `stretch` applies the
 // DC's stretch mode when the source is shrunk.
 BOOL StretchTransfer(HDC dest, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, int srcWidth,

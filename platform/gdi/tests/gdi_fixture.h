@@ -101,6 +101,22 @@ public:
     int height = 0;
 };
 
+// A window as the window manager describes it to its DCs: a bitmap, an origin in it, a visible area,
+// and the changed rectangles its DCs reported, in order.
+class FakeWindow : public gdi::WindowTarget {
+public:
+    explicit FakeWindow(HBITMAP bitmap) : bitmap(bitmap) {}
+    HBITMAP TargetBitmap() override { return bitmap; }
+    POINT TargetOrigin() override { return origin; }
+    std::vector<RECT> TargetVisibleRects() override { return visible; }
+    void TargetChanged(const RECT& r) override { changed.push_back(r); }
+
+    HBITMAP bitmap;
+    POINT origin{2, 1};
+    std::vector<RECT> visible{{2, 1, 6, 4}};
+    std::vector<RECT> changed;
+};
+
 // Joins rows into the text Picture() gives.
 inline std::string Rows(std::initializer_list<const char*> rows)
 {

@@ -7,20 +7,6 @@ namespace {
 
 class WindowDCs : public GdiTest {};
 
-class FakeWindow : public gdi::WindowTarget {
-public:
-    explicit FakeWindow(HBITMAP bitmap) : bitmap(bitmap) {}
-    HBITMAP TargetBitmap() override { return bitmap; }
-    POINT TargetOrigin() override { return origin; }
-    std::vector<RECT> TargetVisibleRects() override { return visible; }
-    void TargetChanged(const RECT& r) override { changed.push_back(r); }
-
-    HBITMAP bitmap;
-    POINT origin{2, 1};
-    std::vector<RECT> visible{{2, 1, 6, 4}};
-    std::vector<RECT> changed;
-};
-
 TEST_F(WindowDCs, DrawsAtTheOriginClippedToTheVisibleArea)
 {
     DibDC backing(8, 5, 32);

@@ -1,0 +1,324 @@
+// The rows-drawn callback: every row of a drawn frame handed over exactly once, before the render
+// returns, and only once nothing more will be written to it (a copy taken in the callback equals
+// the surface afterwards, pixels and row extents).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine_fixture.h"
+#include "platform/gdi.h"
+#include "platform/memory.h"
+#include "render.h"
+#include "worker_pool.h"
+
+namespace {
+
+using zeq_test::GlobeView;
+using zeq_test::TempDir;
+
+struct ThreadCount {
+    explicit ThreadCount(int n) { zeq::SetRenderThreadCount(n); }
+    ~ThreadCount() { zeq::SetRenderThreadCount(0); }
+};
+
+// One range handed over: who passed it, whether the render had returned, and what its rows and
+// extents held at that moment.
+struct Handover {
+    int top = 0, bottom = 0;
+    std::thread::id thread;
+    bool afterReturn = false;
+    const RowExtents* extentsGiven = nullptr;
+    std::vector<uint8_t> rows;
+    std::vector<RowExtents> extents;
+};
+
+// Records every call of the callback for one surface.
+class Recorder {
+public:
+    explicit Recorder(Surface* surface) { zeqlibLockSurface(surface, &lock_); }
+
+    static void Callback(void* context, int top, int bottom, const RowExtents* rowExtents)
+    {
+        static_cast<Recorder*>(context)->Add(top, bottom, rowExtents);
+    }
+
+    void Returned() { returned_ = true; }
+    const std::vector<Handover>& Handovers() const { return handovers_; }
+    const SurfaceLockInfo& Lock() const { return lock_; }
+
+private:
+    void Add(int top, int bottom, const RowExtents* rowExtents)
+    {
+        Handover h;
+        h.top = top;
+        h.bottom = bottom;
+        h.thread = std::this_thread::get_id();
+        h.afterReturn = returned_;
+        h.extentsGiven = rowExtents;
+        const size_t rowBytes = size_t(-lock_.pitch);
+        // Copied only within the surface: a range outside it is reported by the checks, not read.
+        for (int y = std::max(top, 0); y < std::min(bottom, lock_.height); ++y) {
+            const uint8_t* row = lock_.topRow + ptrdiff_t(y) * lock_.pitch;
+            h.rows.insert(h.rows.end(), row, row + rowBytes);
+            if (rowExtents)
+                h.extents.push_back(rowExtents[y]);
+        }
+        std::lock_guard<std::mutex> hold(mutex_);
+        handovers_.push_back(std::move(h));
+    }
+
+    SurfaceLockInfo lock_{};
+    std::mutex mutex_;
+    std::vector<Handover> handovers_;
+    bool returned_ = false; // written only while no render runs
+};
+
+// How often each row of the surface was handed over; -1 at index height when a range left the
+// surface or was empty or reversed.
+std::vector<int> RowCounts(const Recorder& r)
+{
+    const int height = r.Lock().height;
+    std::vector<int> counts(size_t(height) + 1, 0);
+    for (const Handover& h : r.Handovers()) {
+        if (h.top < 0 || h.bottom > height || h.top >= h.bottom) {
+            counts[size_t(height)] = -1;
+            continue;
+        }
+        for (int y = h.top; y < h.bottom; ++y)
+            ++counts[size_t(y)];
+    }
+    return counts;
+}
+
+// Every range passed before the render returned, with the extents the render was given, holding
+// then what the surface and the extents hold now.
+void ExpectFinalRows(const Recorder& r, const RowExtents* extents, const std::string& what)
+{
+    const SurfaceLockInfo& lock = r.Lock();
+    const size_t rowBytes = size_t(-lock.pitch);
+    for (const Handover& h : r.Handovers()) {
+        const std::string range = what + ", rows " + std::to_string(h.top) + ".." + std::to_string(h.bottom);
+        EXPECT_FALSE(h.afterReturn) << range;
+        EXPECT_EQ(h.extentsGiven, extents) << range;
+        if (h.top < 0 || h.bottom > lock.height)
+            continue;
+        int differ = 0, extentsDiffer = 0;
+        for (int y = h.top; y < h.bottom; ++y) {
+            const uint8_t* now = lock.topRow + ptrdiff_t(y) * lock.pitch;
+            differ += std::memcmp(now, h.rows.data() + size_t(y - h.top) * rowBytes, rowBytes) != 0;
+            if (extents) {
+                const RowExtents& then = h.extents[size_t(y - h.top)];
+                extentsDiffer += then.left != extents[y].left || then.right != extents[y].right;
+            }
+        }
+        EXPECT_EQ(differ, 0) << range << ": rows changed after they were handed over";
+        EXPECT_EQ(extentsDiffer, 0) << range << ": extents changed after they were handed over";
+    }
+}
+
+class RowsDrawn : public ::testing::Test {
+protected:
+    void SetUp() override { gdi::SetScreen(gdi::ScreenSettings{}); }
+    void TearDown() override
+    {
+        faults::DisarmAll();
+        memory_status::OverrideTotalPhysical(0);
+        gdi::SetScreen(gdi::ScreenSettings{});
+    }
+};
+
+const ShadeParams kShade{0.3, -0.5, 0.8, 0.7, 1.6};
+
+// The tile size of WriteGlobe's globes at a tile step of 16.
+const uint64_t kTileBytes = uint64_t(zeq::TilePitch(17)) * 17;
+
+struct Case {
+    const char* what;
+    int threads;
+    int width, height;
+    int surfaceType;
+    GlobeView view;
+    int density;        // the globe's mesh density: 8 gives 4096 faces, enough to share out
+    bool warm;          // the same frame drawn first without the callback: every tile resident
+    uint64_t limitTiles; // a memory limit of this many tiles (0: none): the frame comes in batches
+    bool drawsNothing;  // the view shows no face
+};
+
+// Renders the case's frame through the exported calls with a recorder on the surface and checks
+// the handovers: each row once, every range final.
+void RunCase(const TempDir& dir, const Case& c)
+{
+    ThreadCount threads(c.threads);
+    const std::string label = std::string(c.what) + " at " + std::to_string(c.threads) + " threads";
+    const std::string path = zeq_test::WriteGlobe(dir, "globe.zeq", 8, 4, 16, c.density);
+    GlobeModel* model = zeqlibCreate(path.c_str());
+    ASSERT_NE(model, nullptr) << label;
+    if (c.limitTiles) {
+        memory_status::OverrideTotalPhysical(SIZE_T(c.limitTiles * kTileBytes * 20));
+        zeqlibSetMemoryUsage(model, 5);
+    }
+    zeqlibInitShade(&kShade);
+    zeqlibCalcShadows(model, &kShade);
+    ViewTransform view{};
+    double nearValue = zeq_test::MakeView(&view, c.width, c.height, c.view);
+    if (c.drawsNothing) {
+        // Every vertex behind the viewer.
+        const double away[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 5};
+        view = zeq_test::MatrixView(away);
+        nearValue = -0.01;
+    }
+    Surface* surface = zeqlibCreateSurface(c.width, c.height, c.surfaceType, nullptr);
+    ASSERT_NE(surface, nullptr) << label;
+    ASSERT_EQ(zeqlibClearSurface(surface), 1);
+    std::vector<RowExtents> extents(size_t(c.height), RowExtents{100000, -100000});
+    const ShadeParams* shade = c.view.shaded ? &kShade : nullptr;
+    if (c.warm) {
+        ASSERT_EQ(zeqlibRenderModel2(model, surface, shade, &view, c.view.perspective, nearValue, extents.data()), 1);
+    }
+    std::fill(extents.begin(), extents.end(), RowExtents{100000, -100000});
+    ASSERT_EQ(zeqlibClearSurface(surface), 1);
+
+    Recorder recorder(surface);
+    ASSERT_EQ(zeqlibSetRowsDrawnCallback(surface, Recorder::Callback, &recorder), 1);
+    ASSERT_EQ(zeqlibRenderModel2(model, surface, shade, &view, c.view.perspective, nearValue, extents.data()), 1)
+        << label;
+    recorder.Returned();
+
+    const std::vector<int> counts = RowCounts(recorder);
+    EXPECT_EQ(counts.back(), 0) << label << ": a range was empty or left the surface";
+    int wrong = 0;
+    for (int y = 0; y < c.height; ++y)
+        wrong += counts[size_t(y)] != 1;
+    EXPECT_EQ(wrong, 0) << label << ": rows not handed over exactly once";
+    ExpectFinalRows(recorder, extents.data(), label);
+    int drawnRows = 0;
+    for (const RowExtents& e : extents)
+        drawnRows += e.right > e.left;
+    if (c.drawsNothing)
+        EXPECT_EQ(drawnRows, 0) << label;
+    else
+        EXPECT_GT(drawnRows, c.height / 3) << label;
+    zeqlibDestroySurface(surface);
+    zeqlibDestroy(model);
+    memory_status::OverrideTotalPhysical(0);
+}
+
+TEST_F(RowsDrawn, EveryRowIsHandedOverOnceAndFinal)
+{
+    const GlobeView standard{20, 10, 4.5, true, true};
+    const GlobeView close{-35, 140, 1.25, false, false};
+    const Case cases[] = {
+        {"cold frame", 0, 160, 120, ZEQ_SURFACE_565, standard, 8, false, 0, false},
+        {"warm frame", 0, 160, 120, ZEQ_SURFACE_565, standard, 8, true, 0, false},
+        {"warm close-up, 32 bits", 0, 97, 131, ZEQ_SURFACE_32, close, 8, true, 0, false},
+        {"small model", 0, 64, 48, ZEQ_SURFACE_555, standard, 2, false, 0, false},
+        {"batches of one tile", 0, 160, 120, ZEQ_SURFACE_565, standard, 4, false, 1, false},
+        {"batches of six tiles", 0, 160, 120, ZEQ_SURFACE_565, close, 4, true, 6, false},
+        {"batches under 64 rows", 0, 40, 12, ZEQ_SURFACE_565, standard, 8, false, 1, false},
+        {"nothing in view", 0, 160, 120, ZEQ_SURFACE_565, standard, 8, false, 0, true},
+    };
+    TempDir dir;
+    for (int threads : {1, 8}) {
+        for (Case c : cases) {
+            c.threads = threads;
+            RunCase(dir, c);
+        }
+    }
+}
+
+// A render that fails hands over no row twice, and only rows of the surface.
+TEST_F(RowsDrawn, AFailedRenderHandsOverNoRowTwice)
+{
+    TempDir dir;
+    const std::string path = zeq_test::WriteGlobe(dir, "globe.zeq", 8, 4, 16, 8);
+    for (int threads : {1, 8}) {
+        ThreadCount count(threads);
+        int failed = 0;
+        for (int skip = 0; skip < 6; ++skip) {
+            GlobeModel* model = zeqlibCreate(path.c_str());
+            ASSERT_NE(model, nullptr);
+            Surface* surface = zeqlibCreateSurface(96, 64, ZEQ_SURFACE_565, nullptr);
+            ASSERT_NE(surface, nullptr);
+            ViewTransform view{};
+            const double nearValue = zeq_test::MakeView(&view, 96, 64, GlobeView{20, 10, 4.5, true, false});
+            std::vector<RowExtents> extents(64, RowExtents{100000, -100000});
+            Recorder recorder(surface);
+            zeqlibSetRowsDrawnCallback(surface, Recorder::Callback, &recorder);
+            faults::Arm("HeapAlloc", skip);
+            const int result = zeqlibRenderModel2(model, surface, nullptr, &view, 1, nearValue, extents.data());
+            faults::DisarmAll();
+            recorder.Returned();
+            const std::string label = std::to_string(threads) + " threads, allocation " + std::to_string(skip) +
+                                      " failing, result " + std::to_string(result);
+            const std::vector<int> counts = RowCounts(recorder);
+            EXPECT_EQ(counts.back(), 0) << label;
+            int twice = 0, missed = 0;
+            for (int y = 0; y < 64; ++y) {
+                twice += counts[size_t(y)] > 1;
+                missed += counts[size_t(y)] == 0;
+            }
+            EXPECT_EQ(twice, 0) << label;
+            if (result) {
+                EXPECT_EQ(missed, 0) << label;
+            }
+            failed += result == 0;
+            ExpectFinalRows(recorder, extents.data(), label);
+            zeqlibDestroySurface(surface);
+            zeqlibDestroy(model);
+        }
+        EXPECT_GT(failed, 0) << threads << " threads: no allocation failure reached the render";
+    }
+}
+
+// The callback belongs to its surface: set on one, it is not called for another; cleared or
+// replaced, the old one is not called again; bad handles are refused.
+TEST_F(RowsDrawn, TheCallbackIsTheSurfacesAndCanBeClearedOrReplaced)
+{
+    TempDir dir;
+    GlobeModel* model = zeq_test::LoadBytes(dir, globe_writer::Serialize(globe_writer::Octahedron()));
+    ASSERT_NE(model, nullptr);
+    const double m[12] = {0.7, 0.3, 0, 0, -0.2, 0.4, 0.6, 0, 0.2, -0.3, 0.4, -0.5};
+    const ViewTransform view = zeq_test::MatrixView(m);
+    Surface* first = zeqlibCreateSurface(37, 23, ZEQ_SURFACE_565, nullptr);
+    Surface* second = zeqlibCreateSurface(37, 23, ZEQ_SURFACE_565, nullptr);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    Recorder a(first), b(first);
+    ASSERT_EQ(zeqlibSetRowsDrawnCallback(first, Recorder::Callback, &a), 1);
+
+    ASSERT_EQ(zeqlibRenderModel2(model, second, nullptr, &view, 0, -0.01, nullptr), 1);
+    EXPECT_EQ(a.Handovers().size(), 0u) << "another surface's render";
+    ASSERT_EQ(zeqlibRenderModel(model, first, nullptr, &view, 0, -0.01), 1);
+    ASSERT_FALSE(a.Handovers().empty()) << "zeqlibRenderModel draws through zeqlibRenderModel2";
+    EXPECT_EQ(a.Handovers()[0].extentsGiven, nullptr);
+    const size_t once = a.Handovers().size();
+
+    ASSERT_EQ(zeqlibSetRowsDrawnCallback(first, Recorder::Callback, &b), 1);
+    ASSERT_EQ(zeqlibRenderModel2(model, first, nullptr, &view, 0, -0.01, nullptr), 1);
+    EXPECT_EQ(a.Handovers().size(), once) << "replaced";
+    EXPECT_FALSE(b.Handovers().empty());
+    const size_t replaced = b.Handovers().size();
+
+    ASSERT_EQ(zeqlibSetRowsDrawnCallback(first, nullptr, &b), 1);
+    ASSERT_EQ(zeqlibRenderModel2(model, first, nullptr, &view, 0, -0.01, nullptr), 1);
+    EXPECT_EQ(a.Handovers().size(), once) << "cleared";
+    EXPECT_EQ(b.Handovers().size(), replaced) << "cleared";
+
+    // Bad handles: null, made up, destroyed. A render on a destroyed surface calls nothing.
+    ASSERT_EQ(zeqlibSetRowsDrawnCallback(first, Recorder::Callback, &a), 1);
+    ASSERT_EQ(zeqlibDestroySurface(first), 1);
+    EXPECT_EQ(zeqlibRenderModel2(model, first, nullptr, &view, 0, -0.01, nullptr), 0);
+    EXPECT_EQ(a.Handovers().size(), once) << "destroyed surface";
+    int madeUp = 0;
+    for (Surface* bad : {static_cast<Surface*>(nullptr), reinterpret_cast<Surface*>(&madeUp), first})
+        EXPECT_EQ(zeqlibSetRowsDrawnCallback(bad, Recorder::Callback, &a), 0);
+    EXPECT_EQ(zeqlibSetRowsDrawnCallback(nullptr, nullptr, nullptr), 0);
+    zeqlibDestroySurface(second);
+    zeqlibDestroy(model);
+}
+
+} // namespace
