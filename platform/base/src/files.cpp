@@ -353,18 +353,37 @@ BOOL FindClose(HFIND find)
 
 namespace files {
 
+namespace {
+
+// The status of the file a path names: asked of the path as spelled first, so that a path that is
+// there costs one query, and searched for without regard to case only when it is not.
+bool StatusOf(std::string_view path, struct stat& st)
+{
+    std::optional<std::string> spelled = paths::AsSpelled(path);
+    if (spelled) {
+        if (::stat(spelled->c_str(), &st) == 0)
+            return true;
+        if (errno == ENOENT || errno == ENOTDIR) {
+            std::optional<std::string> found = paths::ToNativeNotAsSpelled(path);
+            return found && ::stat(found->c_str(), &st) == 0;
+        }
+    }
+    std::string native;
+    return Map(path, native) && ::stat(native.c_str(), &st) == 0;
+}
+
+} // namespace
+
 bool Exists(std::string_view path)
 {
-    std::string native;
     struct stat st;
-    return Map(path, native) && ::stat(native.c_str(), &st) == 0;
+    return StatusOf(path, st);
 }
 
 bool IsDirectory(std::string_view path)
 {
-    std::string native;
     struct stat st;
-    return Map(path, native) && ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return StatusOf(path, st) && S_ISDIR(st.st_mode);
 }
 
 namespace {

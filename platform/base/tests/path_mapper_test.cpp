@@ -125,6 +125,8 @@ TEST_F(PathMapperTest, ReadersOpenAFileThatIsThereWithoutLookingItUp)
                  std::fclose(f);
              return opened;
          }},
+        {"Exists", [] { return files::Exists("D:\\globes\\Earth\\EARTH.dat"); }},
+        {"IsDirectory", [] { return files::IsDirectory("D:\\globes\\Earth"); }},
         {"a profile snapshot",
          [] {
              profile::Snapshot in("D:\\globes\\Earth\\earth.ini");
@@ -143,6 +145,9 @@ TEST_F(PathMapperTest, ReadersOpenAFileThatIsThereWithoutLookingItUp)
     std::fclose(f);
     profile::Snapshot upper("D:\\GLOBES\\EARTH\\EARTH.INI");
     EXPECT_EQ(upper.GetInt("GLOBE", "RADIUS", 0), 6378);
+    EXPECT_TRUE(files::IsDirectory("D:\\GLOBES\\EARTH"));
+    EXPECT_FALSE(files::IsDirectory("D:\\GLOBES\\EARTH\\EARTH.INI"));
+    EXPECT_TRUE(files::Exists("D:\\GLOBES\\EARTH\\EARTH.INI"));
 }
 
 TEST_F(PathMapperTest, AReaderSearchesForAMissingFileOnce)
@@ -155,6 +160,7 @@ TEST_F(PathMapperTest, AReaderSearchesForAMissingFileOnce)
         EXPECT_EQ(LookupsOf([&] { EXPECT_FALSE(files::ReadAll(path)); }), mapping - 1) << path;
         EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND)) << path;
         EXPECT_EQ(LookupsOf([&] { EXPECT_EQ(files::Open(path, "rb"), nullptr); }), mapping - 1) << path;
+        EXPECT_EQ(LookupsOf([&] { EXPECT_FALSE(files::Exists(path)); }), mapping - 1) << path;
     }
     EXPECT_EQ(files::ReadAll("D:\\GLOBES\\earth\\earth.DAT").value_or(std::vector<uint8_t>{}).size(), 1u);
 
