@@ -455,8 +455,6 @@ std::optional<std::vector<uint8_t>> ReadOpenFile(int fd, size_t maxBytes)
 
 std::optional<std::vector<uint8_t>> ReadAll(std::string_view path, size_t maxBytes)
 {
-    // Most paths name their file as spelled: opening that first spares the mapper's own look-up,
-    // and only a path that is not there as spelled is searched for without regard to case.
     std::string native;
     int fd = -1;
     if (!MapForReading(path, native, fd))
