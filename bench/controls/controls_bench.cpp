@@ -123,9 +123,12 @@ private:
     POINT press_{0, 0};
 };
 
-void GlobeDrag(benchmark::State& state)
+// `rowsAsDrawn` false: the control copies each frame after the render, as it does where it cannot
+// copy rows as the engine draws them (the peer of the default).
+void GlobeDrag(benchmark::State& state, bool rowsAsDrawn)
 {
     DragScene scene(int(state.range(0)), int(state.range(1)));
+    scene.object()->CopyRowsAsDrawn(rowsAsDrawn);
     scene.Press();
     for (auto _ : state) {
         if (!scene.object()->DragPass()) {
@@ -270,7 +273,16 @@ void List(benchmark::State& state, ListCase which)
 
 } // namespace
 
-BENCHMARK(GlobeDrag)->Name("globe/drag")->Args({640, 480})->Args({1024, 768})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(GlobeDrag, asDrawn, true)
+    ->Name("globe/drag")
+    ->Args({640, 480})
+    ->Args({1024, 768})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(GlobeDrag, copiedAfter, false)
+    ->Name("globe/drag-copied-after")
+    ->Args({640, 480})
+    ->Args({1024, 768})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(GlobeDragStages)->Name("stages/drag")->Args({640, 480})->Args({1024, 768})->Unit(benchmark::kMillisecond);
 BENCHMARK(GlobeBare)->Name("globe/bare")->Args({640, 480})->Args({1024, 768})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(List, load, ListCase::Load)

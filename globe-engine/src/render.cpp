@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "platform/memory.h"
+#include "row_handover.h"
 #include "scratch.h"
 #include "shade.h"
 #include "span.h"
@@ -631,7 +632,7 @@ Bands ChooseBands(int threads, int height)
     if (threads <= 1)
         return {1, height > 0 ? height : 1};
     // More bands than threads, so that a worker done with a light band takes another.
-    int count = threads * 4;
+    int count = threads * kBandsPerThread;
     if (count > height)
         count = height > 0 ? height : 1;
     return {count, (height + count - 1) / count};
@@ -953,9 +954,12 @@ inline void PrefetchLines(const void* start, size_t bytes)
     __builtin_prefetch(p + bytes - 1);
 }
 
-// Draws the draw positions before `end` that the bands have not drawn yet, band by band.
+// Draws the draw positions before `end` that the bands have not drawn yet, band by band. With
+// `handover` (the frame's last batch), each band shared out to the workers is handed over by the
+// worker that drew it, as soon as it is done: its rows are still in that core's cache.
 void RasteriseBands(RenderContext& ctx, const Bands& bands, size_t from, size_t end, int threads,
-                    const SurfaceLockInfo& lock, const FrameSettings& f, RowExtents* extents)
+                    const SurfaceLockInfo& lock, const FrameSettings& f, RowExtents* extents,
+                    RowHandover* handover = nullptr)
 {
     std::atomic<int> next{0};
     // A batch with few rows to walk (the cache evicting within the frame) is not worth waking
@@ -972,6 +976,9 @@ void RasteriseBands(RenderContext& ctx, const Bands& bands, size_t from, size_t 
     }
     if (rows < kRowsWorthSharing)
         participants = 1;
+    // One thread gains nothing from handing over band by band: the rows go at the end.
+    if (handover && (participants < 2 || !handover->Wanted()))
+        handover = nullptr;
     RunOnWorkers(participants, [&](int worker) {
         RasterTarget target{lock.topRow, lock.pitch, lock.width, lock.height, extents};
         target.rowTables = &ctx.workers[worker].rowTables;
@@ -999,6 +1006,8 @@ void RasteriseBands(RenderContext& ctx, const Bands& bands, size_t from, size_t 
                 DrawPolygon(poly, poly.texture, poly.vertices, f, target);
             }
             ctx.bandCursor[size_t(b)] = cursor;
+            if (handover)
+                handover->PassBand(b, bands.Top(b), bands.Bottom(b));
         }
     });
 }
@@ -1045,7 +1054,7 @@ void DrawInOrder(RenderContext& ctx, GlobeModel* model, const SurfaceLockInfo& l
 // The rest of a frame once the vertices are transformed (in ctx.frameVertices): set up and cull
 // the faces, order them by depth, draw them. `threads` and `chunks` are the frame's split.
 int RenderFaces(GlobeModel* model, const SurfaceLockInfo& lock, const FrameSettings& f, RenderContext& context,
-                int threads, int chunks, RowExtents* extents)
+                int threads, int chunks, RowExtents* extents, RowHandover* handover)
 {
     RenderContext* ctx = &context;
     auto rangeStart = [chunks](int32_t count, int c) { return ChunkStart(count, c, chunks); };
@@ -1075,14 +1084,15 @@ int RenderFaces(GlobeModel* model, const SurfaceLockInfo& lock, const FrameSetti
     const size_t n = ctx->polygons.Size();
     if (AllResident(*ctx, ranges) || PlaceMissingTiles(*ctx, model, ranges, threads)) {
         StampFromNotes(*ctx, model, ranges);
-        RasteriseBands(*ctx, bands, 0, n, threads, lock, f, extents);
+        RasteriseBands(*ctx, bands, 0, n, threads, lock, f, extents, handover);
         return 1;
     }
     // Batches: the tiles of a batch are planned one after another and read and decoded side by side,
     // then the batch is drawn. A frame needs more than one only when its tiles do not fit the memory limit.
     for (size_t from = 0; from < n;) {
         const size_t end = PlanAndDecodeTiles(*ctx, model, from, threads);
-        RasteriseBands(*ctx, bands, from, end, threads, lock, f, extents);
+        // Only the last batch's bands are final when drawn.
+        RasteriseBands(*ctx, bands, from, end, threads, lock, f, extents, end == n ? handover : nullptr);
         from = end;
     }
     return 1;
@@ -1092,8 +1102,10 @@ int RenderFaces(GlobeModel* model, const SurfaceLockInfo& lock, const FrameSetti
 
 void ReleaseRenderScratch(GlobeModel* model) { FreeRenderContext(model); }
 
-int RenderModelLocked(GlobeModel* model, const SurfaceLockInfo& lock, const ShadeParams* shade,
-                      const ViewTransform* view, int perspective, double nearValue, RowExtents* extents)
+namespace {
+
+int RenderFrame(GlobeModel* model, const SurfaceLockInfo& lock, const ShadeParams* shade, const ViewTransform* view,
+                int perspective, double nearValue, RowExtents* extents, RowHandover* handover)
 {
     RenderContext* ctx = ContextOf(model);
     if (!ctx || !ctx->frameVertices.Reserve(size_t(model->vertexCount)) || !FillFaceCorners(*ctx, *model))
@@ -1128,7 +1140,22 @@ int RenderModelLocked(GlobeModel* model, const SurfaceLockInfo& lock, const Shad
         TransformVertices(*ctx, model, view->m, f, rangeStart(model->vertexCount, c),
                           rangeStart(model->vertexCount, c + 1));
     });
-    return RenderFaces(model, lock, f, *ctx, threads, chunks, extents);
+    return RenderFaces(model, lock, f, *ctx, threads, chunks, extents, handover);
+}
+
+} // namespace
+
+int RenderModelLocked(GlobeModel* model, const SurfaceLockInfo& lock, const ShadeParams* shade,
+                      const ViewTransform* view, int perspective, double nearValue, RowExtents* extents)
+{
+    return RenderFrame(model, lock, shade, view, perspective, nearValue, extents, nullptr);
+}
+
+int RenderModelHandingOver(GlobeModel* model, const SurfaceLockInfo& lock, const ShadeParams* shade,
+                           const ViewTransform* view, int perspective, double nearValue, RowExtents* extents,
+                           RowHandover& handover)
+{
+    return RenderFrame(model, lock, shade, view, perspective, nearValue, extents, &handover);
 }
 
 } // namespace zeq

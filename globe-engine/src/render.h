@@ -52,11 +52,18 @@ inline int GuessedDepthBucket(const double* thresholds, const BucketBounds& boun
     return DepthBucketIndex(thresholds, key, kDepthLevels);
 }
 
+class RowHandover;
+
 // One frame on a locked surface: transform, set up the faces, order them by depth, draw. 1 when
 // drawn, 0 when nothing could be (no memory, a pixel depth without fillers). The work may be
 // spread over the engine's worker threads; the pixels are the same with any number of them.
 int RenderModelLocked(GlobeModel* model, const SurfaceLockInfo& lock, const ShadeParams* shade,
                       const ViewTransform* view, int perspective, double nearValue, RowExtents* extents);
+// The same, with the bands drawn on the workers in the frame's last batch handed over as they are
+// done (RowHandover::PassBand); the caller hands over the rest (PassRest) once it returns 1.
+int RenderModelHandingOver(GlobeModel* model, const SurfaceLockInfo& lock, const ShadeParams* shade,
+                           const ViewTransform* view, int perspective, double nearValue, RowExtents* extents,
+                           RowHandover& handover);
 
 // Frees the model's frame buffers kept between renders (tests; a long-lived client never needs it).
 void ReleaseRenderScratch(GlobeModel* model);

@@ -7,6 +7,7 @@
 #include "platform/handle_table.h"
 #include "platform/memory.h"
 #include "render.h"
+#include "row_handover.h"
 #include "zeq/surface_access.h"
 #include "zeq/zeqlib.h"
 
@@ -291,12 +292,14 @@ ZEQ_API int zeqlibRenderModel2(GlobeModel* handle, Surface* surface, const Shade
     SurfaceLockInfo lock;
     if (zeqlibLockSurface(surface, &lock) != 1)
         return 0;
-    const int result = platform::Guarded(
-        0, [&] { return zeq::RenderModelLocked(model, lock, shade, view, perspective, nearValue, rowExtents); });
-    // The render wrote every row it will: a drawn frame hands the whole surface over at once.
     const Surface* s = Object(surface);
-    if (result && s->rowsDrawn)
-        s->rowsDrawn(s->rowsDrawnContext, 0, lock.height, rowExtents);
+    zeq::RowHandover handover(s->rowsDrawn, s->rowsDrawnContext, lock.height, rowExtents);
+    const int result = platform::Guarded(0, [&] {
+        return zeq::RenderModelHandingOver(model, lock, shade, view, perspective, nearValue, rowExtents, handover);
+    });
+    // The rows no worker handed over: once the helpers are done with the frame.
+    if (result)
+        handover.PassRest();
     zeqlibUnlockSurface(surface);
     return result;
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/memory.h"
 #include "reference_render.h"
 #include "render.h"
+#include "row_handover.h"
 #include "worker_pool.h"
 #include "zeq/camera.h"
 
@@ -118,7 +120,62 @@ void ExpectSameOutcome(const Outcome& a, const Outcome& b, const std::string& la
     EXPECT_TRUE(a.guardsIntact) << label;
 }
 
-// Draws with the reference and with the engine at 1, 2 and 8 threads; every outcome must match.
+// The rows a render hands over, copied aside as they come, with their extents; each row's count.
+struct HandedOver {
+    SurfaceLockInfo lock;
+    std::vector<uint8_t> rows;
+    std::vector<RowExtents> extents;
+    std::vector<int> counts;
+    std::mutex mutex;
+
+    static void Take(void* context, int top, int bottom, const RowExtents* rowExtents)
+    {
+        auto& h = *static_cast<HandedOver*>(context);
+        const size_t rowBytes = size_t(-h.lock.pitch);
+        for (int y = std::max(top, 0); y < std::min(bottom, h.lock.height); ++y) {
+            std::memcpy(h.rows.data() + size_t(y) * rowBytes, h.lock.topRow + ptrdiff_t(y) * h.lock.pitch, rowBytes);
+            if (rowExtents)
+                h.extents[size_t(y)] = rowExtents[y];
+        }
+        std::lock_guard<std::mutex> hold(h.mutex);
+        for (int y = top; y < bottom; ++y)
+            ++h.counts[y >= 0 && y < h.lock.height ? size_t(y) : size_t(h.lock.height) + 1];
+    }
+};
+
+// The engine with a rows-drawn callback that copies each range aside as it is handed over; the
+// frame then reads what was handed over in place of the surface, so a row passed before it was
+// final, or never passed, makes the frame differ from the reference. Every row of a drawn frame
+// must be handed over once.
+int RenderHandingOver(GlobeModel* m, const SurfaceLockInfo& lock, const ShadeParams* shade, const ViewTransform* view,
+                      int perspective, double nearValue, RowExtents* extents)
+{
+    HandedOver h;
+    h.lock = lock;
+    const size_t rowBytes = size_t(-lock.pitch);
+    h.rows.assign(rowBytes * size_t(lock.height), 0x5A);
+    h.extents.assign(size_t(lock.height), RowExtents{-7, -7});
+    h.counts.assign(size_t(lock.height) + 2, 0);
+    zeq::RowHandover handover(&HandedOver::Take, &h, lock.height, extents);
+    const int result = zeq::RenderModelHandingOver(m, lock, shade, view, perspective, nearValue, extents, handover);
+    if (!result)
+        return result;
+    handover.PassRest();
+    int notOnce = 0;
+    for (int y = 0; y < lock.height; ++y)
+        notOnce += h.counts[size_t(y)] != 1;
+    EXPECT_EQ(notOnce, 0) << "rows not handed over exactly once";
+    EXPECT_EQ(h.counts[size_t(lock.height) + 1], 0) << "rows handed over outside the surface";
+    for (int y = 0; y < lock.height; ++y) {
+        std::memcpy(lock.topRow + ptrdiff_t(y) * lock.pitch, h.rows.data() + size_t(y) * rowBytes, rowBytes);
+        if (extents)
+            extents[y] = h.extents[size_t(y)];
+    }
+    return result;
+}
+
+// Draws with the reference and with the engine at 1, 2 and 8 threads, and at 1 and 8 threads
+// handing its rows over as they are drawn; every outcome must match.
 // With `drawn`, every reference frame must also have drawn something, so that the comparison
 // cannot pass on two empty pictures.
 void ExpectSameFrames(const std::string& what, const std::string& path, const std::vector<Frame>& frames,
@@ -139,6 +196,15 @@ void ExpectSameFrames(const std::string& what, const std::string& path, const st
         for (size_t i = 0; i < got.size(); ++i)
             ExpectSameOutcome(got[i], want[i],
                               what + " frame " + std::to_string(i) + ", " + std::to_string(threads) + " threads");
+    }
+    for (int threads : {1, 8}) {
+        ThreadCount count(threads);
+        const std::vector<Outcome> got = Draw(path, frames, RenderHandingOver, setUp);
+        ASSERT_EQ(got.size(), want.size()) << what;
+        for (size_t i = 0; i < got.size(); ++i)
+            ExpectSameOutcome(got[i], want[i],
+                              what + " frame " + std::to_string(i) + ", " + std::to_string(threads) +
+                                  " threads, rows handed over");
     }
 }
 

@@ -3,6 +3,9 @@
 // the surface afterwards, pixels and row extents).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -146,6 +149,7 @@ struct Case {
     bool warm;          // the same frame drawn first without the callback: every tile resident
     uint64_t limitTiles; // a memory limit of this many tiles (0: none): the frame comes in batches
     bool drawsNothing;  // the view shows no face
+    int ranges;         // with 8 threads: 1 all rows at the end, 2 several (in band), 0 either
 };
 
 // Renders the case's frame through the exported calls with a recorder on the surface and checks
@@ -195,6 +199,12 @@ void RunCase(const TempDir& dir, const Case& c)
         wrong += counts[size_t(y)] != 1;
     EXPECT_EQ(wrong, 0) << label << ": rows not handed over exactly once";
     ExpectFinalRows(recorder, extents.data(), label);
+    const size_t handovers = recorder.Handovers().size();
+    if (c.threads == 1 || c.ranges == 1) {
+        EXPECT_EQ(handovers, 1u) << label << ": the whole surface at the end";
+    } else if (c.ranges == 2) {
+        EXPECT_GT(handovers, 1u) << label << ": bands handed over as drawn";
+    }
     int drawnRows = 0;
     for (const RowExtents& e : extents)
         drawnRows += e.right > e.left;
@@ -212,14 +222,14 @@ TEST_F(RowsDrawn, EveryRowIsHandedOverOnceAndFinal)
     const GlobeView standard{20, 10, 4.5, true, true};
     const GlobeView close{-35, 140, 1.25, false, false};
     const Case cases[] = {
-        {"cold frame", 0, 160, 120, ZEQ_SURFACE_565, standard, 8, false, 0, false},
-        {"warm frame", 0, 160, 120, ZEQ_SURFACE_565, standard, 8, true, 0, false},
-        {"warm close-up, 32 bits", 0, 97, 131, ZEQ_SURFACE_32, close, 8, true, 0, false},
-        {"small model", 0, 64, 48, ZEQ_SURFACE_555, standard, 2, false, 0, false},
-        {"batches of one tile", 0, 160, 120, ZEQ_SURFACE_565, standard, 4, false, 1, false},
-        {"batches of six tiles", 0, 160, 120, ZEQ_SURFACE_565, close, 4, true, 6, false},
-        {"batches under 64 rows", 0, 40, 12, ZEQ_SURFACE_565, standard, 8, false, 1, false},
-        {"nothing in view", 0, 160, 120, ZEQ_SURFACE_565, standard, 8, false, 0, true},
+        {"cold frame", 0, 160, 120, ZEQ_SURFACE_565, standard, 8, false, 0, false, 2},
+        {"warm frame", 0, 160, 120, ZEQ_SURFACE_565, standard, 8, true, 0, false, 2},
+        {"warm close-up, 32 bits", 0, 97, 131, ZEQ_SURFACE_32, close, 8, true, 0, false, 2},
+        {"small model", 0, 64, 48, ZEQ_SURFACE_555, standard, 2, false, 0, false, 0},
+        {"batches of one tile", 0, 160, 120, ZEQ_SURFACE_565, standard, 4, false, 1, false, 0},
+        {"batches of six tiles", 0, 160, 120, ZEQ_SURFACE_565, close, 4, true, 6, false, 0},
+        {"batches under 64 rows", 0, 40, 12, ZEQ_SURFACE_565, standard, 8, false, 1, false, 0},
+        {"nothing in view", 0, 160, 120, ZEQ_SURFACE_565, standard, 8, false, 0, true, 1},
     };
     TempDir dir;
     for (int threads : {1, 8}) {
@@ -228,6 +238,55 @@ TEST_F(RowsDrawn, EveryRowIsHandedOverOnceAndFinal)
             RunCase(dir, c);
         }
     }
+}
+
+// With eight threads and a frame worth sharing, bands come from the helper threads that drew them
+// while the render runs. The calling thread, handed a band, waits for a helper's: the helpers then
+// take the bands left, however late they come up.
+TEST_F(RowsDrawn, BandsComeFromTheHelpersThatDrewThem)
+{
+    ThreadCount count(8);
+    TempDir dir;
+    const std::string path = zeq_test::WriteGlobe(dir, "globe.zeq", 8, 4, 16, 8);
+    GlobeModel* model = zeqlibCreate(path.c_str());
+    ASSERT_NE(model, nullptr);
+    Surface* surface = zeqlibCreateSurface(320, 240, ZEQ_SURFACE_565, nullptr);
+    ASSERT_NE(surface, nullptr);
+    struct Watch {
+        Recorder* recorder;
+        std::thread::id caller;
+        std::atomic<int> helperRanges{0};
+    };
+    const auto callback = [](void* context, int top, int bottom, const RowExtents* extents) {
+        Watch& w = *static_cast<Watch*>(context);
+        Recorder::Callback(w.recorder, top, bottom, extents);
+        if (std::this_thread::get_id() != w.caller) {
+            w.helperRanges++;
+            return;
+        }
+        // A bound for a broken pool, not a measure: the helpers come up within microseconds.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (w.helperRanges.load() == 0 && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::yield();
+    };
+    for (double longitude : {10.0, 10.0, 25.0}) {
+        const std::string label = "longitude " + std::to_string(longitude);
+        ASSERT_EQ(zeqlibClearSurface(surface), 1);
+        Recorder recorder(surface);
+        Watch watch{&recorder, std::this_thread::get_id()};
+        ASSERT_EQ(zeqlibSetRowsDrawnCallback(surface, callback, &watch), 1);
+        ViewTransform view{};
+        const double nearValue = zeq_test::MakeView(&view, 320, 240, GlobeView{20, longitude, 4.5, true, false});
+        std::vector<RowExtents> extents(240, RowExtents{100000, -100000});
+        ASSERT_EQ(zeqlibRenderModel2(model, surface, nullptr, &view, 1, nearValue, extents.data()), 1) << label;
+        recorder.Returned();
+        EXPECT_GT(watch.helperRanges.load(), 0) << label;
+        const std::vector<int> counts = RowCounts(recorder);
+        EXPECT_EQ(std::count(counts.begin(), counts.end() - 1, 1), 240) << label;
+        ExpectFinalRows(recorder, extents.data(), label);
+    }
+    zeqlibDestroySurface(surface);
+    zeqlibDestroy(model);
 }
 
 // A render that fails hands over no row twice, and only rows of the surface.

@@ -119,7 +119,9 @@ int C3dView::Blit()
     int h = 0;
     GetClientSize(w, h);
     if (windowDC && surfaceDC) {
-        if (frameDamage.CopyWhole())
+        if (frameDamage.AnyCopiedWhileDrawn() && frameDamage.RemainderKnown())
+            CopyRemainder(windowDC, surfaceDC, w, h);
+        else if (frameDamage.CopyWhole())
             BitBlt(windowDC, 0, 0, w, h, surfaceDC, 1, 1, SRCCOPY);
         else
             CopyPending(windowDC, surfaceDC, w, h);
@@ -181,6 +183,32 @@ void C3dView::CopyPending(HDC windowDC, HDC surfaceDC, int w, int h)
     BitBlt(windowDC, 0, 0, w, h, surfaceDC, 1, 1, SRCCOPY);
     SelectClipRgn(windowDC, nullptr);
 }
+
+void C3dView::CopyRemainder(HDC windowDC, HDC surfaceDC, int w, int h)
+{
+    // A few pixels at the rims a row and the overlays' rows (after a full clear, the background
+    // beside the globe): copied a row piece at a time, with no clip region to build.
+    gdi::PreparedCopy& copy = remainderCopy_;
+    if (!copy.Prepare(windowDC, 0, 0, w, h, surfaceDC, 1, 1)) {
+        if (frameDamage.CopyWhole())
+            BitBlt(windowDC, 0, 0, w, h, surfaceDC, 1, 1, SRCCOPY);
+        else
+            CopyPending(windowDC, surfaceDC, w, h);
+        return;
+    }
+    const int rows = std::min<int>(h, int(frameDamage.Pending().size()) - 1);
+    for (int y = 0; y < rows; ++y) {
+        const globeview::FrameDamage::Remainder r = frameDamage.RemainderOf(size_t(y) + 1);
+        for (const globeview::FrameDamage::Span& span : {r.first, r.second})
+            if (span.left < span.right)
+                copy.CopyRows(y, y + 1, span.left - 1, span.right - 1);
+    }
+    copy.Finish();
+}
+
+HDC C3dView::AcquireBandWindowDC() { return m_hWnd && !windowGone_ ? ::GetDC(m_hWnd) : nullptr; }
+
+void C3dView::ReleaseBandWindowDC(HDC dc) { ::ReleaseDC(m_hWnd, dc); }
 
 void C3dView::OnDraw(CDC*)
 {

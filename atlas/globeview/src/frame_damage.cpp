@@ -20,8 +20,11 @@ void FrameDamage::Reset()
     clearBytes_ = 0;
     drawnKnown_ = false;
     pendingWhole_ = true;
+    wholeByClear_ = false;
     drawn_.clear();
     pending_.clear();
+    copiedWhileDrawn_.clear();
+    anyCopiedWhileDrawn_ = false;
 }
 
 bool FrameDamage::CanClearDrawn(const Surface* surface, int width, int height, COLORREF clearColour) const
@@ -47,6 +50,8 @@ void FrameDamage::ClearDrawn(const SurfaceLockInfo& info)
         }
         s = kEmpty;
     }
+    // The rows are drawn anew: what reached the window of an earlier frame says nothing now.
+    ForgetCopiedWhileDrawn();
 }
 
 void FrameDamage::ClearedWhole(const Surface* surface, const SurfaceLockInfo& info, COLORREF clearColour)
@@ -69,8 +74,12 @@ void FrameDamage::ClearedWhole(const Surface* surface, const SurfaceLockInfo& in
     }
     drawnKnown_ = true;
     pendingWhole_ = true;
+    // Every row is pending from edge to edge, whatever the window showed before.
+    wholeByClear_ = true;
     drawn_.assign(size_t(std::max(height_, 0)), kEmpty);
     pending_.assign(size_t(std::max(height_, 0)), kEmpty);
+    copiedWhileDrawn_.assign(size_t(std::max(height_, 0)), kEmpty);
+    anyCopiedWhileDrawn_ = false;
 }
 
 void FrameDamage::Widen(Span& span, int32_t left, int32_t right)
@@ -105,20 +114,63 @@ void FrameDamage::AddRows(const RowExtents* rows, size_t count)
 
 void FrameDamage::AddRect(int left, int top, int right, int bottom)
 {
-    for (int y = std::max(top, 0); y < bottom && y < int(drawn_.size()); ++y)
+    for (int y = std::max(top, 0); y < bottom && y < int(drawn_.size()); ++y) {
         Add(y, left, right);
+        // Drawn over what reached the window while drawn: the row goes again, all of it pending.
+        Span& copied = copiedWhileDrawn_[size_t(y)];
+        if (std::max(copied.left, left) < std::min(copied.right, right))
+            copied = kEmpty;
+    }
+}
+
+void FrameDamage::CopiedWhileDrawn(int top, int bottom, const RowExtents* rows)
+{
+    if (!rows)
+        return;
+    top = std::max(top, 0);
+    bottom = std::min(bottom, int(copiedWhileDrawn_.size()));
+    for (int y = top; y < bottom; ++y) {
+        const int32_t left = std::max<int32_t>(rows[y].left, 0);
+        const int32_t right = std::min<int32_t>(rows[y].right, width_);
+        copiedWhileDrawn_[size_t(y)] = left < right ? Span{left, right} : kEmpty;
+    }
+}
+
+void FrameDamage::ForgetCopiedWhileDrawn()
+{
+    std::fill(copiedWhileDrawn_.begin(), copiedWhileDrawn_.end(), kEmpty);
+    anyCopiedWhileDrawn_ = false;
+}
+
+FrameDamage::Remainder FrameDamage::RemainderOf(size_t row) const
+{
+    if (row >= pending_.size())
+        return Remainder{kEmpty, kEmpty};
+    const Span p = pendingWhole_ ? Span{0, width_} : pending_[row];
+    const Span& c = row < copiedWhileDrawn_.size() ? copiedWhileDrawn_[row] : kEmpty;
+    if (p.right <= p.left || c.right <= c.left || c.right <= p.left || p.right <= c.left)
+        return Remainder{p, kEmpty};
+    Remainder r{kEmpty, kEmpty};
+    if (p.left < c.left)
+        r.first = Span{p.left, c.left};
+    if (c.right < p.right)
+        r.second = Span{c.right, p.right};
+    return r;
 }
 
 void FrameDamage::DrewUntracked()
 {
     drawnKnown_ = false;
     pendingWhole_ = true;
+    wholeByClear_ = false;
 }
 
 void FrameDamage::Copied()
 {
     pendingWhole_ = false;
+    wholeByClear_ = false;
     std::fill(pending_.begin(), pending_.end(), kEmpty);
+    ForgetCopiedWhileDrawn();
 }
 
 } // namespace globeview

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <numbers>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -39,6 +40,24 @@ private:
 };
 
 } // namespace
+
+// The window's device context for the band copy of one render, when `wanted`.
+class GlobeViewCore::BandWindowDC {
+public:
+    BandWindowDC(GlobeViewCore& view, bool wanted) : view_(view), dc_(wanted ? view.AcquireBandWindowDC() : nullptr) {}
+    ~BandWindowDC()
+    {
+        if (dc_)
+            view_.ReleaseBandWindowDC(dc_);
+    }
+    BandWindowDC(const BandWindowDC&) = delete;
+    BandWindowDC& operator=(const BandWindowDC&) = delete;
+    HDC dc() const { return dc_; }
+
+private:
+    GlobeViewCore& view_;
+    HDC dc_;
+};
 
 int MakeHighlightFontStyle(LabelVolume* volume, FontStyleVolume* styles, int number, int extraFlags, COLORREF colour)
 {
@@ -151,6 +170,13 @@ void GlobeViewCore::ResizeSurface(int cx, int cy)
         surfaceStale_ = true;
         return;
     }
+    // The frame waits for the paint a resize brings, which copies it whole: none of it goes to
+    // the window while it is drawn.
+    struct HoldBandCopy {
+        bool& on;
+        bool was;
+        ~HoldBandCopy() { on = was; }
+    } hold{bandCopyOn, std::exchange(bandCopyOn, false)};
     Render(scene.surface.get());
 }
 
@@ -244,8 +270,14 @@ void GlobeViewCore::DrawModel(Surface* s, const FrameGeometry& g, int w, int h, 
         zeqlibCalcShadows(model, &scene.shade);
     }
     RowExtents* extents = rowExtents.size() >= size_t(h) + 2 ? rowExtents.data() : nullptr;
-    zeqlibRenderModel2(model, s, scene.shadowOn ? &scene.shade : nullptr, &g.viewBlock, perspective, g.nearValue,
-                       extents);
+    // On the window surface each band of rows goes to the window as soon as it is drawn, on the
+    // engine thread that drew it; what it reached is recorded in the frame damage.
+    BandWindowDC windowDC(*this, windowSurface && extents && bandCopyOn);
+    const bool banded = windowDC.dc() && bandCopy_.Begin(s, windowDC.dc(), w, h, frameDamage);
+    const int drawn = zeqlibRenderModel2(model, s, scene.shadowOn ? &scene.shade : nullptr, &g.viewBlock, perspective,
+                                         g.nearValue, extents);
+    if (banded)
+        bandCopy_.End(drawn != 0);
     if (windowSurface) {
         if (extents)
             frameDamage.AddRows(extents, rowExtents.size());

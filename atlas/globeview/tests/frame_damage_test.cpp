@@ -11,53 +11,11 @@
 #include "platform/mfc.h"
 
 #include <memory>
-#include <sstream>
 
 namespace globeview_test {
 namespace {
 
 using globeview::FrameDamage;
-
-// The `w` x `h` pixels at (x, y) of what `dc` shows, as 0x00RRGGBB, top row first.
-std::vector<uint32_t> Pixels(HDC dc, int x, int y, int w, int h)
-{
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HDC memory = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, w, h, dc, x, y, SRCCOPY);
-    std::vector<uint32_t> out(static_cast<const uint32_t*>(bits), static_cast<const uint32_t*>(bits) + size_t(w) * h);
-    for (uint32_t& p : out)
-        p &= 0xFFFFFF;
-    SelectObject(memory, old);
-    DeleteDC(memory);
-    DeleteObject(bitmap);
-    return out;
-}
-
-// Where two pictures of width `w` first differ, or "" when they are the same.
-std::string FirstDifference(const std::vector<uint32_t>& got, const std::vector<uint32_t>& want, int w)
-{
-    if (got.size() != want.size())
-        return "sizes differ";
-    size_t differing = 0;
-    size_t first = 0;
-    for (size_t i = 0; i < got.size(); ++i)
-        if (got[i] != want[i] && differing++ == 0)
-            first = i;
-    if (differing == 0)
-        return "";
-    std::ostringstream text;
-    text << differing << " pixels differ, the first at (" << first % size_t(w) << ", " << first / size_t(w)
-         << "): " << std::hex << got[first] << " where " << want[first];
-    return text.str();
-}
 
 class FrameDamageTest : public ::testing::Test {
 protected:
@@ -394,6 +352,111 @@ TEST(FrameDamageAreas, WhatIsNotTrackedFallsBackToTheWholeSurface)
         c.spoil(damage);
         EXPECT_EQ(damage.CanClearDrawn(c.surface, c.width, c.height, c.colour), c.clearPartly) << c.what;
         EXPECT_EQ(damage.CopyWhole(), c.copyWhole) << c.what;
+    }
+}
+
+// A row's remainder as text: its spans as "[left,right)", "-" for none.
+std::string Text(const FrameDamage::Remainder& r)
+{
+    std::string out;
+    for (const FrameDamage::Span& span : {r.first, r.second})
+        if (span.left < span.right)
+            out +=
+                (out.empty() ? "" : " ") + ("[" + std::to_string(span.left) + "," + std::to_string(span.right) + ")");
+    return out.empty() ? "-" : out;
+}
+
+TEST(FrameDamageAreas, TheCopyAfterAFrameTakesWhatDidNotReachTheWindowWhileDrawn)
+{
+    Surface16 s(12, 6);
+    const Surface* handle = reinterpret_cast<const Surface*>(&s);
+    FrameDamage damage;
+    damage.ClearedWhole(handle, s.info, RGB(1, 2, 3));
+    damage.Copied();
+    RowExtents before[6] = {{12, 0}, {2, 8}, {1, 9}, {0, 12}, {4, 6}, {12, 0}};
+    damage.AddRows(before, 6);
+    damage.Copied();
+
+    // The next frame clears what the one before drew, and its rows reach the window in two bands.
+    ASSERT_TRUE(damage.CanClearDrawn(handle, 12, 6, RGB(1, 2, 3)));
+    damage.ClearDrawn(s.info);
+    EXPECT_FALSE(damage.AnyCopiedWhileDrawn());
+    damage.BeginCopiesWhileDrawn();
+    RowExtents drawn[6] = {{3, 5}, {3, 7}, {2, 10}, {0, 12}, {3, 7}, {12, 0}};
+    damage.CopiedWhileDrawn(3, 6, drawn);
+    damage.CopiedWhileDrawn(0, 3, drawn);
+    damage.AddRows(drawn, 6);
+    damage.AddRect(4, 2, 5, 3);  // over row 2's copy: the row goes again
+    damage.AddRect(9, 4, 11, 5); // beside row 4's copy
+    damage.AddRect(2, 5, 6, 6);  // on a row nothing reached
+    EXPECT_TRUE(damage.AnyCopiedWhileDrawn());
+    const char* want[6] = {
+        "-",           // all of it copied while drawn
+        "[2,3) [7,8)", // the old rim on both sides
+        "[1,10)",      // drawn over after its copy: all that is pending
+        "-",           //
+        "[7,11)",      // the rectangle, with the gap the row's one span joins to it
+        "[2,6)",       // the rectangle alone
+    };
+    for (size_t y = 0; y < 6; ++y)
+        EXPECT_EQ(Text(damage.RemainderOf(y)), want[y]) << "row " << y;
+    EXPECT_EQ(Text(damage.RemainderOf(6)), "-") << "past the last row";
+
+    // Rows not handed over in the next frame keep nothing of this frame's copies.
+    damage.ClearDrawn(s.info);
+    damage.BeginCopiesWhileDrawn();
+    damage.CopiedWhileDrawn(0, 2, drawn);
+    EXPECT_EQ(Text(damage.RemainderOf(0)), "-");
+    EXPECT_EQ(Text(damage.RemainderOf(3)), "[0,12)");
+    EXPECT_EQ(Text(damage.RemainderOf(4)), "[3,11)");
+    // A failed render's copies are forgotten: all that is pending remains.
+    damage.ForgetCopiedWhileDrawn();
+    EXPECT_FALSE(damage.AnyCopiedWhileDrawn());
+    EXPECT_EQ(Text(damage.RemainderOf(0)), "[3,5)");
+    // Once copied, nothing remains.
+    damage.CopiedWhileDrawn(0, 6, drawn);
+    damage.Copied();
+    EXPECT_FALSE(damage.AnyCopiedWhileDrawn());
+    for (size_t y = 0; y < 6; ++y)
+        EXPECT_EQ(Text(damage.RemainderOf(y)), "-") << "row " << y;
+}
+
+// After a full clear every row is pending from edge to edge: the copy takes the rows less what
+// reached the window while drawn, until something untracked is drawn or the window is spoilt.
+TEST(FrameDamageAreas, AfterAFullClearTheRemainderIsTheWholeRowLessItsCopy)
+{
+    Surface16 s(12, 4);
+    const Surface* handle = reinterpret_cast<const Surface*>(&s);
+    RowExtents drawn[4] = {{12, 0}, {3, 7}, {0, 12}, {5, 6}};
+    struct Case {
+        const char* what;
+        void (*after)(FrameDamage&);
+        bool known;
+    };
+    const Case cases[] = {
+        {"nothing more", [](FrameDamage&) {}, true},
+        {"something untracked drawn", [](FrameDamage& d) { d.DrewUntracked(); }, false},
+        {"the window painted over", [](FrameDamage& d) { d.WindowInvalid(); }, false},
+        {"forgotten", [](FrameDamage& d) { d.Reset(); }, false},
+    };
+    for (const Case& c : cases) {
+        FrameDamage damage;
+        damage.DrewUntracked(); // whatever came before, a full clear starts afresh
+        damage.ClearedWhole(handle, s.info, RGB(1, 2, 3));
+        damage.BeginCopiesWhileDrawn();
+        damage.CopiedWhileDrawn(0, 4, drawn);
+        damage.AddRows(drawn, 4);
+        c.after(damage);
+        EXPECT_TRUE(damage.CopyWhole()) << c.what;
+        ASSERT_EQ(damage.RemainderKnown(), c.known) << c.what;
+        if (!c.known)
+            continue;
+        const char* want[4] = {"[0,12)", "[0,3) [7,12)", "-", "[0,5) [6,12)"};
+        for (size_t y = 0; y < 4; ++y)
+            EXPECT_EQ(Text(damage.RemainderOf(y)), want[y]) << c.what << ", row " << y;
+        damage.Copied();
+        EXPECT_FALSE(damage.CopyWhole());
+        EXPECT_EQ(Text(damage.RemainderOf(1)), "-");
     }
 }
 

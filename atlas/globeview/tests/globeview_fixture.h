@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <numbers>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,47 @@ inline void LoadRequest(C3dView* view, const char* text)
     std::vector<PGParam> params;
     ASSERT_EQ(ReadPGParamText(params, text), 0) << text;
     view->LoadGlobeRequest(params);
+}
+
+// The `w` x `h` pixels at (x, y) of what `dc` shows, as 0x00RRGGBB, top row first.
+inline std::vector<uint32_t> Pixels(HDC dc, int x, int y, int w, int h)
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC memory = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, w, h, dc, x, y, SRCCOPY);
+    std::vector<uint32_t> out(static_cast<const uint32_t*>(bits), static_cast<const uint32_t*>(bits) + size_t(w) * h);
+    for (uint32_t& p : out)
+        p &= 0xFFFFFF;
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    DeleteObject(bitmap);
+    return out;
+}
+
+// Where two pictures of width `w` first differ, or "" when they are the same.
+inline std::string FirstDifference(const std::vector<uint32_t>& got, const std::vector<uint32_t>& want, int w)
+{
+    if (got.size() != want.size())
+        return "sizes differ";
+    size_t differing = 0;
+    size_t first = 0;
+    for (size_t i = 0; i < got.size(); ++i)
+        if (got[i] != want[i] && differing++ == 0)
+            first = i;
+    if (differing == 0)
+        return "";
+    std::ostringstream text;
+    text << differing << " pixels differ, the first at (" << first % size_t(w) << ", " << first / size_t(w)
+         << "): " << std::hex << got[first] << " where " << want[first];
+    return text.str();
 }
 
 // Writes the tiny atlas below a scratch data folder.

@@ -2,6 +2,8 @@
 // options and events. The window and the view are in zeq_view.cpp.
 #include "zeq/zeq_control_object.h"
 
+#include "drawn_rows_copy.h"
+
 #include "platform/path_mapper.h"
 
 #include <sys/stat.h>

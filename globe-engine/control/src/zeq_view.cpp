@@ -2,6 +2,8 @@
 // crosshair, the copy to the window, the modal drag loop and the pick of the view centre.
 #include "zeq/zeq_control_object.h"
 
+#include "drawn_rows_copy.h"
+
 #include "platform/gdi_guards.h"
 
 #include <algorithm>
@@ -115,12 +117,34 @@ void ZeqControlObject::DrawScene(bool withGraticule)
         return;
     }
     double nearValue = NearClipValue();
-    zeqlibRenderModel2(model_, surface_, shadow_ ? &shade_ : nullptr, &view, perspective_, nearValue,
-                       rowExtents_.data());
+    // A frame with the graticule is copied whole: only frames without it copy rows as drawn.
+    RenderModel(view, nearValue, !(withGraticule && grid_));
     if (withGraticule && grid_) {
         // The graticule's lines are not in the rows' extents.
         zeqlibDrawGrid(surface_, nullptr, 17, 9, kGridColour, kGridAccent, &view, perspective_, nearValue);
         frameBounded_ = false;
+    }
+}
+
+void ZeqControlObject::RenderModel(const ViewTransform& view, double nearValue, bool copyAsDrawn)
+{
+    if (!drawnRows_)
+        drawnRows_ = std::make_unique<DrawnRowsCopy>();
+    drawnRows_->Forget();
+    HWND hwnd = Window();
+    bool copying = false;
+    if (copyAsDrawn && copyRowsAsDrawn_ && hwnd && frameBounded_) {
+        RECT client;
+        GetClientRect(hwnd, &client);
+        const SIZE clientSize{client.right - client.left, client.bottom - client.top};
+        copying = ShowsLastFrame(hwnd, clientSize) &&
+                  drawnRows_->Begin(hwnd, surface_, clientSize, shownExtents_.data(), surfaceWidth_, surfaceHeight_);
+    }
+    zeqlibRenderModel2(model_, surface_, shadow_ ? &shade_ : nullptr, &view, perspective_, nearValue,
+                       rowExtents_.data());
+    if (copying) {
+        drawnRows_->End();
+        framesCopiedAsDrawn_ += drawnRows_->AnyCopied() ? 1 : 0;
     }
 }
 
@@ -170,9 +194,7 @@ void ZeqControlObject::CopyToWindow(HWND hwnd, HDC windowDC, HDC surfaceDC)
     GetClientRect(hwnd, &client);
     const SIZE clientSize{client.right - client.left, client.bottom - client.top};
     const CrossLook cross{cross_, crossSize_, crossColour_};
-    const bool sameWindow = shownWindow_ == hwnd && shownClient_.cx == clientSize.cx &&
-                            shownClient_.cy == clientSize.cy && shownCross_ == cross;
-    if (!frameBounded_ || !sameWindow) {
+    if (!frameBounded_ || !ShowsLastFrame(hwnd, clientSize)) {
         BitBlt(windowDC, 0, 0, clientSize.cx, clientSize.cy, surfaceDC, 1, 1, SRCCOPY);
     } else {
         // Both this frame and the one the window shows are background outside their rows' extents
@@ -185,11 +207,15 @@ void ZeqControlObject::CopyToWindow(HWND hwnd, HDC windowDC, HDC surfaceDC)
         const int h = surfaceHeight_;
         std::vector<RECT>& bands = copyBands_;
         bands.clear();
+        // Rows copied while the engine drew them are in the window but for the crosshair.
+        const DrawnRowsCopy* drawn = drawnRows_.get();
         for (int top = 1; top < h; top += kBandRows) {
             const int bottom = std::min(h, top + kBandRows);
             int left = w;
             int right = 0;
             for (int row = top; row < bottom; ++row) {
+                if (drawn && drawn->Copied(row))
+                    continue;
                 for (const RowExtents& e : {rowExtents_[size_t(row)], shownExtents_[size_t(row)]}) {
                     if (e.left < e.right) {
                         left = std::min(left, e.left);
@@ -202,8 +228,20 @@ void ZeqControlObject::CopyToWindow(HWND hwnd, HDC windowDC, HDC surfaceDC)
             if (left < right)
                 bands.push_back(RECT{left - 1, top - 1, right - 1, bottom - 1});
         }
+        if (drawn && drawn->AnyCopied() && cross_ != 0 && w > 1 && h > 1) {
+            // The crosshair was drawn after those rows were copied: its row and its column (a pen
+            // of one pixel draws nothing else), shown one pixel up and left.
+            const int x = w / 2;
+            const int y = h / 2;
+            if (y >= 1)
+                bands.push_back(RECT{0, y - 1, w - 1, y});
+            if (x >= 1)
+                bands.push_back(RECT{x - 1, 0, x, h - 1});
+        }
         CopyBands(windowDC, surfaceDC, clientSize);
     }
+    if (drawnRows_)
+        drawnRows_->Forget();
     if (frameBounded_) {
         std::copy(rowExtents_.begin(), rowExtents_.end(), shownExtents_.begin());
         shownWindow_ = hwnd;
@@ -212,6 +250,13 @@ void ZeqControlObject::CopyToWindow(HWND hwnd, HDC windowDC, HDC surfaceDC)
     } else {
         shownWindow_ = nullptr;
     }
+}
+
+bool ZeqControlObject::ShowsLastFrame(HWND hwnd, SIZE client) const
+{
+    const CrossLook cross{cross_, crossSize_, crossColour_};
+    return shownWindow_ == hwnd && shownClient_.cx == client.cx && shownClient_.cy == client.cy &&
+           shownCross_ == cross;
 }
 
 void ZeqControlObject::CopyBands(HDC windowDC, HDC surfaceDC, SIZE clientSize)

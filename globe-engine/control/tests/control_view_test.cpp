@@ -3,6 +3,8 @@
 // clock and the pick of the view centre at the release.
 #include "control_fixture.h"
 
+#include "worker_pool.h"
+
 #include <cmath>
 #include <functional>
 #include <string>
@@ -325,6 +327,109 @@ TEST_F(ZeqDrag, EveryFrameLeavesTheWholeSurfaceInTheWindow)
     object->EndDrag();
     EXPECT_GT(CountPixels(Back(), kCyan), 0);
     EXPECT_EQ(WindowPixelsApartFromTheSurface(hwnd_, Back(), kSize), 0) << "the frame at rest";
+}
+
+// Every pixel of the window's client, row by row.
+std::vector<COLORREF> WindowPixels(HWND hwnd)
+{
+    RECT client;
+    GetClientRect(hwnd, &client);
+    std::vector<COLORREF> pixels;
+    HDC dc = GetDC(hwnd);
+    for (int y = 0; y < client.bottom; ++y) {
+        for (int x = 0; x < client.right; ++x)
+            pixels.push_back(GetPixel(dc, x, y));
+    }
+    ReleaseDC(hwnd, dc);
+    return pixels;
+}
+
+// Drag frames copy their rows into the window as the engine draws them: after each frame of a run
+// (turning, the globe nearer and farther, the crosshair changing, the window resized between
+// frames) the window holds what copying the whole frame after the render leaves there.
+TEST_F(ZeqDrag, RowsCopiedAsDrawnLeaveTheWindowAsACopyAfterTheRender)
+{
+    LoadGlobe(16);
+    auto* object = Object(control_);
+    const auto resize = [&](int width, int height) {
+        SetWindowPos(hwnd_, nullptr, kLeft, kTop, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::vector<Step> steps = {
+        {"first frame after the graticule", [] {}},
+        {"turned", [] {}},
+        {"turned again", [] {}},
+        {"globe nearer", [&] { control_->put_distance(9000); }},
+        {"turned near", [] {}},
+        {"globe farther", [&] { control_->put_distance(40000); }},
+        {"turned far", [] {}},
+        {"window narrower and shorter", [&] { resize(83, 71); }},
+        {"turned in the smaller window", [] {}},
+        {"turned again in the smaller window", [] {}},
+        {"window back to its size", [&] { resize(kSize, kSize); }},
+        {"crosshair across the window", [&] { control_->put_cross(2); }},
+        {"turned with it", [] {}},
+        {"globe nearer with it", [&] { control_->put_distance(12000); }},
+        {"window wider than the surface", [&] { resize(kSize + 20, kSize); }},
+        {"turned in the wider window", [] {}},
+    };
+    const auto run = [&](bool asDrawn) {
+        object->CopyRowsAsDrawn(asDrawn);
+        resize(kSize, kSize);
+        control_->put_longitude(30);
+        control_->put_latitude(10);
+        control_->put_distance(15000);
+        control_->put_cross(1);
+        control_->put_cross_color(0x0000FF00);
+        control_->redraw();
+        std::vector<std::vector<COLORREF>> windows;
+        object->BeginDrag(POINT{50, 50});
+        POINT offset = Screen(75, 38);
+        user::headless::MouseMove(offset.x, offset.y);
+        for (const Step& step : steps) {
+            step.change();
+            EXPECT_TRUE(object->DragPass()) << step.what;
+            windows.push_back(WindowPixels(hwnd_));
+        }
+        user::headless::MouseUp(user::MouseButton::Left, offset.x, offset.y);
+        EXPECT_FALSE(object->DragPass());
+        object->EndDrag();
+        windows.push_back(WindowPixels(hwnd_));
+        return windows;
+    };
+    // One engine thread hands the frame over once it is drawn, a whole surface on the calling
+    // thread, which the copy after the render takes; two and eight hand bands over as drawn.
+    for (int threads : {1, 2, 8}) {
+        zeq::SetRenderThreadCount(threads);
+        const std::string label = std::to_string(threads) + " engine threads: ";
+        const int before = object->FramesCopiedAsDrawn();
+        const std::vector<std::vector<COLORREF>> afterRender = run(false);
+        EXPECT_EQ(object->FramesCopiedAsDrawn(), before) << label;
+        const std::vector<std::vector<COLORREF>> asDrawn = run(true);
+        // Every frame but those after a change of the window or the crosshair (and the first,
+        // after the graticule) copies as drawn.
+        if (threads == 1) {
+            EXPECT_EQ(object->FramesCopiedAsDrawn(), before) << label;
+        } else {
+            EXPECT_GE(object->FramesCopiedAsDrawn() - before, 8) << label;
+        }
+        ASSERT_EQ(asDrawn.size(), afterRender.size());
+        for (size_t i = 0; i < asDrawn.size(); ++i) {
+            const std::string what = label + (i < steps.size() ? steps[i].what : "the frame at rest");
+            ASSERT_EQ(asDrawn[i].size(), afterRender[i].size()) << what;
+            size_t apart = 0;
+            for (size_t k = 0; k < asDrawn[i].size(); ++k)
+                apart += asDrawn[i][k] != afterRender[i][k];
+            EXPECT_EQ(apart, 0u) << what;
+        }
+        // The frames differ from one another: the comparison is of drawn frames.
+        EXPECT_NE(asDrawn[1], asDrawn[2]) << label;
+        EXPECT_NE(asDrawn[3], asDrawn[5]) << label;
+    }
+    zeq::SetRenderThreadCount(0);
 }
 
 TEST_F(ZeqDrag, PickReturnsTheLatitudeAndLongitudePutBefore)

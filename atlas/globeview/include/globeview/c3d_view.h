@@ -13,6 +13,7 @@
 #include "globeview/globe_view_core.h"
 #include "globeview/pane_globe.h"
 #include "platform/mfc/view.h"
+#include "platform/prepared_copy.h"
 
 #include <string>
 #include <vector>
@@ -38,6 +39,8 @@ public:
     // Copies to the window what the frames changed since the last copy (all of it after a paint).
     int Blit() override;
     void GetClientSize(int& width, int& height) const override;
+    HDC AcquireBandWindowDC() override;
+    void ReleaseBandWindowDC(HDC dc) override;
 
     // A globe request's parameters, after the frame has put this view into its pane.
     void LoadGlobeRequest(const std::vector<PGParam>& params);
@@ -148,10 +151,13 @@ private:
 
     // Copies the pending rows of the surface to the window in one clipped transfer.
     void CopyPending(HDC windowDC, HDC surfaceDC, int w, int h);
+    // Copies what of the pending rows did not reach the window while the frame was drawn.
+    void CopyRemainder(HDC windowDC, HDC surfaceDC, int w, int h);
 
     int pumpDepth_ = 0;
     bool windowGone_ = false;
     // The copy's rectangles and region data, kept between frames.
     std::vector<RECT> copyRects_;
     std::vector<BYTE> copyRegionData_;
+    gdi::PreparedCopy remainderCopy_;
 };

@@ -11,6 +11,12 @@
 // Each row keeps one span, the union of what was added to it, so it may cover a little more than
 // was drawn; never less.
 //
+// A third area says what of the pending area reached the window already while the frame was drawn
+// (the rows the engine handed over during its render, copied on the threads that drew them), so
+// that the copy after the frame takes only the remainder: what the clear changed and the render
+// did not redraw, and what was drawn after the render. A rectangle drawn over a copied row after
+// the render takes that row's copy back.
+//
 // The engine's label animations key on the surface's clear generation, which only a full clear
 // moves. A partial clear leaves it where it is, which is safe: it runs only while nothing untracked
 // was drawn since the last full clear, so no animated icon belongs to the current generation.
@@ -53,12 +59,40 @@ public:
     // next copy copies it all.
     void DrewUntracked();
 
+    // ---- copies made while the frame is drawn ----
+    // On the frame's thread, before a render whose rows are copied to the window as they are
+    // drawn: the copy after the frame takes only the remainder.
+    void BeginCopiesWhileDrawn() { anyCopiedWhileDrawn_ = true; }
+    // Surface rows [top, bottom) reached the window in their extents `rows` (indexed by surface
+    // row) while the render ran. Called on the engine's threads, several at once for disjoint
+    // rows: it writes only those rows' entries.
+    void CopiedWhileDrawn(int top, int bottom, const RowExtents* rows);
+    // Forgets the copies made while drawn (the surface changed under them, or the render failed
+    // part way): the next copy takes all that is pending.
+    void ForgetCopiedWhileDrawn();
+
     // ---- the copy to the window ----
     // The window's bitmap may no longer show the surface anywhere: the next copy copies it all.
-    void WindowInvalid() { pendingWhole_ = true; }
+    void WindowInvalid()
+    {
+        pendingWhole_ = true;
+        wholeByClear_ = false;
+    }
     bool CopyWhole() const { return pendingWhole_; }
+    // Whether RemainderOf tells what to copy: nothing but tracked drawing and full clears (every
+    // row pending from edge to edge) since the last copy, and the window not spoilt.
+    bool RemainderKnown() const { return !pendingWhole_ || wholeByClear_; }
     // The pending rows in surface coordinates; empty spans for rows without change.
     const std::vector<Span>& Pending() const { return pending_; }
+    // Whether rows were copied while drawn since the last copy, so the remainder is what to copy.
+    bool AnyCopiedWhileDrawn() const { return anyCopiedWhileDrawn_; }
+    // What of pending row `row` has not reached the window: the pending span (the whole row after a
+    // full clear) less what was copied while drawn, as up to two spans (empty ones for nothing).
+    struct Remainder {
+        Span first;
+        Span second;
+    };
+    Remainder RemainderOf(size_t row) const;
     // The copy was made: nothing is pending.
     void Copied();
 
@@ -74,8 +108,11 @@ private:
     int clearBytes_ = 0; // bytes of a pixel; 0 where spans cannot be cleared
     bool drawnKnown_ = false;
     bool pendingWhole_ = true;
+    bool wholeByClear_ = false; // pendingWhole_ from a full clear alone
+    bool anyCopiedWhileDrawn_ = false;
     std::vector<Span> drawn_;
     std::vector<Span> pending_;
+    std::vector<Span> copiedWhileDrawn_;
 };
 
 } // namespace globeview

@@ -9,6 +9,7 @@
 // to the window and the message loops; tests and benchmarks drive it through a surface alone.
 #pragma once
 
+#include "globeview/band_copy.h"
 #include "globeview/frame_damage.h"
 #include "globeview/frame_geometry.h"
 #include "globeview/globe_camera.h"
@@ -49,6 +50,11 @@ public:
     virtual void Render(Surface* s);
     // Copies the window surface to the window: nonzero when there was a surface.
     virtual int Blit() { return scene.surface ? 1 : 0; }
+    // The window's device context, into which the rows of the window surface are copied while
+    // the engine draws them (see BandCopy); null where frames reach no window (the default).
+    // Each one is handed back with ReleaseBandWindowDC.
+    virtual HDC AcquireBandWindowDC() { return nullptr; }
+    virtual void ReleaseBandWindowDC(HDC dc) { (void)dc; }
 
     // ---- lifecycle ----
     void ReleaseResources();
@@ -200,6 +206,9 @@ public:
     int framesRendered = 0;
     // What the frames drew on the window surface and what the window has not received yet.
     globeview::FrameDamage frameDamage;
+    // Whether rows of the window surface go to the window as the engine draws them; off, the
+    // whole frame is copied after it is drawn (tests and benchmarks compare the two).
+    bool bandCopyOn = true;
 
 protected:
     // The window surface was made and not drawn yet (see ResizeSurface).
@@ -209,6 +218,7 @@ protected:
     void DrawArc(Surface* s, const MeasurePoint& from, double toLon, double toLat) const;
 
 private:
+    class BandWindowDC;
     void DrawLabels(Surface* s, const FrameGeometry& g);
 
     void DrawMeasureOverlay(Surface* s);
@@ -221,4 +231,5 @@ private:
     void ResetDefaults();
 
     bool waitCursorShown_ = false;
+    globeview::BandCopy bandCopy_;
 };

@@ -16,6 +16,8 @@
 
 namespace zeqcontrol {
 
+class DrawnRowsCopy;
+
 class ZeqControlObject final
     : public com::Object<IZeqControl, atl::ViewObjectImpl<ZeqControlObject>, atl::InPlaceObjectImpl<ZeqControlObject>,
                          atl::InPlaceActiveObjectImpl<ZeqControlObject>, atl::OleControlImpl<ZeqControlObject>,
@@ -123,6 +125,11 @@ public:
     void BeginDrag(POINT press);
     bool DragPass();
     void EndDrag();
+    // Whether a drag frame is copied into the window range of rows by range of rows as the engine
+    // draws them (on, the default) or all after the render (off): the window ends up the same.
+    void CopyRowsAsDrawn(bool on) { copyRowsAsDrawn_ = on; }
+    // Frames so far of which any rows were copied as drawn.
+    int FramesCopiedAsDrawn() const { return framesCopiedAsDrawn_; }
 
 protected:
     void OnDraw(HDC dc, const RECT& bounds) override;
@@ -134,6 +141,12 @@ private:
     // Copies the surface to the window: all of it, or only what differs from the frame the window
     // shows when both are known to be background outside their rows' extents.
     void CopyToWindow(HWND hwnd, HDC windowDC, HDC surfaceDC);
+    // Whether window `hwnd`, of client size `client`, shows the last frame presented with the
+    // crosshair as it is now: a frame bounded by its rows' extents then needs only their union.
+    bool ShowsLastFrame(HWND hwnd, SIZE client) const;
+    // The engine's render of a frame, copying its rows into the window as they are drawn when the
+    // window shows the last frame (and the copy can be prepared).
+    void RenderModel(const ViewTransform& view, double nearValue, bool copyAsDrawn);
     // Copies copyBands_ (client rectangles) from the surface in one transfer clipped to them.
     void CopyBands(HDC windowDC, HDC surfaceDC, SIZE clientSize);
     void TrackDrag();
@@ -180,6 +193,10 @@ private:
     // Scratch of the banded copy: the bands and the region data made of them.
     std::vector<RECT> copyBands_;
     std::vector<BYTE> copyRegionData_;
+    // The rows of the frame being drawn that are in the window already.
+    std::unique_ptr<DrawnRowsCopy> drawnRows_;
+    bool copyRowsAsDrawn_ = true;
+    int framesCopiedAsDrawn_ = 0;
     HWND shownWindow_ = nullptr;
     SIZE shownClient_{0, 0};
     CrossLook shownCross_;
