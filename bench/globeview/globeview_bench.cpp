@@ -11,6 +11,8 @@
 //   counter: animation step, clear, engine render, overlays (scale bar, cross), copy to the
 //   window's bitmap, composition of the screen, presentation (the display's own event pass), and
 //   the processor time of all threads per frame;
+// - stages/load: a request for globe 1 taken apart the same way: the project file, the project's
+//   other files, the level's files, the first frame, the copy and the presentation;
 // - idle/turn: the processor time of all threads in the 30 ms after a turn stops.
 // GLOBEVIEW_BENCH_DISPLAY=offscreen runs everything on Qt's offscreen display instead of the
 // in-memory screen, so that a frame there can be set against the same frame headless.
@@ -33,6 +35,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -361,6 +364,55 @@ void TurnStages(benchmark::State& state)
     view->DestroyWindow();
 }
 
+// A request for globe 1 on a fresh view taken apart in the order the view runs it, each stage's
+// time per request a counter: the project file, the project's other files (scales, styles, user
+// labels, label sets, preferences), the level's files (model and gazetteer) with the layer sets, the
+// first frame (clear, model, labels, overlays), the copy to the window and the presentation.
+void LoadStages(benchmark::State& state)
+{
+    if (!ReadyOrSkip(state))
+        return;
+    Scene scene(int(state.range(0)), int(state.range(1)));
+    (void)Setup(scene);
+    std::vector<PGParam> params;
+    ReadPGParamText(params, kRequest);
+    const std::optional<GlobeRequest> request = ParseGlobeRequest(params);
+    if (!request) {
+        state.SkipWithError("the request does not parse");
+        return;
+    }
+    constexpr double kDegree = 0.017453292519943295;
+    enum { Project, ProjectFiles, LevelFiles, Frame, Copy, Present, Count };
+    static const char* const names[Count] = {"1_project", "2_project_files", "3_level_files",
+                                             "4_frame",   "5_copy",          "6_present"};
+    StageLaps<Count> laps(names);
+    for (auto _ : state) {
+        state.PauseTiming();
+        C3dView* view = scene.NewView();
+        state.ResumeTiming();
+        laps.Start();
+        view->ReadGlobeProject(view->GetProjectFileName(request->globe), TRUE);
+        view->SetPosition(request->lat * kDegree, request->lon * kDegree);
+        view->SetDistance(request->dist * 1000);
+        view->globeNumber = request->globe;
+        laps.Lap(Project);
+        view->LoadProjectFiles();
+        laps.Lap(ProjectFiles);
+        view->UpdateScaleLevel();
+        laps.Lap(LevelFiles);
+        view->Render(view->scene.surface.get());
+        laps.Lap(Frame);
+        view->Blit();
+        laps.Lap(Copy);
+        PresentFrame();
+        laps.Lap(Present);
+        state.PauseTiming();
+        view->DestroyWindow();
+        state.ResumeTiming();
+    }
+    laps.Report(state);
+}
+
 // What the process's threads burn once the globe stops: 20 turning frames, then 30 ms without a
 // frame; "idle_busy" is the processor time of all threads in those 30 ms (the engine's helpers
 // look for the next frame for a bounded time, then sleep).
@@ -444,6 +496,7 @@ BENCHMARK(StillOurs)->Name("still/ours")->Apply(Sizes);
 BENCHMARK(RenderBare)->Name("render/bare")->Apply(Sizes);
 BENCHMARK(StillBare)->Name("still/bare")->Apply(Sizes);
 BENCHMARK(TurnStages)->Name("stages/turn")->Apply(Sizes);
+BENCHMARK(LoadStages)->Name("stages/load")->Apply(Sizes)->Iterations(25);
 BENCHMARK(IdleAfterTurn)->Name("idle/turn")->Args({1024, 768})->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(PartBlit)->Name("part/blit")->Apply(Sizes);
 BENCHMARK(PartScaleBar)->Name("part/scalebar")->Apply(Sizes);

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Prints the globe view benchmark's results: ours beside the bare calls, and a turning frame's
-stages (milliseconds per frame), headless and on Qt's offscreen display.
+"""Prints the globe view benchmark's results: ours beside the bare calls, a turning frame's stages
+(milliseconds per frame), headless and on Qt's offscreen display, and a request's stages.
 Usage: table.py HEADLESS.json [OFFSCREEN.json]"""
 import json
 import sys
@@ -9,6 +9,9 @@ SIZES = ("1024x768", "1920x1080", "3840x2160")
 STAGES = (("1_animate", "animation step"), ("2_clear", "clear"), ("3_render", "engine render"),
           ("4_overlays", "overlays (scale bar, cross)"), ("5_copy", "copy to the window's bitmap"),
           ("6_compose", "composition of the screen"), ("7_present", "presentation (display pass)"))
+REQUEST_STAGES = (("1_project", "project file"), ("2_project_files", "project's other files"),
+                  ("3_level_files", "level's model and gazetteer"), ("4_frame", "first frame"),
+                  ("5_copy", "copy to the window's bitmap"), ("6_present", "presentation (display pass)"))
 
 
 def load(path):
@@ -73,6 +76,17 @@ def main():
             if key in h:
                 print("%-10s %-32s %10.3f %10s %s" % (size, label, h[key],
                                                       "%.3f" % o[key] if o and key in o else "-", unit))
+    print()
+    print("stages of a request to its first frame, ms per request (headless)")
+    for size in SIZES:
+        h = find(headless, "stages/load", size)
+        if h is None:
+            continue
+        total = 0.0
+        for key, label in REQUEST_STAGES:
+            total += h.get(key) or 0
+            print("%-10s %-32s %10.3f" % (size, label, h.get(key) or 0))
+        print("%-10s %-32s %10.3f" % (size, "sum", total))
     idle = find(headless, "idle/turn", "1024x768")
     if idle is not None and "idle_busy" in idle:
         print("%-10s %-32s %10.3f" % ("1024x768", "processor ms, 30 ms after a turn", idle["idle_busy"]))

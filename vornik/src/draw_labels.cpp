@@ -1,6 +1,7 @@
 // Label drawing: icons straight into the locked pixels, text through the device context.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <unordered_set>
 
@@ -68,22 +69,99 @@ private:
     std::map<int32_t, HFONT> fonts_;
 };
 
-void DrawIconFrame(const LabelCanvas& c, const Icon& icon, int frame, int left, int top)
+// One frame's pixels, `bytes` bytes a pixel on the canvas: the part of the frame on the canvas,
+// row by row, each colour packed once for a run of it.
+template <int bytes> void WriteIconFrame(const LabelCanvas& c, const Icon& icon, int frame, int left, int top)
 {
-    for (int y = 0; y < icon.height; ++y) {
-        const int sy = top + y;
-        if (sy < 0 || sy >= c.height)
-            continue;
-        for (int x = 0; x < icon.frameWidth; ++x) {
-            const int sx = left + x;
-            if (sx < 0 || sx >= c.width)
+    const int x0 = std::max(0, -left);
+    const int x1 = std::min(icon.frameWidth, c.width - left);
+    const int y0 = std::max(0, -top);
+    const int y1 = std::min(icon.height, c.height - top);
+    if (x0 >= x1)
+        return;
+    const size_t stride = size_t(icon.frameWidth) * size_t(icon.frames);
+    const COLORREF* framePixels = icon.pixels->data() + size_t(frame) * size_t(icon.frameWidth);
+    COLORREF packedColour = icon.transparent;
+    uint32_t packed = 0;
+    for (int y = y0; y < y1; ++y) {
+        const COLORREF* source = framePixels + size_t(y) * stride;
+        uint8_t* target = PixelAddress(c, left, top + y);
+        for (int x = x0; x < x1; ++x) {
+            const COLORREF colour = source[x];
+            if (colour == icon.transparent)
                 continue;
-            const COLORREF colour = icon.At(frame, x, y);
-            if (colour != icon.transparent)
-                WriteRaw(c, sx, sy, Pack(c.bitsPerPixel, colour));
+            if (colour != packedColour) {
+                packedColour = colour;
+                packed = Pack(c.bitsPerPixel, colour);
+            }
+            std::memcpy(target + ptrdiff_t(x) * bytes, &packed, bytes);
         }
     }
 }
+
+void DrawIconFrame(const LabelCanvas& c, const Icon& icon, int frame, int left, int top)
+{
+    switch (BytesPerPixel(c.bitsPerPixel)) {
+    case 2:
+        WriteIconFrame<2>(c, icon, frame, left, top);
+        break;
+    case 3:
+        WriteIconFrame<3>(c, icon, frame, left, top);
+        break;
+    case 4:
+        WriteIconFrame<4>(c, icon, frame, left, top);
+        break;
+    default:
+        break;
+    }
+}
+
+// The boxes of the labels drawn so far, filed by the cells of a coarse grid over the canvas that
+// they cover, so that a new box is checked against the boxes near it rather than all of them. A box
+// reaching past the canvas is filed in the edge cells, where every box it can overlap is too.
+class TakenBoxes {
+public:
+    TakenBoxes(int width, int height)
+        : columns_(std::max(1, (width + kCell - 1) / kCell)), rows_(std::max(1, (height + kCell - 1) / kCell)),
+          cells_(size_t(columns_) * size_t(rows_))
+    {
+    }
+    bool Overlaps(const RECT& box) const
+    {
+        const Span s = SpanOf(box);
+        for (int row = s.top; row <= s.bottom; ++row)
+            for (int column = s.left; column <= s.right; ++column)
+                for (uint32_t index : cells_[size_t(row) * size_t(columns_) + size_t(column)])
+                    if (vornik::Overlaps(boxes_[index], box))
+                        return true;
+        return false;
+    }
+    void Add(const RECT& box)
+    {
+        const uint32_t index = uint32_t(boxes_.size());
+        boxes_.push_back(box);
+        const Span s = SpanOf(box);
+        for (int row = s.top; row <= s.bottom; ++row)
+            for (int column = s.left; column <= s.right; ++column)
+                cells_[size_t(row) * size_t(columns_) + size_t(column)].push_back(index);
+    }
+
+private:
+    static constexpr int kCell = 64;
+    struct Span {
+        int left, top, right, bottom; // cells, inclusive
+    };
+    // Cells of the points of a box that is not empty (right and bottom exclusive).
+    Span SpanOf(const RECT& box) const
+    {
+        auto cell = [](LONG v, int count) { return int(std::clamp<LONG>(v, 0, LONG(count) * kCell - 1) / kCell); };
+        return Span{cell(box.left, columns_), cell(box.top, rows_), cell(box.right - 1, columns_),
+                    cell(box.bottom - 1, rows_)};
+    }
+    int columns_, rows_;
+    std::vector<RECT> boxes_;
+    std::vector<std::vector<uint32_t>> cells_;
+};
 
 std::vector<uint32_t> SaveBackground(const LabelCanvas& c, int left, int top, int width, int height)
 {
@@ -116,7 +194,7 @@ struct Frame {
     AnimationList* animations;
     Surface* surface;
     uint64_t generation;
-    std::vector<RECT> taken;
+    TakenBoxes taken;
     FontCache fontCache;
 };
 
@@ -191,18 +269,12 @@ void DrawVolume(Frame& f, LabelVolume* volume, const std::unordered_set<int32_t>
         }
         if (Empty(iconBox) && Empty(textBox))
             continue;
-        bool clash = false;
-        for (const RECT& r : f.taken)
-            if ((!Empty(iconBox) && Overlaps(r, iconBox)) || (!Empty(textBox) && Overlaps(r, textBox))) {
-                clash = true;
-                break;
-            }
-        if (clash)
+        if ((!Empty(iconBox) && f.taken.Overlaps(iconBox)) || (!Empty(textBox) && f.taken.Overlaps(textBox)))
             continue;
         if (!Empty(iconBox))
-            f.taken.push_back(iconBox);
+            f.taken.Add(iconBox);
         if (!Empty(textBox))
-            f.taken.push_back(textBox);
+            f.taken.Add(textBox);
 
         if (icon) {
             if (icon->frames > 1 && f.animations && f.surface) {
@@ -257,7 +329,8 @@ int DrawLabels(const LabelCanvas* canvas, const double* modelView, const double*
     for (int i = 0; highlightIds && i < highlightCount; ++i)
         highlight.insert(highlightIds[i]);
 
-    Frame f{*canvas, view, rowExtents, fonts, icons, animations, surface, generation, {}, FontCache(canvas->dc)};
+    Frame f{*canvas, view,       rowExtents, fonts, icons, animations, surface, generation, TakenBoxes(canvas->width, canvas->height),
+            FontCache(canvas->dc)};
     const int layers = std::clamp(layerCount, 0, kLogicalLayers);
     if (gazetteer)
         DrawVolume(f, gazetteer, &highlight, layers, modelView, projection);

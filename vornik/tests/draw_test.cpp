@@ -286,6 +286,37 @@ TEST(Labels, HiddenLayersAndFarSideAreNotDrawnAndOverlapsAreSkipped)
     zeqlibIconVolumeDestroy(icons);
 }
 
+TEST(Labels, NoTwoDrawnLabelsOverlapAnywhereOnTheCanvas)
+{
+    // Icons packed closer than their size all over the visible globe: whichever are drawn, in
+    // every part of the canvas and across its edges, none overlaps another.
+    Target t;
+    IconVolume* icons = zeqlibIconVolumeCreateFromTextFile(IconFile(1).c_str());
+    LabelVolume* g = zeqlibLabelVolumeCreate(nullptr);
+    for (double lat = -1.2; lat <= 1.2; lat += 0.021)
+        for (double lon = -1.5; lon <= 1.5; lon += 0.023)
+            zeqlibLabelVolumeAddLabel(g, lat, lon, 0, 0, 1, 5, 0, "", 0, nullptr, 0, nullptr, 0, nullptr);
+    for (double distance : {3.0, 1.6}) {
+        const Camera cam(kW, kH, 0.1, 0.2, distance);
+        zeqlibClearSurface(t.s);
+        LabelCanvas c = t.Begin();
+        zeqlibDrawLabels(&c, cam.mv, cam.p, cam.viewport, g, nullptr, 0, nullptr, icons, nullptr, nullptr, nullptr, 0,
+                         32, nullptr, 1.0, nullptr);
+        t.End();
+        const std::vector<vornik::DrawnLabel>& drawn = Data(g).lastDraw.drawn;
+        EXPECT_GT(drawn.size(), 200u) << "distance " << distance;
+        int clashes = 0;
+        for (size_t i = 0; i < drawn.size(); ++i)
+            for (size_t j = i + 1; j < drawn.size(); ++j) {
+                RECT common{};
+                clashes += IntersectRect(&common, &drawn[i].icon, &drawn[j].icon) ? 1 : 0;
+            }
+        EXPECT_EQ(clashes, 0) << "distance " << distance;
+    }
+    zeqlibLabelVolumeDestroy(g);
+    zeqlibIconVolumeDestroy(icons);
+}
+
 TEST(Labels, LocateDoesNotAnswerWithLabelsOfHiddenLayers)
 {
     Target t;

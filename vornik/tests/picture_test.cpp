@@ -81,6 +81,19 @@ TEST(Picture, GlobeWithSeveralHundredLabels)
     const size_t drawn = Data(gazetteer).lastDraw.drawn.size();
     EXPECT_GT(drawn, 30u);
     EXPECT_LT(drawn, 150u); // the far side and overlapping labels stay out
+    // No drawn label's icon or text overlaps another's, wherever on the canvas they lie.
+    std::vector<RECT> boxes;
+    for (const vornik::DrawnLabel& d : Data(gazetteer).lastDraw.drawn)
+        for (const RECT& r : {d.icon, d.text})
+            if (r.right > r.left && r.bottom > r.top)
+                boxes.push_back(r);
+    for (size_t i = 0; i < boxes.size(); ++i)
+        for (size_t j = i + 1; j < boxes.size(); ++j) {
+            RECT common{};
+            EXPECT_FALSE(IntersectRect(&common, &boxes[i], &boxes[j]))
+                << "boxes " << i << " and " << j << " at " << boxes[i].left << "," << boxes[i].top << " and "
+                << boxes[j].left << "," << boxes[j].top;
+        }
     if (const char* dir = std::getenv("VORNIK_PICTURE_DIR")) {
         EXPECT_TRUE(pictures::SavePngFile(std::string(dir) + "/globe-labels.png", dc));
     }

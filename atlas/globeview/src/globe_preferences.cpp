@@ -41,23 +41,33 @@ void GlobePreferences::FromBytes(const uint8_t* data, size_t size)
         layerSetOn[i] = get(8 + 4 * i);
 }
 
+void GlobePreferences::Remember(const std::string& path, const std::array<uint8_t, kFileSize>& bytes) const
+{
+    knownPath_ = path;
+    knownBytes_ = bytes;
+}
+
 bool GlobePreferences::Read(const std::string& path)
 {
     FromBytes(nullptr, 0);
+    knownPath_.clear();
     if (path.empty())
         return false;
     std::FILE* file = files::Open(path, "rb");
     if (!file)
         return false;
-    uint8_t bytes[kFileSize];
-    size_t got = std::fread(bytes, 1, kFileSize, file);
+    // One byte past the record tells a file of exactly one record from a longer one.
+    uint8_t bytes[kFileSize + 1];
+    size_t got = std::fread(bytes, 1, sizeof bytes, file);
     bool failed = std::ferror(file) != 0;
     std::fclose(file);
     if (failed) {
         globeview::ReportProblem(path, "the preferences file cannot be read");
         return false;
     }
-    FromBytes(bytes, got);
+    FromBytes(bytes, std::min(got, kFileSize));
+    if (got == kFileSize)
+        Remember(path, ToBytes());
     return true;
 }
 
@@ -67,7 +77,12 @@ bool GlobePreferences::Write(const std::string& path) const
         return false;
     auto bytes = ToBytes();
     // Every level change stores the preferences; a file that already holds them is left alone
-    // rather than rewritten and flushed to disk again.
+    // rather than rewritten and flushed to disk again. What this record has just read from the
+    // file needs no second reading (a globe's load reads the file and then stores the switches).
+    const bool justRead = path == knownPath_ && bytes == knownBytes_;
+    knownPath_.clear();
+    if (justRead)
+        return true;
     auto stored = files::ReadAll(path, kFileSize + 1);
     if (stored && stored->size() == bytes.size() && std::equal(bytes.begin(), bytes.end(), stored->begin()))
         return true;

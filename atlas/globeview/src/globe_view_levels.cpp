@@ -35,12 +35,7 @@ BOOL GlobeViewCore::ReadScaleData(const std::string& fileName)
     std::string text;
     if (!ReadScaleText(fileName, text))
         return FALSE;
-    ScaleTextError error = ParseScaleData(text, scaleTable);
-    if (error != ScaleTextError::None) {
-        globeview::ReportProblem(fileName, std::string("ScaleData ") + ScaleTextErrorText(error));
-        return FALSE;
-    }
-    return TRUE;
+    return ApplyScaleData(fileName, ParseScaleText(text));
 }
 
 BOOL GlobeViewCore::ReadDistData()
@@ -48,7 +43,35 @@ BOOL GlobeViewCore::ReadDistData()
     std::string text;
     if (!ReadScaleText(scalesFile, text))
         return FALSE;
-    ScaleTextError error = ParseDistData(text, layers.layerDistances);
+    return ApplyDistData(ParseScaleText(text));
+}
+
+void GlobeViewCore::ReadScaleFile()
+{
+    // Both blocks come from one reading and one parse of the file: ReadScaleData and then
+    // ReadDistData would open, read and parse it twice.
+    scaleTable.clear();
+    std::string text;
+    if (!ReadScaleText(scalesFile, text))
+        return;
+    const ScaleText parsed = ParseScaleText(text);
+    ApplyScaleData(scalesFile, parsed);
+    ApplyDistData(parsed);
+}
+
+BOOL GlobeViewCore::ApplyScaleData(const std::string& fileName, const ScaleText& parsed)
+{
+    ScaleTextError error = ScaleDataOf(parsed, scaleTable);
+    if (error != ScaleTextError::None) {
+        globeview::ReportProblem(fileName, std::string("ScaleData ") + ScaleTextErrorText(error));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL GlobeViewCore::ApplyDistData(const ScaleText& parsed)
+{
+    ScaleTextError error = DistDataOf(parsed, layers.layerDistances);
     // The block is optional: only a text that cannot be read is worth a line.
     if (error == ScaleTextError::NoBlock)
         return FALSE;

@@ -103,8 +103,7 @@ BOOL GlobeViewCore::LoadProjectFiles()
     layers.labelTypes = ReadLabelTypes(resolved("LABEL_TYPE.TXT"));
     // A new globe never shows the previous globe's labels.
     scene.gazetteer.reset();
-    ReadScaleData(scalesFile);
-    ReadDistData();
+    ReadScaleFile();
     level = -1;
 
     // Labels a failed save left in memory go to their own file before the volume is replaced.

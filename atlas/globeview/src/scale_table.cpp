@@ -49,13 +49,29 @@ const char* ScaleTextErrorText(ScaleTextError error)
     return "unknown error";
 }
 
+ScaleText ParseScaleText(std::string_view text)
+{
+    ScaleText parsed;
+    parsed.error = Parse(text, parsed.objects);
+    return parsed;
+}
+
 ScaleTextError ParseScaleData(std::string_view text, std::vector<ScaleLevel>& table)
 {
+    return ScaleDataOf(ParseScaleText(text), table);
+}
+
+ScaleTextError ParseDistData(std::string_view text, LayerDistances& distances)
+{
+    return DistDataOf(ParseScaleText(text), distances);
+}
+
+ScaleTextError ScaleDataOf(const ScaleText& parsed, std::vector<ScaleLevel>& table)
+{
     table.clear();
-    std::vector<PGObject> objects;
-    if (ScaleTextError error = Parse(text, objects); error != ScaleTextError::None)
-        return error;
-    const PGObject* block = FindPGObject(objects, "ScaleData");
+    if (parsed.error != ScaleTextError::None)
+        return parsed.error;
+    const PGObject* block = FindPGObject(parsed.objects, "ScaleData");
     if (!block)
         return ScaleTextError::NoBlock;
     for (const PGObject& child : block->children) {
@@ -99,15 +115,14 @@ ScaleTextError ParseScaleData(std::string_view text, std::vector<ScaleLevel>& ta
     return ScaleTextError::None;
 }
 
-ScaleTextError ParseDistData(std::string_view text, LayerDistances& distances)
+ScaleTextError DistDataOf(const ScaleText& parsed, LayerDistances& distances)
 {
-    if (text.empty())
+    if (parsed.error == ScaleTextError::Empty)
         return ScaleTextError::Empty;
     distances.clear();
-    std::vector<PGObject> objects;
-    if (ScaleTextError error = Parse(text, objects); error != ScaleTextError::None)
-        return error;
-    const PGObject* block = FindPGObject(objects, "DistData");
+    if (parsed.error != ScaleTextError::None)
+        return parsed.error;
+    const PGObject* block = FindPGObject(parsed.objects, "DistData");
     if (!block)
         return ScaleTextError::NoBlock;
     for (const PGObject& child : block->children) {

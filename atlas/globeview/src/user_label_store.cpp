@@ -47,12 +47,17 @@ void UserLabelStore::Load(const std::string& user1Path, const std::string& user2
     user1Path_ = user1Path;
     user1Unsaved_ = false;
     user1Damaged_ = false;
-    if (!user1Path.empty())
+    if (!user1Path.empty()) {
+        SetLastError(ERROR_SUCCESS);
         userVolumes[0].reset(zeqlibLabelVolumeCreate(user1Path.c_str()));
+    }
     if (!userVolumes[0]) {
         // A file that is there but does not read holds the user's labels all the same: it is kept
-        // until the first save moves it aside.
-        user1Damaged_ = !user1Path.empty() && files::Exists(user1Path);
+        // until the first save moves it aside. Whether it is there is what the failed read says:
+        // looking the path up again would search a missing file's folders a second time.
+        const DWORD error = GetLastError();
+        user1Damaged_ = !user1Path.empty() && error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND &&
+                        error != ERROR_INVALID_DRIVE;
         if (user1Damaged_)
             globeview::ReportProblem(user1Path, "the user label file does not read; starting with no user labels");
         userVolumes[0].reset(zeqlibLabelVolumeCreate(nullptr));

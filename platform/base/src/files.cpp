@@ -353,18 +353,37 @@ BOOL FindClose(HFIND find)
 
 namespace files {
 
+namespace {
+
+// The status of the file a path names: asked of the path as spelled first, so that a path that is
+// there costs one query, and searched for without regard to case only when it is not.
+bool StatusOf(std::string_view path, struct stat& st)
+{
+    std::optional<std::string> spelled = paths::AsSpelled(path);
+    if (spelled) {
+        if (::stat(spelled->c_str(), &st) == 0)
+            return true;
+        if (errno == ENOENT || errno == ENOTDIR) {
+            std::optional<std::string> found = paths::ToNativeNotAsSpelled(path);
+            return found && ::stat(found->c_str(), &st) == 0;
+        }
+    }
+    std::string native;
+    return Map(path, native) && ::stat(native.c_str(), &st) == 0;
+}
+
+} // namespace
+
 bool Exists(std::string_view path)
 {
-    std::string native;
     struct stat st;
-    return Map(path, native) && ::stat(native.c_str(), &st) == 0;
+    return StatusOf(path, st);
 }
 
 bool IsDirectory(std::string_view path)
 {
-    std::string native;
     struct stat st;
-    return Map(path, native) && ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return StatusOf(path, st) && S_ISDIR(st.st_mode);
 }
 
 namespace {
@@ -373,6 +392,31 @@ namespace {
 int OpenForReading(const std::string& native)
 {
     return ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+}
+
+// The native path of a file about to be read, opened already in `fd` where it is there as spelled.
+// Most paths name their file as spelled: opening that first spares the mapper's own look-up, and
+// only a path that is not there as spelled is searched for without regard to case, without looking
+// the spelled path up again. False (last error set) when the path cannot be mapped.
+bool MapForReading(std::string_view path, std::string& native, int& fd)
+{
+    fd = -1;
+    std::optional<std::string> spelled = paths::AsSpelled(path);
+    if (spelled) {
+        fd = OpenForReading(*spelled);
+        if (fd >= 0) {
+            native = std::move(*spelled);
+            return true;
+        }
+        if (errno == ENOENT || errno == ENOTDIR) {
+            std::optional<std::string> found = paths::ToNativeNotAsSpelled(path);
+            if (found) {
+                native = std::move(*found);
+                return true;
+            }
+        }
+    }
+    return Map(path, native);
 }
 
 // The whole of the regular file open on `fd` (closed here), at most maxBytes.
@@ -411,16 +455,12 @@ std::optional<std::vector<uint8_t>> ReadOpenFile(int fd, size_t maxBytes)
 
 std::optional<std::vector<uint8_t>> ReadAll(std::string_view path, size_t maxBytes)
 {
-    // Most paths name their file as spelled: opening that first spares the mapper's own look-up,
-    // and only a path that is not there as spelled is searched for without regard to case.
-    if (std::optional<std::string> spelled = paths::AsSpelled(path)) {
-        int fd = OpenForReading(*spelled);
-        if (fd >= 0)
-            return ReadOpenFile(fd, maxBytes);
-    }
     std::string native;
-    if (!Map(path, native))
+    int fd = -1;
+    if (!MapForReading(path, native, fd))
         return std::nullopt;
+    if (fd >= 0)
+        return ReadOpenFile(fd, maxBytes);
     return ReadAllNative(native, maxBytes);
 }
 
@@ -559,14 +599,16 @@ std::vector<std::string> List(std::string_view folder)
 
 std::FILE* Open(std::string_view path, const char* mode)
 {
-    std::string native;
-    if (!Map(path, native))
-        return nullptr;
     // 'e': descriptors never leak into programs we start.
     std::string m = std::string(mode ? mode : "r") + "e";
+    std::string native;
     if (m[0] == 'r' && m.find('+') == std::string::npos) {
         // Read-only: only a regular file, opened without waiting on a FIFO or a device.
-        int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        int fd = -1;
+        if (!MapForReading(path, native, fd))
+            return nullptr;
+        if (fd < 0)
+            fd = OpenForReading(native);
         struct stat st;
         if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
             ::close(fd);
@@ -585,6 +627,8 @@ std::FILE* Open(std::string_view path, const char* mode)
         }
         return f;
     }
+    if (!Map(path, native))
+        return nullptr;
     std::FILE* f = std::fopen(native.c_str(), m.c_str());
     if (!f)
         SetLastError(ErrorFromErrno(errno));

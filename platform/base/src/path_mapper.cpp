@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <fstream>
 #include <mutex>
 #include <unordered_map>
@@ -80,8 +81,11 @@ void LoadLocked(DriveMap& map)
 
 bool IsSep(char c) { return c == '\\' || c == '/'; }
 
+std::atomic<uint64_t> lookups{0};
+
 bool Exists(const std::string& native)
 {
+    lookups.fetch_add(1, std::memory_order_relaxed);
     struct stat st;
     return ::lstat(native.c_str(), &st) == 0;
 }
@@ -136,6 +140,7 @@ bool ReadFolder(const std::string& dir, FolderIndex& index)
 std::string FindNoCase(const std::string& dir, const std::string& componentUtf8)
 {
     const std::string wanted = ansi::ToUpper(ansi::FromUtf8(componentUtf8));
+    lookups.fetch_add(1, std::memory_order_relaxed);
     struct stat st;
     if (::stat(dir.empty() ? "/" : dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return {};
@@ -249,33 +254,79 @@ std::optional<SplitPath> Split(std::string_view windowsPath)
 
 } // namespace
 
-std::optional<std::string> ToNative(std::string_view windowsPath)
+namespace {
+
+// How many folders above a path missing as spelled are looked up as spelled before searching.
+constexpr size_t kFoldersAbove = 2;
+
+// The folder-by-folder search of ToNative for a path that is not there as spelled. A path whose
+// folder is there as spelled (a new file, a folder a program looks for) needs no search above that
+// folder, whose components a search would take as spelled anyway: the parent and grandparent are
+// tried first, and only a path missing higher up is searched from the root down.
+std::string Search(const SplitPath& split)
 {
-    std::optional<SplitPath> split = Split(windowsPath);
-    if (!split)
-        return std::nullopt;
-    const std::vector<std::string>& parts = split->parts;
-    std::string path = split->root == "/" ? "" : split->root;
-    // A path that exists as spelled needs no folder-by-folder search: every folder on the way
-    // exists too. One look-up instead of one per component, for the common case.
-    std::string direct = split->Spelled();
-    if (!parts.empty() && Exists(direct))
-        return direct;
+    const std::string root = split.root == "/" ? "" : split.root;
+    auto prefix = [&](size_t count) {
+        std::string path = root;
+        for (size_t i = 0; i < count; ++i)
+            path = Join(path, '/', split.parts[i]);
+        return path;
+    };
+    const size_t count = split.parts.size();
+    size_t known = 0;           // leading components that are there as spelled
+    size_t missingFrom = count; // leading components that, as spelled, are not there
+    for (size_t up = 1; up <= kFoldersAbove && up < count; ++up) {
+        if (Exists(prefix(count - up))) {
+            known = count - up;
+            break;
+        }
+        missingFrom = count - up;
+    }
+    std::string path = prefix(known);
     bool matching = true; // once a component is missing, the rest cannot exist either
-    for (const auto& part : parts) {
+    bool spelled = true;  // `path` is the path as spelled so far
+    for (size_t i = known; i < count; ++i) {
+        const std::string& part = split.parts[i];
         std::string candidate = Join(path, '/', part);
-        if (matching && !Exists(candidate)) {
+        // A path as spelled that was found missing already is not asked about again.
+        const bool missing = spelled && i + 1 >= missingFrom;
+        if (matching && (missing || !Exists(candidate))) {
             std::string found = FindNoCase(path, part);
-            if (!found.empty())
+            if (!found.empty()) {
                 candidate = Join(path, '/', found);
-            else
+                spelled = spelled && found == part;
+            } else {
                 matching = false;
+            }
         }
         path = candidate;
     }
     if (path.empty())
         path = "/";
     return path;
+}
+
+} // namespace
+
+std::optional<std::string> ToNative(std::string_view windowsPath)
+{
+    std::optional<SplitPath> split = Split(windowsPath);
+    if (!split)
+        return std::nullopt;
+    // A path that exists as spelled needs no folder-by-folder search: every folder on the way
+    // exists too. One look-up instead of one per component, for the common case.
+    std::string direct = split->Spelled();
+    if (!split->parts.empty() && Exists(direct))
+        return direct;
+    return Search(*split);
+}
+
+std::optional<std::string> ToNativeNotAsSpelled(std::string_view windowsPath)
+{
+    std::optional<SplitPath> split = Split(windowsPath);
+    if (!split)
+        return std::nullopt;
+    return Search(*split);
 }
 
 std::optional<std::string> AsSpelled(std::string_view windowsPath)
@@ -287,6 +338,8 @@ std::optional<std::string> AsSpelled(std::string_view windowsPath)
 }
 
 std::string MapPath(std::string_view windowsPath) { return ToNative(windowsPath).value_or(std::string()); }
+
+uint64_t LookupCount() { return lookups.load(std::memory_order_relaxed); }
 
 std::string FromNative(std::string_view nativePath) { return ansi::FromUtf8(nativePath); }
 

@@ -65,12 +65,6 @@ IniFile Parse(const std::vector<uint8_t>& bytes)
 
 constexpr size_t kMaxIniBytes = size_t(64) << 20;
 
-IniFile Load(const std::string& native)
-{
-    auto bytes = files::ReadAllNative(native, kMaxIniBytes);
-    return bytes ? Parse(*bytes) : IniFile{};
-}
-
 // For a rewrite: a file that is there but does not read is kept aside, never overwritten.
 // False when it is neither readable nor could be moved (the write is then refused).
 bool LoadForUpdate(const std::string& native, IniFile& ini)
@@ -202,14 +196,26 @@ std::string ResolveFile(std::string_view fileName)
 } // namespace profile
 
 namespace profile {
+namespace {
+
+// A snapshot reads its file once and never writes it: the file is opened as spelled first, so a
+// file that is there costs no look-up of its path before the open (see files::ReadAll).
+IniFile LoadNamed(std::string_view fileName)
+{
+    std::string path(fileName);
+    if (fileName.find_first_of("\\/:") == std::string_view::npos)
+        path = paths::FromNative(machine::WindowsFolder()) + '\\' + path;
+    auto bytes = files::ReadAll(path, kMaxIniBytes);
+    return bytes ? Parse(*bytes) : IniFile{};
+}
+
+} // namespace
+
 struct Snapshot::File {
     IniFile ini;
 };
 
-Snapshot::Snapshot(std::string_view fileName)
-    : file_(std::make_unique<const File>(File{Load(ResolveFile(fileName))}))
-{
-}
+Snapshot::Snapshot(std::string_view fileName) : file_(std::make_unique<const File>(File{LoadNamed(fileName)})) {}
 
 Snapshot::~Snapshot() = default;
 

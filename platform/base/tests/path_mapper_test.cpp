@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -96,6 +97,82 @@ TEST_F(PathMapperTest, ReadingAPathReadsTheFileItMapsTo)
     }
     EXPECT_FALSE(paths::AsSpelled("D:").has_value()) << "a drive's root is no file";
     EXPECT_FALSE(paths::AsSpelled("Q:\\x").has_value()) << "an unmapped drive";
+}
+
+// The look-ups a call makes on the file system, counted by the mapper.
+template <class Call> uint64_t LookupsOf(Call call)
+{
+    const uint64_t before = paths::LookupCount();
+    call();
+    return paths::LookupCount() - before;
+}
+
+TEST_F(PathMapperTest, ReadersOpenAFileThatIsThereWithoutLookingItUp)
+{
+    m.write("globes/Earth/earth.ini", "[GLOBE]\nRADIUS=6378\n");
+    // The mapper itself looks a path up once before it would search; the readers open first.
+    EXPECT_EQ(LookupsOf([] { (void)paths::ToNative("D:\\globes\\Earth\\EARTH.dat"); }), 1u);
+    struct Case {
+        const char* what;
+        std::function<bool()> read;
+    } cases[] = {
+        {"ReadAll", [] { return files::ReadAll("D:\\globes\\Earth\\EARTH.dat").has_value(); }},
+        {"Open for reading",
+         [] {
+             std::FILE* f = files::Open("D:\\globes\\Earth\\EARTH.dat", "rb");
+             const bool opened = f != nullptr && std::fgetc(f) == 'e';
+             if (f)
+                 std::fclose(f);
+             return opened;
+         }},
+        {"Exists", [] { return files::Exists("D:\\globes\\Earth\\EARTH.dat"); }},
+        {"IsDirectory", [] { return files::IsDirectory("D:\\globes\\Earth"); }},
+        {"a profile snapshot",
+         [] {
+             profile::Snapshot in("D:\\globes\\Earth\\earth.ini");
+             return in.GetInt("GLOBE", "RADIUS", 0) == 6378;
+         }},
+    };
+    for (const Case& c : cases) {
+        bool read = false;
+        EXPECT_EQ(LookupsOf([&] { read = c.read(); }), 0u) << c.what;
+        EXPECT_TRUE(read) << c.what;
+    }
+    // Written in another case, the file is still found: by a search, as the mapper finds it.
+    std::FILE* f = files::Open("D:\\GLOBES\\EARTH\\earth.DAT", "rb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(std::fgetc(f), 'e');
+    std::fclose(f);
+    profile::Snapshot upper("D:\\GLOBES\\EARTH\\EARTH.INI");
+    EXPECT_EQ(upper.GetInt("GLOBE", "RADIUS", 0), 6378);
+    EXPECT_TRUE(files::IsDirectory("D:\\GLOBES\\EARTH"));
+    EXPECT_FALSE(files::IsDirectory("D:\\GLOBES\\EARTH\\EARTH.INI"));
+    EXPECT_TRUE(files::Exists("D:\\GLOBES\\EARTH\\EARTH.INI"));
+}
+
+TEST_F(PathMapperTest, AReaderSearchesForAMissingFileOnce)
+{
+    // A file missing as spelled is searched for folder by folder; the reader's failed open has
+    // shown that the spelled path is not there, so the search does not look it up again.
+    for (const char* path :
+         {"D:\\globes\\Earth\\missing.dat", "D:\\GLOBES\\earth\\Missing.dat", "D:\\nowhere\\deeper\\missing.dat"}) {
+        const uint64_t mapping = LookupsOf([&] { (void)paths::ToNative(path); });
+        EXPECT_EQ(LookupsOf([&] { EXPECT_FALSE(files::ReadAll(path)); }), mapping - 1) << path;
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND)) << path;
+        EXPECT_EQ(LookupsOf([&] { EXPECT_EQ(files::Open(path, "rb"), nullptr); }), mapping - 1) << path;
+        EXPECT_EQ(LookupsOf([&] { EXPECT_FALSE(files::Exists(path)); }), mapping - 1) << path;
+    }
+    EXPECT_EQ(files::ReadAll("D:\\GLOBES\\earth\\earth.DAT").value_or(std::vector<uint8_t>{}).size(), 1u);
+
+    // A missing file of a folder that is there as spelled: the path, the folder and a search of
+    // the folder, however deep the folder lies; the path keeps the folder's own names.
+    const std::string deep = "D:\\globes\\Earth\\a\\b\\c\\d";
+    std::filesystem::create_directories(data + "/globes/Earth/a/b/c/d");
+    EXPECT_EQ(LookupsOf([&] { (void)paths::ToNative(deep + "\\new.dat"); }), 3u);
+    EXPECT_EQ(paths::MapPath(deep + "\\new.dat"), data + "/globes/Earth/a/b/c/d/new.dat");
+    EXPECT_EQ(LookupsOf([&] { (void)paths::ToNative(deep + "\\New\\new.dat"); }), 4u) << "a missing folder";
+    EXPECT_EQ(paths::MapPath("D:\\GLOBES\\earth\\A\\new.dat"), data + "/globes/Earth/a/new.dat");
+    EXPECT_EQ(paths::MapPath("D:\\globes\\Earth\\A\\B\\C\\D\\new.dat"), data + "/globes/Earth/a/b/c/d/new.dat");
 }
 
 TEST_F(PathMapperTest, NativePathsUnmappedDrivesAndRelativePaths)

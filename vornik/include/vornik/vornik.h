@@ -82,6 +82,9 @@ VORNIK_API FillingVolume* zeqlibFillingVolumeCreateFromTextFile(const char* path
 VORNIK_API void zeqlibFillingVolumeDestroy(FillingVolume* volume);
 
 // ---- label volume services ----
+// An empty volume for a null path, else the volume the file holds; null when the file cannot be
+// read (the last error is then the read's: ERROR_FILE_NOT_FOUND or ERROR_PATH_NOT_FOUND for a file
+// that is not there) or does not hold a volume (the last error is left alone).
 VORNIK_API LabelVolume* zeqlibLabelVolumeCreate(const char* path);
 VORNIK_API void zeqlibLabelVolumeDestroy(LabelVolume* volume);
 VORNIK_API int zeqlibLabelVolumeSetLogicalLayerVisible(LabelVolume* volume, int layer, BOOL visible);

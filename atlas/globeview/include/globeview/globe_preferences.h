@@ -23,10 +23,18 @@ public:
     // the rest 0; an empty path reads nothing.
     bool Read(const std::string& path);
     // Writes the whole record to the file at `path` through a temporary file, so a reader never sees
-    // half a record. FALSE on any failure and for an empty path.
+    // half a record. FALSE on any failure and for an empty path. A file that holds the record
+    // already is left alone; the first Write after a Read that found the record whole in the file
+    // does not read it again.
     bool Write(const std::string& path) const;
 
     std::array<uint8_t, kFileSize> ToBytes() const;
     // Fields beyond `size` become 0.
     void FromBytes(const uint8_t* data, size_t size);
+
+private:
+    // The file the last Read found whole, and what it held, until the next Write.
+    mutable std::string knownPath_;
+    mutable std::array<uint8_t, kFileSize> knownBytes_{};
+    void Remember(const std::string& path, const std::array<uint8_t, kFileSize>& bytes) const;
 };

@@ -223,6 +223,11 @@ private:
 
     void DrawMeasureOverlay(Surface* s);
     bool ReadScaleText(const std::string& fileName, std::string& text) const;
+    // ReadScaleData(scalesFile) and ReadDistData() from one reading and parse of the file.
+    void ReadScaleFile();
+    // The scale levels and the layer distances of a parsed scale file.
+    BOOL ApplyScaleData(const std::string& fileName, const ScaleText& parsed);
+    BOOL ApplyDistData(const ScaleText& parsed);
     void ResetDefaults();
 
     bool waitCursorShown_ = false;

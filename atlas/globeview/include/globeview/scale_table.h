@@ -2,6 +2,8 @@
 // SCALES file.
 #pragma once
 
+#include "pgformat/pg_format.h"
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -22,12 +24,22 @@ using LayerDistances = std::map<int32_t, double>;
 enum class ScaleTextError { None, Empty, Unparsable, NoBlock };
 const char* ScaleTextErrorText(ScaleTextError error);
 
+// A scale text parsed once, for both of its blocks.
+struct ScaleText {
+    ScaleTextError error = ScaleTextError::None;
+    std::vector<PGObject> objects;
+};
+ScaleText ParseScaleText(std::string_view text);
+
 // Rebuilds `table` from the text's first top-level ScaleData block. SDATA blocks whose "scale",
 // "file" or "gaz" has the wrong type are left out.
 ScaleTextError ParseScaleData(std::string_view text, std::vector<ScaleLevel>& table);
 // Rebuilds `distances` from the first DistData block; the first SDIST of a layer wins. On an
 // unparsable text the map is left empty; on an empty text it is left as it was.
 ScaleTextError ParseDistData(std::string_view text, LayerDistances& distances);
+// The same from a text parsed already.
+ScaleTextError ScaleDataOf(const ScaleText& parsed, std::vector<ScaleLevel>& table);
+ScaleTextError DistDataOf(const ScaleText& parsed, LayerDistances& distances);
 
 // The first level whose scale exceeds `km`; the last (coarsest) level when none does; -1 for an
 // empty table.

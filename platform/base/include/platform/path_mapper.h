@@ -9,6 +9,7 @@
 // created). Paths come in as Windows-1252 text and leave as UTF-8 native paths.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,8 +23,14 @@ std::optional<std::string> ToNative(std::string_view windowsPath);
 // nullopt where ToNative gives nullopt and for a path of no components (a root). A caller that is
 // about to open the file can try this first and map only when it is missing.
 std::optional<std::string> AsSpelled(std::string_view windowsPath);
+// ToNative for a path that was just found missing as spelled (an open of AsSpelled's path failed):
+// goes straight to the search without regard to case, sparing a second look-up of that path.
+std::optional<std::string> ToNativeNotAsSpelled(std::string_view windowsPath);
 // As ToNative, or "" when the path cannot be mapped: convenient for callers that fail on "".
 std::string MapPath(std::string_view windowsPath);
+// How many times the mapper has asked the file system about a name (a status query of a path, or
+// of a folder before searching it), in this process: lets tests show what a piece of work looks up.
+uint64_t LookupCount();
 // Windows-1252 text of a native path (for showing or for building further Windows-form paths).
 std::string FromNative(std::string_view nativePath);
 
