@@ -42,9 +42,11 @@ grep -Eq '^  event +2 LListDblClick +params 0  "method LListDblClick"$' "$dir/li
 
 "$makeglobe" --pattern noise --tiles 8x4 --step 16 --mesh 4 "$dir/globe.zeq" > /dev/null || fail "make-globe"
 # A drag to the right turns the globe east of -90 (where a latitude put aims it): the release prints
-# the new angles once. How far depends on how many steps the loop makes before the release.
+# the new angles once. How far depends on how many steps the loop makes before the release (it
+# steps as fast as it draws), so the pointer moves only 2 pixels: a turn of half a circle would
+# take about 25,000 frames in the half second the button is held, and a tenth of a degree 14.
 "$ctlhost" ZeqView.ZeqView --display offscreen --size 160x160 "call:LoadFromFile($dir/globe.zeq)" latitude=20 \
-    call:redraw --do "drag:80,80,140,80" > "$dir/globe.out" 2> "$dir/globe.err" || fail "hosting the globe"
+    call:redraw --do "drag:80,80,82,80" > "$dir/globe.out" 2> "$dir/globe.err" || fail "hosting the globe"
 grep -q "^call LoadFromFile -> 0x00000000" "$dir/globe.out" || fail "LoadFromFile: $(cat "$dir/globe.out")"
 [ "$(grep -c '^navigation_event' "$dir/globe.out")" = 1 ] || fail "one navigation_event: $(cat "$dir/globe.out")"
 line=$(grep '^navigation_event' "$dir/globe.out")
