@@ -229,17 +229,22 @@ void GlobeViewCore::Render(Surface* s)
     FrameGeometry g = BuildFrameGeometry(camera, w, h, screenHeight, perspective != FALSE);
     viewBlock = g.viewBlock;
     nearValue = g.nearValue;
-    DrawModel(s, g, w, h, windowSurface);
-    bool moving = dragging || rotating || zooming;
-    if (layers.gridOn && !moving) {
+    const bool moving = dragging || rotating || zooming;
+    const bool gridDrawn = layers.gridOn && !moving;
+    const bool labelsDrawn = scene.gazetteer && scene.fontStyles && camera.camDistance < layers.labelVanishDist &&
+                             layers.labelsOn && !moving;
+    const bool measureDrawn = measure.measuring && !measure.measurePoints.empty();
+    // The grid, the labels and the measuring line are drawn over the globe untracked, and the
+    // copy after such a frame takes the whole window: its bands are not copied while drawn as well.
+    DrawModel(s, g, w, h, windowSurface, !gridDrawn && !labelsDrawn && !measureDrawn);
+    if (gridDrawn) {
         SurfaceDC dc(s);
         if (dc.dc())
             layers.DrawGrid(dc.dc(), g.modelView, g.projection, g.viewport, camera.radius);
         if (windowSurface)
             frameDamage.DrewUntracked();
     }
-    if (scene.gazetteer && scene.fontStyles && camera.camDistance < layers.labelVanishDist && layers.labelsOn &&
-        !moving) {
+    if (labelsDrawn) {
         DrawLabels(s, g);
         if (windowSurface)
             frameDamage.DrewUntracked();
@@ -249,14 +254,15 @@ void GlobeViewCore::Render(Surface* s)
         waitCursor = FALSE;
     }
     DrawDecorations(s, w, h, windowSurface);
-    if (measure.measuring && !measure.measurePoints.empty()) {
+    if (measureDrawn) {
         DrawMeasureOverlay(s);
         if (windowSurface)
             frameDamage.DrewUntracked();
     }
 }
 
-void GlobeViewCore::DrawModel(Surface* s, const FrameGeometry& g, int w, int h, bool windowSurface)
+void GlobeViewCore::DrawModel(Surface* s, const FrameGeometry& g, int w, int h, bool windowSurface,
+                              bool copyBandsWhileDrawn)
 {
     GlobeModel* model = scene.model.get();
     std::vector<RowExtents>& rowExtents = scene.rowExtents;
@@ -272,7 +278,7 @@ void GlobeViewCore::DrawModel(Surface* s, const FrameGeometry& g, int w, int h, 
     RowExtents* extents = rowExtents.size() >= size_t(h) + 2 ? rowExtents.data() : nullptr;
     // On the window surface each band of rows goes to the window as soon as it is drawn, on the
     // engine thread that drew it; what it reached is recorded in the frame damage.
-    BandWindowDC windowDC(*this, windowSurface && extents && bandCopyOn);
+    BandWindowDC windowDC(*this, windowSurface && extents && bandCopyOn && copyBandsWhileDrawn);
     const bool banded = windowDC.dc() && bandCopy_.Begin(s, windowDC.dc(), w, h, frameDamage);
     const int drawn = zeqlibRenderModel2(model, s, scene.shadowOn ? &scene.shade : nullptr, &g.viewBlock, perspective,
                                          g.nearValue, extents);

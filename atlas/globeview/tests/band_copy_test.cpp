@@ -234,6 +234,52 @@ TEST_F(BandCopyTest, RowsReachTheWindowWhileTheFrameIsDrawn)
     EXPECT_EQ(FirstDifference(OnScreen(banded()), OfSurface(banded()), w), "");
 }
 
+// A frame that draws the grid, the labels or the measuring line over the globe is copied whole
+// after it is drawn, so none of its bands goes to the window while drawn: after the render alone
+// the window still shows the frame before, pixel for pixel. A turning frame (none of the three)
+// changes it.
+TEST_F(BandCopyTest, AFrameCopiedWholeAfterwardsCopiesNoBandWhileDrawn)
+{
+    ASSERT_TRUE(made);
+    struct Case {
+        const char* what;
+        bool grid, labels, measuring, turning;
+        bool windowChanges;
+    };
+    const Case cases[] = {
+        {"grid", true, false, false, false, false},
+        {"labels", false, true, false, false, false},
+        {"measuring line while turning", false, false, true, true, false},
+        {"turning, nothing over the globe", true, true, false, true, true},
+    };
+    LoadRequest(banded(), "GLOBE=1, LAT=20, LON=10, DIST=15000");
+    int w = 0, h = 0;
+    banded()->GetClientSize(w, h);
+    for (const Case& c : cases) {
+        C3dView* view = banded();
+        view->layers.gridOn = c.grid ? TRUE : FALSE;
+        view->layers.labelsOn = c.labels ? TRUE : FALSE;
+        view->measure.measuring = c.measuring ? TRUE : FALSE;
+        view->measure.measurePoints.clear();
+        if (c.measuring) // from 10 E 20 N to 30 E 10 N, across the globe's face
+            view->measure.measurePoints = {MeasurePoint{0.1745, 0.3491}, MeasurePoint{0.5236, 0.1745}};
+        view->RenderAndBlit();
+        const std::vector<uint32_t> before = InWindow(view);
+        view->rotating = c.turning ? TRUE : FALSE;
+        view->camera.RotateAboutAxis(false, Vec3{0, 0, 1}, 0.2);
+        view->Render(view->scene.surface.get());
+        view->rotating = FALSE;
+        if (c.windowChanges)
+            EXPECT_NE(FirstDifference(InWindow(view), before, w), "") << c.what;
+        else
+            EXPECT_EQ(FirstDifference(InWindow(view), before, w), "") << c.what;
+        view->Blit();
+        EXPECT_EQ(FirstDifference(InWindow(view), OfSurface(view), w), "") << c.what;
+        view->measure.measuring = FALSE;
+        view->measure.measurePoints.clear();
+    }
+}
+
 // A resize renders the new surface and leaves the window to the paint that follows: nothing of
 // that frame reaches the window before it.
 TEST_F(BandCopyTest, AResizeFrameWaitsForThePaint)

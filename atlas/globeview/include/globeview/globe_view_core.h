@@ -80,8 +80,10 @@ public:
     // since its last full clear, where that is known (see FrameDamage), else all of it.
     void ClearFrame(Surface* s, bool windowSurface);
     // The model, shaded when shading is on, with the geometry `g` of a `w` x `h` client area;
-    // its rows' extents recorded as drawn on the window surface.
-    void DrawModel(Surface* s, const FrameGeometry& g, int w, int h, bool windowSurface);
+    // its rows' extents recorded as drawn on the window surface; with `copyBandsWhileDrawn` (and
+    // band copying on) each band reaches the window as soon as it is drawn.
+    void DrawModel(Surface* s, const FrameGeometry& g, int w, int h, bool windowSurface,
+                   bool copyBandsWhileDrawn = true);
     // The scale bar and the cross for a client area of `w` x `h`, recorded as drawn on the window surface.
     void DrawDecorations(Surface* s, int w, int h, bool windowSurface);
 
