@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -156,5 +158,45 @@ protected:
 private:
     int live_ = 0;
 };
+
+// Clips the transfer tests select into a destination: none; bands of rows narrow at the top and
+// bottom and wide in the middle (as a globe's rows), one band left out; two rectangles side by side
+// in the same rows with a gap between them.
+enum class Clip { None, Bands, Gap };
+
+// Selects `clip` (DC coordinates) into `dc`, whose drawable area is width x height; bands are
+// `bandRows` tall and band number `leftOutBand` is left out.
+inline void SelectClip(HDC dc, Clip clip, int width, int height, int bandRows, int leftOutBand)
+{
+    if (clip == Clip::None)
+        return;
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    if (clip == Clip::Bands) {
+        for (int top = 0, band = 0; top < height; top += bandRows, ++band) {
+            if (band == leftOutBand)
+                continue;
+            const int inset = std::abs(height / 2 - top) * width / (2 * height + 1);
+            HRGN r = CreateRectRgn(inset, top, width - inset, std::min(top + bandRows, height));
+            CombineRgn(region, region, r, RGN_OR);
+            DeleteObject(r);
+        }
+    } else {
+        HRGN left = CreateRectRgn(0, 0, width / 3 + 1, height);
+        HRGN right = CreateRectRgn(width / 3 + 3, 0, width, height);
+        CombineRgn(region, left, right, RGN_OR);
+        DeleteObject(left);
+        DeleteObject(right);
+    }
+    SelectClipRgn(dc, region);
+    DeleteObject(region);
+}
+
+// Fills every byte of `d`'s bitmap from `random`.
+inline void FillRandom(DibDC& d, std::mt19937& random)
+{
+    auto* bytes = static_cast<BYTE*>(d.bits);
+    for (size_t i = 0; i < size_t(d.stride) * size_t(d.height); ++i)
+        bytes[i] = BYTE(random());
+}
 
 } // namespace gdi_test

@@ -32,8 +32,6 @@ const FormatPair kPairs[] = {
     {"24 to 24", 24, {}, 24, {}},    {"8 to 8, one palette", 8, {}, 8, {}},
 };
 
-enum class Clip { None, Bands, Gap };
-
 struct Placement {
     const char* what;
     int dstX, dstY, srcX, srcY;
@@ -48,40 +46,6 @@ const Placement kPlacements[] = {
     {"reaching past the source's right and bottom edges", 0, 0, 7, 5, Clip::None},
     {"source left of and above its bitmap", 3, 2, -2, -1, Clip::Bands},
 };
-
-// Selects `clip` (DC coordinates) into `dc`, whose drawable area is width x height.
-void SelectClip(HDC dc, Clip clip, int width, int height)
-{
-    if (clip == Clip::None)
-        return;
-    HRGN region = CreateRectRgn(0, 0, 0, 0);
-    if (clip == Clip::Bands) {
-        // Bands of three rows, narrower towards the top and bottom, one left out.
-        for (int top = 0, band = 0; top < height; top += 3, ++band) {
-            if (band == 1)
-                continue;
-            const int inset = std::abs(height / 2 - top) * width / (2 * height + 1);
-            HRGN r = CreateRectRgn(inset, top, width - inset, std::min(top + 3, height));
-            CombineRgn(region, region, r, RGN_OR);
-            DeleteObject(r);
-        }
-    } else {
-        HRGN left = CreateRectRgn(0, 0, width / 3 + 1, height);
-        HRGN right = CreateRectRgn(width / 3 + 3, 0, width, height);
-        CombineRgn(region, left, right, RGN_OR);
-        DeleteObject(left);
-        DeleteObject(right);
-    }
-    SelectClipRgn(dc, region);
-    DeleteObject(region);
-}
-
-void FillRandom(DibDC& d, std::mt19937& random)
-{
-    auto* bytes = static_cast<BYTE*>(d.bits);
-    for (size_t i = 0; i < size_t(d.stride) * size_t(d.height); ++i)
-        bytes[i] = BYTE(random());
-}
 
 // A destination: a memory DC over its bitmap, or a window DC over a window whose origin lies
 // inside the bitmap and whose visible area is two rectangles, so the clip is made of both.
@@ -195,7 +159,7 @@ TEST_F(PreparedCopies, PiecesWriteWhatOneBitBltWritesAndReportTheSameChange)
                                     size_t(byBlt.Backing().stride) * size_t(byBlt.Backing().height));
                         const std::vector<BYTE> before = byBlt.Backing().Bytes();
                         for (Destination* d : {&byBlt, &byPieces})
-                            SelectClip(d->Dc(), p.clip, width + 8, height + 5);
+                            SelectClip(d->Dc(), p.clip, width + 8, height + 5, 3, 1);
 
                         gdi::PreparedCopy copy;
                         ASSERT_TRUE(copy.Prepare(byPieces.Dc(), p.dstX, p.dstY, width, height, src.dc, p.srcX, p.srcY))
@@ -230,7 +194,7 @@ TEST_F(PreparedCopies, BandsCopiedFromEightThreadsAtOnceEqualOneBitBlt)
         Destination byBlt(true, width + 2, height + 1, pair);
         Destination byThreads(true, width + 2, height + 1, pair);
         for (Destination* d : {&byBlt, &byThreads})
-            SelectClip(d->Dc(), Clip::Bands, width, height);
+            SelectClip(d->Dc(), Clip::Bands, width, height, 3, 1);
         ASSERT_TRUE(BitBlt(byBlt.Dc(), 0, 0, width, height, src.dc, 1, 1, SRCCOPY));
 
         gdi::PreparedCopy copy;

@@ -34,8 +34,6 @@ const FormatPair kPairs[] = {
     {"24 to 24", 24, {}, 24, {}},
 };
 
-enum class Clip { None, Bands, Gap };
-
 struct Placement {
     const char* what;
     int dstX, dstY, srcX, srcY;
@@ -49,40 +47,6 @@ const Placement kPlacements[] = {
     {"starting left of and above the destination", -2, -2, 0, 0, Clip::Gap},
     {"reaching past the source's right and bottom edges", 0, 0, 7, 5, Clip::None},
 };
-
-// Selects `clip` into `dc`, whose bitmap is width x height.
-void SelectClip(HDC dc, Clip clip, int width, int height)
-{
-    if (clip == Clip::None)
-        return;
-    HRGN region = CreateRectRgn(0, 0, 0, 0);
-    if (clip == Clip::Bands) {
-        // Bands of five rows, narrow at the top and bottom and wide in the middle, one left out.
-        for (int top = 0, band = 0; top < height; top += 5, ++band) {
-            if (band == 2)
-                continue;
-            const int inset = std::abs(height / 2 - top) * width / (2 * height + 1);
-            HRGN r = CreateRectRgn(inset, top, width - inset, std::min(top + 5, height));
-            CombineRgn(region, region, r, RGN_OR);
-            DeleteObject(r);
-        }
-    } else {
-        HRGN left = CreateRectRgn(0, 0, width / 3 + 1, height);
-        HRGN right = CreateRectRgn(width / 3 + 3, 0, width, height);
-        CombineRgn(region, left, right, RGN_OR);
-        DeleteObject(left);
-        DeleteObject(right);
-    }
-    SelectClipRgn(dc, region);
-    DeleteObject(region);
-}
-
-void FillRandom(DibDC& d, std::mt19937& random)
-{
-    auto* bytes = static_cast<BYTE*>(d.bits);
-    for (size_t i = 0; i < size_t(d.stride) * size_t(d.height); ++i)
-        bytes[i] = BYTE(random());
-}
 
 // Runs `draw` on `one` with every transfer kept on the calling thread and on `shared` with rows
 // shared out in pieces of `piecePixels`; on machines with more than one thread, the second must
@@ -117,7 +81,7 @@ TEST_F(SharedTransfers, CopiesWriteWhatOneThreadWritesAtEveryFramePixelFormat)
                     std::memcpy(shared.bits, one.bits, size_t(one.stride) * size_t(one.height));
                     const std::vector<BYTE> before = one.Bytes();
                     OnceAloneOnceShared(one, shared, piecePixels, [&](DibDC& dst) {
-                        SelectClip(dst.dc, p.clip, dst.width, dst.height);
+                        SelectClip(dst.dc, p.clip, dst.width, dst.height, 5, 2);
                         ASSERT_TRUE(BitBlt(dst.dc, p.dstX, p.dstY, width, height, src.dc, p.srcX, p.srcY, SRCCOPY));
                         SelectClipRgn(dst.dc, nullptr);
                     });
@@ -145,7 +109,7 @@ TEST_F(SharedTransfers, FillsWriteWhatOneThreadWritesAtEveryDepth)
                     const std::vector<BYTE> before = one.Bytes();
                     const RECT r{p.dstX, p.dstY, p.dstX + width, p.dstY + height};
                     OnceAloneOnceShared(one, shared, 1, [&](DibDC& dst) {
-                        SelectClip(dst.dc, p.clip, dst.width, dst.height);
+                        SelectClip(dst.dc, p.clip, dst.width, dst.height, 5, 2);
                         HBRUSH brush = CreateSolidBrush(RGB(0x12, 0x9A, 0xF7));
                         if (call == 0) {
                             FillRect(dst.dc, &r, brush);
