@@ -45,23 +45,6 @@ protected:
     C3dView* banded() const { return views[0]; }
     C3dView* plain() const { return views[1]; }
 
-    // What the screen shows of `view`.
-    std::vector<uint32_t> OnScreen(C3dView* view) const
-    {
-        int w = 0, h = 0;
-        view->GetClientSize(w, h);
-        POINT origin{0, 0};
-        ::ClientToScreen(view->m_hWnd, &origin);
-        HBITMAP shot = user::headless::ComposeScreen();
-        HDC dc = CreateCompatibleDC(nullptr);
-        HGDIOBJ old = SelectObject(dc, shot);
-        std::vector<uint32_t> out = Pixels(dc, origin.x, origin.y, w, h);
-        SelectObject(dc, old);
-        DeleteDC(dc);
-        DeleteObject(shot);
-        return out;
-    }
-
     // What the window's own bitmap holds of `view`'s client area.
     std::vector<uint32_t> InWindow(C3dView* view) const
     {
@@ -70,17 +53,6 @@ protected:
         HDC dc = ::GetDC(view->m_hWnd);
         std::vector<uint32_t> out = Pixels(dc, 0, 0, w, h);
         ::ReleaseDC(view->m_hWnd, dc);
-        return out;
-    }
-
-    // The client area of `view`'s surface (which has a one-pixel border).
-    std::vector<uint32_t> OfSurface(C3dView* view) const
-    {
-        int w = 0, h = 0;
-        view->GetClientSize(w, h);
-        HDC dc = zeqlibGetDC(view->scene.surface.get());
-        std::vector<uint32_t> out = Pixels(dc, 1, 1, w, h);
-        zeqlibReleaseDC(view->scene.surface.get());
         return out;
     }
 
@@ -94,7 +66,7 @@ protected:
         const std::vector<uint32_t> shown = OnScreen(banded());
         EXPECT_EQ(FirstDifference(shown, OnScreen(plain()), w), "")
             << "copied as drawn against copied after, after " << what;
-        EXPECT_EQ(FirstDifference(shown, OfSurface(banded()), w), "")
+        EXPECT_EQ(FirstDifference(shown, OfSurface(banded(), banded()->scene.surface.get()), w), "")
             << "the screen against the surface copied as drawn, after " << what;
         ++steps;
     }
@@ -213,7 +185,7 @@ TEST_F(BandCopyTest, RowsReachTheWindowWhileTheFrameIsDrawn)
     const int barTop = h - banded()->scaleBar.Height() - 4;
     for (C3dView* view : views) {
         const std::vector<uint32_t> window = InWindow(view);
-        const std::vector<uint32_t> surface = OfSurface(view);
+        const std::vector<uint32_t> surface = OfSurface(view, view->scene.surface.get());
         int inRows = 0, differing = 0;
         for (int y = 0; y < barTop; ++y) {
             const RowExtents& e = view->scene.rowExtents[size_t(y) + 1];
@@ -231,7 +203,7 @@ TEST_F(BandCopyTest, RowsReachTheWindowWhileTheFrameIsDrawn)
     for (C3dView* view : views)
         view->Blit();
     EXPECT_EQ(FirstDifference(OnScreen(banded()), OnScreen(plain()), w), "");
-    EXPECT_EQ(FirstDifference(OnScreen(banded()), OfSurface(banded()), w), "");
+    EXPECT_EQ(FirstDifference(OnScreen(banded()), OfSurface(banded(), banded()->scene.surface.get()), w), "");
 }
 
 // A frame that draws the grid, the labels or the measuring line over the globe is copied whole
@@ -274,7 +246,7 @@ TEST_F(BandCopyTest, AFrameCopiedWholeAfterwardsCopiesNoBandWhileDrawn)
         else
             EXPECT_EQ(FirstDifference(InWindow(view), before, w), "") << c.what;
         view->Blit();
-        EXPECT_EQ(FirstDifference(InWindow(view), OfSurface(view), w), "") << c.what;
+        EXPECT_EQ(FirstDifference(InWindow(view), OfSurface(view, view->scene.surface.get()), w), "") << c.what;
         view->measure.measuring = FALSE;
         view->measure.measurePoints.clear();
     }
@@ -303,7 +275,7 @@ TEST_F(BandCopyTest, AResizeFrameWaitsForThePaint)
     EXPECT_TRUE(banded()->bandCopyOn) << "switched on again after the resize";
     banded()->Invalidate();
     user::headless::Pump();
-    EXPECT_EQ(FirstDifference(InWindow(banded()), OfSurface(banded()), w), "");
+    EXPECT_EQ(FirstDifference(InWindow(banded()), OfSurface(banded(), banded()->scene.surface.get()), w), "");
 }
 
 } // namespace

@@ -42,34 +42,6 @@ protected:
 
     void Load(const char* text) { LoadRequest(view, text); }
 
-    // What the screen shows of the view.
-    std::vector<uint32_t> OnScreen() const
-    {
-        int w = 0, h = 0;
-        view->GetClientSize(w, h);
-        POINT origin{0, 0};
-        ::ClientToScreen(view->m_hWnd, &origin);
-        HBITMAP shot = user::headless::ComposeScreen();
-        HDC dc = CreateCompatibleDC(nullptr);
-        HGDIOBJ old = SelectObject(dc, shot);
-        std::vector<uint32_t> out = Pixels(dc, origin.x, origin.y, w, h);
-        SelectObject(dc, old);
-        DeleteDC(dc);
-        DeleteObject(shot);
-        return out;
-    }
-
-    // The client area of a globe surface (which has a one-pixel border).
-    std::vector<uint32_t> OfSurface(Surface* s) const
-    {
-        int w = 0, h = 0;
-        view->GetClientSize(w, h);
-        HDC dc = zeqlibGetDC(s);
-        std::vector<uint32_t> out = Pixels(dc, 1, 1, w, h);
-        zeqlibReleaseDC(s);
-        return out;
-    }
-
     // The screen shows the view's surface; with `fromScratch`, that surface also equals the same
     // frame drawn on a new surface (a full clear). An animation tick leaves icons a new frame
     // would draw otherwise, so it checks the first part only.
@@ -77,8 +49,8 @@ protected:
     {
         int w = 0, h = 0;
         view->GetClientSize(w, h);
-        const std::vector<uint32_t> surface = OfSurface(view->scene.surface.get());
-        std::string shown = FirstDifference(OnScreen(), surface, w);
+        const std::vector<uint32_t> surface = OfSurface(view, view->scene.surface.get());
+        std::string shown = FirstDifference(OnScreen(view), surface, w);
         EXPECT_EQ(shown, "") << "the screen against the view's surface after " << what;
         if (!fromScratch)
             return;
@@ -87,7 +59,7 @@ protected:
         const bool crossOn = view->crossOn;
         view->Render(scratch.get());
         view->crossOn = crossOn;
-        std::string drawn = FirstDifference(surface, OfSurface(scratch.get()), w);
+        std::string drawn = FirstDifference(surface, OfSurface(view, scratch.get()), w);
         EXPECT_EQ(drawn, "") << "the view's surface against a frame from scratch after " << what;
     }
 
@@ -210,10 +182,10 @@ TEST_F(FrameDamageTest, EveryFrameShowsWhatAFrameFromScratchShows)
                               -1, 0);
         view->camera.camDistance = 3000000;
         Still("labels close up at label " + std::to_string(number));
-        const std::vector<uint32_t> before = OfSurface(view->scene.surface.get());
+        const std::vector<uint32_t> before = OfSurface(view, view->scene.surface.get());
         user::headless::Advance(C3dView::kAnimationPeriodMs);
         user::headless::Pump();
-        moved = OfSurface(view->scene.surface.get()) != before;
+        moved = OfSurface(view, view->scene.surface.get()) != before;
         Check("an animation tick", false);
     }
     ASSERT_TRUE(moved) << "no animated icon in view";
@@ -257,9 +229,9 @@ TEST_F(FrameDamageTest, TurningFramesClearAndCopyLessThanTheWholeSurface)
     EXPECT_GT(pending, 1000);
     EXPECT_LT(pending, (kW + 2) * (kH + 2) / 2);
     // The same frame once more: the same pixels.
-    std::vector<uint32_t> before = OfSurface(view->scene.surface.get());
+    std::vector<uint32_t> before = OfSurface(view, view->scene.surface.get());
     view->Render(view->scene.surface.get());
-    EXPECT_EQ(FirstDifference(OfSurface(view->scene.surface.get()), before, kW), "");
+    EXPECT_EQ(FirstDifference(OfSurface(view, view->scene.surface.get()), before, kW), "");
     view->rotating = FALSE;
 }
 

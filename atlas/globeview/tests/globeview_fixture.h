@@ -99,6 +99,34 @@ inline std::string FirstDifference(const std::vector<uint32_t>& got, const std::
     return text.str();
 }
 
+// What the screen shows of `view`'s client area.
+inline std::vector<uint32_t> OnScreen(C3dView* view)
+{
+    int w = 0, h = 0;
+    view->GetClientSize(w, h);
+    POINT origin{0, 0};
+    ::ClientToScreen(view->m_hWnd, &origin);
+    HBITMAP shot = user::headless::ComposeScreen();
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, shot);
+    std::vector<uint32_t> out = Pixels(dc, origin.x, origin.y, w, h);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(shot);
+    return out;
+}
+
+// The client area of `view` in the globe surface `s`, which has a one-pixel border.
+inline std::vector<uint32_t> OfSurface(C3dView* view, Surface* s)
+{
+    int w = 0, h = 0;
+    view->GetClientSize(w, h);
+    HDC dc = zeqlibGetDC(s);
+    std::vector<uint32_t> out = Pixels(dc, 1, 1, w, h);
+    zeqlibReleaseDC(s);
+    return out;
+}
+
 // Writes the tiny atlas below a scratch data folder.
 class TinyAtlas {
 public:
