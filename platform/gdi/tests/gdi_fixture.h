@@ -159,10 +159,29 @@ private:
     int live_ = 0;
 };
 
+// The colour masks of a 5-6-5 bitmap (the globe surfaces' layout).
+inline const std::vector<DWORD> kMasks565{0xF800, 0x07E0, 0x001F};
+
+// A source and destination layout of the transfer tests.
+struct FormatPair {
+    const char* what;
+    int srcBpp;
+    std::vector<DWORD> srcMasks; // empty: the depth's default layout (5-5-5 at 16 bits)
+    int dstBpp;
+    std::vector<DWORD> dstMasks;
+};
+
 // Clips the transfer tests select into a destination: none; bands of rows narrow at the top and
 // bottom and wide in the middle (as a globe's rows), one band left out; two rectangles side by side
 // in the same rows with a gap between them.
 enum class Clip { None, Bands, Gap };
+
+// Where a transfer test copies: destination and source origins, and the clip.
+struct Placement {
+    const char* what;
+    int dstX, dstY, srcX, srcY;
+    Clip clip;
+};
 
 // Selects `clip` (DC coordinates) into `dc`, whose drawable area is width x height; bands are
 // `bandRows` tall and band number `leftOutBand` is left out.

@@ -16,26 +16,11 @@ namespace {
 
 class PreparedCopies : public GdiTest {};
 
-const std::vector<DWORD> k565{0xF800, 0x07E0, 0x001F};
-
-struct FormatPair {
-    const char* what;
-    int srcBpp;
-    std::vector<DWORD> srcMasks; // empty: the depth's default layout (5-5-5 at 16 bits)
-    int dstBpp;
-    std::vector<DWORD> dstMasks;
-};
-
 const FormatPair kPairs[] = {
-    {"565 to 32", 16, k565, 32, {}}, {"555 to 32", 16, {}, 32, {}},         {"565 to 24", 16, k565, 24, {}},
-    {"555 to 24", 16, {}, 24, {}},   {"32 to 32", 32, {}, 32, {}},          {"565 to 565", 16, k565, 16, k565},
-    {"24 to 24", 24, {}, 24, {}},    {"8 to 8, one palette", 8, {}, 8, {}},
-};
-
-struct Placement {
-    const char* what;
-    int dstX, dstY, srcX, srcY;
-    Clip clip;
+    {"565 to 32", 16, kMasks565, 32, {}}, {"555 to 32", 16, {}, 32, {}},
+    {"565 to 24", 16, kMasks565, 24, {}}, {"555 to 24", 16, {}, 24, {}},
+    {"32 to 32", 32, {}, 32, {}},         {"565 to 565", 16, kMasks565, 16, kMasks565},
+    {"24 to 24", 24, {}, 24, {}},         {"8 to 8, one palette", 8, {}, 8, {}},
 };
 
 const Placement kPlacements[] = {
@@ -187,7 +172,7 @@ TEST_F(PreparedCopies, BandsCopiedFromEightThreadsAtOnceEqualOneBitBlt)
 {
     const FormatPair& pair = kPairs[0];
     const int width = 641, height = 483;
-    DibDC src(width + 1, height + 1, 16, false, {}, k565);
+    DibDC src(width + 1, height + 1, 16, false, {}, kMasks565);
     std::mt19937 random(59);
     FillRandom(src, random);
     for (int round = 0; round < 3; ++round) {
@@ -227,7 +212,7 @@ TEST_F(PreparedCopies, BandsCopiedFromEightThreadsAtOnceEqualOneBitBlt)
 TEST_F(PreparedCopies, NothingWrittenIsNothingReportedAndFinishEndsThePreparation)
 {
     const FormatPair& pair = kPairs[0];
-    DibDC src(20, 10, 16, false, {}, k565);
+    DibDC src(20, 10, 16, false, {}, kMasks565);
     std::mt19937 random(61);
     FillRandom(src, random);
     Destination dst(true, 20, 10, pair);
@@ -268,7 +253,7 @@ TEST_F(PreparedCopies, RefusesWhatBitBltDoesNotCopyInWholeRuns)
     for (int i = 0; i < 256; ++i)
         reds.push_back(RGBQUAD{0, 0, BYTE(i), 0});
     DibDC dst32(8, 8, 32);
-    DibDC dst565(8, 8, 16, false, {}, k565);
+    DibDC dst565(8, 8, 16, false, {}, kMasks565);
     DibDC dst8(8, 8, 8);
     DibDC src555(8, 8, 16);
     DibDC src32(8, 8, 32);

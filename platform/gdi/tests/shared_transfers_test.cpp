@@ -16,28 +16,16 @@ namespace {
 
 class SharedTransfers : public GdiTest {};
 
-const std::vector<DWORD> k565{0xF800, 0x07E0, 0x001F};
-
-struct FormatPair {
-    const char* what;
-    int srcBpp;
-    std::vector<DWORD> srcMasks; // empty: the depth's default layout (5-5-5 at 16 bits)
-    int dstBpp;
-    std::vector<DWORD> dstMasks;
-};
-
 // The globe surfaces are 5-6-5 and go to 32-bit windows (and 24-bit pages); windows and pictures
 // copy among themselves at one depth.
 const FormatPair kPairs[] = {
-    {"565 to 32", 16, k565, 32, {}}, {"555 to 32", 16, {}, 32, {}},      {"565 to 24", 16, k565, 24, {}},
-    {"555 to 24", 16, {}, 24, {}},   {"565 to 565", 16, k565, 16, k565}, {"32 to 32", 32, {}, 32, {}},
+    {"565 to 32", 16, kMasks565, 32, {}},
+    {"555 to 32", 16, {}, 32, {}},
+    {"565 to 24", 16, kMasks565, 24, {}},
+    {"555 to 24", 16, {}, 24, {}},
+    {"565 to 565", 16, kMasks565, 16, kMasks565},
+    {"32 to 32", 32, {}, 32, {}},
     {"24 to 24", 24, {}, 24, {}},
-};
-
-struct Placement {
-    const char* what;
-    int dstX, dstY, srcX, srcY;
-    Clip clip;
 };
 
 const Placement kPlacements[] = {
@@ -133,7 +121,7 @@ TEST_F(SharedTransfers, FillsWriteWhatOneThreadWritesAtEveryDepth)
 
 // A window-sized copy of a 5-6-5 surface into a 32-bit bitmap, and the bytes it must give.
 struct FrameCopy {
-    FrameCopy() : src(640, 480, 16, false, {}, k565)
+    FrameCopy() : src(640, 480, 16, false, {}, kMasks565)
     {
         std::mt19937 random(47);
         FillRandom(src, random);
