@@ -5,14 +5,6 @@
 
 namespace zeqcontrol {
 
-namespace {
-
-// Rows copied as one rectangle: the bounds of their extents. Bands the engine hands over are
-// about this tall, so a band is one or two copies.
-constexpr int kBlockRows = 32;
-
-} // namespace
-
 bool DrawnRowsCopy::Begin(HWND hwnd, Surface* surface, SIZE client, const RowExtents* shown, int width, int height)
 {
     End();
@@ -83,25 +75,11 @@ void DrawnRowsCopy::CopyRange(int top, int bottom, const RowExtents* extents)
     // the copy after the render, which shares a large copy out over the graphics layer's threads.
     if (2 * (bottom - top) > height_ && std::this_thread::get_id() == caller_)
         return;
-    // Row and column 0 of the surface are not shown.
-    for (int from = std::max(top, 1); from < bottom; from += kBlockRows) {
-        const int to = std::min(bottom, from + kBlockRows);
-        int left = width_;
-        int right = 0;
-        for (int row = from; row < to; ++row) {
-            // Without extents, a row may differ anywhere.
-            const RowExtents drawn = extents ? extents[row] : RowExtents{0, width_};
-            for (const RowExtents& e : {drawn, shown_[row]}) {
-                if (e.left < e.right) {
-                    left = std::min(left, e.left);
-                    right = std::max(right, e.right);
-                }
-            }
-        }
-        left = std::max(left, 1);
-        right = std::min(right, width_);
-        if (left < right)
-            copy_.CopyRows(from - 1, to - 1, left - 1, right - 1);
+    for (int from = std::max(top, 1); from < bottom; from += kCopyBlockRows) {
+        const int to = std::min(bottom, from + kCopyBlockRows);
+        const RECT r = ChangedRect(extents, shown_, from, to, width_, [](int) { return false; });
+        if (r.left < r.right)
+            copy_.CopyRows(r.top, r.bottom, r.left, r.right);
     }
     std::fill(copied_.begin() + top, copied_.begin() + std::max(top, bottom), uint8_t(1));
 }

@@ -6,11 +6,43 @@
 
 #include "platform/prepared_copy.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <thread>
 #include <vector>
 
 namespace zeqcontrol {
+
+// Rows copied to the window as one rectangle: the bounds of their extents. Bands the engine hands
+// over are about this tall, so a band is one or two copies.
+constexpr int kCopyBlockRows = 32;
+
+// The window rectangle of surface rows [top, bottom) where a pixel may differ from the frame the
+// window shows: the bounds of this frame's extents `drawn` (null: every row from edge to edge)
+// and the shown frame's `shown`, without the rows `skip(row)` is true for. The window shows the
+// surface one pixel up and left (its row and column 0 are not shown). Empty when nothing differs.
+template <class Skip>
+RECT ChangedRect(const RowExtents* drawn, const RowExtents* shown, int top, int bottom, int width, Skip skip)
+{
+    top = std::max(top, 1);
+    int left = width;
+    int right = 0;
+    for (int row = top; row < bottom; ++row) {
+        if (skip(row))
+            continue;
+        for (const RowExtents& e : {drawn ? drawn[row] : RowExtents{0, width}, shown[row]}) {
+            if (e.left < e.right) {
+                left = std::min(left, e.left);
+                right = std::max(right, e.right);
+            }
+        }
+    }
+    left = std::max(left, 1);
+    right = std::min(right, width);
+    if (left >= right)
+        return RECT{0, 0, 0, 0};
+    return RECT{left - 1, top - 1, right - 1, bottom - 1};
+}
 
 class DrawnRowsCopy {
 public:

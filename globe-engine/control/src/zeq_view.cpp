@@ -202,31 +202,18 @@ void ZeqControlObject::CopyToWindow(HWND hwnd, HDC windowDC, HDC surfaceDC)
         // of rows, copied in one transfer clipped to the bands (one large transfer is shared out
         // over the graphics layer's threads, where many small ones would each run alone). Row and
         // column 0 of the surface are not shown.
-        constexpr int kBandRows = 32;
         const int w = surfaceWidth_;
         const int h = surfaceHeight_;
         std::vector<RECT>& bands = copyBands_;
         bands.clear();
         // Rows copied while the engine drew them are in the window but for the crosshair.
         const DrawnRowsCopy* drawn = drawnRows_.get();
-        for (int top = 1; top < h; top += kBandRows) {
-            const int bottom = std::min(h, top + kBandRows);
-            int left = w;
-            int right = 0;
-            for (int row = top; row < bottom; ++row) {
-                if (drawn && drawn->Copied(row))
-                    continue;
-                for (const RowExtents& e : {rowExtents_[size_t(row)], shownExtents_[size_t(row)]}) {
-                    if (e.left < e.right) {
-                        left = std::min(left, e.left);
-                        right = std::max(right, e.right);
-                    }
-                }
-            }
-            left = std::max(left, 1);
-            right = std::min(right, w);
-            if (left < right)
-                bands.push_back(RECT{left - 1, top - 1, right - 1, bottom - 1});
+        for (int top = 1; top < h; top += kCopyBlockRows) {
+            const RECT band =
+                ChangedRect(rowExtents_.data(), shownExtents_.data(), top, std::min(h, top + kCopyBlockRows), w,
+                            [drawn](int row) { return drawn && drawn->Copied(row); });
+            if (band.left < band.right)
+                bands.push_back(band);
         }
         if (drawn && drawn->AnyCopied() && cross_ != 0 && w > 1 && h > 1) {
             // The crosshair was drawn after those rows were copied: its row and its column (a pen
@@ -255,8 +242,7 @@ void ZeqControlObject::CopyToWindow(HWND hwnd, HDC windowDC, HDC surfaceDC)
 bool ZeqControlObject::ShowsLastFrame(HWND hwnd, SIZE client) const
 {
     const CrossLook cross{cross_, crossSize_, crossColour_};
-    return shownWindow_ == hwnd && shownClient_.cx == client.cx && shownClient_.cy == client.cy &&
-           shownCross_ == cross;
+    return shownWindow_ == hwnd && shownClient_.cx == client.cx && shownClient_.cy == client.cy && shownCross_ == cross;
 }
 
 void ZeqControlObject::CopyBands(HDC windowDC, HDC surfaceDC, SIZE clientSize)
