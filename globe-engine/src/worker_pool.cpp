@@ -104,7 +104,7 @@ public:
         // helpers already inside the body are waited for; one still asleep (a busy machine can
         // take a long time to schedule it) stays out of this run.
         state_.store(generation << 1, std::memory_order_seq_cst);
-        AwaitHelpers();
+        platform::AwaitHelpersDone(active_, callerWaiting_, kCallerLook);
         body_ = nullptr;
     }
 
@@ -162,22 +162,6 @@ private:
         wake_.fetch_add(1, std::memory_order_seq_cst);
         if (sleepers_.load(std::memory_order_seq_cst) > 0)
             FutexWake(&wake_, 1);
-    }
-
-    void AwaitHelpers()
-    {
-        const auto until = Clock::now() + kCallerLook;
-        for (int i = 0;; ++i) {
-            if (active_.load(std::memory_order_acquire) == 0)
-                return;
-            platform::SpinPause();
-            if (i % 64 == 63 && Clock::now() >= until)
-                break;
-        }
-        callerWaiting_.store(true, std::memory_order_seq_cst);
-        for (uint32_t a; (a = active_.load(std::memory_order_seq_cst)) != 0;)
-            FutexWait(&active_, a);
-        callerWaiting_.store(false, std::memory_order_relaxed);
     }
 
     bool RunPublished(uint64_t seen) const
@@ -334,8 +318,7 @@ private:
             seen = state >> 1;
             if (body)
                 (*body)(id);
-            if (active_.fetch_sub(1, std::memory_order_seq_cst) == 1 && callerWaiting_.load(std::memory_order_seq_cst))
-                FutexWake(&active_, 1);
+            platform::LeaveRun(active_, callerWaiting_);
         }
     }
 

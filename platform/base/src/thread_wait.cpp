@@ -1,4 +1,4 @@
-// Futex calls and the pool size setting.
+// Futex calls, the end of a run shared with helpers, and the pool size setting.
 #include "platform/thread_wait.h"
 
 #include <linux/futex.h>
@@ -28,6 +28,22 @@ void FutexWaitFor(std::atomic<uint32_t>* word, uint32_t expected, std::chrono::n
 void FutexWake(std::atomic<uint32_t>* word, int count)
 {
     syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), FUTEX_WAKE_PRIVATE, count, nullptr, nullptr, 0);
+}
+
+void AwaitHelpersDone(std::atomic<uint32_t>& active, std::atomic<bool>& callerWaiting, std::chrono::nanoseconds look)
+{
+    const auto until = std::chrono::steady_clock::now() + look;
+    for (int i = 0;; ++i) {
+        if (active.load(std::memory_order_seq_cst) == 0)
+            return;
+        SpinPause();
+        if (i % 64 == 63 && std::chrono::steady_clock::now() >= until)
+            break;
+    }
+    callerWaiting.store(true, std::memory_order_seq_cst);
+    for (uint32_t a; (a = active.load(std::memory_order_seq_cst)) != 0;)
+        FutexWait(&active, a);
+    callerWaiting.store(false, std::memory_order_relaxed);
 }
 
 int PoolThreads(const char* variable, int most)

@@ -71,7 +71,7 @@ public:
         work.Work();
         // Closed: a helper counted in from now on sees it closed and leaves the work alone.
         state_.store(generation << 1, std::memory_order_seq_cst);
-        AwaitHelpers();
+        platform::AwaitHelpersDone(active_, callerWaiting_, kCallerLook);
         work_ = nullptr;
         return true;
     }
@@ -87,22 +87,6 @@ private:
                 return; // fewer helpers: the work is shared among those there are
             }
         }
-    }
-
-    void AwaitHelpers()
-    {
-        const auto until = Clock::now() + kCallerLook;
-        for (int i = 0;; ++i) {
-            if (active_.load(std::memory_order_seq_cst) == 0)
-                return;
-            platform::SpinPause();
-            if (i % 64 == 63 && Clock::now() >= until)
-                break;
-        }
-        callerWaiting_.store(true, std::memory_order_seq_cst);
-        for (uint32_t a; (a = active_.load(std::memory_order_seq_cst)) != 0;)
-            FutexWait(&active_, a);
-        callerWaiting_.store(false, std::memory_order_relaxed);
     }
 
     bool Published(uint64_t seen) const
@@ -154,8 +138,7 @@ private:
                 if (pieces > 0)
                     g_helperPieces.fetch_add(pieces, std::memory_order_relaxed);
             }
-            if (active_.fetch_sub(1, std::memory_order_seq_cst) == 1 && callerWaiting_.load(std::memory_order_seq_cst))
-                FutexWake(&active_, 1);
+            platform::LeaveRun(active_, callerWaiting_);
         }
     }
 

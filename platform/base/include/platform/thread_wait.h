@@ -26,6 +26,16 @@ inline void SpinPause()
 #endif
 }
 
+// The end of a run shared with helper threads, which count themselves in `active`. The caller looks
+// for the count to reach zero for `look`, then sleeps on it with `callerWaiting` set; the helper
+// that leaves last (LeaveRun) wakes it.
+void AwaitHelpersDone(std::atomic<uint32_t>& active, std::atomic<bool>& callerWaiting, std::chrono::nanoseconds look);
+inline void LeaveRun(std::atomic<uint32_t>& active, const std::atomic<bool>& callerWaiting)
+{
+    if (active.fetch_sub(1, std::memory_order_seq_cst) == 1 && callerWaiting.load(std::memory_order_seq_cst))
+        FutexWake(&active, 1);
+}
+
 // Threads a pool takes: the environment variable `variable` when it holds a whole number from 1
 // (at most `most`), else the machine's cores, at most `most`; 1 when neither is known.
 int PoolThreads(const char* variable, int most);
