@@ -954,12 +954,13 @@ inline void PrefetchLines(const void* start, size_t bytes)
     __builtin_prefetch(p + bytes - 1);
 }
 
-// Draws the draw positions before `end` that the bands have not drawn yet, band by band. With
-// `handover` (the frame's last batch), each band shared out to the workers is handed over by the
-// worker that drew it, as soon as it is done: its rows are still in that core's cache.
+// Draws the draw positions before `end` that the bands have not drawn yet, band by band. Where the
+// bands are shared out to the workers, each band is passed to `handover` by the worker that draws
+// it: as rows to draw just before the frame's first batch draws into it, and as rows drawn as soon
+// as the frame's last batch (`lastBatch`) is done with it, while its rows are in that core's cache.
 void RasteriseBands(RenderContext& ctx, const Bands& bands, size_t from, size_t end, int threads,
-                    const SurfaceLockInfo& lock, const FrameSettings& f, RowExtents* extents,
-                    RowHandover* handover = nullptr)
+                    const SurfaceLockInfo& lock, const FrameSettings& f, RowExtents* extents, RowHandover* handover,
+                    bool lastBatch)
 {
     std::atomic<int> next{0};
     // A batch with few rows to walk (the cache evicting within the frame) is not worth waking
@@ -976,9 +977,11 @@ void RasteriseBands(RenderContext& ctx, const Bands& bands, size_t from, size_t 
     }
     if (rows < kRowsWorthSharing)
         participants = 1;
-    // One thread gains nothing from handing over band by band: the rows go at the end.
-    if (handover && (participants < 2 || !handover->Wanted()))
-        handover = nullptr;
+    // One thread gains nothing from passing band by band: the rows go before and after.
+    const bool prepareBands = handover && from == 0 && participants > 1 && handover->WantsToDraw();
+    const bool passBands = handover && lastBatch && participants > 1 && handover->WantsDrawn();
+    if (handover && !prepareBands)
+        handover->PrepareRest();
     RunOnWorkers(participants, [&](int worker) {
         RasterTarget target{lock.topRow, lock.pitch, lock.width, lock.height, extents};
         target.rowTables = &ctx.workers[worker].rowTables;
@@ -987,6 +990,8 @@ void RasteriseBands(RenderContext& ctx, const Bands& bands, size_t from, size_t 
                 target.bandTop = bands.Top(b);
                 target.bandBottom = bands.Bottom(b);
             }
+            if (prepareBands)
+                handover->PrepareBand(b, bands.Top(b), bands.Bottom(b));
             // The cursors of neighbouring bands share cache lines: kept in a local while drawing.
             int32_t cursor = ctx.bandCursor[size_t(b)];
             const int32_t last = ctx.bandFirst[size_t(b) + 1];
@@ -1006,7 +1011,7 @@ void RasteriseBands(RenderContext& ctx, const Bands& bands, size_t from, size_t 
                 DrawPolygon(poly, poly.texture, poly.vertices, f, target);
             }
             ctx.bandCursor[size_t(b)] = cursor;
-            if (handover)
+            if (passBands)
                 handover->PassBand(b, bands.Top(b), bands.Bottom(b));
         }
     });
@@ -1073,6 +1078,8 @@ int RenderFaces(GlobeModel* model, const SurfaceLockInfo& lock, const FrameSetti
     if (!ctx->jobs.Reserve(size_t(model->tileCount) + 1) || !ReserveTileBytes(*ctx, model, threads))
         return 0;
     if (byIndex) {
+        if (handover)
+            handover->PrepareRest();
         DrawInOrder(*ctx, model, lock, f, extents);
         return 1;
     }
@@ -1084,7 +1091,7 @@ int RenderFaces(GlobeModel* model, const SurfaceLockInfo& lock, const FrameSetti
     const size_t n = ctx->polygons.Size();
     if (AllResident(*ctx, ranges) || PlaceMissingTiles(*ctx, model, ranges, threads)) {
         StampFromNotes(*ctx, model, ranges);
-        RasteriseBands(*ctx, bands, 0, n, threads, lock, f, extents, handover);
+        RasteriseBands(*ctx, bands, 0, n, threads, lock, f, extents, handover, true);
         return 1;
     }
     // Batches: the tiles of a batch are planned one after another and read and decoded side by side,
@@ -1092,7 +1099,7 @@ int RenderFaces(GlobeModel* model, const SurfaceLockInfo& lock, const FrameSetti
     for (size_t from = 0; from < n;) {
         const size_t end = PlanAndDecodeTiles(*ctx, model, from, threads);
         // Only the last batch's bands are final when drawn.
-        RasteriseBands(*ctx, bands, from, end, threads, lock, f, extents, end == n ? handover : nullptr);
+        RasteriseBands(*ctx, bands, from, end, threads, lock, f, extents, handover, end == n);
         from = end;
     }
     return 1;

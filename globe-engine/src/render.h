@@ -59,8 +59,10 @@ class RowHandover;
 // spread over the engine's worker threads; the pixels are the same with any number of them.
 int RenderModelLocked(GlobeModel* model, const SurfaceLockInfo& lock, const ShadeParams* shade,
                       const ViewTransform* view, int perspective, double nearValue, RowExtents* extents);
-// The same, with the bands drawn on the workers in the frame's last batch handed over as they are
-// done (RowHandover::PassBand); the caller hands over the rest (PassRest) once it returns 1.
+// The same, passing rows to `handover`: bands drawn on the workers as rows to draw just before
+// they are first drawn into (RowHandover::PrepareBand, or PrepareRest for all rows before a frame
+// drawn on one thread), and those of the frame's last batch as rows drawn as they are done
+// (PassBand). The caller passes the rest (PrepareRest, and PassRest once it returns 1).
 int RenderModelHandingOver(GlobeModel* model, const SurfaceLockInfo& lock, const ShadeParams* shade,
                            const ViewTransform* view, int perspective, double nearValue, RowExtents* extents,
                            RowHandover& handover);

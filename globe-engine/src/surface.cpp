@@ -20,9 +20,11 @@ struct Surface {
     HGDIOBJ previousBitmap;
     bool hasClearColour; // set by a client that clears to a colour of its own
     COLORREF clearColour;
-    uint64_t generation; // see zeq::SurfaceContentGeneration
+    uint64_t generation;    // see zeq::SurfaceContentGeneration
     ZeqRowsDrawn rowsDrawn; // null: none
     void* rowsDrawnContext;
+    ZeqRowsToDraw rowsToDraw; // null: none
+    void* rowsToDrawContext;
 };
 
 namespace {
@@ -205,6 +207,8 @@ ZEQ_API Surface* zeqlibCreateSurface(int width, int height, int type, const COLO
     s->generation = NextGeneration();
     s->rowsDrawn = nullptr;
     s->rowsDrawnContext = nullptr;
+    s->rowsToDraw = nullptr;
+    s->rowsToDrawContext = nullptr;
     Surface* handle = handles::AddAs<Surface*>(handles::Kind::Surface, s);
     if (!handle) {
         DeleteObject(bitmap);
@@ -293,11 +297,14 @@ ZEQ_API int zeqlibRenderModel2(GlobeModel* handle, Surface* surface, const Shade
     if (zeqlibLockSurface(surface, &lock) != 1)
         return 0;
     const Surface* s = Object(surface);
-    zeq::RowHandover handover(s->rowsDrawn, s->rowsDrawnContext, lock.height, rowExtents);
+    zeq::RowHandover handover(s->rowsDrawn, s->rowsDrawnContext, s->rowsToDraw, s->rowsToDrawContext, lock.height,
+                              rowExtents);
     const int result = platform::Guarded(0, [&] {
         return zeq::RenderModelHandingOver(model, lock, shade, view, perspective, nearValue, rowExtents, handover);
     });
-    // The rows no worker handed over: once the helpers are done with the frame.
+    // The rows no worker passed: once the helpers are done with the frame (to draw, for a render
+    // that failed before drawing).
+    handover.PrepareRest();
     if (result)
         handover.PassRest();
     zeqlibUnlockSurface(surface);
@@ -311,6 +318,16 @@ ZEQ_API int zeqlibSetRowsDrawnCallback(Surface* handle, ZeqRowsDrawn callback, v
         return 0;
     s->rowsDrawn = callback;
     s->rowsDrawnContext = callback ? context : nullptr;
+    return 1;
+}
+
+ZEQ_API int zeqlibSetRowsToDrawCallback(Surface* handle, ZeqRowsToDraw callback, void* context)
+{
+    Surface* s = Object(handle);
+    if (!s)
+        return 0;
+    s->rowsToDraw = callback;
+    s->rowsToDrawContext = callback ? context : nullptr;
     return 1;
 }
 

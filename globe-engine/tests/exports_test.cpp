@@ -17,7 +17,8 @@ TEST(Exports, ZeqlibFunctionsAreExportedAndTheRestIsHidden)
          {"zeqlibCalcShadows", "zeqlibClearSurface", "zeqlibCreate", "zeqlibCreateSurface", "zeqlibDestroy",
           "zeqlibDestroySurface", "zeqlibDrawArc", "zeqlibDrawGrid", "zeqlibGetDC", "zeqlibGetMem", "zeqlibInitShade",
           "zeqlibLockSurface", "zeqlibReleaseDC", "zeqlibRenderModel", "zeqlibRenderModel2", "zeqlibSetComprParams",
-          "zeqlibSetMemoryUsage", "zeqlibSetRowsDrawnCallback", "zeqlibUnlockSurface"})
+          "zeqlibSetMemoryUsage", "zeqlibSetRowsDrawnCallback", "zeqlibSetRowsToDrawCallback",
+          "zeqlibUnlockSurface"})
         EXPECT_NE(dlsym(lib, name), nullptr) << name;
     for (const char* hidden : {"_ZN3zeq8LoadTileEP10GlobeModelP12TextureBlock", "_ZN3zeq10DecodeTileEPKhmPtijii",
                                "_Z9Vec3CrossP4Vec3PKS_S2_", "_ZN3zeq7g_shadeE"})

@@ -156,7 +156,7 @@ int RenderHandingOver(GlobeModel* m, const SurfaceLockInfo& lock, const ShadePar
     h.rows.assign(rowBytes * size_t(lock.height), 0x5A);
     h.extents.assign(size_t(lock.height), RowExtents{-7, -7});
     h.counts.assign(size_t(lock.height) + 2, 0);
-    zeq::RowHandover handover(&HandedOver::Take, &h, lock.height, extents);
+    zeq::RowHandover handover(&HandedOver::Take, &h, nullptr, nullptr, lock.height, extents);
     const int result = zeq::RenderModelHandingOver(m, lock, shade, view, perspective, nearValue, extents, handover);
     if (!result)
         return result;

@@ -28,6 +28,55 @@ struct ThreadCount {
     ~ThreadCount() { zeq::SetRenderThreadCount(0); }
 };
 
+// The rows-to-draw callback as a caller clearing there would use it: fills each range it is given
+// with a marker, and counts for each row how often it was passed, and how many rows the rows-drawn
+// callback got before they were passed (through Recorder::AfterPreparing).
+class Preparer {
+public:
+    static constexpr uint8_t kMarker = 0x5A;
+
+    explicit Preparer(const SurfaceLockInfo& lock) : lock_(lock), counts_(size_t(lock.height), 0) {}
+
+    static void Callback(void* context, int top, int bottom) { static_cast<Preparer*>(context)->Add(top, bottom); }
+
+    // Rows [top, bottom) were handed over as drawn: counts those not passed to draw before.
+    void Drawn(int top, int bottom)
+    {
+        for (int y = std::max(top, 0); y < std::min(bottom, lock_.height); ++y)
+            drawnBeforePrepared_ += counts_[size_t(y)] != 1;
+    }
+
+    void Returned() { returned_ = true; }
+    // How often each row was passed.
+    const std::vector<int>& Counts() const { return counts_; }
+    // Ranges that left the surface or were empty.
+    int Outside() const { return outside_.load(); }
+    int DrawnBeforePrepared() const { return drawnBeforePrepared_.load(); }
+    int AfterReturn() const { return afterReturn_.load(); }
+
+private:
+    void Add(int top, int bottom)
+    {
+        afterReturn_ += returned_;
+        if (top < 0 || bottom > lock_.height || top >= bottom) {
+            ++outside_;
+            return;
+        }
+        // Disjoint ranges from several threads touch disjoint entries.
+        for (int y = top; y < bottom; ++y) {
+            ++counts_[size_t(y)];
+            std::memset(lock_.topRow + ptrdiff_t(y) * lock_.pitch, kMarker, size_t(-lock_.pitch));
+        }
+    }
+
+    SurfaceLockInfo lock_;
+    std::vector<int> counts_;
+    std::atomic<int> drawnBeforePrepared_{0};
+    std::atomic<int> outside_{0};
+    std::atomic<int> afterReturn_{0};
+    bool returned_ = false; // written only while no render runs
+};
+
 // One range handed over: who passed it, whether the render had returned, and what its rows and
 // extents held at that moment.
 struct Handover {
@@ -50,12 +99,16 @@ public:
     }
 
     void Returned() { returned_ = true; }
+    // Tells `preparer` of each range handed over, as it is.
+    void AfterPreparing(Preparer* preparer) { preparer_ = preparer; }
     const std::vector<Handover>& Handovers() const { return handovers_; }
     const SurfaceLockInfo& Lock() const { return lock_; }
 
 private:
     void Add(int top, int bottom, const RowExtents* rowExtents)
     {
+        if (preparer_)
+            preparer_->Drawn(top, bottom);
         Handover h;
         h.top = top;
         h.bottom = bottom;
@@ -78,7 +131,32 @@ private:
     std::mutex mutex_;
     std::vector<Handover> handovers_;
     bool returned_ = false; // written only while no render runs
+    Preparer* preparer_ = nullptr;
 };
+
+// Every row of the surface filled with the marker, as a caller clearing before the render would.
+void FillWithMarker(Surface* surface)
+{
+    SurfaceLockInfo lock{};
+    ASSERT_EQ(zeqlibLockSurface(surface, &lock), 1);
+    for (int y = 0; y < lock.height; ++y)
+        std::memset(lock.topRow + ptrdiff_t(y) * lock.pitch, Preparer::kMarker, size_t(-lock.pitch));
+    zeqlibUnlockSurface(surface);
+}
+
+std::vector<uint8_t> SurfaceBytes(Surface* surface)
+{
+    SurfaceLockInfo lock{};
+    std::vector<uint8_t> bytes;
+    if (zeqlibLockSurface(surface, &lock) != 1)
+        return bytes;
+    for (int y = 0; y < lock.height; ++y) {
+        const uint8_t* row = lock.topRow + ptrdiff_t(y) * lock.pitch;
+        bytes.insert(bytes.end(), row, row + size_t(-lock.pitch));
+    }
+    zeqlibUnlockSurface(surface);
+    return bytes;
+}
 
 // How often each row of the surface was handed over; -1 at index height when a range left the
 // surface or was empty or reversed.
@@ -145,11 +223,11 @@ struct Case {
     int width, height;
     int surfaceType;
     GlobeView view;
-    int density;        // the globe's mesh density: 8 gives 4096 faces, enough to share out
-    bool warm;          // the same frame drawn first without the callback: every tile resident
+    int density;         // the globe's mesh density: 8 gives 4096 faces, enough to share out
+    bool warm;           // the same frame drawn first without the callback: every tile resident
     uint64_t limitTiles; // a memory limit of this many tiles (0: none): the frame comes in batches
-    bool drawsNothing;  // the view shows no face
-    int ranges;         // with 8 threads: 1 all rows at the end, 2 several (in band), 0 either
+    bool drawsNothing;   // the view shows no face
+    int ranges;          // with 8 threads: 1 all rows at the end, 2 several (in band), 0 either
 };
 
 // Renders the case's frame through the exported calls with a recorder on the surface and checks
@@ -187,10 +265,35 @@ void RunCase(const TempDir& dir, const Case& c)
     ASSERT_EQ(zeqlibClearSurface(surface), 1);
 
     Recorder recorder(surface);
+    Preparer preparer(recorder.Lock());
+    recorder.AfterPreparing(&preparer);
     ASSERT_EQ(zeqlibSetRowsDrawnCallback(surface, Recorder::Callback, &recorder), 1);
+    ASSERT_EQ(zeqlibSetRowsToDrawCallback(surface, Preparer::Callback, &preparer), 1);
     ASSERT_EQ(zeqlibRenderModel2(model, surface, shade, &view, c.view.perspective, nearValue, extents.data()), 1)
         << label;
     recorder.Returned();
+    preparer.Returned();
+
+    // Each row passed to draw once, before the return and before it was handed over as drawn, and
+    // before anything was drawn there: the frame is the one drawn over a surface cleared to the
+    // marker before the render.
+    const std::vector<int>& prepared = preparer.Counts();
+    EXPECT_EQ(preparer.Outside(), 0) << label << ": a range to draw was empty or left the surface";
+    EXPECT_EQ(std::count(prepared.begin(), prepared.end(), 1), c.height) << label << ": rows to draw not once";
+    EXPECT_EQ(preparer.AfterReturn(), 0) << label;
+    EXPECT_EQ(preparer.DrawnBeforePrepared(), 0) << label;
+    const std::vector<uint8_t> drawn = SurfaceBytes(surface);
+    const std::vector<RowExtents> drawnExtents = extents;
+    ASSERT_EQ(zeqlibSetRowsToDrawCallback(surface, nullptr, nullptr), 1);
+    ASSERT_EQ(zeqlibSetRowsDrawnCallback(surface, nullptr, nullptr), 1);
+    FillWithMarker(surface);
+    std::fill(extents.begin(), extents.end(), RowExtents{100000, -100000});
+    ASSERT_EQ(zeqlibRenderModel2(model, surface, shade, &view, c.view.perspective, nearValue, extents.data()), 1);
+    EXPECT_TRUE(drawn == SurfaceBytes(surface)) << label << ": the rows to draw were written before they were passed";
+    EXPECT_TRUE(std::equal(extents.begin(), extents.end(), drawnExtents.begin(), [](RowExtents a, RowExtents b) {
+        return a.left == b.left && a.right == b.right;
+    })) << label;
+    extents = drawnExtents;
 
     const std::vector<int> counts = RowCounts(recorder);
     EXPECT_EQ(counts.back(), 0) << label << ": a range was empty or left the surface";
@@ -241,8 +344,8 @@ TEST_F(RowsDrawn, EveryRowIsHandedOverOnceAndFinal)
 }
 
 // With eight threads and a frame worth sharing, bands come from the helper threads that drew them
-// while the render runs. The calling thread, handed a band, waits for a helper's: the helpers then
-// take the bands left, however late they come up.
+// while the render runs, to draw and drawn. The calling thread, handed a band, waits for a
+// helper's: the helpers then take the bands left, however late they come up.
 TEST_F(RowsDrawn, BandsComeFromTheHelpersThatDrewThem)
 {
     ThreadCount count(8);
@@ -256,6 +359,12 @@ TEST_F(RowsDrawn, BandsComeFromTheHelpersThatDrewThem)
         Recorder* recorder;
         std::thread::id caller;
         std::atomic<int> helperRanges{0};
+        std::atomic<int> helperRangesToDraw{0};
+    };
+    const auto toDraw = [](void* context, int, int) {
+        Watch& w = *static_cast<Watch*>(context);
+        if (std::this_thread::get_id() != w.caller)
+            w.helperRangesToDraw++;
     };
     const auto callback = [](void* context, int top, int bottom, const RowExtents* extents) {
         Watch& w = *static_cast<Watch*>(context);
@@ -275,12 +384,14 @@ TEST_F(RowsDrawn, BandsComeFromTheHelpersThatDrewThem)
         Recorder recorder(surface);
         Watch watch{&recorder, std::this_thread::get_id()};
         ASSERT_EQ(zeqlibSetRowsDrawnCallback(surface, callback, &watch), 1);
+        ASSERT_EQ(zeqlibSetRowsToDrawCallback(surface, toDraw, &watch), 1);
         ViewTransform view{};
         const double nearValue = zeq_test::MakeView(&view, 320, 240, GlobeView{20, longitude, 4.5, true, false});
         std::vector<RowExtents> extents(240, RowExtents{100000, -100000});
         ASSERT_EQ(zeqlibRenderModel2(model, surface, nullptr, &view, 1, nearValue, extents.data()), 1) << label;
         recorder.Returned();
         EXPECT_GT(watch.helperRanges.load(), 0) << label;
+        EXPECT_GT(watch.helperRangesToDraw.load(), 0) << label;
         const std::vector<int> counts = RowCounts(recorder);
         EXPECT_EQ(std::count(counts.begin(), counts.end() - 1, 1), 240) << label;
         ExpectFinalRows(recorder, extents.data(), label);
@@ -289,7 +400,8 @@ TEST_F(RowsDrawn, BandsComeFromTheHelpersThatDrewThem)
     zeqlibDestroy(model);
 }
 
-// A render that fails hands over no row twice, and only rows of the surface.
+// A render that fails hands over no row twice, and only rows of the surface; it passes every row
+// to draw once all the same (a caller clearing there finds its surface cleared).
 TEST_F(RowsDrawn, AFailedRenderHandsOverNoRowTwice)
 {
     TempDir dir;
@@ -306,11 +418,15 @@ TEST_F(RowsDrawn, AFailedRenderHandsOverNoRowTwice)
             const double nearValue = zeq_test::MakeView(&view, 96, 64, GlobeView{20, 10, 4.5, true, false});
             std::vector<RowExtents> extents(64, RowExtents{100000, -100000});
             Recorder recorder(surface);
+            Preparer preparer(recorder.Lock());
+            recorder.AfterPreparing(&preparer);
             zeqlibSetRowsDrawnCallback(surface, Recorder::Callback, &recorder);
+            zeqlibSetRowsToDrawCallback(surface, Preparer::Callback, &preparer);
             faults::Arm("HeapAlloc", skip);
             const int result = zeqlibRenderModel2(model, surface, nullptr, &view, 1, nearValue, extents.data());
             faults::DisarmAll();
             recorder.Returned();
+            preparer.Returned();
             const std::string label = std::to_string(threads) + " threads, allocation " + std::to_string(skip) +
                                       " failing, result " + std::to_string(result);
             const std::vector<int> counts = RowCounts(recorder);
@@ -326,6 +442,11 @@ TEST_F(RowsDrawn, AFailedRenderHandsOverNoRowTwice)
             }
             failed += result == 0;
             ExpectFinalRows(recorder, extents.data(), label);
+            const std::vector<int>& prepared = preparer.Counts();
+            EXPECT_EQ(std::count(prepared.begin(), prepared.end(), 1), 64) << label << ": rows to draw";
+            EXPECT_EQ(preparer.Outside(), 0) << label;
+            EXPECT_EQ(preparer.AfterReturn(), 0) << label;
+            EXPECT_EQ(preparer.DrawnBeforePrepared(), 0) << label;
             zeqlibDestroySurface(surface);
             zeqlibDestroy(model);
         }
@@ -367,6 +488,19 @@ TEST_F(RowsDrawn, TheCallbackIsTheSurfacesAndCanBeClearedOrReplaced)
     EXPECT_EQ(a.Handovers().size(), once) << "cleared";
     EXPECT_EQ(b.Handovers().size(), replaced) << "cleared";
 
+    // The rows-to-draw callback likewise: not called for another surface, nor once cleared.
+    SurfaceLockInfo lock{};
+    ASSERT_EQ(zeqlibLockSurface(first, &lock), 1);
+    Preparer preparer(lock);
+    ASSERT_EQ(zeqlibSetRowsToDrawCallback(first, Preparer::Callback, &preparer), 1);
+    ASSERT_EQ(zeqlibRenderModel2(model, second, nullptr, &view, 0, -0.01, nullptr), 1);
+    EXPECT_EQ(std::count(preparer.Counts().begin(), preparer.Counts().end(), 0), 23) << "another surface's render";
+    ASSERT_EQ(zeqlibRenderModel2(model, first, nullptr, &view, 0, -0.01, nullptr), 1);
+    EXPECT_EQ(std::count(preparer.Counts().begin(), preparer.Counts().end(), 1), 23);
+    ASSERT_EQ(zeqlibSetRowsToDrawCallback(first, nullptr, &preparer), 1);
+    ASSERT_EQ(zeqlibRenderModel2(model, first, nullptr, &view, 0, -0.01, nullptr), 1);
+    EXPECT_EQ(std::count(preparer.Counts().begin(), preparer.Counts().end(), 1), 23) << "cleared";
+
     // Bad handles: null, made up, destroyed. A render on a destroyed surface calls nothing.
     ASSERT_EQ(zeqlibSetRowsDrawnCallback(first, Recorder::Callback, &a), 1);
     ASSERT_EQ(zeqlibDestroySurface(first), 1);
@@ -376,6 +510,8 @@ TEST_F(RowsDrawn, TheCallbackIsTheSurfacesAndCanBeClearedOrReplaced)
     for (Surface* bad : {static_cast<Surface*>(nullptr), reinterpret_cast<Surface*>(&madeUp), first})
         EXPECT_EQ(zeqlibSetRowsDrawnCallback(bad, Recorder::Callback, &a), 0);
     EXPECT_EQ(zeqlibSetRowsDrawnCallback(nullptr, nullptr, nullptr), 0);
+    for (Surface* bad : {static_cast<Surface*>(nullptr), reinterpret_cast<Surface*>(&madeUp), first})
+        EXPECT_EQ(zeqlibSetRowsToDrawCallback(bad, Preparer::Callback, &madeUp), 0);
     zeqlibDestroySurface(second);
     zeqlibDestroy(model);
 }

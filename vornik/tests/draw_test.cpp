@@ -575,6 +575,7 @@ TEST(Library, LoadsBesideTheEngineWithoutClashes)
     EXPECT_EQ(dlsym(vornik, "zeqlibRenderModel"), nullptr);
     EXPECT_NE(dlsym(vornik, "zeqlibRenderModel2"), nullptr);
     EXPECT_NE(dlsym(vornik, "zeqlibSetRowsDrawnCallback"), nullptr);
+    EXPECT_NE(dlsym(vornik, "zeqlibSetRowsToDrawCallback"), nullptr);
     EXPECT_NE(dlsym(vornik, "zeqlibInitShade"), nullptr);
     EXPECT_EQ(dlsym(vornik, "_ZN6vornik15ReadLabelVolumeESt4spanIKhLm18446744073709551615EE"), nullptr);
     // Each library keeps its own surfaces: one's handle is refused by the other.

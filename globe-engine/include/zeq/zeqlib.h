@@ -122,6 +122,15 @@ ZEQ_API void zeqlibSetMemoryUsage(GlobeModel* model, int percent);
 typedef void (*ZeqRowsDrawn)(void* context, int top, int bottom, const RowExtents* rowExtents);
 /* Sets (or, with a null callback, clears) the surface's callback; returns 0 for a bad handle. */
 ZEQ_API int zeqlibSetRowsDrawnCallback(Surface* surface, ZeqRowsDrawn callback, void* context);
+/* Called during zeqlibRenderModel2 on `surface` for the surface rows [top, bottom) before that call
+   writes anything to them (pixels and their row extents), possibly on one of the engine's helper
+   threads and for several disjoint ranges at once; for each row before the rows-drawn callback
+   gets it. Every row of the surface is passed exactly once, before the render returns, whether it
+   draws or fails (once the surface could be locked), so that a caller can prepare the rows there
+   (clear them) right before they are drawn. */
+typedef void (*ZeqRowsToDraw)(void* context, int top, int bottom);
+/* Sets (or, with a null callback, clears) the surface's callback; returns 0 for a bad handle. */
+ZEQ_API int zeqlibSetRowsToDrawCallback(Surface* surface, ZeqRowsToDraw callback, void* context);
 ZEQ_API int zeqlibUnlockSurface(Surface* surface);
 
 #endif
