@@ -342,10 +342,11 @@ void TurnStages(benchmark::State& state)
         view->camera.RotateAboutAxis(false, axis, 0.002);
         laps.Lap(Animate);
         Surface* surface = view->scene.surface.get();
-        view->ClearFrame(surface, true);
+        // A partial clear is left to the render, which clears each band before drawing it.
+        const bool clearWhileDrawn = view->ClearFrame(surface, true, true);
         laps.Lap(Clear);
         FrameGeometry g = BuildFrameGeometry(view->camera, w, h, GetSystemMetrics(SM_CYSCREEN), true);
-        view->DrawModel(surface, g, w, h, true);
+        view->DrawModel(surface, g, w, h, true, true, clearWhileDrawn);
         laps.Lap(Render);
         view->DrawDecorations(surface, w, h, true);
         laps.Lap(Overlays);

@@ -1,4 +1,5 @@
-// Each band of the window surface copied into the window as the engine hands it over.
+// Each band of the window surface cleared as the engine is about to draw it and copied into the
+// window as the engine hands it over.
 #include "globeview/band_copy.h"
 
 #include <algorithm>
@@ -44,19 +45,49 @@ void BandCopy::RowsDrawn(void* context, int top, int bottom, const RowExtents* r
     auto* self = static_cast<BandCopy*>(context);
     if (!rows)
         return;
-    // Surface row y is client row y - 1; rows of equal extents go in one piece.
+    // Surface row y is client row y - 1; rows of equal spans go in one piece.
     top = std::max(top, 1);
     bottom = std::min(bottom, self->height_ + 1);
+    const FrameDamage& damage = *self->damage_;
+    FrameDamage::Span span = top < bottom ? damage.ToCopyWhileDrawn(top, rows[top]) : FrameDamage::Span{0, 0};
     for (int y = top; y < bottom;) {
-        const RowExtents span = rows[y];
         int next = y + 1;
-        while (next < bottom && rows[next].left == span.left && rows[next].right == span.right)
-            ++next;
+        FrameDamage::Span nextSpan{0, 0};
+        for (; next < bottom; ++next) {
+            nextSpan = damage.ToCopyWhileDrawn(next, rows[next]);
+            if (nextSpan.left != span.left || nextSpan.right != span.right)
+                break;
+        }
         if (span.left < span.right)
             self->copy_.CopyRows(y - 1, next - 1, span.left - 1, span.right - 1);
         y = next;
+        span = nextSpan;
     }
     self->damage_->CopiedWhileDrawn(top, bottom, rows);
+}
+
+BandClear::BandClear(Surface* surface, FrameDamage& damage) : damage_(damage)
+{
+    if (!zeqlibLockSurface(surface, &info_))
+        return;
+    zeqlibUnlockSurface(surface);
+    damage.ForgetCopiedWhileDrawn();
+    if (zeqlibSetRowsToDrawCallback(surface, RowsToDraw, this))
+        surface_ = surface;
+    else
+        damage.ClearDrawn(info_);
+}
+
+BandClear::~BandClear()
+{
+    if (surface_)
+        zeqlibSetRowsToDrawCallback(surface_, nullptr, nullptr);
+}
+
+void BandClear::RowsToDraw(void* context, int top, int bottom)
+{
+    auto* self = static_cast<BandClear*>(context);
+    self->damage_.ClearDrawnRows(self->info_, top, bottom);
 }
 
 } // namespace globeview

@@ -186,8 +186,8 @@ void C3dView::CopyPending(HDC windowDC, HDC surfaceDC, int w, int h)
 
 void C3dView::CopyRemainder(HDC windowDC, HDC surfaceDC, int w, int h)
 {
-    // A few pixels at the rims a row and the overlays' rows (after a full clear, the background
-    // beside the globe): copied a row piece at a time, with no clip region to build.
+    // The overlays' rows and whatever did not reach the window while drawn (rows no band held):
+    // copied a row piece at a time, with no clip region to build.
     gdi::PreparedCopy& copy = remainderCopy_;
     if (!copy.Prepare(windowDC, 0, 0, w, h, surfaceDC, 1, 1)) {
         if (frameDamage.CopyWhole())

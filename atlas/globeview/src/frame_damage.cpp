@@ -35,8 +35,16 @@ bool FrameDamage::CanClearDrawn(const Surface* surface, int width, int height, C
 
 void FrameDamage::ClearDrawn(const SurfaceLockInfo& info)
 {
-    const int rows = std::min<int>(height_, info.height);
-    for (int y = 0; y < rows; ++y) {
+    // The rows are drawn anew: what reached the window of an earlier frame says nothing now.
+    ForgetCopiedWhileDrawn();
+    ClearDrawnRows(info, 0, info.height);
+}
+
+void FrameDamage::ClearDrawnRows(const SurfaceLockInfo& info, int top, int bottom)
+{
+    top = std::max(top, 0);
+    bottom = std::min({bottom, height_, info.height});
+    for (int y = top; y < bottom; ++y) {
         Span& s = drawn_[size_t(y)];
         const int32_t left = std::max<int32_t>(s.left, 0);
         const int32_t right = std::min<int32_t>(s.right, std::min(width_, info.width));
@@ -50,8 +58,6 @@ void FrameDamage::ClearDrawn(const SurfaceLockInfo& info)
         }
         s = kEmpty;
     }
-    // The rows are drawn anew: what reached the window of an earlier frame says nothing now.
-    ForgetCopiedWhileDrawn();
 }
 
 void FrameDamage::ClearedWhole(const Surface* surface, const SurfaceLockInfo& info, COLORREF clearColour)
@@ -123,17 +129,26 @@ void FrameDamage::AddRect(int left, int top, int right, int bottom)
     }
 }
 
+FrameDamage::Span FrameDamage::ToCopyWhileDrawn(int row, const RowExtents& drawn) const
+{
+    if (row < 0 || row >= int(pending_.size()))
+        return kEmpty;
+    Span span = pendingWhole_ ? Span{0, width_} : pending_[size_t(row)];
+    const int32_t left = std::max<int32_t>(drawn.left, 0);
+    const int32_t right = std::min<int32_t>(drawn.right, width_);
+    if (left < right)
+        Widen(span, left, right);
+    return span.left < span.right ? span : kEmpty;
+}
+
 void FrameDamage::CopiedWhileDrawn(int top, int bottom, const RowExtents* rows)
 {
     if (!rows)
         return;
     top = std::max(top, 0);
     bottom = std::min(bottom, int(copiedWhileDrawn_.size()));
-    for (int y = top; y < bottom; ++y) {
-        const int32_t left = std::max<int32_t>(rows[y].left, 0);
-        const int32_t right = std::min<int32_t>(rows[y].right, width_);
-        copiedWhileDrawn_[size_t(y)] = left < right ? Span{left, right} : kEmpty;
-    }
+    for (int y = top; y < bottom; ++y)
+        copiedWhileDrawn_[size_t(y)] = ToCopyWhileDrawn(y, rows[y]);
 }
 
 void FrameDamage::ForgetCopiedWhileDrawn()

@@ -210,9 +210,10 @@ void GlobeViewCore::Render(Surface* s)
     const bool windowSurface = s == scene.surface.get();
     if (windowSurface)
         surfaceStale_ = false;
-    ClearFrame(s, windowSurface);
     GlobeModel* model = scene.model.get();
-    if (!model || !camera.IsDrawable()) {
+    const bool drawable = model && camera.IsDrawable();
+    const bool clearWhileDrawn = ClearFrame(s, windowSurface, drawable);
+    if (!drawable) {
         // A level whose model failed leaves nothing to wait for.
         if (waitCursor) {
             EndWaitCursor();
@@ -236,7 +237,7 @@ void GlobeViewCore::Render(Surface* s)
     const bool measureDrawn = measure.measuring && !measure.measurePoints.empty();
     // The grid, the labels and the measuring line are drawn over the globe untracked, and the
     // copy after such a frame takes the whole window: its bands are not copied while drawn as well.
-    DrawModel(s, g, w, h, windowSurface, !gridDrawn && !labelsDrawn && !measureDrawn);
+    DrawModel(s, g, w, h, windowSurface, !gridDrawn && !labelsDrawn && !measureDrawn, clearWhileDrawn);
     if (gridDrawn) {
         SurfaceDC dc(s);
         if (dc.dc())
@@ -262,7 +263,7 @@ void GlobeViewCore::Render(Surface* s)
 }
 
 void GlobeViewCore::DrawModel(Surface* s, const FrameGeometry& g, int w, int h, bool windowSurface,
-                              bool copyBandsWhileDrawn)
+                              bool copyBandsWhileDrawn, bool clearWhileDrawn)
 {
     GlobeModel* model = scene.model.get();
     std::vector<RowExtents>& rowExtents = scene.rowExtents;
@@ -276,6 +277,11 @@ void GlobeViewCore::DrawModel(Surface* s, const FrameGeometry& g, int w, int h, 
         zeqlibCalcShadows(model, &scene.shade);
     }
     RowExtents* extents = rowExtents.size() >= size_t(h) + 2 ? rowExtents.data() : nullptr;
+    // Each band is cleared of the frames before on the engine thread about to draw it (set up
+    // before the copy, which copies what the clear changed too).
+    std::optional<globeview::BandClear> clear;
+    if (clearWhileDrawn)
+        clear.emplace(s, frameDamage);
     // On the window surface each band of rows goes to the window as soon as it is drawn, on the
     // engine thread that drew it; what it reached is recorded in the frame damage.
     BandWindowDC windowDC(*this, windowSurface && extents && bandCopyOn && copyBandsWhileDrawn);
@@ -292,16 +298,17 @@ void GlobeViewCore::DrawModel(Surface* s, const FrameGeometry& g, int w, int h, 
     }
 }
 
-void GlobeViewCore::ClearFrame(Surface* s, bool windowSurface)
+bool GlobeViewCore::ClearFrame(Surface* s, bool windowSurface, bool whileDrawn)
 {
     SurfaceLockInfo info{};
     if (windowSurface && zeqlibLockSurface(s, &info)) {
         const bool partly = frameDamage.CanClearDrawn(s, info.width, info.height, clearColor);
-        if (partly)
+        const bool leftToRender = partly && whileDrawn && bandCopyOn;
+        if (partly && !leftToRender)
             frameDamage.ClearDrawn(info);
         zeqlibUnlockSurface(s);
         if (partly)
-            return;
+            return leftToRender;
     }
     zeqlibSetClearColor(s, clearColor);
     zeqlibClearSurface(s);
@@ -311,6 +318,7 @@ void GlobeViewCore::ClearFrame(Surface* s, bool windowSurface)
     } else if (windowSurface) {
         frameDamage.Reset();
     }
+    return false;
 }
 
 void GlobeViewCore::DrawLabels(Surface* s, const FrameGeometry& g)

@@ -165,8 +165,8 @@ TEST_F(BandCopyTest, EveryStepShowsWhatTheFrameCopiedAfterItIsDrawnShows)
 }
 
 // The band copy is what puts the frame in the window: after a render alone, with no copy after
-// it, the window already holds every pixel of the new frame's rows, where the other view's window
-// still shows the frame before.
+// it, the window already holds every pixel of the new frame's rows, the old globe's rims the clear
+// emptied as well, where the other view's window still shows the frame before.
 TEST_F(BandCopyTest, RowsReachTheWindowWhileTheFrameIsDrawn)
 {
     ASSERT_TRUE(made);
@@ -186,17 +186,22 @@ TEST_F(BandCopyTest, RowsReachTheWindowWhileTheFrameIsDrawn)
     for (C3dView* view : views) {
         const std::vector<uint32_t> window = InWindow(view);
         const std::vector<uint32_t> surface = OfSurface(view, view->scene.surface.get());
-        int inRows = 0, differing = 0;
+        int inRows = 0, differing = 0, differingAnywhere = 0;
         for (int y = 0; y < barTop; ++y) {
             const RowExtents& e = view->scene.rowExtents[size_t(y) + 1];
-            for (int x = std::max(e.left - 1, 0); x < std::min(e.right - 1, w); ++x) {
-                ++inRows;
-                differing += window[size_t(y) * size_t(w) + size_t(x)] != surface[size_t(y) * size_t(w) + size_t(x)];
+            for (int x = 0; x < w; ++x) {
+                const bool differs =
+                    window[size_t(y) * size_t(w) + size_t(x)] != surface[size_t(y) * size_t(w) + size_t(x)];
+                differingAnywhere += differs;
+                if (x >= e.left - 1 && x < e.right - 1) {
+                    ++inRows;
+                    differing += differs;
+                }
             }
         }
         ASSERT_GT(inRows, 10000);
         if (view == banded())
-            EXPECT_EQ(differing, 0) << "of " << inRows << " pixels drawn";
+            EXPECT_EQ(differingAnywhere, 0) << "of " << barTop * w << " pixels above the scale bar";
         else
             EXPECT_GT(differing, inRows / 20) << "the turned globe is not in the window before the copy";
     }

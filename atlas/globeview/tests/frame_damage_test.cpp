@@ -11,6 +11,7 @@
 #include "platform/mfc.h"
 
 #include <memory>
+#include <utility>
 
 namespace globeview_test {
 namespace {
@@ -249,49 +250,66 @@ struct Surface16 {
     SurfaceLockInfo info;
 };
 
+// The partial clear whole, and in pieces of rows as the engine's bands ask for it (out of order,
+// some running past the surface's edges): the same pixels either way.
 TEST(FrameDamageAreas, APartialClearFillsWhatWasDrawnWithTheClearValueAndNothingElse)
 {
-    Surface16 s(12, 6);
-    for (uint16_t& p : s.pixels)
-        p = 0x1234; // the full clear's value, read from the top-left pixel
-    FrameDamage damage;
-    const Surface* handle = reinterpret_cast<const Surface*>(&s);
-    EXPECT_FALSE(damage.CanClearDrawn(handle, 12, 6, RGB(1, 2, 3))) << "nothing known before a full clear";
-    damage.ClearedWhole(handle, s.info, RGB(1, 2, 3));
-    EXPECT_TRUE(damage.CopyWhole());
-    damage.Copied();
-    RowExtents rows[6] = {{12, 0}, {2, 5}, {1, 4}, {-3, 40}, {12, 0}, {7, 8}};
-    damage.AddRows(rows, 6);
-    damage.AddRect(9, 4, 11, 9); // runs past the bottom
-    for (int y = 0; y < 6; ++y)
-        for (int x = 0; x < 12; ++x)
-            s.At(x, y) = 0xBEEF;
-    ASSERT_TRUE(damage.CanClearDrawn(handle, 12, 6, RGB(1, 2, 3)));
-    damage.ClearDrawn(s.info);
-    const char* want[6] = {
-        "############", // nothing drawn
-        "##...#######", "#...########", "............", "#########..#",
-        "#######....#", // one span a row: the rows' extents and the rectangle joined
+    struct Way {
+        const char* what;
+        void (*clear)(FrameDamage&, const SurfaceLockInfo&);
     };
-    for (int y = 0; y < 6; ++y) {
-        std::string row;
-        for (int x = 0; x < 12; ++x)
-            row += s.At(x, y) == 0x1234 ? '.' : s.At(x, y) == 0xBEEF ? '#' : '?';
-        EXPECT_EQ(row, want[y]) << "row " << y;
+    const Way ways[] = {
+        {"whole", [](FrameDamage& d, const SurfaceLockInfo& info) { d.ClearDrawn(info); }},
+        {"in pieces",
+         [](FrameDamage& d, const SurfaceLockInfo& info) {
+             d.ForgetCopiedWhileDrawn();
+             for (auto [top, bottom] : {std::pair{4, 9}, {-3, 1}, {2, 4}, {1, 2}, {6, 6}})
+                 d.ClearDrawnRows(info, top, bottom);
+         }},
+    };
+    for (const Way& way : ways) {
+        Surface16 s(12, 6);
+        for (uint16_t& p : s.pixels)
+            p = 0x1234; // the full clear's value, read from the top-left pixel
+        FrameDamage damage;
+        const Surface* handle = reinterpret_cast<const Surface*>(&s);
+        EXPECT_FALSE(damage.CanClearDrawn(handle, 12, 6, RGB(1, 2, 3))) << "nothing known before a full clear";
+        damage.ClearedWhole(handle, s.info, RGB(1, 2, 3));
+        EXPECT_TRUE(damage.CopyWhole());
+        damage.Copied();
+        RowExtents rows[6] = {{12, 0}, {2, 5}, {1, 4}, {-3, 40}, {12, 0}, {7, 8}};
+        damage.AddRows(rows, 6);
+        damage.AddRect(9, 4, 11, 9); // runs past the bottom
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 12; ++x)
+                s.At(x, y) = 0xBEEF;
+        ASSERT_TRUE(damage.CanClearDrawn(handle, 12, 6, RGB(1, 2, 3)));
+        way.clear(damage, s.info);
+        const char* want[6] = {
+            "############", // nothing drawn
+            "##...#######", "#...########", "............", "#########..#",
+            "#######....#", // one span a row: the rows' extents and the rectangle joined
+        };
+        for (int y = 0; y < 6; ++y) {
+            std::string row;
+            for (int x = 0; x < 12; ++x)
+                row += s.At(x, y) == 0x1234 ? '.' : s.At(x, y) == 0xBEEF ? '#' : '?';
+            EXPECT_EQ(row, want[y]) << way.what << ", row " << y;
+        }
+        // What was cleared waits to be copied; the drawn area is empty now.
+        const std::vector<FrameDamage::Span>& pending = damage.Pending();
+        EXPECT_EQ(pending[1].left, 2) << way.what;
+        EXPECT_EQ(pending[1].right, 5) << way.what;
+        EXPECT_EQ(pending[5].left, 7) << way.what;
+        EXPECT_EQ(pending[5].right, 11) << way.what;
+        EXPECT_LE(pending[0].right, pending[0].left) << way.what;
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 12; ++x)
+                s.At(x, y) = 0xBEEF;
+        way.clear(damage, s.info);
+        for (uint16_t p : s.pixels)
+            ASSERT_EQ(p, 0xBEEF) << way.what << ": a second clear has nothing to clear";
     }
-    // What was cleared waits to be copied; the drawn area is empty now.
-    const std::vector<FrameDamage::Span>& pending = damage.Pending();
-    EXPECT_EQ(pending[1].left, 2);
-    EXPECT_EQ(pending[1].right, 5);
-    EXPECT_EQ(pending[5].left, 7);
-    EXPECT_EQ(pending[5].right, 11);
-    EXPECT_LE(pending[0].right, pending[0].left);
-    for (int y = 0; y < 6; ++y)
-        for (int x = 0; x < 12; ++x)
-            s.At(x, y) = 0xBEEF;
-    damage.ClearDrawn(s.info);
-    for (uint16_t p : s.pixels)
-        ASSERT_EQ(p, 0xBEEF) << "a second clear has nothing to clear";
 }
 
 TEST(FrameDamageAreas, WhatIsNotTrackedFallsBackToTheWholeSurface)
@@ -363,12 +381,12 @@ TEST(FrameDamageAreas, TheCopyAfterAFrameTakesWhatDidNotReachTheWindowWhileDrawn
     damage.AddRect(2, 5, 6, 6);  // on a row nothing reached
     EXPECT_TRUE(damage.AnyCopiedWhileDrawn());
     const char* want[6] = {
-        "-",           // all of it copied while drawn
-        "[2,3) [7,8)", // the old rim on both sides
-        "[1,10)",      // drawn over after its copy: all that is pending
-        "-",           //
-        "[7,11)",      // the rectangle, with the gap the row's one span joins to it
-        "[2,6)",       // the rectangle alone
+        "-",      // all of it copied while drawn
+        "-",      // the old rim the clear emptied went with the row
+        "[1,10)", // drawn over after its copy: all that is pending
+        "-",      //
+        "[7,11)", // the rectangle, with the gap the row's one span joins to it
+        "[2,6)",  // the rectangle alone
     };
     for (size_t y = 0; y < 6; ++y)
         EXPECT_EQ(Text(damage.RemainderOf(y)), want[y]) << "row " << y;
@@ -393,9 +411,10 @@ TEST(FrameDamageAreas, TheCopyAfterAFrameTakesWhatDidNotReachTheWindowWhileDrawn
         EXPECT_EQ(Text(damage.RemainderOf(y)), "-") << "row " << y;
 }
 
-// After a full clear every row is pending from edge to edge: the copy takes the rows less what
-// reached the window while drawn, until something untracked is drawn or the window is spoilt.
-TEST(FrameDamageAreas, AfterAFullClearTheRemainderIsTheWholeRowLessItsCopy)
+// After a full clear every row is pending from edge to edge: a row copied while drawn goes whole,
+// and the copy takes the rows that did not, until something untracked is drawn or the window is
+// spoilt.
+TEST(FrameDamageAreas, AfterAFullClearRowsCopiedWhileDrawnGoWhole)
 {
     Surface16 s(12, 4);
     const Surface* handle = reinterpret_cast<const Surface*>(&s);
@@ -416,14 +435,16 @@ TEST(FrameDamageAreas, AfterAFullClearTheRemainderIsTheWholeRowLessItsCopy)
         damage.DrewUntracked(); // whatever came before, a full clear starts afresh
         damage.ClearedWhole(handle, s.info, RGB(1, 2, 3));
         damage.BeginCopiesWhileDrawn();
-        damage.CopiedWhileDrawn(0, 4, drawn);
+        EXPECT_EQ(Text({damage.ToCopyWhileDrawn(1, drawn[1]), {}}), "[0,12)") << c.what;
+        damage.CopiedWhileDrawn(0, 2, drawn);
         damage.AddRows(drawn, 4);
+        damage.AddRect(4, 1, 5, 2); // over row 1's copy: the row goes again
         c.after(damage);
         EXPECT_TRUE(damage.CopyWhole()) << c.what;
         ASSERT_EQ(damage.RemainderKnown(), c.known) << c.what;
         if (!c.known)
             continue;
-        const char* want[4] = {"[0,12)", "[0,3) [7,12)", "-", "[0,5) [6,12)"};
+        const char* want[4] = {"-", "[0,12)", "[0,12)", "[0,12)"};
         for (size_t y = 0; y < 4; ++y)
             EXPECT_EQ(Text(damage.RemainderOf(y)), want[y]) << c.what << ", row " << y;
         damage.Copied();

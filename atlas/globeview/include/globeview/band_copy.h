@@ -1,6 +1,8 @@
-// Copying the window surface into the window while the engine draws it: each band of rows the
-// render hands over is converted into the window's bitmap at once, on the thread that drew it,
-// so that after the render only a small remainder is left to copy (see FrameDamage).
+// Clearing the window surface and copying it into the window while the engine draws it, on the
+// engine's threads: each band of rows is cleared of what the frames before drew there just before
+// the render draws it, and converted into the window's bitmap as soon as the render hands it over
+// (what it drew and what the clear changed), so that after the render only a small remainder is
+// left to copy (see FrameDamage).
 #pragma once
 
 #include "globeview/frame_damage.h"
@@ -33,6 +35,25 @@ private:
     Surface* surface_ = nullptr; // non-null between Begin and End, with its DC out
     FrameDamage* damage_ = nullptr;
     int height_ = 0;
+};
+
+// While it lives, a render of `surface` clears what the frames before drew (the partial clear of
+// FrameDamage::ClearDrawn) band by band, on the engine thread about to draw each band. The engine
+// passes every row once whether the render draws or fails; where the callback cannot be set, the
+// rows are cleared at once.
+class BandClear {
+public:
+    BandClear(Surface* surface, FrameDamage& damage);
+    ~BandClear();
+    BandClear(const BandClear&) = delete;
+    BandClear& operator=(const BandClear&) = delete;
+
+private:
+    static void RowsToDraw(void* context, int top, int bottom);
+
+    FrameDamage& damage_;
+    SurfaceLockInfo info_{};
+    Surface* surface_ = nullptr; // with the callback set
 };
 
 } // namespace globeview

@@ -46,6 +46,10 @@ public:
     // Fills the drawn spans of the locked surface `info` with the clear value read after the last
     // full clear; they join the pending area and the drawn area becomes empty.
     void ClearDrawn(const SurfaceLockInfo& info);
+    // The same for rows [top, bottom) alone, right before the render draws them: called on the
+    // engine's threads, several at once for disjoint rows (it writes only those rows' entries),
+    // after ForgetCopiedWhileDrawn on the frame's thread.
+    void ClearDrawnRows(const SurfaceLockInfo& info, int top, int bottom);
     // The surface was just cleared whole to `clearColour`: its top-left pixel is the clear value.
     // Nothing is drawn, everything is pending.
     void ClearedWhole(const Surface* surface, const SurfaceLockInfo& info, COLORREF clearColour);
@@ -63,9 +67,13 @@ public:
     // On the frame's thread, before a render whose rows are copied to the window as they are
     // drawn: the copy after the frame takes only the remainder.
     void BeginCopiesWhileDrawn() { anyCopiedWhileDrawn_ = true; }
-    // Surface rows [top, bottom) reached the window in their extents `rows` (indexed by surface
-    // row) while the render ran. Called on the engine's threads, several at once for disjoint
-    // rows: it writes only those rows' entries.
+    // What of surface row `row` to copy to the window once the render has drawn it in `drawn`
+    // (its extents): what is pending there (all of it after a full clear, the spans the clear
+    // emptied) joined with what the render drew.
+    Span ToCopyWhileDrawn(int row, const RowExtents& drawn) const;
+    // Surface rows [top, bottom) reached the window while the render ran, each row as
+    // ToCopyWhileDrawn gives it for its extents in `rows` (indexed by surface row). Called on the
+    // engine's threads, several at once for disjoint rows: it writes only those rows' entries.
     void CopiedWhileDrawn(int top, int bottom, const RowExtents* rows);
     // Forgets the copies made while drawn (the surface changed under them, or the render failed
     // part way): the next copy takes all that is pending.

@@ -77,13 +77,16 @@ public:
     void ToggleGrid();
     // Steps of a frame, in the order Render runs them (public for the benchmarks' stage timing).
     // Clears `s` for a frame: on the window surface (`windowSurface`) only what the frames drew
-    // since its last full clear, where that is known (see FrameDamage), else all of it.
-    void ClearFrame(Surface* s, bool windowSurface);
+    // since its last full clear, where that is known (see FrameDamage), else all of it. With
+    // `whileDrawn` (and band copying on) a partial clear is left to the render, which clears each
+    // band just before drawing it: true when it was, and DrawModel must then be told so.
+    bool ClearFrame(Surface* s, bool windowSurface, bool whileDrawn = false);
     // The model, shaded when shading is on, with the geometry `g` of a `w` x `h` client area;
     // its rows' extents recorded as drawn on the window surface; with `copyBandsWhileDrawn` (and
-    // band copying on) each band reaches the window as soon as it is drawn.
+    // band copying on) each band reaches the window as soon as it is drawn; with
+    // `clearWhileDrawn` (ClearFrame left its clear) each band is cleared just before it is drawn.
     void DrawModel(Surface* s, const FrameGeometry& g, int w, int h, bool windowSurface,
-                   bool copyBandsWhileDrawn = true);
+                   bool copyBandsWhileDrawn = true, bool clearWhileDrawn = false);
     // The scale bar and the cross for a client area of `w` x `h`, recorded as drawn on the window surface.
     void DrawDecorations(Surface* s, int w, int h, bool windowSurface);
 
