@@ -48,22 +48,22 @@ void BandCopy::RowsDrawn(void* context, int top, int bottom, const RowExtents* r
     // Surface row y is client row y - 1; rows of equal spans go in one piece.
     top = std::max(top, 1);
     bottom = std::min(bottom, self->height_ + 1);
-    const FrameDamage& damage = *self->damage_;
-    FrameDamage::Span span = top < bottom ? damage.ToCopyWhileDrawn(top, rows[top]) : FrameDamage::Span{0, 0};
-    for (int y = top; y < bottom;) {
-        int next = y + 1;
-        FrameDamage::Span nextSpan{0, 0};
-        for (; next < bottom; ++next) {
-            nextSpan = damage.ToCopyWhileDrawn(next, rows[next]);
-            if (nextSpan.left != span.left || nextSpan.right != span.right)
-                break;
-        }
+    const auto copyRun = [self](int from, int to, FrameDamage::Span span) {
         if (span.left < span.right)
-            self->copy_.CopyRows(y - 1, next - 1, span.left - 1, span.right - 1);
-        y = next;
-        span = nextSpan;
+            self->copy_.CopyRows(from - 1, to - 1, span.left - 1, span.right - 1);
+    };
+    int runTop = top;
+    FrameDamage::Span run{0, 0};
+    for (int y = top; y < bottom; ++y) {
+        const FrameDamage::Span span = self->damage_->CopyWhileDrawn(y, rows[y]);
+        if (y > runTop && (span.left != run.left || span.right != run.right)) {
+            copyRun(runTop, y, run);
+            runTop = y;
+        }
+        run = span;
     }
-    self->damage_->CopiedWhileDrawn(top, bottom, rows);
+    if (runTop < bottom)
+        copyRun(runTop, bottom, run);
 }
 
 BandClear::BandClear(Surface* surface, FrameDamage& damage) : damage_(damage)

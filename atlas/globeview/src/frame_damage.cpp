@@ -129,26 +129,19 @@ void FrameDamage::AddRect(int left, int top, int right, int bottom)
     }
 }
 
-FrameDamage::Span FrameDamage::ToCopyWhileDrawn(int row, const RowExtents& drawn) const
+FrameDamage::Span FrameDamage::CopyWhileDrawn(int row, const RowExtents& drawn)
 {
-    if (row < 0 || row >= int(pending_.size()))
+    if (row < 0 || row >= int(copiedWhileDrawn_.size()))
         return kEmpty;
     Span span = pendingWhole_ ? Span{0, width_} : pending_[size_t(row)];
     const int32_t left = std::max<int32_t>(drawn.left, 0);
     const int32_t right = std::min<int32_t>(drawn.right, width_);
     if (left < right)
         Widen(span, left, right);
-    return span.left < span.right ? span : kEmpty;
-}
-
-void FrameDamage::CopiedWhileDrawn(int top, int bottom, const RowExtents* rows)
-{
-    if (!rows)
-        return;
-    top = std::max(top, 0);
-    bottom = std::min(bottom, int(copiedWhileDrawn_.size()));
-    for (int y = top; y < bottom; ++y)
-        copiedWhileDrawn_[size_t(y)] = ToCopyWhileDrawn(y, rows[y]);
+    if (span.right <= span.left)
+        span = kEmpty;
+    copiedWhileDrawn_[size_t(row)] = span;
+    return span;
 }
 
 void FrameDamage::ForgetCopiedWhileDrawn()

@@ -356,6 +356,13 @@ std::string Text(const FrameDamage::Remainder& r)
     return out.empty() ? "-" : out;
 }
 
+// Rows [top, bottom) going to the window while drawn, as a band's copy takes them.
+void CopyWhileDrawn(FrameDamage& damage, int top, int bottom, const RowExtents* rows)
+{
+    for (int y = top; y < bottom; ++y)
+        damage.CopyWhileDrawn(y, rows[y]);
+}
+
 TEST(FrameDamageAreas, TheCopyAfterAFrameTakesWhatDidNotReachTheWindowWhileDrawn)
 {
     Surface16 s(12, 6);
@@ -373,8 +380,8 @@ TEST(FrameDamageAreas, TheCopyAfterAFrameTakesWhatDidNotReachTheWindowWhileDrawn
     EXPECT_FALSE(damage.AnyCopiedWhileDrawn());
     damage.BeginCopiesWhileDrawn();
     RowExtents drawn[6] = {{3, 5}, {3, 7}, {2, 10}, {0, 12}, {3, 7}, {12, 0}};
-    damage.CopiedWhileDrawn(3, 6, drawn);
-    damage.CopiedWhileDrawn(0, 3, drawn);
+    CopyWhileDrawn(damage, 3, 6, drawn);
+    CopyWhileDrawn(damage, 0, 3, drawn);
     damage.AddRows(drawn, 6);
     damage.AddRect(4, 2, 5, 3);  // over row 2's copy: the row goes again
     damage.AddRect(9, 4, 11, 5); // beside row 4's copy
@@ -395,7 +402,7 @@ TEST(FrameDamageAreas, TheCopyAfterAFrameTakesWhatDidNotReachTheWindowWhileDrawn
     // Rows not handed over in the next frame keep nothing of this frame's copies.
     damage.ClearDrawn(s.info);
     damage.BeginCopiesWhileDrawn();
-    damage.CopiedWhileDrawn(0, 2, drawn);
+    CopyWhileDrawn(damage, 0, 2, drawn);
     EXPECT_EQ(Text(damage.RemainderOf(0)), "-");
     EXPECT_EQ(Text(damage.RemainderOf(3)), "[0,12)");
     EXPECT_EQ(Text(damage.RemainderOf(4)), "[3,11)");
@@ -404,7 +411,7 @@ TEST(FrameDamageAreas, TheCopyAfterAFrameTakesWhatDidNotReachTheWindowWhileDrawn
     EXPECT_FALSE(damage.AnyCopiedWhileDrawn());
     EXPECT_EQ(Text(damage.RemainderOf(0)), "[3,5)");
     // Once copied, nothing remains.
-    damage.CopiedWhileDrawn(0, 6, drawn);
+    CopyWhileDrawn(damage, 0, 6, drawn);
     damage.Copied();
     EXPECT_FALSE(damage.AnyCopiedWhileDrawn());
     for (size_t y = 0; y < 6; ++y)
@@ -435,8 +442,8 @@ TEST(FrameDamageAreas, AfterAFullClearRowsCopiedWhileDrawnGoWhole)
         damage.DrewUntracked(); // whatever came before, a full clear starts afresh
         damage.ClearedWhole(handle, s.info, RGB(1, 2, 3));
         damage.BeginCopiesWhileDrawn();
-        EXPECT_EQ(Text({damage.ToCopyWhileDrawn(1, drawn[1]), {}}), "[0,12)") << c.what;
-        damage.CopiedWhileDrawn(0, 2, drawn);
+        EXPECT_EQ(Text({damage.CopyWhileDrawn(1, drawn[1]), {}}), "[0,12)") << c.what;
+        CopyWhileDrawn(damage, 0, 2, drawn);
         damage.AddRows(drawn, 4);
         damage.AddRect(4, 1, 5, 2); // over row 1's copy: the row goes again
         c.after(damage);

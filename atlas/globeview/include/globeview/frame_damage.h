@@ -67,14 +67,12 @@ public:
     // On the frame's thread, before a render whose rows are copied to the window as they are
     // drawn: the copy after the frame takes only the remainder.
     void BeginCopiesWhileDrawn() { anyCopiedWhileDrawn_ = true; }
-    // What of surface row `row` to copy to the window once the render has drawn it in `drawn`
-    // (its extents): what is pending there (all of it after a full clear, the spans the clear
-    // emptied) joined with what the render drew.
-    Span ToCopyWhileDrawn(int row, const RowExtents& drawn) const;
-    // Surface rows [top, bottom) reached the window while the render ran, each row as
-    // ToCopyWhileDrawn gives it for its extents in `rows` (indexed by surface row). Called on the
-    // engine's threads, several at once for disjoint rows: it writes only those rows' entries.
-    void CopiedWhileDrawn(int top, int bottom, const RowExtents* rows);
+    // Surface row `row`, drawn by the render in `drawn` (its extents), goes to the window while
+    // the render runs: returns what of it to copy, what is pending there (all of it after a full
+    // clear, the spans the clear emptied) joined with what the render drew, and records that as
+    // reached. Called on the engine's threads, several at once for different rows: it writes only
+    // that row's entry.
+    Span CopyWhileDrawn(int row, const RowExtents& drawn);
     // Forgets the copies made while drawn (the surface changed under them, or the render failed
     // part way): the next copy takes all that is pending.
     void ForgetCopiedWhileDrawn();
