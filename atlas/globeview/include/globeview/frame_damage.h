@@ -12,10 +12,10 @@
 // was drawn; never less.
 //
 // A third area says what of the pending area reached the window already while the frame was drawn
-// (the rows the engine handed over during its render, copied on the threads that drew them), so
-// that the copy after the frame takes only the remainder: what the clear changed and the render
-// did not redraw, and what was drawn after the render. A rectangle drawn over a copied row after
-// the render takes that row's copy back.
+// (the rows the engine handed over during its render, copied on the threads that drew them, each
+// with what the clear emptied in it), so that the copy after the frame takes only the remainder:
+// what was drawn after the render and the rows no band held. A rectangle drawn over a copied row
+// after the render takes that row's copy back.
 //
 // The engine's label animations key on the surface's clear generation, which only a full clear
 // moves. A partial clear leaves it where it is, which is safe: it runs only while nothing untracked
