@@ -63,6 +63,16 @@ public:
             out[k] = (*this)(ReadRaw(row, x + k, bpp));
     }
 
+    // The two values of a monochrome source's bits (0 bits first); false for any other source.
+    bool MonochromeValues(uint32_t values[2]) const
+    {
+        if (mode_ != Mode::Table || table_.size() != 2)
+            return false;
+        values[0] = table_[0];
+        values[1] = table_[1];
+        return true;
+    }
+
     uint32_t operator()(uint32_t v) const
     {
         switch (mode_) {
@@ -145,6 +155,31 @@ void OperationRun(BYTE code, uint32_t pattern, const uint32_t* source, BYTE* row
     default:
         apply([&](uint32_t s, uint32_t d) { return Rop3(code, pattern, s, d); });
         break;
+    }
+}
+
+// The painted mask (the brush where the source is set, the destination elsewhere) of a run of
+// `count` pixels from a monochrome source starting at bit `sx`. Where clear bits stand for nothing
+// and the pixel holds no bits outside the format, a source byte of clear bits leaves its eight
+// pixels as they are and is passed over: the scale bar's bitmap, painted on every frame, is
+// mostly clear.
+template <typename Pixel>
+void PaintMonochromeMask(const BYTE* source, int sx, const uint32_t values[2], uint32_t pattern, BYTE* row, int count,
+                         uint32_t mask)
+{
+    const bool clearKeeps = values[0] == 0 && Pixel(mask) == Pixel(~Pixel(0));
+    for (int k = 0; k < count;) {
+        const int bit = sx + k;
+        if (clearKeeps && (bit & 7) == 0 && count - k >= 8 && source[bit >> 3] == 0) {
+            k += 8;
+            continue;
+        }
+        const uint32_t s = values[(source[bit >> 3] >> (7 - (bit & 7))) & 1];
+        Pixel d;
+        std::memcpy(&d, row + sizeof(Pixel) * size_t(k), sizeof d);
+        const Pixel out = Pixel(((s & pattern) | (~s & uint32_t(d))) & mask);
+        std::memcpy(row + sizeof(Pixel) * size_t(k), &out, sizeof out);
+        ++k;
     }
 }
 
@@ -281,6 +316,14 @@ BOOL Run(const Transfer& t)
                 const BYTE* srcRow = src->Row(sy0);
                 const int sbpp = src->Bpp();
                 const int n = x1 - x0;
+                uint32_t values[2];
+                if (sbpp == 1 && code == 0xE2 && convert->MonochromeValues(values)) {
+                    if (bpp == 16)
+                        PaintMonochromeMask<uint16_t>(srcRow, s0, values, pattern, row + ptrdiff_t(x0) * 2, n, mask);
+                    else
+                        PaintMonochromeMask<uint32_t>(srcRow, s0, values, pattern, row + ptrdiff_t(x0) * 4, n, mask);
+                    continue;
+                }
                 sourceRun.resize(size_t(n));
                 convert->Run(srcRow, s0, n, sbpp, sourceRun.data());
                 if (bpp == 16)

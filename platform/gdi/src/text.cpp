@@ -113,6 +113,40 @@ bool InsideOneRect(const std::vector<RECT>& rects, const RECT& r)
     return false;
 }
 
+// Sets the pixels a glyph covers to `ink`, the glyph wholly inside the bitmap. A row's address is
+// worked out once and 16- and 32-bit pixels are stored directly: through the bitmap's own writer
+// each pixel would read the bitmap's layout again (a store of bytes may change anything).
+template <typename Pixel> void InkRows(const Bitmap& bitmap, const Glyph& g, int left, int top, uint32_t ink)
+{
+    const auto value = Pixel(ink);
+    for (int gy = 0; gy < g.height; ++gy) {
+        const BYTE* coverage = g.coverage.data() + size_t(gy) * size_t(g.width);
+        BYTE* row = bitmap.Row(top + gy) + ptrdiff_t(left) * ptrdiff_t(sizeof(Pixel));
+        for (int gx = 0; gx < g.width; ++gx)
+            if (coverage[gx])
+                std::memcpy(row + size_t(gx) * sizeof(Pixel), &value, sizeof value);
+    }
+}
+
+void InkWholeGlyph(const Bitmap& bitmap, const Glyph& g, int left, int top, uint32_t ink)
+{
+    switch (bitmap.Bpp()) {
+    case 16:
+        InkRows<uint16_t>(bitmap, g, left, top, ink);
+        return;
+    case 32:
+        InkRows<uint32_t>(bitmap, g, left, top, ink);
+        return;
+    default:
+        for (int gy = 0; gy < g.height; ++gy) {
+            const BYTE* coverage = g.coverage.data() + size_t(gy) * size_t(g.width);
+            for (int gx = 0; gx < g.width; ++gx)
+                if (coverage[gx])
+                    bitmap.Put(left + gx, top + gy, ink);
+        }
+    }
+}
+
 constexpr int kLimit = 1 << 27;
 bool Sane(int v) { return v > -kLimit && v < kLimit; }
 
@@ -153,12 +187,7 @@ BOOL Output(HDC handle, int x, int y, UINT options, const RECT* rect, LPCSTR tex
         const int top = baseline - g.top + canvas.origin.y;
         if (!clipTo && InsideOneRect(canvas.clip, RECT{left, top, left + g.width, top + g.height})) {
             // The whole glyph shows: no pixel needs its own clip test.
-            for (int gy = 0; gy < g.height; ++gy) {
-                const BYTE* coverage = g.coverage.data() + size_t(gy) * size_t(g.width);
-                for (int gx = 0; gx < g.width; ++gx)
-                    if (coverage[gx])
-                        canvas.bitmap->Put(left + gx, top + gy, ink);
-            }
+            InkWholeGlyph(*canvas.bitmap, g, left, top, ink);
             pen += layout.advances[size_t(i)];
             continue;
         }

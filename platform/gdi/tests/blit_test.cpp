@@ -123,6 +123,88 @@ TEST_F(Blits, MonochromeSourceTakesTheDestinationTextAndBackgroundColours)
     DeleteObject(mono);
 }
 
+// The painted mask from a monochrome source, pixel by pixel against its formula in the destination's
+// own values: 16-bit 565 (whose clear source bytes are passed over), 555 and 32-bit (whose bits
+// outside the format the operation clears), with black-on-white and coloured text and background,
+// sources starting inside a byte, runs shorter and longer than a byte, and rows of clear bytes,
+// mixed bytes and set bits.
+TEST_F(Blits, PaintedMaskFromMonochromeFollowsItsFormula)
+{
+    constexpr int kSourceWidth = 96;
+    constexpr int kRows = 3;
+    std::mt19937 random(11);
+    std::vector<BYTE> rows(size_t(kSourceWidth / 8) * kRows);
+    for (size_t i = 0; i < rows.size() / kRows; ++i) {
+        rows[i] = i % 3 == 1 ? BYTE(random() | 1) : 0; // mostly clear bytes
+        rows[rows.size() / kRows + i] = BYTE(random());
+        rows[2 * rows.size() / kRows + i] = 0xFF;
+    }
+    HBITMAP mono = CreateBitmap(kSourceWidth, kRows, 1, 1, rows.data());
+    HDC monoDC = CreateCompatibleDC(nullptr);
+    HGDIOBJ oldMono = SelectObject(monoDC, mono);
+    auto sourceBit = [&](int x, int y) { return (rows[size_t(y) * (kSourceWidth / 8) + size_t(x / 8)] >> (7 - x % 8)) & 1; };
+
+    struct Format {
+        int bpp;
+        std::vector<DWORD> masks;
+        uint32_t valueMask;
+    };
+    const Format formats[] = {{16, {0xF800, 0x07E0, 0x001F}, 0xFFFF}, {16, {}, 0x7FFF}, {32, {}, 0xFFFFFF}};
+    const std::pair<COLORREF, COLORREF> inks[] = {{RGB(0, 0, 0), RGB(255, 255, 255)},
+                                                  {RGB(200, 30, 0), RGB(10, 90, 250)}};
+    const COLORREF brushColour = RGB(0, 255, 64);
+    for (const Format& f : formats) {
+        const int bytes = f.bpp / 8;
+        // The destination's own value of a colour.
+        auto value = [&](COLORREF c) {
+            DibDC one(1, 1, f.bpp, true, {}, f.masks);
+            SetPixel(one.dc, 0, 0, c);
+            uint32_t v = 0;
+            std::memcpy(&v, one.bits, size_t(bytes));
+            return v;
+        };
+        const uint32_t pattern = value(brushColour);
+        for (const auto& [text, background] : inks) {
+            const uint32_t clear = value(text), set = value(background);
+            for (int sx : {0, 3, 8, 13}) {
+                for (int width : {1, 7, 8, 9, 23, 64}) {
+                    DibDC dst(80, kRows, f.bpp, true, {}, f.masks);
+                    auto* d = static_cast<BYTE*>(dst.bits);
+                    for (LONG i = 0; i < dst.stride * kRows; ++i)
+                        d[i] = BYTE(random()); // bits outside the format too
+                    const std::vector<BYTE> before = dst.Bytes();
+                    SetTextColor(dst.dc, text);
+                    SetBkColor(dst.dc, background);
+                    HBRUSH brush = CreateSolidBrush(brushColour);
+                    HGDIOBJ oldBrush = SelectObject(dst.dc, brush);
+                    ASSERT_TRUE(BitBlt(dst.dc, 2, 0, width, kRows, monoDC, sx, 0, 0xE20746));
+                    SelectObject(dst.dc, oldBrush);
+                    DeleteObject(brush);
+                    for (int y = 0; y < kRows; ++y) {
+                        for (int x = 0; x < 80; ++x) {
+                            const size_t at = size_t(y) * size_t(dst.stride) + size_t(x) * size_t(bytes);
+                            uint32_t was = 0, now = 0;
+                            std::memcpy(&was, before.data() + at, size_t(bytes));
+                            std::memcpy(&now, d + at, size_t(bytes));
+                            uint32_t expected = was;
+                            if (x >= 2 && x < 2 + width) {
+                                const uint32_t s = sourceBit(sx + x - 2, y) ? set : clear;
+                                expected = ((s & pattern) | (~s & was)) & f.valueMask;
+                            }
+                            ASSERT_EQ(now, expected) << f.bpp << "-bit, mask " << std::hex << f.valueMask << std::dec
+                                                     << ", source from " << sx << ", width " << width << ", pixel "
+                                                     << x << "," << y << ", text " << std::hex << text;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    SelectObject(monoDC, oldMono);
+    DeleteDC(monoDC);
+    DeleteObject(mono);
+}
+
 TEST_F(Blits, ColourToMonochromeMarksTheSourceBackgroundColourWhite)
 {
     DibDC src(3, 1, 32);

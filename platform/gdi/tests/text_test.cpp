@@ -159,6 +159,40 @@ TEST_F(Text, BackgroundModesAlignmentAndClipping)
     EXPECT_EQ(d.At(5, 5), RGB(0, 0, 0));
 }
 
+TEST_F(Text, GlyphsCoverTheSamePixelsAtEveryDepth)
+{
+    // Whole glyphs are inked a row at a time by pixel size, cut ones a pixel at a time: every depth
+    // must ink exactly the pixels the 32-bit bitmap does, wherever the text stands.
+    constexpr int kWidth = 45, kHeight = 20;
+    struct Depth {
+        int bpp;
+        std::vector<DWORD> masks;
+    };
+    const Depth depths[] = {{24, {}}, {16, {0xF800, 0x07E0, 0x001F}}, {16, {}}, {8, {}}, {4, {}}};
+    for (POINT at : {POINT{3, 2}, POINT{0, 0}, POINT{-4, -3}, POINT{30, 9}}) {
+        DibDC reference(kWidth, kHeight, 32, true);
+        SelectObject(reference.dc, GetStockObject(SYSTEM_FONT));
+        SetTextColor(reference.dc, RGB(255, 255, 255));
+        SetBkMode(reference.dc, TRANSPARENT);
+        ASSERT_TRUE(TextOut(reference.dc, at.x, at.y, "WiMW", 4));
+        for (const Depth& depth : depths) {
+            DibDC d(kWidth, kHeight, depth.bpp, true, {}, depth.masks);
+            SelectObject(d.dc, GetStockObject(SYSTEM_FONT));
+            SetTextColor(d.dc, RGB(255, 255, 255));
+            SetBkMode(d.dc, TRANSPARENT);
+            ASSERT_TRUE(TextOut(d.dc, at.x, at.y, "WiMW", 4));
+            int inked = 0;
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x) {
+                    ASSERT_EQ(d.At(x, y), reference.At(x, y))
+                        << depth.bpp << "-bit at " << x << "," << y << ", text at " << at.x << "," << at.y;
+                    inked += d.At(x, y) != RGB(0, 0, 0);
+                }
+            EXPECT_GT(inked, 20) << depth.bpp << "-bit, text at " << at.x << "," << at.y;
+        }
+    }
+}
+
 TEST_F(Text, GlyphsCutByTheClipOrTheBitmapEdgeKeepExactlyTheirVisiblePixels)
 {
     // A clip of two rectangles with a gap: glyphs wholly inside one, straddling an edge, in the
