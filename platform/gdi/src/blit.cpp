@@ -168,18 +168,29 @@ void PaintMonochromeMask(const BYTE* source, int sx, const uint32_t values[2], u
                          uint32_t mask)
 {
     const bool clearKeeps = values[0] == 0 && Pixel(mask) == Pixel(~Pixel(0));
-    for (int k = 0; k < count;) {
+    // Set bits standing for every bit of the format take the brush whatever the pixel held, so the
+    // pixel need not be read.
+    const bool setPaints = clearKeeps && (values[1] & mask) == mask;
+    const auto brush = Pixel(pattern & mask);
+    for (int k = 0; k < count; ++k) {
         const int bit = sx + k;
-        if (clearKeeps && (bit & 7) == 0 && count - k >= 8 && source[bit >> 3] == 0) {
-            k += 8;
+        const BYTE byte = source[bit >> 3];
+        if (clearKeeps && (bit & 7) == 0 && count - k >= 8 && byte == 0) {
+            k += 7;
             continue;
         }
-        const uint32_t s = values[(source[bit >> 3] >> (7 - (bit & 7))) & 1];
+        const int set = (byte >> (7 - (bit & 7))) & 1;
+        BYTE* pixel = row + sizeof(Pixel) * size_t(k);
+        if (setPaints) {
+            if (set)
+                std::memcpy(pixel, &brush, sizeof brush);
+            continue;
+        }
+        const uint32_t s = values[set];
         Pixel d;
-        std::memcpy(&d, row + sizeof(Pixel) * size_t(k), sizeof d);
+        std::memcpy(&d, pixel, sizeof d);
         const Pixel out = Pixel(((s & pattern) | (~s & uint32_t(d))) & mask);
-        std::memcpy(row + sizeof(Pixel) * size_t(k), &out, sizeof out);
-        ++k;
+        std::memcpy(pixel, &out, sizeof out);
     }
 }
 
