@@ -4,6 +4,7 @@
 
 #include "model.h"
 #include "platform/guarded.h"
+#include "platform/fill.h"
 #include "platform/handle_table.h"
 #include "platform/memory.h"
 #include "render.h"
@@ -70,20 +71,20 @@ bool PackColour(int bitsPerPixel, COLORREF c, uint32_t* packed)
     }
 }
 
-// One row of `width` pixels of `bytes` bytes each set to `packed`, in loops the compiler widens.
-void FillRow(uint8_t* row, int32_t width, int bytes, uint32_t packed)
+// `count` pixels of `bytes` bytes each from `row` set to `packed`.
+void FillRow(uint8_t* row, size_t count, int bytes, uint32_t packed)
 {
     switch (bytes) {
     case 2:
-        std::fill_n(reinterpret_cast<uint16_t*>(row), width, uint16_t(packed));
+        platform::Fill16(row, count, uint16_t(packed));
         break;
     case 4:
-        std::fill_n(reinterpret_cast<uint32_t*>(row), width, packed);
+        platform::Fill32(row, count, packed);
         break;
     default:
         // One pixel, then the filled part copied onto what follows it, doubling each time.
         std::memcpy(row, &packed, size_t(bytes));
-        for (size_t done = size_t(bytes), total = size_t(width) * size_t(bytes); done < total;) {
+        for (size_t done = size_t(bytes), total = count * size_t(bytes); done < total;) {
             size_t n = std::min(done, total - done);
             std::memcpy(row + done, row, n);
             done += n;
@@ -97,8 +98,15 @@ void FillRows(const SurfaceLockInfo& info, uint32_t packed)
     if (info.width <= 0)
         return;
     const int bytes = info.bitsPerPixel == 15 ? 2 : info.bitsPerPixel / 8;
+    // Rows without padding between them are one run, filled at once.
+    const int64_t rowBytes = int64_t(info.width) * bytes;
+    if (info.height > 0 && -int64_t(info.pitch) == rowBytes) {
+        FillRow(info.topRow + ptrdiff_t(info.height - 1) * info.pitch, size_t(info.width) * size_t(info.height), bytes,
+                packed);
+        return;
+    }
     for (int32_t y = 0; y < info.height; ++y)
-        FillRow(info.topRow + ptrdiff_t(y) * info.pitch, info.width, bytes, packed);
+        FillRow(info.topRow + ptrdiff_t(y) * info.pitch, size_t(info.width), bytes, packed);
 }
 
 bool FillLockInfo(const Surface* s, SurfaceLockInfo* info)

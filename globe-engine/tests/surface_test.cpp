@@ -118,7 +118,8 @@ TEST_F(Surfaces, ClearZeroesEveryByte)
 }
 
 // A clear colour fills each row's pixels with the colour packed for the depth and leaves the
-// rows' padding as it was, at odd widths.
+// rows' padding as it was, at odd widths, and at widths whose rows lie end to end (filled as one
+// run, small and large).
 TEST_F(Surfaces, ClearColourFillsEveryPixelOfEveryDepth)
 {
     struct Depth {
@@ -131,7 +132,7 @@ TEST_F(Surfaces, ClearColourFillsEveryPixelOfEveryDepth)
                             {ZEQ_SURFACE_24, 3, 0x129AF7},
                             {ZEQ_SURFACE_32, 4, 0x129AF7}};
     for (const Depth& d : depths)
-        for (int width : {1, 3, 7, 33}) {
+        for (int width : {1, 2, 3, 4, 7, 33, 130}) {
             Surface* s = zeqlibCreateSurface(width, 3, d.type, nullptr);
             ASSERT_NE(s, nullptr);
             SurfaceLockInfo info{};

@@ -1,6 +1,8 @@
 // The drawn and pending areas of the globe view's window surface.
 #include "globeview/frame_damage.h"
 
+#include "platform/fill.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -51,9 +53,9 @@ void FrameDamage::ClearDrawnRows(const SurfaceLockInfo& info, int top, int botto
         if (left < right) {
             uint8_t* row = info.topRow + ptrdiff_t(y) * info.pitch;
             if (clearBytes_ == 2)
-                std::fill_n(reinterpret_cast<uint16_t*>(row) + left, right - left, uint16_t(clearValue_));
+                platform::Fill16(row + ptrdiff_t(left) * 2, size_t(right - left), uint16_t(clearValue_));
             else
-                std::fill_n(reinterpret_cast<uint32_t*>(row) + left, right - left, clearValue_);
+                platform::Fill32(row + ptrdiff_t(left) * 4, size_t(right - left), clearValue_);
             Widen(pending_[size_t(y)], left, right);
         }
         s = kEmpty;

@@ -1,6 +1,8 @@
 // Whole-run pixel loops: 16-bit to 32-bit and 24-bit conversion (plain, SSE2, AVX2) and fills.
 #include "pixel_rows.h"
 
+#include "platform/fill.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -236,16 +238,9 @@ void FillRow(BYTE* row, int x, int count, int bpp, uint32_t value)
     case 8:
         std::memset(row + x, int(value & 0xFF), size_t(count));
         break;
-    case 16: {
-        uint16_t v = uint16_t(value);
-        BYTE* p = row + 2 * ptrdiff_t(x);
-        if ((v & 0xFF) == (v >> 8)) {
-            std::memset(p, v & 0xFF, size_t(count) * 2);
-            break;
-        }
-        std::fill_n(reinterpret_cast<uint16_t*>(p), count, v);
+    case 16:
+        platform::Fill16(row + 2 * ptrdiff_t(x), size_t(count), uint16_t(value));
         break;
-    }
     case 24: {
         // One pixel, then the filled part copied onto what follows it, doubling each time.
         BYTE* p = row + 3 * ptrdiff_t(x);
@@ -258,15 +253,9 @@ void FillRow(BYTE* row, int x, int count, int bpp, uint32_t value)
         }
         break;
     }
-    case 32: {
-        BYTE* p = row + 4 * ptrdiff_t(x);
-        if ((value & 0xFF) * 0x01010101u == value) {
-            std::memset(p, int(value & 0xFF), size_t(count) * 4);
-            break;
-        }
-        std::fill_n(reinterpret_cast<uint32_t*>(p), count, value);
+    case 32:
+        platform::Fill32(row + 4 * ptrdiff_t(x), size_t(count), value);
         break;
-    }
     default:
         for (int i = 0; i < count; ++i)
             WriteRaw(row, x + i, bpp, value);
