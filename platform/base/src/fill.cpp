@@ -11,11 +11,18 @@ namespace {
 // From this many bytes the string store's start-up cost is paid back.
 constexpr size_t kStringStoreBytes = 256;
 
+// The thread checker does not see stores made in assembly, and the fills of a frame's bands run
+// on several threads at once: its builds take the loop, whose stores it checks. (The address
+// checker's builds keep the string store, so that the tests run it; they check its bounds.)
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(__SANITIZE_THREAD__)
+#define PLATFORM_FILL_STRING_STORE 1
+#endif
+
 // Fills `bytes` bytes from `first` with the 8-byte `pattern` repeated from its first byte.
 void FillPattern(uint8_t* first, size_t bytes, uint64_t pattern)
 {
     size_t words = bytes / 8;
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#ifdef PLATFORM_FILL_STRING_STORE
     uint8_t* at = first;
     asm volatile("rep stosq" : "+D"(at), "+c"(words) : "a"(pattern) : "memory");
 #else
