@@ -33,42 +33,33 @@ void FillPattern(uint8_t* first, size_t bytes, uint64_t pattern)
     std::memcpy(first + done, &pattern, bytes - done);
 }
 
+// `count` values from `first` set to `value`.
+template <typename Value> void FillValues(void* first, size_t count, Value value)
+{
+    auto* bytes = static_cast<uint8_t*>(first);
+    const auto low = uint8_t(value);
+    Value bytesAlike;
+    std::memset(&bytesAlike, low, sizeof bytesAlike);
+    if (value == bytesAlike) {
+        std::memset(bytes, low, count * sizeof(Value));
+        return;
+    }
+    if (count * sizeof(Value) < kStringStoreBytes) {
+        for (size_t i = 0; i < count; ++i)
+            std::memcpy(bytes + i * sizeof(Value), &value, sizeof value);
+        return;
+    }
+    Value copies[8 / sizeof(Value)];
+    std::fill_n(copies, 8 / sizeof(Value), value);
+    uint64_t pattern;
+    std::memcpy(&pattern, copies, 8);
+    FillPattern(bytes, count * sizeof(Value), pattern);
+}
+
 } // namespace
 
-void Fill16(void* first, size_t count, uint16_t value)
-{
-    auto* bytes = static_cast<uint8_t*>(first);
-    if ((value & 0xFF) == (value >> 8)) {
-        std::memset(bytes, value & 0xFF, count * 2);
-        return;
-    }
-    if (count * 2 < kStringStoreBytes) {
-        for (size_t i = 0; i < count; ++i)
-            std::memcpy(bytes + i * 2, &value, 2);
-        return;
-    }
-    uint64_t pattern;
-    const uint16_t four[4] = {value, value, value, value};
-    std::memcpy(&pattern, four, 8);
-    FillPattern(bytes, count * 2, pattern);
-}
+void Fill16(void* first, size_t count, uint16_t value) { FillValues(first, count, value); }
 
-void Fill32(void* first, size_t count, uint32_t value)
-{
-    auto* bytes = static_cast<uint8_t*>(first);
-    if ((value & 0xFF) * 0x01010101u == value) {
-        std::memset(bytes, int(value & 0xFF), count * 4);
-        return;
-    }
-    if (count * 4 < kStringStoreBytes) {
-        for (size_t i = 0; i < count; ++i)
-            std::memcpy(bytes + i * 4, &value, 4);
-        return;
-    }
-    uint64_t pattern;
-    const uint32_t two[2] = {value, value};
-    std::memcpy(&pattern, two, 8);
-    FillPattern(bytes, count * 4, pattern);
-}
+void Fill32(void* first, size_t count, uint32_t value) { FillValues(first, count, value); }
 
 } // namespace platform
