@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "model.h"
-#include "platform/guarded.h"
 #include "platform/fill.h"
+#include "platform/guarded.h"
 #include "platform/handle_table.h"
 #include "platform/memory.h"
 #include "render.h"

@@ -142,7 +142,9 @@ TEST_F(Blits, PaintedMaskFromMonochromeFollowsItsFormula)
     HBITMAP mono = CreateBitmap(kSourceWidth, kRows, 1, 1, rows.data());
     HDC monoDC = CreateCompatibleDC(nullptr);
     HGDIOBJ oldMono = SelectObject(monoDC, mono);
-    auto sourceBit = [&](int x, int y) { return (rows[size_t(y) * (kSourceWidth / 8) + size_t(x / 8)] >> (7 - x % 8)) & 1; };
+    auto sourceBit = [&](int x, int y) {
+        return (rows[size_t(y) * (kSourceWidth / 8) + size_t(x / 8)] >> (7 - x % 8)) & 1;
+    };
 
     struct Format {
         int bpp;
@@ -192,8 +194,8 @@ TEST_F(Blits, PaintedMaskFromMonochromeFollowsItsFormula)
                                 expected = ((s & pattern) | (~s & was)) & f.valueMask;
                             }
                             ASSERT_EQ(now, expected) << f.bpp << "-bit, mask " << std::hex << f.valueMask << std::dec
-                                                     << ", source from " << sx << ", width " << width << ", pixel "
-                                                     << x << "," << y << ", text " << std::hex << text;
+                                                     << ", source from " << sx << ", width " << width << ", pixel " << x
+                                                     << "," << y << ", text " << std::hex << text;
                         }
                     }
                 }
