@@ -71,11 +71,13 @@ BandClear::BandClear(Surface* surface, FrameDamage& damage) : damage_(damage)
     if (!zeqlibLockSurface(surface, &info_))
         return;
     zeqlibUnlockSurface(surface);
-    damage.ForgetCopiedWhileDrawn();
-    if (zeqlibSetRowsToDrawCallback(surface, RowsToDraw, this))
-        surface_ = surface;
-    else
+    if (!zeqlibSetRowsToDrawCallback(surface, RowsToDraw, this)) {
         damage.ClearDrawn(info_);
+        return;
+    }
+    // The rows are drawn anew, as ClearDrawn says for a clear at once.
+    damage.ForgetCopiedWhileDrawn();
+    surface_ = surface;
 }
 
 BandClear::~BandClear()
